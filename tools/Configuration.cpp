@@ -1,0 +1,157 @@
+#include "tools/Configuration.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+
+#include "tools/CLogger.h"
+#include "tools/CommandLine.h"
+
+namespace norvane {
+namespace tools {
+
+const char* const Configuration::ENVIRONMENT_VARIABLE = "RUVO_CONFIG";
+const char* const Configuration::DEFAULT_PATH = "/etc/ruvo/ruvo.conf";
+
+const char* const Configuration::KEY_RESTART_COMMAND = "restart_command";
+
+namespace {
+
+std::string trimmed(const std::string& text)
+{
+    const char* blanks = " \t\r\n";
+    size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) {
+        return std::string();
+    }
+    size_t last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+bool isInteger(const std::string& text)
+{
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    std::strtol(text.c_str(), &end, 10);
+    return errno == 0 && end != nullptr && *end == '\0';
+}
+
+} // namespace
+
+// Every key of the installation with its kind and built-in default.
+const Configuration::Key Configuration::KEYS__[] = {
+    {KEY_RESTART_COMMAND, VALUE_KIND_COMMAND, "systemctl restart RUVO"},
+};
+
+Configuration::Configuration()
+{
+    reload();
+}
+
+const Configuration::Key* Configuration::findKey__(const std::string& name)
+{
+    for (const Key& key : KEYS__) {
+        if (name == key.name) {
+            return &key;
+        }
+    }
+    return nullptr;
+}
+
+void Configuration::setDefaults__()
+{
+    values__.clear();
+    for (const Key& key : KEYS__) {
+        values__[key.name] = key.defaultValue;
+    }
+}
+
+int Configuration::reload()
+{
+    const char* fromEnvironment = std::getenv(ENVIRONMENT_VARIABLE);
+    std::string file = (fromEnvironment != nullptr && *fromEnvironment != '\0') ? fromEnvironment : DEFAULT_PATH;
+    return load(file);
+}
+
+int Configuration::load(const std::string& path)
+{
+    path__ = path;
+    setDefaults__();
+    std::ifstream in(path);
+    if (!in) {
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+               "configuration file %s not readable, using the defaults", path.c_str());
+        return -1;
+    }
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        std::string content = trimmed(line);
+        if (content.empty() || content[0] == '#') {
+            continue;
+        }
+        size_t equals = content.find('=');
+        if (equals == std::string::npos) {
+            CLogger::getInstance()->warning(LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__,
+                                            "%s:%d: no '=' in line, ignored", path.c_str(), lineNumber);
+            continue;
+        }
+        std::string name = trimmed(content.substr(0, equals));
+        std::string value = trimmed(content.substr(equals + 1));
+        const Key* key = findKey__(name);
+        if (key == nullptr) {
+            CLogger::getInstance()->warning(LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__,
+                                            "%s:%d: unknown key '%s', ignored", path.c_str(), lineNumber,
+                                            name.c_str());
+            continue;
+        }
+        bool valid = true;
+        if (key->kind == VALUE_KIND_INTEGER) {
+            valid = isInteger(value);
+        } else if (key->kind == VALUE_KIND_COMMAND) {
+            valid = !CommandLine::split(value).empty();
+        }
+        if (!valid) {
+            CLogger::getInstance()->warning(LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__,
+                                            "%s:%d: bad value '%s' for key '%s', using the default '%s'",
+                                            path.c_str(), lineNumber, value.c_str(), name.c_str(),
+                                            key->defaultValue);
+            continue;
+        }
+        values__[name] = value;
+    }
+    return 0;
+}
+
+const std::string& Configuration::path() const
+{
+    return path__;
+}
+
+std::string Configuration::get(const std::string& key) const
+{
+    auto found = values__.find(key);
+    if (found == values__.end()) {
+        CLogger::getInstance()->error(LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__,
+                                      "unknown configuration key '%s'", key.c_str());
+        return std::string();
+    }
+    return found->second;
+}
+
+long Configuration::getInteger(const std::string& key) const
+{
+    return std::strtol(get(key).c_str(), nullptr, 10);
+}
+
+std::vector<std::string> Configuration::getCommand(const std::string& key) const
+{
+    return CommandLine::split(get(key));
+}
+
+} // namespace tools
+} // namespace norvane

@@ -1,0 +1,64 @@
+#ifndef NORVANE_TOOLS_CONFIGURATION_H
+#define NORVANE_TOOLS_CONFIGURATION_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/singleton/TSingleton.h"
+
+namespace norvane {
+namespace tools {
+
+// The installation configuration: fixed paths, ports, device names, commands
+// and secrets of one installation, read from a "key = value" file whose
+// location the environment variable RUVO_CONFIG can change. Every key has a
+// built-in default, so an installation without a file behaves as shipped.
+class Configuration : public TSingleton<Configuration> {
+public:
+    enum value_kind_t {
+        VALUE_KIND_TEXT = 0,    // any text
+        VALUE_KIND_INTEGER = 1, // a decimal integer
+        VALUE_KIND_COMMAND = 2, // a command line, run as an argument vector
+        VALUE_KIND_SECRET = 3   // text that is never logged
+    };
+
+    static const char* const ENVIRONMENT_VARIABLE;
+    static const char* const DEFAULT_PATH;
+
+    static const char* const KEY_RESTART_COMMAND;
+
+    // The value of a key: the file's value where it gave a valid one, else the default.
+    // An unknown key is a programming error: it is logged and gives an empty text.
+    std::string get(const std::string& key) const;
+    long getInteger(const std::string& key) const;
+    std::vector<std::string> getCommand(const std::string& key) const;
+
+    // Replaces every value by the defaults and then by the file's lines.
+    // Returns 0, or -1 when the file cannot be read (the defaults stay).
+    int load(const std::string& path);
+    // Loads the file that the environment names, or the default file.
+    int reload();
+    const std::string& path() const;
+
+private:
+    friend class TSingleton<Configuration>;
+    Configuration();
+
+    struct Key {
+        const char* name;
+        value_kind_t kind;
+        const char* defaultValue;
+    };
+    static const Key KEYS__[];
+    static const Key* findKey__(const std::string& name);
+    void setDefaults__();
+
+    std::map<std::string, std::string> values__;
+    std::string path__;
+};
+
+} // namespace tools
+} // namespace norvane
+
+#endif
