@@ -1,0 +1,9 @@
+#include "statemachine/TransitionList.h"
+
+namespace norvane {
+namespace statemachine {
+
+TransitionList::~TransitionList() {}
+
+} // namespace statemachine
+} // namespace norvane
