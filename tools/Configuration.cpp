@@ -14,6 +14,26 @@ const char* const Configuration::ENVIRONMENT_VARIABLE = "RUVO_CONFIG";
 const char* const Configuration::DEFAULT_PATH = "/etc/ruvo/ruvo.conf";
 
 const char* const Configuration::KEY_RESTART_COMMAND = "restart_command";
+const char* const Configuration::KEY_DB_SOCKET = "db_socket";
+const char* const Configuration::KEY_DB_USER = "db_user";
+const char* const Configuration::KEY_DB_NAME = "db_name";
+const char* const Configuration::KEY_DB_PASSWORD = "db_password";
+const char* const Configuration::KEY_I2C_DEVICE_DIRECTORY = "i2c_device_directory";
+const char* const Configuration::KEY_I2C_DEVICE_PREFIX = "i2c_device_prefix";
+const char* const Configuration::KEY_I2C_PROC_BUS = "i2c_proc_bus";
+const char* const Configuration::KEY_PROC_MOUNTS = "proc_mounts";
+const char* const Configuration::KEY_UART_DEVICE = "uart_device";
+const char* const Configuration::KEY_BOARD_KIND = "board_kind";
+const char* const Configuration::KEY_BOARD_MODEL_FILE = "board_model_file";
+const char* const Configuration::KEY_BOARD_SIMULATION_FOLDER = "board_simulation_folder";
+const char* const Configuration::KEY_GPIO_MEMORY_DEVICE = "gpio_memory_device";
+const char* const Configuration::KEY_GPIO_EXPORT_PATH = "gpio_export_path";
+const char* const Configuration::KEY_SPI_DEVICE = "spi_device";
+const char* const Configuration::KEY_PRU_UIO_DEVICE = "pru_uio_device";
+const char* const Configuration::KEY_PRU_UIO_MAP_SIZE = "pru_uio_map_size";
+const char* const Configuration::KEY_MSGQUEUE_KEY_SOURCE = "msgqueue_key_source";
+const char* const Configuration::KEY_WEBSOCKET_PORT = "websocket_port";
+const char* const Configuration::KEY_TCP_SERVER_PORT = "tcp_server_port";
 
 namespace {
 
@@ -44,6 +64,26 @@ bool isInteger(const std::string& text)
 // Every key of the installation with its kind and built-in default.
 const Configuration::Key Configuration::KEYS__[] = {
     {KEY_RESTART_COMMAND, VALUE_KIND_COMMAND, "systemctl restart RUVO"},
+    {KEY_DB_SOCKET, VALUE_KIND_TEXT, "/run/mysqld/mysqld.sock"},
+    {KEY_DB_USER, VALUE_KIND_TEXT, "ruvo"},
+    {KEY_DB_NAME, VALUE_KIND_TEXT, "ruvodbUser"},
+    {KEY_DB_PASSWORD, VALUE_KIND_SECRET, ""},
+    {KEY_I2C_DEVICE_DIRECTORY, VALUE_KIND_TEXT, "/dev/i2c"},
+    {KEY_I2C_DEVICE_PREFIX, VALUE_KIND_TEXT, "/dev/i2c-"},
+    {KEY_I2C_PROC_BUS, VALUE_KIND_TEXT, "/proc/bus/i2c"},
+    {KEY_PROC_MOUNTS, VALUE_KIND_TEXT, "/proc/mounts"},
+    {KEY_UART_DEVICE, VALUE_KIND_TEXT, "/dev/ttyO4"},
+    {KEY_BOARD_KIND, VALUE_KIND_TEXT, "auto"},
+    {KEY_BOARD_MODEL_FILE, VALUE_KIND_TEXT, "/proc/device-tree/model"},
+    {KEY_BOARD_SIMULATION_FOLDER, VALUE_KIND_TEXT, "/tmp/ruvo-board"},
+    {KEY_GPIO_MEMORY_DEVICE, VALUE_KIND_TEXT, "/dev/mem"},
+    {KEY_GPIO_EXPORT_PATH, VALUE_KIND_TEXT, "/sys/class/gpio/export"},
+    {KEY_SPI_DEVICE, VALUE_KIND_TEXT, "/dev/spidev2.0"},
+    {KEY_PRU_UIO_DEVICE, VALUE_KIND_TEXT, "/dev/uio0"},
+    {KEY_PRU_UIO_MAP_SIZE, VALUE_KIND_TEXT, "/sys/class/uio/uio0/maps/map0/size"},
+    {KEY_MSGQUEUE_KEY_SOURCE, VALUE_KIND_TEXT, "/usr/local/etc/"},
+    {KEY_WEBSOCKET_PORT, VALUE_KIND_INTEGER, "8181"},
+    {KEY_TCP_SERVER_PORT, VALUE_KIND_INTEGER, "15000"},
 };
 
 Configuration::Configuration()

@@ -27,6 +27,26 @@ public:
     static const char* const DEFAULT_PATH;
 
     static const char* const KEY_RESTART_COMMAND;
+    static const char* const KEY_DB_SOCKET;
+    static const char* const KEY_DB_USER;
+    static const char* const KEY_DB_NAME;
+    static const char* const KEY_DB_PASSWORD;
+    static const char* const KEY_I2C_DEVICE_DIRECTORY;
+    static const char* const KEY_I2C_DEVICE_PREFIX;
+    static const char* const KEY_I2C_PROC_BUS;
+    static const char* const KEY_PROC_MOUNTS;
+    static const char* const KEY_UART_DEVICE;
+    static const char* const KEY_BOARD_KIND;
+    static const char* const KEY_BOARD_MODEL_FILE;
+    static const char* const KEY_BOARD_SIMULATION_FOLDER;
+    static const char* const KEY_GPIO_MEMORY_DEVICE;
+    static const char* const KEY_GPIO_EXPORT_PATH;
+    static const char* const KEY_SPI_DEVICE;
+    static const char* const KEY_PRU_UIO_DEVICE;
+    static const char* const KEY_PRU_UIO_MAP_SIZE;
+    static const char* const KEY_MSGQUEUE_KEY_SOURCE;
+    static const char* const KEY_WEBSOCKET_PORT;
+    static const char* const KEY_TCP_SERVER_PORT;
 
     // The value of a key: the file's value where it gave a valid one, else the default.
     // An unknown key is a programming error: it is logged and gives an empty text.

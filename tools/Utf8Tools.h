@@ -1,0 +1,20 @@
+#ifndef NORVANE_TOOLS_UTF8TOOLS_H
+#define NORVANE_TOOLS_UTF8TOOLS_H
+
+namespace norvane {
+namespace tools {
+
+// Check of texts that go to the browser: well-formed UTF-8 without control
+// characters other than tab, LF and CR.
+class Utf8Tools {
+public:
+    // Walks the zero-terminated text; at the first byte that starts no
+    // accepted sequence it logs the offset with the text around it and
+    // returns false.
+    static bool is_utf8(const char* utf8String);
+};
+
+} // namespace tools
+} // namespace norvane
+
+#endif
