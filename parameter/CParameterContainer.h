@@ -1,0 +1,54 @@
+#ifndef NORVANE_PARAMETER_CPARAMETERCONTAINER_H
+#define NORVANE_PARAMETER_CPARAMETERCONTAINER_H
+
+#include "parameter/IChangable.h"
+#include "parameter/IJsonizable.h"
+#include "parameter/IPar.h"
+#include "parameter/TObjectContainer.h"
+#include "parameter/ViewType.h"
+
+namespace norvane {
+namespace parameter {
+
+// The parameters of one object and their JSON forms.
+//
+// Copies of a container hold the very same parameters. A parameter stays
+// alive as long as at least one container holds it and is deleted with the
+// last one, so a parameter added here must come from new (the factories) and
+// must not be deleted by anyone else. remove() hands a parameter back
+// undeleted when no other container holds it.
+class CParameterContainer : public TObjectContainer<IPar*>, public IJsonizable, public IChangable {
+public:
+    CParameterContainer();
+    CParameterContainer(const CParameterContainer& other);
+    CParameterContainer& operator=(const CParameterContainer& other);
+    ~CParameterContainer() override;
+
+    void add(IPar* par);
+    IPar* remove(IPar* par);
+
+    int jsonize(Json::Value& root, jsonize_type_t type) override;
+    int dejsonize(Json::Value& root) override;
+
+    bool requested() override;
+    bool undeployed() override;
+    void acceptChange() override;
+    void refuseChange() override;
+    void deployChange() override;
+
+    void view(Json::Value& root, view_type_t type);
+    void unview(Json::Value& root);
+
+private:
+    static void hold__(IPar* par);
+    // Lets go of the parameter; deletes it when no container holds it any
+    // more and `deleteLast` is set.
+    static void release__(IPar* par, bool deleteLast);
+    void holdAll__();
+    void releaseAll__();
+};
+
+} // namespace parameter
+} // namespace norvane
+
+#endif

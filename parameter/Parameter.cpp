@@ -1,0 +1,239 @@
+#include "parameter/Parameter.h"
+
+#include "parameter/JsonConverter.h"
+#include "parameter/PasswordField.h"
+#include "parameter/PropertyFactory.h"
+#include "tools/CLogger.h"
+
+namespace norvane {
+namespace parameter {
+
+namespace {
+
+const char* const VALUE = "value";
+
+} // namespace
+
+Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
+    : valueType__(valueType), properties__(), name__(name), visibility__(visibility), databasePar__(false)
+{
+    addP(VALUE, valueType);
+}
+
+Parameter::~Parameter()
+{
+    for (property_container_t::value_type& entry : properties__) {
+        PropertyFactory::deleteInstance(entry.second);
+    }
+    properties__.clear();
+}
+
+const char* Parameter::name()
+{
+    return name__.get();
+}
+
+int Parameter::addP(const char* name, norvane_prop_t type)
+{
+    if (name == nullptr) {
+        return -1;
+    }
+    if (properties__.find(name) != properties__.end()) {
+        LOGGER("Property Already exists", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        return -1;
+    }
+    IProp* property = PropertyFactory::getInstance(name, type);
+    if (property == nullptr) {
+        return -1;
+    }
+    properties__.emplace(name, property);
+    return 0;
+}
+
+int Parameter::delP(const char* name)
+{
+    if (name == nullptr) {
+        return -1;
+    }
+    property_container_t::iterator found = properties__.find(name);
+    if (found == properties__.end()) {
+        return -1;
+    }
+    PropertyFactory::deleteInstance(found->second);
+    properties__.erase(found);
+    return 0;
+}
+
+IProp* Parameter::getP(const char* name)
+{
+    return getP(name, valueType__);
+}
+
+IProp* Parameter::getP(const char* name, norvane_prop_t type)
+{
+    if (name == nullptr) {
+        return nullptr;
+    }
+    property_container_t::iterator found = properties__.find(name);
+    if (found != properties__.end()) {
+        return found->second;
+    }
+    IProp* property = PropertyFactory::getInstance(name, type);
+    if (property != nullptr) {
+        properties__.emplace(name, property);
+    }
+    return property;
+}
+
+int Parameter::setP(const char* name, IProp* source)
+{
+    if (name == nullptr) {
+        return -1;
+    }
+    property_container_t::iterator found = properties__.find(name);
+    if (found == properties__.end()) {
+        return -1;
+    }
+    found->second->set(source);
+    return 0;
+}
+
+std::string Parameter::listP()
+{
+    std::string list("Properties: ");
+    for (property_container_t::value_type& entry : properties__) {
+        list += entry.first;
+        list += "=";
+        list += entry.second->print();
+        list += "; ";
+    }
+    return list;
+}
+
+void Parameter::view(Json::Value& root, view_type_t type)
+{
+    IProp* value = getP(VALUE);
+    if (value == nullptr || (type != VIEW_TYPE_FULL && !value->undeployed())) {
+        return;
+    }
+    Json::Value& entry = root[name__.get()];
+    if (PasswordField::isMarked(entry)) {
+        entry[VALUE] = Json::Value("");
+        return;
+    }
+    switch (value->propType()) {
+    case NORVANE_PROP_TYPE_STRING:
+        entry[VALUE] = Json::Value(value->asChar());
+        break;
+    case NORVANE_PROP_TYPE_INTEGER:
+        entry[VALUE] = Json::Value(value->asInt());
+        break;
+    case NORVANE_PROP_TYPE_DOUBLE:
+        entry[VALUE] = Json::Value(value->asDouble());
+        break;
+    case NORVANE_PROP_TYPE_BOOL:
+        entry[VALUE] = Json::Value(value->asBool());
+        break;
+    default:
+        break;
+    }
+}
+
+// Browser values reach parameters through the readers of the object.
+void Parameter::unview(Json::Value&)
+{
+}
+
+bool Parameter::visible()
+{
+    return visibility__.get() != NORVANE_PAR_VISIBILITY_INVISIBLE;
+}
+
+bool Parameter::isDatabasePar()
+{
+    return databasePar__;
+}
+
+void Parameter::setDatabasePar(bool databasePar)
+{
+    databasePar__ = databasePar;
+}
+
+int Parameter::jsonize(Json::Value& root, jsonize_type_t type)
+{
+    for (property_container_t::value_type& entry : properties__) {
+        IProp* property = entry.second;
+        if (type == JSONIZE_FULL || (type == JSONIZE_UPDATE && property->undeployed())) {
+            property->jsonize(root[entry.first], type);
+        }
+    }
+    return 0;
+}
+
+int Parameter::dejsonize(Json::Value& root)
+{
+    if (!root.isObject()) {
+        if (root.isNull()) {
+            return 0;
+        }
+        tools::CLogger::getInstance()->warning(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                               "Parameter \"%s\": JSON %s instead of an object, skipped",
+                                               name__.get(), JsonConverter::typeName(root));
+        return -1;
+    }
+    for (Json::Value::iterator member = root.begin(); member != root.end(); ++member) {
+        const char* end = nullptr;
+        const char* key = member.memberName(&end);
+        IProp* property = getP(key, JsonConverter::propTypeOf(*member));
+        if (property == nullptr) {
+            LOGGER("Property not found", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+            continue;
+        }
+        property->dejsonize(*member);
+    }
+    return 0;
+}
+
+bool Parameter::requested()
+{
+    for (property_container_t::value_type& entry : properties__) {
+        if (entry.second->requested()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Parameter::undeployed()
+{
+    for (property_container_t::value_type& entry : properties__) {
+        if (entry.second->undeployed()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Parameter::acceptChange()
+{
+    for (property_container_t::value_type& entry : properties__) {
+        entry.second->acceptChange();
+    }
+}
+
+void Parameter::refuseChange()
+{
+    for (property_container_t::value_type& entry : properties__) {
+        entry.second->refuseChange();
+    }
+}
+
+void Parameter::deployChange()
+{
+    for (property_container_t::value_type& entry : properties__) {
+        entry.second->deployChange();
+    }
+}
+
+} // namespace parameter
+} // namespace norvane

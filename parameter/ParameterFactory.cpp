@@ -1,0 +1,74 @@
+#include "parameter/ParameterFactory.h"
+
+#include "parameter/Parameter.h"
+#include "tools/CLogger.h"
+
+namespace norvane {
+namespace parameter {
+
+namespace {
+
+struct ParProp {
+    norvane_par_t kind;
+    norvane_prop_t property;
+};
+
+const ParProp parPropMap[] = {
+    {NORVANE_PAR_VELOCITY, NORVANE_PROP_TYPE_DOUBLE},
+    {NORVANE_PAR_TYPE, NORVANE_PROP_TYPE_INTEGER},
+    {NORVANE_PAR_TEXT, NORVANE_PROP_TYPE_STRING},
+    {NORVANE_PAR_DIRECTION, NORVANE_PROP_TYPE_INTEGER},
+    {NORVANE_PAR_FLAG, NORVANE_PROP_TYPE_BOOL},
+    {NORVANE_PAR_ID, NORVANE_PROP_TYPE_INTEGER},
+    {NORVANE_PAR_SUBTYPE, NORVANE_PROP_TYPE_INTEGER},
+    {NORVANE_PAR_STATE, NORVANE_PROP_TYPE_INTEGER},
+    {NORVANE_PAR_COORDINATE_ABS, NORVANE_PROP_TYPE_INTEGER},
+    {NORVANE_PAR_NUMBER, NORVANE_PROP_TYPE_INTEGER},
+    {NORVANE_PAR_DECIMAL, NORVANE_PROP_TYPE_DOUBLE},
+    {NORVANE_PAR_COLOR_RGB, NORVANE_PROP_TYPE_INTEGER},
+    {NORVANE_PAR_BOOL, NORVANE_PROP_TYPE_BOOL},
+    {NORVANE_PAR_NEXT_TURNOUT, NORVANE_PROP_TYPE_INTEGER},
+    {NORVANE_PAR_NEXT_SIGNAL, NORVANE_PROP_TYPE_INTEGER},
+    {NORVANE_PAR_STATES, NORVANE_PROP_TYPE_INTEGER},
+    {NORVANE_PAR_COORDINATES_REL, NORVANE_PROP_TYPE_DOUBLE},
+    {NORVANE_PAR_PWM, NORVANE_PROP_TYPE_INTEGER},
+};
+
+} // namespace
+
+norvane_prop_t ParameterFactory::getProperty(norvane_par_t kind)
+{
+    for (const ParProp& entry : parPropMap) {
+        if (entry.kind == kind) {
+            return entry.property;
+        }
+    }
+    return NORVANE_PROP_TYPE_UNKNOWN;
+}
+
+IPar* ParameterFactory::getInstance(const char* name, norvane_par_t kind, norvane_par_visibility_t visibility)
+{
+    norvane_prop_t property = getProperty(kind);
+    if (property == NORVANE_PROP_TYPE_UNKNOWN) {
+        return nullptr;
+    }
+    return new Parameter(name, property, visibility);
+}
+
+int ParameterFactory::deleteInstance(IPar* par)
+{
+    if (par == nullptr) {
+        return 0;
+    }
+    if (par->holders__ > 0) {
+        tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                             "parameter %s is still held by a parameter container, not deleted",
+                                             par->name());
+        return 0;
+    }
+    delete par;
+    return 0;
+}
+
+} // namespace parameter
+} // namespace norvane

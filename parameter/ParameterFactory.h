@@ -1,0 +1,24 @@
+#ifndef NORVANE_PARAMETER_PARAMETERFACTORY_H
+#define NORVANE_PARAMETER_PARAMETERFACTORY_H
+
+#include "parameter/IPar.h"
+
+namespace norvane {
+namespace parameter {
+
+// Makes parameters by kind; the kind decides the type of "value".
+class ParameterFactory {
+public:
+    // The property type of a kind's "value"; UNKNOWN for a kind outside the table.
+    static norvane_prop_t getProperty(norvane_par_t kind);
+    // A new parameter the caller owns, or null for a kind outside the table.
+    static IPar* getInstance(const char* name, norvane_par_t kind, norvane_par_visibility_t visibility);
+    // Deletes a parameter that no parameter container holds any more; one
+    // still held is left to its containers (with an error line). Always 0.
+    static int deleteInstance(IPar* par);
+};
+
+} // namespace parameter
+} // namespace norvane
+
+#endif

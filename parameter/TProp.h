@@ -1,0 +1,537 @@
+#ifndef NORVANE_PARAMETER_TPROP_H
+#define NORVANE_PARAMETER_TPROP_H
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "parameter/IProp.h"
+#include "parameter/JsonConverter.h"
+#include "parameter/TVal.h"
+#include "parameter/ValueConversion.h"
+
+namespace norvane {
+namespace parameter {
+
+// A property of one of the value types int, double and bool; the text
+// property is the specialization below.
+template <typename T>
+class TProp : public IProp {
+    static_assert(std::is_same<T, int>::value || std::is_same<T, double>::value || std::is_same<T, bool>::value,
+                  "properties hold int, double, bool or texts");
+
+public:
+    TProp(const char* name = "", norvane_prop_t type = NORVANE_PROP_TYPE_INTEGER)
+        : name_(name), value_(), requestValue_(), deployed_(), requested_(false), undeployed_(false), type_(type),
+          texts__()
+    {
+    }
+    // A copy takes every value and flag; the reading texts are its own.
+    TProp(const TProp& other)
+        : IProp(other), name_(other.name_), value_(other.value_), requestValue_(other.requestValue_),
+          deployed_(other.deployed_), requested_(other.requested_), undeployed_(other.undeployed_),
+          type_(other.type_), texts__()
+    {
+    }
+    TProp& operator=(const TProp& other)
+    {
+        IProp::operator=(other);
+        name_ = other.name_;
+        value_ = other.value_;
+        requestValue_ = other.requestValue_;
+        deployed_ = other.deployed_;
+        requested_ = other.requested_;
+        undeployed_ = other.undeployed_;
+        type_ = other.type_;
+        return *this;
+    }
+    ~TProp() override {}
+
+    const char* name() override { return name_.get(); }
+
+    T get() const { return value_.get(); }
+
+    // A text is read by the property's declared type, as atoi or atof read it.
+    void set(const char* value) override
+    {
+        if (value == nullptr) {
+            return;
+        }
+        if (type_ == NORVANE_PROP_TYPE_INTEGER) {
+            set(ValueConversion::leadingInt(value));
+        } else if (type_ == NORVANE_PROP_TYPE_DOUBLE) {
+            set(ValueConversion::leadingDouble(value));
+        }
+    }
+    void set(int value) override
+    {
+        request(value);
+        acceptChange();
+    }
+    void set(double value) override
+    {
+        request(value);
+        acceptChange();
+    }
+    void set(long value) override
+    {
+        request(value);
+        acceptChange();
+    }
+    void set(bool value) override
+    {
+        request(value);
+        acceptChange();
+    }
+    void set(IProp* value) override
+    {
+        request(value);
+        acceptChange();
+    }
+
+    void request(const char*) override { stop_("Error! Function not implemented yet!"); }
+    void request(int value) override { request_(converted__(value)); }
+    void request(double value) override { request_(converted__(value)); }
+    void request(long value) override { request_(converted__(value)); }
+    void request(bool value) override { request_(converted__(value)); }
+    void request(IProp* value) override
+    {
+        if (value != nullptr && value->propType() != NORVANE_PROP_TYPE_STRING) {
+            request_(readFrom__(value));
+        }
+    }
+
+    void forceRequest(const char*) override { stop_("Error! Function not implemented yet!"); }
+    void forceRequest(int value) override { forceRequest_(converted__(value)); }
+    void forceRequest(double value) override { forceRequest_(converted__(value)); }
+    void forceRequest(long value) override { forceRequest_(converted__(value)); }
+    void forceRequest(bool value) override { forceRequest_(converted__(value)); }
+    void forceRequest(IProp* value) override
+    {
+        if (value != nullptr && value->propType() != NORVANE_PROP_TYPE_STRING) {
+            forceRequest_(readFrom__(value));
+        }
+    }
+
+    const char* asChar() override
+    {
+        return readingTexts__().asChar.assign(text__(value_.get())).c_str();
+    }
+    int asInt() override { return intOf__(value_.get()); }
+    double asDouble() override { return static_cast<double>(value_.get()); }
+    long asLong() override { return intOf__(value_.get()); }
+    bool asBool() override { return value_.get() != 0; }
+
+    const char* ReqAsChar() override
+    {
+        return readingTexts__().reqAsChar.assign(text__(requestValue_.get())).c_str();
+    }
+    int ReqAsInt() override { return intOf__(requestValue_.get()); }
+    double ReqAsDouble() override { return static_cast<double>(requestValue_.get()); }
+    long ReqAsLong() override { return intOf__(requestValue_.get()); }
+    bool ReqAsBool() override { return requestValue_.get() != 0; }
+
+    // Properties of one type compare by value; properties of different
+    // types are neither equal nor different.
+    bool operator==(IProp* other) override { return comparable__(other) && value_ == readFrom__(other); }
+    bool operator!=(IProp* other) override { return comparable__(other) && value_ != readFrom__(other); }
+
+    norvane_prop_t propType() override { return type_; }
+
+    const char* print() override
+    {
+        return readingTexts__().print.assign(text__(value_.get())).c_str();
+    }
+
+    int jsonize(Json::Value& root, jsonize_type_t type) override
+    {
+        if (type == JSONIZE_FULL || (type == JSONIZE_UPDATE && undeployed_)) {
+            root = Json::Value(value_.get());
+            return 0;
+        }
+        return -1;
+    }
+
+    // Reads the JSON value by the property's type and requests it; a value
+    // of a type that cannot be read is skipped (result -1).
+    int dejsonize(Json::Value& root) override
+    {
+        bool readable = false;
+        switch (type_) {
+        case NORVANE_PROP_TYPE_INTEGER: {
+            int value = 0;
+            readable = JsonConverter::toInt(root, value);
+            if (readable) {
+                request(value);
+            }
+            break;
+        }
+        case NORVANE_PROP_TYPE_DOUBLE: {
+            double value = 0.0;
+            readable = JsonConverter::toDouble(root, value);
+            if (readable) {
+                request(value);
+            }
+            break;
+        }
+        case NORVANE_PROP_TYPE_BOOL: {
+            bool value = false;
+            readable = JsonConverter::toBool(root, value);
+            if (readable) {
+                request(value);
+            }
+            break;
+        }
+        default:
+            return 0;
+        }
+        if (!readable) {
+            ::norvane::tools::CLogger::getInstance()->warning(
+                ::norvane::tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                "Property \"%s\": JSON %s cannot be read as a number or bool, value skipped", name_.get(),
+                JsonConverter::typeName(root));
+            return -1;
+        }
+        return 0;
+    }
+
+    bool requested() override { return requested_; }
+    bool undeployed() override { return undeployed_; }
+
+    void acceptChange() override
+    {
+        if (!requested_) {
+            return;
+        }
+        requested_ = false;
+        set_(requestValue_.get());
+    }
+    void refuseChange() override
+    {
+        requested_ = false;
+        requestValue_ = value_;
+    }
+    void deployChange() override
+    {
+        undeployed_ = false;
+        deployed_ = value_;
+    }
+
+protected:
+    TVal<const char*> name_;
+    TVal<T> value_;
+    TVal<T> requestValue_;
+    TVal<T> deployed_;
+    bool requested_;
+    bool undeployed_;
+    norvane_prop_t type_;
+
+private:
+    void set_(T value)
+    {
+        if (value_ != value) {
+            value_.set(value);
+            if (value_ != deployed_.get()) {
+                undeployed_ = true;
+            }
+        }
+    }
+
+    void request_(T value)
+    {
+        if (!requested_) {
+            if (value_ == value) {
+                return;
+            }
+            requestValue_.set(value);
+            requested_ = true;
+        } else if (value_ == value) {
+            requestValue_.set(value);
+            requested_ = false;
+        } else if (requestValue_ != value) {
+            requestValue_.set(value);
+        }
+    }
+
+    void forceRequest_(T value)
+    {
+        requestValue_.set(value);
+        requested_ = true;
+    }
+
+    template <typename U>
+    static T converted__(U value)
+    {
+        if constexpr (std::is_same<T, bool>::value) {
+            return value != 0;
+        } else if constexpr (std::is_same<T, double>::value) {
+            return static_cast<double>(value);
+        } else if constexpr (std::is_same<U, bool>::value) {
+            return value ? 1 : 0;
+        } else if constexpr (std::is_same<U, int>::value) {
+            return value;
+        } else {
+            return ValueConversion::toInt(value);
+        }
+    }
+
+    static int intOf__(T value)
+    {
+        if constexpr (std::is_same<T, double>::value) {
+            return ValueConversion::toInt(value);
+        } else {
+            return static_cast<int>(value);
+        }
+    }
+
+    static T readFrom__(IProp* other)
+    {
+        if constexpr (std::is_same<T, bool>::value) {
+            return other->asBool();
+        } else if constexpr (std::is_same<T, double>::value) {
+            return other->asDouble();
+        } else {
+            return other->asInt();
+        }
+    }
+
+    bool comparable__(IProp* other)
+    {
+        return other != nullptr && type_ != NORVANE_PROP_TYPE_STRING && other->propType() == type_;
+    }
+
+    static std::string text__(T value)
+    {
+        if constexpr (std::is_same<T, bool>::value) {
+            return value ? "1" : "0";
+        } else if constexpr (std::is_same<T, double>::value) {
+            char buffer[32];
+            snprintf(buffer, sizeof(buffer), "%g", value);
+            return buffer;
+        } else {
+            return std::to_string(value);
+        }
+    }
+
+    // Each text reading keeps its own text, valid until read again. Made on
+    // the first reading: most properties are never read as text, and small
+    // properties keep the walks over many objects in the cache.
+    struct ReadingTexts {
+        std::string asChar;
+        std::string reqAsChar;
+        std::string print;
+    };
+
+    ReadingTexts& readingTexts__()
+    {
+        if (!texts__) {
+            texts__.reset(new ReadingTexts());
+        }
+        return *texts__;
+    }
+
+    std::unique_ptr<ReadingTexts> texts__;
+};
+
+// The text property: owns its texts and always reports the text type.
+template <>
+class TProp<const char*> : public IProp {
+public:
+    TProp(const char* name = "", norvane_prop_t = NORVANE_PROP_TYPE_STRING)
+        : name_(name), value_(), requestValue_(), deployed_(), requested_(false), undeployed_(false),
+          type_(NORVANE_PROP_TYPE_STRING)
+    {
+    }
+    TProp(const TProp&) = default;
+    TProp& operator=(const TProp&) = default;
+    ~TProp() override {}
+
+    const char* name() override { return name_.get(); }
+
+    const char* get() const { return value_.get(); }
+
+    void set(const char* value) override
+    {
+        if (value == nullptr) {
+            return;
+        }
+        request(value);
+        acceptChange();
+    }
+    void set(int value) override { setText__("%d", value); }
+    void set(double value) override { setText__("%g", value); }
+    void set(long value) override { setText__("%ld", value); }
+    void set(bool value) override
+    {
+        request(value ? "true" : "false");
+        acceptChange();
+    }
+    void set(IProp* value) override
+    {
+        if (value != nullptr && value->propType() == type_) {
+            request(value->asChar());
+            acceptChange();
+        }
+    }
+
+    void request(const char* value) override
+    {
+        if (value != nullptr) {
+            request__(value);
+        }
+    }
+    void request(int) override { stop_("Error! Function not implemented yet!"); }
+    void request(double) override { stop_("Error! Function not implemented yet!"); }
+    void request(long) override { stop_("Error! Function not implemented yet!"); }
+    void request(bool) override { stop_("Error! Function not implemented yet!"); }
+    void request(IProp* value) override
+    {
+        if (value != nullptr && value->propType() == type_) {
+            request__(value->asChar());
+        }
+    }
+
+    void forceRequest(const char* value) override
+    {
+        if (value != nullptr) {
+            forceRequest__(value);
+        }
+    }
+    void forceRequest(int) override { stop_("Error! Function not implemented yet!"); }
+    void forceRequest(double) override { stop_("Error! Function not implemented yet!"); }
+    void forceRequest(long) override { stop_("Error! Function not implemented yet!"); }
+    void forceRequest(bool) override { stop_("Error! Function not implemented yet!"); }
+    void forceRequest(IProp* value) override
+    {
+        if (value != nullptr && value->propType() == type_) {
+            forceRequest__(value->asChar());
+        }
+    }
+
+    const char* asChar() override { return value_.get(); }
+    int asInt() override { stop_("Error! TProp: Cannot convert char to int"); }
+    double asDouble() override { stop_("Error! TProp: Cannot convert char to double"); }
+    long asLong() override { stop_("Error! TProp: Cannot convert char to long"); }
+    bool asBool() override { stop_("Error! TProp: Cannot convert char to bool"); }
+
+    const char* ReqAsChar() override { return requestValue_.get(); }
+    int ReqAsInt() override { stop_("Error! TProp: Cannot convert char to int"); }
+    double ReqAsDouble() override { stop_("Error! TProp: Cannot convert char to double"); }
+    long ReqAsLong() override { stop_("Error! TProp: Cannot convert char to long"); }
+    bool ReqAsBool() override { stop_("Error! TProp: Cannot convert char to bool"); }
+
+    bool operator==(IProp* other) override
+    {
+        return other != nullptr && other->propType() == type_ && value_ == other->asChar();
+    }
+    bool operator!=(IProp* other) override
+    {
+        return other != nullptr && other->propType() == type_ && value_ != other->asChar();
+    }
+
+    norvane_prop_t propType() override { return type_; }
+    const char* print() override { return value_.get(); }
+
+    int jsonize(Json::Value& root, jsonize_type_t type) override
+    {
+        if (type == JSONIZE_FULL || (type == JSONIZE_UPDATE && undeployed_)) {
+            root = Json::Value(value_.get(), value_.get() + value_.length());
+            return 0;
+        }
+        return -1;
+    }
+
+    // Only a JSON text is taken; anything else is skipped (result -1).
+    int dejsonize(Json::Value& root) override
+    {
+        const char* text = nullptr;
+        if (!JsonConverter::toText(root, text)) {
+            ::norvane::tools::CLogger::getInstance()->warning(
+                ::norvane::tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                "Property \"%s\": JSON %s cannot be read as a text, value skipped", name_.get(),
+                JsonConverter::typeName(root));
+            return -1;
+        }
+        request(text);
+        return 0;
+    }
+
+    bool requested() override { return requested_; }
+    bool undeployed() override { return undeployed_; }
+
+    void acceptChange() override
+    {
+        if (!requested_) {
+            return;
+        }
+        requested_ = false;
+        set__(requestValue_);
+    }
+    void refuseChange() override
+    {
+        requested_ = false;
+        requestValue_ = value_;
+    }
+    void deployChange() override
+    {
+        undeployed_ = false;
+        deployed_ = value_;
+    }
+
+protected:
+    TVal<const char*> name_;
+    TVal<const char*> value_;
+    TVal<const char*> requestValue_;
+    TVal<const char*> deployed_;
+    bool requested_;
+    bool undeployed_;
+    norvane_prop_t type_;
+
+private:
+    template <typename N>
+    void setText__(const char* format, N value)
+    {
+        char buffer[48];
+        snprintf(buffer, sizeof(buffer), format, value);
+        request(buffer);
+        acceptChange();
+    }
+
+    void set__(const TVal<const char*>& value)
+    {
+        if (value_ != value) {
+            value_ = value;
+            if (value_ != deployed_) {
+                undeployed_ = true;
+            }
+        }
+    }
+
+    void request__(const char* value)
+    {
+        if (!requested_) {
+            if (value_ == value) {
+                return;
+            }
+            requestValue_.set(value);
+            requested_ = true;
+        } else if (value_ == value) {
+            requestValue_.set(value);
+            requested_ = false;
+        } else if (requestValue_ != value) {
+            requestValue_.set(value);
+        }
+    }
+
+    void forceRequest__(const char* value)
+    {
+        requestValue_.set(value);
+        requested_ = true;
+    }
+};
+
+} // namespace parameter
+} // namespace norvane
+
+#endif

@@ -1,0 +1,63 @@
+#ifndef NORVANE_PARAMETER_TVAL_H
+#define NORVANE_PARAMETER_TVAL_H
+
+#include <string>
+
+namespace norvane {
+namespace parameter {
+
+// Plain value holder; a new holder holds the zero of its type.
+template <typename T>
+class TVal {
+public:
+    TVal() : value__(T()) {}
+    TVal(T value) : value__(value) {}
+
+    T get() const { return value__; }
+    void set(T value) { value__ = value; }
+
+    bool operator==(T other) const { return value__ == other; }
+    bool operator!=(T other) const { return !(value__ == other); }
+    bool operator<(const TVal<T>& other) const { return value__ < other.value__; }
+
+private:
+    T value__;
+};
+
+// The text holder keeps its own copy, so the caller's buffer may go away.
+template <>
+class TVal<const char*> {
+public:
+    TVal() : value__() {}
+    TVal(const char* value) : value__() { set(value); }
+
+    const char* get() const { return value__.c_str(); }
+    size_t length() const { return value__.size(); }
+
+    // A null text leaves the held text unchanged.
+    void set(const char* value)
+    {
+        if (value != nullptr) {
+            value__.assign(value);
+        }
+    }
+    TVal<const char*>& operator=(const char* value)
+    {
+        set(value);
+        return *this;
+    }
+
+    bool operator==(const char* other) const { return other != nullptr && value__ == other; }
+    bool operator!=(const char* other) const { return !(*this == other); }
+    bool operator==(const TVal<const char*>& other) const { return value__ == other.value__; }
+    bool operator!=(const TVal<const char*>& other) const { return value__ != other.value__; }
+    bool operator<(const TVal<const char*>& other) const { return value__ < other.value__; }
+
+private:
+    std::string value__;
+};
+
+} // namespace parameter
+} // namespace norvane
+
+#endif

@@ -1,0 +1,264 @@
+#include "parameter/CParameterContainer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "parameter/Parameter.h"
+#include "parameter/ParameterFactory.h"
+#include "parameter/tests/CapturedLog.h"
+
+using namespace norvane::parameter;
+using ::testing::HasSubstr;
+
+namespace {
+
+Json::Value parsed(const std::string& text)
+{
+    Json::Value root;
+    Json::Reader().parse(text, root);
+    return root;
+}
+
+// A container with an INTEGER "state" holding 2 and an invisible BOOL
+// "invert" holding false, everything deployed.
+class CParameterContainerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        state = ParameterFactory::getInstance("state", NORVANE_PAR_STATE, NORVANE_PAR_VISIBILITY_VISIBLE);
+        invert = ParameterFactory::getInstance("invert", NORVANE_PAR_FLAG, NORVANE_PAR_VISIBILITY_INVISIBLE);
+        container.add(state);
+        container.add(invert);
+        state->getP("value")->set(2);
+        container.deployChange();
+    }
+
+    Json::Value storage(jsonize_type_t type)
+    {
+        Json::Value root;
+        container.jsonize(root, type);
+        return root;
+    }
+
+    Json::Value web(view_type_t type)
+    {
+        Json::Value root;
+        container.view(root, type);
+        return root;
+    }
+
+    CParameterContainer container;
+    IPar* state = nullptr;
+    IPar* invert = nullptr;
+};
+
+TEST_F(CParameterContainerTest, UpdateFormCarriesExactlyTheUndeployedValues)
+{
+    EXPECT_EQ(storage(JSONIZE_FULL), parsed(R"({"invert": {"value": false}, "state": {"value": 2}})"));
+    EXPECT_TRUE(storage(JSONIZE_UPDATE).isNull());
+
+    state->getP("value")->request(3);
+    EXPECT_TRUE(container.requested());
+    EXPECT_TRUE(storage(JSONIZE_UPDATE).isNull());
+    container.acceptChange();
+    EXPECT_FALSE(container.requested());
+    EXPECT_TRUE(container.undeployed());
+    EXPECT_EQ(storage(JSONIZE_UPDATE), parsed(R"({"state": {"value": 3}})"));
+
+    // Only the undeployed property of a parameter goes into the update.
+    container.deployChange();
+    state->getP("max")->set(9);
+    EXPECT_EQ(storage(JSONIZE_UPDATE), parsed(R"({"state": {"max": 9}})"));
+
+    container.deployChange();
+    EXPECT_FALSE(container.undeployed());
+    Json::Value member(Json::objectValue);
+    container.jsonize(member["parameter"], JSONIZE_UPDATE);
+    EXPECT_TRUE(member["parameter"].isNull());
+}
+
+TEST_F(CParameterContainerTest, RefusedRequestsLeaveNothingToSend)
+{
+    Json::Value change = parsed(R"({"state": {"value": 8}, "invert": {"value": true}})");
+    container.dejsonize(change);
+    container.refuseChange();
+    EXPECT_FALSE(container.requested());
+    EXPECT_FALSE(container.undeployed());
+    EXPECT_EQ(state->getP("value")->asInt(), 2);
+    EXPECT_TRUE(storage(JSONIZE_UPDATE).isNull());
+}
+
+TEST_F(CParameterContainerTest, DejsonizeRequestsOnKnownParametersAndCreatesMissingOnes)
+{
+    Json::Value message = parsed(R"({"state": {"value": 5, "max": 9}, "speed": {"value": 1.5}})");
+    EXPECT_EQ(container.dejsonize(message), 0);
+    EXPECT_EQ(state->getP("value")->ReqAsInt(), 5);
+    EXPECT_EQ(state->getP("max")->propType(), NORVANE_PROP_TYPE_INTEGER);
+    EXPECT_EQ(state->getP("max")->ReqAsInt(), 9);
+
+    IPar* speed = container.find("speed", FIND_CRITERIA_NAME);
+    ASSERT_NE(speed, nullptr);
+    EXPECT_TRUE(speed->visible());
+    EXPECT_FALSE(speed->isDatabasePar());
+    EXPECT_EQ(speed->getP("value")->propType(), NORVANE_PROP_TYPE_DOUBLE);
+    EXPECT_DOUBLE_EQ(speed->getP("value")->ReqAsDouble(), 1.5);
+    EXPECT_TRUE(container.requested());
+    EXPECT_FALSE(container.undeployed());
+    container.acceptChange();
+    EXPECT_TRUE(container.undeployed());
+    EXPECT_EQ(container[2], speed);
+}
+
+TEST_F(CParameterContainerTest, DejsonizeSkipsWhatItCannotPlace)
+{
+    const char* unplaceable[] = {
+        R"({"x": {"value": [1]}})", R"({"x": {"min": 1}})", R"({"x": {"value": null}})", R"({"x": 5})",
+    };
+    for (const char* text : unplaceable) {
+        Json::Value message = parsed(text);
+        std::string log = capturedLog([&] { EXPECT_EQ(container.dejsonize(message), 0); });
+        EXPECT_THAT(log, HasSubstr("Parameter not found")) << text;
+        EXPECT_EQ(container.size(), 2) << text;
+    }
+
+    // A bad member is skipped, the good ones are still taken in.
+    Json::Value mixed = parsed(R"({"invert": 7, "state": {"value": "three"}, "zeta": {"value": 4}})");
+    std::string log = capturedLog([&] { container.dejsonize(mixed); });
+    EXPECT_THAT(log, HasSubstr("Parameter \"invert\""));
+    EXPECT_THAT(log, HasSubstr("Property \"value\""));
+    EXPECT_FALSE(state->requested());
+    EXPECT_FALSE(invert->requested());
+    ASSERT_NE(container.find("zeta", FIND_CRITERIA_NAME), nullptr);
+
+    for (const char* text : {"[]", "\"parameter\"", "3"}) {
+        Json::Value notAnObject = parsed(text);
+        log = capturedLog([&] { EXPECT_EQ(container.dejsonize(notAnObject), -1); });
+        EXPECT_THAT(log, HasSubstr("instead of an object")) << text;
+    }
+}
+
+TEST_F(CParameterContainerTest, StorageAndMessageFormsRoundTrip)
+{
+    IPar* name = ParameterFactory::getInstance("name", NORVANE_PAR_TEXT, NORVANE_PAR_VISIBILITY_VISIBLE);
+    IPar* length = ParameterFactory::getInstance("length", NORVANE_PAR_DECIMAL, NORVANE_PAR_VISIBILITY_VISIBLE);
+    container.add(name);
+    container.add(length);
+    name->getP("value")->set("Köf II \"rot\"");
+    length->getP("value")->set(0.1);
+    length->getP("unit")->set(3.0);
+    invert->getP("value")->set(true);
+    state->getP("value")->set(-2147483647);
+
+    // Through the text as it travels between the managers.
+    std::string text = Json::FastWriter().write(storage(JSONIZE_FULL));
+    Json::Value received = parsed(text);
+    CParameterContainer receiver;
+    receiver.dejsonize(received);
+    receiver.acceptChange();
+    Json::Value again;
+    receiver.jsonize(again, JSONIZE_FULL);
+    EXPECT_EQ(again, storage(JSONIZE_FULL));
+
+    // An update applied on the receiver gives it the sender's values.
+    receiver.deployChange();
+    container.deployChange();
+    state->getP("value")->set(4);
+    Json::Value update = parsed(Json::FastWriter().write(storage(JSONIZE_UPDATE)));
+    receiver.dejsonize(update);
+    receiver.acceptChange();
+    Json::Value receiverUpdate;
+    receiver.jsonize(receiverUpdate, JSONIZE_UPDATE);
+    EXPECT_EQ(receiverUpdate, parsed(R"({"state": {"value": 4}})"));
+    receiver.jsonize(again = Json::Value(), JSONIZE_FULL);
+    EXPECT_EQ(again, storage(JSONIZE_FULL));
+}
+
+TEST_F(CParameterContainerTest, WebFormShowsVisibleValuesOnly)
+{
+    state->getP("max")->set(9);
+    EXPECT_EQ(web(VIEW_TYPE_FULL), parsed(R"({"state": {"value": 2}})"));
+    EXPECT_TRUE(web(VIEW_TYPE_UPDATE).isNull());
+
+    invert->getP("value")->set(true);
+    state->getP("value")->set(6);
+    EXPECT_EQ(web(VIEW_TYPE_UPDATE), parsed(R"({"state": {"value": 6}})"));
+    EXPECT_EQ(web(VIEW_TYPE_REPLY), web(VIEW_TYPE_UPDATE));
+}
+
+TEST_F(CParameterContainerTest, UnviewChangesNothingAndNamesUnknownFields)
+{
+    Json::Value form = parsed(R"({"nothing": {"value": 1}, "state": {"value": 5},
+                                  "states": {"state": {"value": 1}, "ghost": {"value": 1}}})");
+    std::string log = capturedLog([&] { container.unview(form); });
+    EXPECT_THAT(log, HasSubstr("Parameter not found..\n"));
+    EXPECT_THAT(log, HasSubstr("(): nothing\n"));
+    EXPECT_EQ(log.find("ghost"), std::string::npos);
+    EXPECT_FALSE(container.requested());
+
+    Json::Value odd = parsed(R"({"states": 4})");
+    container.unview(odd);
+    Json::Value notAnObject = parsed("[1]");
+    log = capturedLog([&] { container.unview(notAnObject); });
+    EXPECT_THAT(log, HasSubstr("instead of an object"));
+}
+
+TEST(CParameterContainerEmptyTest, HasNothingToSayAndWritesNothing)
+{
+    CParameterContainer empty;
+    EXPECT_FALSE(empty.requested());
+    EXPECT_FALSE(empty.undeployed());
+    Json::Value root;
+    empty.jsonize(root, JSONIZE_FULL);
+    empty.view(root, VIEW_TYPE_FULL);
+    EXPECT_TRUE(root.isNull());
+}
+
+// Copies share their parameters; the last container that holds a parameter
+// deletes it. The sanitizer build turns a leak or a second delete into a failure.
+TEST(CParameterContainerOwnershipTest, CopiesShareAndTheLastHolderDeletes)
+{
+    std::unique_ptr<CParameterContainer> original(new CParameterContainer());
+    IPar* kept = ParameterFactory::getInstance("kept", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
+    original->add(kept);
+    original->add(kept);
+
+    CParameterContainer copy(*original);
+    CParameterContainer assigned;
+    assigned.add(ParameterFactory::getInstance("dropped", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE));
+    assigned = *original;
+    assigned = assigned;
+    EXPECT_EQ(copy.find("kept", FIND_CRITERIA_NAME), kept);
+
+    original->find("kept", FIND_CRITERIA_NAME)->getP("value")->set(4);
+    original.reset();
+    EXPECT_EQ(copy.find("kept", FIND_CRITERIA_NAME)->getP("value")->asInt(), 4);
+
+    // A parameter still held is not deleted through the factory.
+    std::string log = capturedLog([&] { ParameterFactory::deleteInstance(kept); });
+    EXPECT_THAT(log, HasSubstr("still held"));
+    EXPECT_EQ(assigned.find("kept", FIND_CRITERIA_NAME), kept);
+
+    // Removed from the last container, it goes back to the caller.
+    copy.remove(kept);
+    log = capturedLog([&] { ParameterFactory::deleteInstance(kept); });
+    EXPECT_THAT(log, HasSubstr("still held"));
+    assigned.remove(kept);
+    EXPECT_EQ(assigned.size(), 0);
+    log = capturedLog([&] { EXPECT_EQ(ParameterFactory::deleteInstance(kept), 0); });
+    EXPECT_EQ(log, "");
+}
+
+TEST(CParameterContainerOwnershipTest, ParametersCreatedByDejsonizeAreReleased)
+{
+    CParameterContainer container;
+    Json::Value message = parsed(R"({"a": {"value": 1}, "b": {"value": "x"}})");
+    container.dejsonize(message);
+    CParameterContainer catalogueEntry;
+    catalogueEntry = container;
+    EXPECT_EQ(catalogueEntry.size(), 2);
+}
+
+} // namespace

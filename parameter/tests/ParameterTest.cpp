@@ -1,0 +1,209 @@
+#include "parameter/Parameter.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "parameter/ParameterFactory.h"
+#include "parameter/TProp.h"
+#include "parameter/tests/CapturedLog.h"
+
+using namespace norvane::parameter;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+std::unique_ptr<Parameter> integerParameter(const char* name = "state")
+{
+    return std::unique_ptr<Parameter>(new Parameter(name, NORVANE_PROP_TYPE_INTEGER, NORVANE_PAR_VISIBILITY_VISIBLE));
+}
+
+Json::Value parsed(const std::string& text)
+{
+    Json::Value root;
+    Json::Reader().parse(text, root);
+    return root;
+}
+
+TEST(ParameterFactoryTest, EveryKindGetsItsValueType)
+{
+    const norvane_prop_t expected[] = {
+        NORVANE_PROP_TYPE_UNKNOWN, NORVANE_PROP_TYPE_DOUBLE,  NORVANE_PROP_TYPE_INTEGER, NORVANE_PROP_TYPE_STRING,
+        NORVANE_PROP_TYPE_INTEGER, NORVANE_PROP_TYPE_BOOL,    NORVANE_PROP_TYPE_INTEGER, NORVANE_PROP_TYPE_INTEGER,
+        NORVANE_PROP_TYPE_INTEGER, NORVANE_PROP_TYPE_INTEGER, NORVANE_PROP_TYPE_INTEGER, NORVANE_PROP_TYPE_DOUBLE,
+        NORVANE_PROP_TYPE_INTEGER, NORVANE_PROP_TYPE_BOOL,    NORVANE_PROP_TYPE_INTEGER, NORVANE_PROP_TYPE_INTEGER,
+        NORVANE_PROP_TYPE_INTEGER, NORVANE_PROP_TYPE_DOUBLE,  NORVANE_PROP_TYPE_INTEGER, NORVANE_PROP_TYPE_UNKNOWN,
+    };
+    for (int kind = 0; kind <= 19; ++kind) {
+        norvane_par_t parKind = static_cast<norvane_par_t>(kind);
+        EXPECT_EQ(ParameterFactory::getProperty(parKind), expected[kind]) << kind;
+        IPar* par = ParameterFactory::getInstance("p", parKind, NORVANE_PAR_VISIBILITY_VISIBLE);
+        if (expected[kind] == NORVANE_PROP_TYPE_UNKNOWN) {
+            EXPECT_EQ(par, nullptr) << kind;
+            continue;
+        }
+        ASSERT_NE(par, nullptr);
+        EXPECT_EQ(par->getP("value")->propType(), expected[kind]) << kind;
+        EXPECT_TRUE(par->visible());
+        EXPECT_FALSE(par->isDatabasePar());
+        EXPECT_EQ(ParameterFactory::deleteInstance(par), 0);
+    }
+    EXPECT_EQ(ParameterFactory::deleteInstance(nullptr), 0);
+}
+
+TEST(ParameterTest, PropertiesAreMadeOnceByName)
+{
+    std::unique_ptr<Parameter> par = integerParameter();
+    IProp* min = par->getP("min");
+    ASSERT_NE(min, nullptr);
+    EXPECT_EQ(min->propType(), NORVANE_PROP_TYPE_INTEGER);
+    EXPECT_EQ(par->getP("min"), min);
+    EXPECT_EQ(par->getP("text", NORVANE_PROP_TYPE_STRING)->propType(), NORVANE_PROP_TYPE_STRING);
+
+    std::string log = capturedLog([&] { EXPECT_EQ(par->addP("value", NORVANE_PROP_TYPE_DOUBLE), -1); });
+    EXPECT_THAT(log, HasSubstr("Property Already exists"));
+    capturedLog([&] { EXPECT_EQ(par->addP("odd", NORVANE_PROP_TYPE_UNKNOWN), -1); });
+    EXPECT_EQ(par->delP("odd"), -1);
+    EXPECT_EQ(par->delP("min"), 0);
+    EXPECT_EQ(par->delP("min"), -1);
+
+    TProp<int> source("s", NORVANE_PROP_TYPE_INTEGER);
+    source.set(6);
+    EXPECT_EQ(par->setP("nothing", &source), -1);
+    EXPECT_EQ(par->listP().find("nothing"), std::string::npos);
+    EXPECT_EQ(par->setP("value", &source), 0);
+    EXPECT_EQ(par->getP("value")->asInt(), 6);
+    EXPECT_FALSE(par->requested());
+    EXPECT_TRUE(par->undeployed());
+
+    EXPECT_STREQ(Parameter(nullptr, NORVANE_PROP_TYPE_BOOL, NORVANE_PAR_VISIBILITY_INVISIBLE).name(), "");
+    EXPECT_FALSE(Parameter("x", NORVANE_PROP_TYPE_BOOL, NORVANE_PAR_VISIBILITY_INVISIBLE).visible());
+}
+
+TEST(ParameterTest, ListsPropertiesInNameOrder)
+{
+    std::unique_ptr<Parameter> par = integerParameter();
+    par->getP("value")->set(5);
+    par->getP("max")->set(9);
+    EXPECT_EQ(par->listP(), "Properties: max=9; value=5; ");
+}
+
+TEST(ParameterTest, StorageFormCarriesEveryPropertyOrOnlyTheUndeployedOnes)
+{
+    std::unique_ptr<Parameter> par = integerParameter();
+    par->getP("value")->set(3);
+    par->getP("max")->set(9);
+    Json::Value full;
+    EXPECT_EQ(par->jsonize(full, JSONIZE_FULL), 0);
+    EXPECT_EQ(full, parsed(R"({"max": 9, "value": 3})"));
+
+    par->deployChange();
+    par->getP("max")->set(10);
+    Json::Value update;
+    par->jsonize(update, JSONIZE_UPDATE);
+    EXPECT_EQ(update, parsed(R"({"max": 10})"));
+
+    par->deployChange();
+    Json::Value nothing;
+    par->jsonize(nothing, JSONIZE_UPDATE);
+    EXPECT_TRUE(nothing.isNull());
+}
+
+TEST(ParameterTest, DejsonizeRequestsValuesAndCreatesMissingProperties)
+{
+    std::unique_ptr<Parameter> par = integerParameter();
+    Json::Value seven = parsed(R"({"value": 7.9, "extra": true})");
+    EXPECT_EQ(par->dejsonize(seven), 0);
+    EXPECT_EQ(par->getP("value")->ReqAsInt(), 7);
+    EXPECT_EQ(par->getP("value")->asInt(), 0);
+    EXPECT_EQ(par->getP("extra")->propType(), NORVANE_PROP_TYPE_BOOL);
+    EXPECT_TRUE(par->getP("extra")->requested());
+    EXPECT_TRUE(par->requested());
+    EXPECT_FALSE(par->undeployed());
+
+    par->acceptChange();
+    EXPECT_EQ(par->getP("value")->asInt(), 7);
+    Json::Value update;
+    par->jsonize(update, JSONIZE_UPDATE);
+    EXPECT_EQ(update, parsed(R"({"extra": true, "value": 7})"));
+    par->deployChange();
+    Json::Value nothing;
+    par->jsonize(nothing, JSONIZE_UPDATE);
+    EXPECT_TRUE(nothing.isNull());
+
+    std::string before = par->listP();
+    Json::Value list = parsed(R"({"list": []})");
+    std::string log = capturedLog([&] { par->dejsonize(list); });
+    EXPECT_THAT(log, HasSubstr("Property not found"));
+    EXPECT_EQ(par->listP(), before);
+}
+
+TEST(ParameterTest, DejsonizeOfBadShapesKeepsTheRest)
+{
+    std::unique_ptr<Parameter> par = integerParameter();
+    Json::Value mixed = parsed(R"({"a": "text for a number", "value": 4})");
+    par->getP("a");
+    std::string log = capturedLog([&] { par->dejsonize(mixed); });
+    EXPECT_THAT(log, HasSubstr("Property \"a\""));
+    EXPECT_FALSE(par->getP("a")->requested());
+    EXPECT_EQ(par->getP("value")->ReqAsInt(), 4);
+
+    for (const char* text : {"[1, 2]", "\"word\"", "12"}) {
+        Json::Value notAnObject = parsed(text);
+        log = capturedLog([&] { EXPECT_EQ(par->dejsonize(notAnObject), -1); });
+        EXPECT_THAT(log, HasSubstr("instead of an object")) << text;
+    }
+    Json::Value null;
+    EXPECT_EQ(par->dejsonize(null), 0);
+}
+
+TEST(ParameterTest, WebFormWritesValueOnlyInFullFormOrWhenUndeployed)
+{
+    struct Case {
+        norvane_prop_t type;
+        void (*fill)(IProp*);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {NORVANE_PROP_TYPE_STRING, [](IProp* p) { p->set("abc"); }, R"({"p": {"value": "abc"}})"},
+        {NORVANE_PROP_TYPE_INTEGER, [](IProp* p) { p->set(-4); }, R"({"p": {"value": -4}})"},
+        {NORVANE_PROP_TYPE_DOUBLE, [](IProp* p) { p->set(1.5); }, R"({"p": {"value": 1.5}})"},
+        {NORVANE_PROP_TYPE_BOOL, [](IProp* p) { p->set(true); }, R"({"p": {"value": true}})"},
+    };
+    for (const Case& c : cases) {
+        Parameter par("p", c.type, NORVANE_PAR_VISIBILITY_VISIBLE);
+        c.fill(par.getP("value"));
+        par.getP("other")->set(true);
+        Json::Value update;
+        par.view(update, VIEW_TYPE_UPDATE);
+        EXPECT_EQ(update, parsed(c.expected));
+        par.deployChange();
+        for (view_type_t quiet : {VIEW_TYPE_UPDATE, VIEW_TYPE_REPLY}) {
+            Json::Value nothing;
+            par.view(nothing, quiet);
+            EXPECT_TRUE(nothing.isNull());
+        }
+        Json::Value full;
+        par.view(full, VIEW_TYPE_FULL);
+        EXPECT_EQ(full, parsed(c.expected));
+
+        Json::Value untouched = full;
+        par.unview(untouched);
+        EXPECT_FALSE(par.requested());
+    }
+}
+
+TEST(ParameterTest, WebFormOfAPasswordFieldCarriesAnEmptyValue)
+{
+    Parameter par("secret", NORVANE_PROP_TYPE_STRING, NORVANE_PAR_VISIBILITY_VISIBLE);
+    par.getP("value")->set("hunter2");
+    Json::Value root = parsed(R"({"secret": {"setup": {"password": true, "type": "text"}}})");
+    par.view(root, VIEW_TYPE_FULL);
+    EXPECT_EQ(root["secret"]["value"], Json::Value(""));
+    EXPECT_EQ(root["secret"]["setup"]["type"], Json::Value("text"));
+}
+
+} // namespace

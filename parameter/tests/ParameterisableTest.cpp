@@ -1,0 +1,174 @@
+#include "parameter/Parameterisable.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "parameter/tests/CapturedLog.h"
+
+using namespace norvane::parameter;
+using ::testing::HasSubstr;
+
+namespace {
+
+// An output item with a few settings of every type.
+class Output : public Parameterisable {
+public:
+    Output()
+    {
+        addPar("state", NORVANE_PAR_STATE, NORVANE_PAR_VISIBILITY_VISIBLE);
+        addPar("voltage", NORVANE_PAR_DECIMAL, NORVANE_PAR_VISIBILITY_VISIBLE);
+        addPar("invert", NORVANE_PAR_FLAG, NORVANE_PAR_VISIBILITY_VISIBLE);
+        addPar("label", NORVANE_PAR_TEXT, NORVANE_PAR_VISIBILITY_VISIBLE);
+    }
+};
+
+TEST(ParameterisableTest, ParametersAreFoundByNameAndPosition)
+{
+    Parameterisable empty;
+    EXPECT_EQ(empty.countPar(), 0u);
+    EXPECT_EQ(empty.getPar(0), nullptr);
+    EXPECT_EQ(empty.getPar("state"), nullptr);
+
+    Output output;
+    EXPECT_EQ(output.countPar(), 4u);
+    EXPECT_EQ(output.getPar(std::string("voltage")), output.getPar(1));
+    EXPECT_EQ(output.getPar(output.countPar()), nullptr);
+    EXPECT_EQ(output.getPar(-1), nullptr);
+    EXPECT_EQ(output.getValueP("state"), output.getPar("state")->getP("value"));
+    EXPECT_EQ(output.getValueP("absent"), nullptr);
+
+    EXPECT_EQ(output.addPar("bad", static_cast<norvane_par_t>(19), NORVANE_PAR_VISIBILITY_VISIBLE), nullptr);
+    EXPECT_EQ(output.countPar(), 4u);
+
+    IPar* second = output.addPar(std::string("state"), NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_INVISIBLE);
+    EXPECT_EQ(output.countPar(), 5u);
+    EXPECT_EQ(output.getPar("state"), second);
+    EXPECT_NE(output.getPar(size_t(0)), second);
+    EXPECT_EQ(output.getPar(4), second);
+}
+
+TEST(ParameterisableTest, SetParMakesTheValueCurrentAndUndeployed)
+{
+    Output output;
+    EXPECT_EQ(output.setPar("state", 5), 0);
+    EXPECT_FALSE(output.requested());
+    EXPECT_TRUE(output.undeployed());
+    output.deployChange();
+    EXPECT_FALSE(output.requested());
+    EXPECT_FALSE(output.undeployed());
+
+    output.setPar("state", 5);
+    EXPECT_FALSE(output.undeployed());
+    output.getValueP("state")->request(8);
+    output.setPar("state", 5);
+    EXPECT_FALSE(output.requested());
+    EXPECT_EQ(output.getValueP("state")->asInt(), 5);
+
+    std::string log = capturedLog([&] { EXPECT_EQ(output.setPar("nope", 1), -1); });
+    EXPECT_THAT(log, HasSubstr("ERROR: parameter nope is missing"));
+    EXPECT_EQ(output.countPar(), 4u);
+}
+
+TEST(ParameterisableTest, SetParConvertsByThePropertyType)
+{
+    Output output;
+    output.setPar("state", std::string("12abc"));
+    EXPECT_EQ(output.getValueP("state")->asInt(), 12);
+    output.setPar("state", 3L);
+    EXPECT_EQ(output.getValueP("state")->asInt(), 3);
+    output.setPar("voltage", "2.5");
+    EXPECT_DOUBLE_EQ(output.getValueP("voltage")->asDouble(), 2.5);
+    output.setPar("invert", "1");
+    EXPECT_FALSE(output.getValueP("invert")->asBool());
+    output.setPar("invert", 2.0);
+    EXPECT_TRUE(output.getValueP("invert")->asBool());
+    output.setPar("label", 7);
+    EXPECT_STREQ(output.getValueP("label")->asChar(), "7");
+    output.setPar("label", true);
+    EXPECT_STREQ(output.getValueP("label")->asChar(), "true");
+}
+
+TEST(ParameterisableTest, CopyParTakesCurrentOrRequestedValues)
+{
+    Output source;
+    Output target;
+    Parameterisable bare;
+    bare.addPar("state", NORVANE_PAR_STATE, NORVANE_PAR_VISIBILITY_VISIBLE);
+    EXPECT_EQ(Parameterisable::copyPar(&source, &bare, "voltage", false, false), -1);
+    EXPECT_EQ(Parameterisable::copyPar(&bare, &target, "voltage", false, false), -1);
+    EXPECT_FALSE(target.undeployed());
+
+    source.setPar("state", 4);
+    EXPECT_EQ(Parameterisable::copyPar(&source, &target, "state", false, false), 0);
+    EXPECT_EQ(target.getValueP("state")->asInt(), 4);
+
+    source.setPar("voltage", 1.5);
+    Parameterisable::copyPar(&source, &target, "voltage", true, false);
+    EXPECT_DOUBLE_EQ(target.getValueP("voltage")->asDouble(), 0.0);
+    EXPECT_TRUE(target.getValueP("voltage")->requested());
+    EXPECT_DOUBLE_EQ(target.getValueP("voltage")->ReqAsDouble(), 1.5);
+
+    // Requested values pass on as requests; the source's stay pending too.
+    source.getValueP("label")->request("pending");
+    source.getValueP("invert")->request(true);
+    Parameterisable::copyPar(&source, &target, "label", true, true);
+    Parameterisable::copyPar(&source, &target, "invert", false, true);
+    EXPECT_STREQ(target.getValueP("label")->ReqAsChar(), "pending");
+    EXPECT_STREQ(target.getValueP("label")->asChar(), "");
+    EXPECT_TRUE(target.getValueP("invert")->asBool());
+    EXPECT_TRUE(source.getValueP("invert")->requested());
+
+    // Different types with requested values: nothing is copied.
+    Parameterisable textState;
+    textState.addPar("state", NORVANE_PAR_TEXT, NORVANE_PAR_VISIBILITY_VISIBLE);
+    textState.setPar("state", "9");
+    EXPECT_EQ(Parameterisable::copyPar(&textState, &target, "state", false, true), 0);
+    EXPECT_EQ(target.getValueP("state")->asInt(), 4);
+}
+
+TEST(ParameterisableTest, CopyRelevantParametersCopiesOnlyTheSharedSettings)
+{
+    Parameterisable source;
+    source.addPar("voltage", NORVANE_PAR_DECIMAL, NORVANE_PAR_VISIBILITY_VISIBLE);
+    source.addPar("invert", NORVANE_PAR_FLAG, NORVANE_PAR_VISIBILITY_VISIBLE);
+    source.addPar("name", NORVANE_PAR_TEXT, NORVANE_PAR_VISIBILITY_VISIBLE);
+    source.setPar("voltage", 12.0);
+    source.setPar("invert", true);
+    source.setPar("name", "source");
+    Output target;
+    target.addPar("name", NORVANE_PAR_TEXT, NORVANE_PAR_VISIBILITY_VISIBLE);
+    Parameterisable::copyRelevantParameters(&source, &target, false, false);
+    EXPECT_DOUBLE_EQ(target.getValueP("voltage")->asDouble(), 12.0);
+    EXPECT_TRUE(target.getValueP("invert")->asBool());
+    EXPECT_STREQ(target.getValueP("name")->asChar(), "");
+    EXPECT_EQ(target.getValueP("state")->asInt(), 0);
+}
+
+TEST(ParameterisableTest, ForceRequestedValuesArePendingAgain)
+{
+    Output output;
+    output.setPar("state", 3);
+    output.setPar("voltage", 1.5);
+    output.setPar("label", "x");
+    output.setPar("invert", true);
+    output.deployChange();
+    output.setParametersPropValueForceRequested({});
+    EXPECT_FALSE(output.requested());
+
+    output.getValueP("invert")->request(false);
+    std::string log = capturedLog([&] {
+        output.setParametersPropValueForceRequested({"state", "voltage", "label", "invert", "ghost"});
+    });
+    EXPECT_THAT(log, HasSubstr("Parameter mit Name \"ghost\" nicht vorhanden"));
+    for (const char* name : {"state", "voltage", "label", "invert"}) {
+        EXPECT_TRUE(output.getValueP(name)->requested()) << name;
+    }
+    EXPECT_EQ(output.getValueP("state")->ReqAsInt(), 3);
+    EXPECT_STREQ(output.getValueP("label")->ReqAsChar(), "x");
+    EXPECT_FALSE(output.getValueP("invert")->ReqAsBool());
+}
+
+} // namespace
