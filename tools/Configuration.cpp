@@ -34,6 +34,12 @@ const char* const Configuration::KEY_PRU_UIO_MAP_SIZE = "pru_uio_map_size";
 const char* const Configuration::KEY_MSGQUEUE_KEY_SOURCE = "msgqueue_key_source";
 const char* const Configuration::KEY_WEBSOCKET_PORT = "websocket_port";
 const char* const Configuration::KEY_TCP_SERVER_PORT = "tcp_server_port";
+const char* const Configuration::KEY_CONTROLLER_SERIAL_FILE = "controller_serial_file";
+const char* const Configuration::KEY_PRU_FIRMWARE = "pru_firmware";
+const char* const Configuration::KEY_PWM_PERIOD_FILE = "pwm_period_file";
+const char* const Configuration::KEY_PWM_DUTY_FILE = "pwm_duty_file";
+const char* const Configuration::KEY_BASE_FIRMWARE_FILE = "base_firmware_file";
+const char* const Configuration::KEY_BRICK_FIRMWARE_FILE = "brick_firmware_file";
 
 namespace {
 
@@ -84,6 +90,12 @@ const Configuration::Key Configuration::KEYS__[] = {
     {KEY_MSGQUEUE_KEY_SOURCE, VALUE_KIND_TEXT, "/usr/local/etc/"},
     {KEY_WEBSOCKET_PORT, VALUE_KIND_INTEGER, "8181"},
     {KEY_TCP_SERVER_PORT, VALUE_KIND_INTEGER, "15000"},
+    {KEY_CONTROLLER_SERIAL_FILE, VALUE_KIND_TEXT, "/usr/local/share/serial.ser"},
+    {KEY_PRU_FIRMWARE, VALUE_KIND_TEXT, "/usr/local/bin/sync.bin"},
+    {KEY_PWM_PERIOD_FILE, VALUE_KIND_TEXT, "/sys/devices/ocp.3/pwm_test_P8_13.11/period"},
+    {KEY_PWM_DUTY_FILE, VALUE_KIND_TEXT, "/sys/devices/ocp.3/pwm_test_P8_13.11/duty"},
+    {KEY_BASE_FIRMWARE_FILE, VALUE_KIND_TEXT, "/ruvo/Bootloadable_Base_20210611_0x0004"},
+    {KEY_BRICK_FIRMWARE_FILE, VALUE_KIND_TEXT, "/ruvo/Bootloadable_Brick_20220127_0x1019"},
 };
 
 Configuration::Configuration()

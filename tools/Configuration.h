@@ -47,6 +47,12 @@ public:
     static const char* const KEY_MSGQUEUE_KEY_SOURCE;
     static const char* const KEY_WEBSOCKET_PORT;
     static const char* const KEY_TCP_SERVER_PORT;
+    static const char* const KEY_CONTROLLER_SERIAL_FILE;
+    static const char* const KEY_PRU_FIRMWARE;
+    static const char* const KEY_PWM_PERIOD_FILE;
+    static const char* const KEY_PWM_DUTY_FILE;
+    static const char* const KEY_BASE_FIRMWARE_FILE;
+    static const char* const KEY_BRICK_FIRMWARE_FILE;
 
     // The value of a key: the file's value where it gave a valid one, else the default.
     // An unknown key is a programming error: it is logged and gives an empty text.

@@ -1,0 +1,76 @@
+#ifndef NORVANE_BOARD_PRU_CSIMULATEDPRUDRIVER_H
+#define NORVANE_BOARD_PRU_CSIMULATEDPRUDRIVER_H
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "board/pru/IPruDriver.h"
+#include "tools/singleton/TSingleton.h"
+
+namespace norvane {
+namespace hardware {
+
+// The PRU of the simulated board. Whatever image a core is given, it runs
+// the layout's time base: the first word of the core's data memory counts
+// sync pulses down from 49940 to 0, one pulse per 20 µs of the monotonic
+// clock, and starts over. The data memories are shared with every process
+// forked later, and a small process of its own keeps the counter running
+// (as the real core does) until the core is disabled.
+class CSimulatedPruDriver : public IPruDriver, public TSingleton<CSimulatedPruDriver> {
+public:
+    static constexpr uint32_t PULSES_PER_CYCLE = 49940;
+    static constexpr uint64_t PULSE_PERIOD_NS = 20000;
+    static constexpr size_t DATA_RAM_SIZE = 0x2000;
+    static constexpr int CORE_COUNT = 2;
+
+    // Nanoseconds of a monotonic clock.
+    typedef std::function<uint64_t()> clock_function_t;
+
+    // The counter after `elapsedNs` of running.
+    static uint32_t counterAt(uint64_t elapsedNs);
+
+    // Replaces the monotonic clock; null restores it. With a replaced clock
+    // no process keeps the time base running: `update` writes it.
+    void setClock(clock_function_t clock);
+    // Writes the counter of every running core from the clock now.
+    void update();
+    bool isRunning(int prunum) const;
+    // The process that keeps a core's counter running, or -1.
+    pid_t timeBaseProcess(int prunum) const;
+
+    int init() override;
+    int open(unsigned int hostInterrupt) override;
+    int pruintcInit(const tpruss_intc_initdata* data) override;
+    int mapPrumem(unsigned int ramId, void** address) override;
+    int execProgram(int prunum, const char* filename) override;
+    int pruClearEvent(unsigned int hostInterrupt, unsigned int sysevent) override;
+    int pruDisable(unsigned int prunum) override;
+    int exit() override;
+
+    virtual ~CSimulatedPruDriver();
+
+private:
+    friend class TSingleton<CSimulatedPruDriver>;
+    CSimulatedPruDriver();
+
+    static uint64_t monotonicNs__();
+    volatile uint32_t* counter__(int prunum) const;
+    void startTimeBase__(int prunum);
+    void stopTimeBase__(int prunum);
+
+    char* memory__;
+    bool opened__;
+    bool running__[CORE_COUNT];
+    uint64_t started__[CORE_COUNT];
+    pid_t keeper__[CORE_COUNT];
+    pid_t owner__;
+    clock_function_t clock__;
+};
+
+} // namespace hardware
+} // namespace norvane
+
+#endif

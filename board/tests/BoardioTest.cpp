@@ -1,0 +1,43 @@
+#include "board/Boardio.h"
+
+#include <gtest/gtest.h>
+
+#include "system/i2cbusses/tests/TempFolder.h"
+
+using namespace norvane::hardware;
+using namespace norvane::interfaces;
+
+namespace {
+
+TEST(BoardioTest, TheSimulatedBoardKeepsEveryExportRequest)
+{
+    TempFolder folder;
+    folder.configure("board_kind = simulated\nboard_simulation_folder = " + folder.path + "\n");
+    Boardio board;
+    EXPECT_TRUE(board.gpio.isActive());
+    EXPECT_EQ(board.pru0.pruDataMem_int, nullptr);
+    EXPECT_EQ(board.i2c2.type(), INTERFACE_TYPE_I2C);
+    board.exportGPIO(70);
+    board.exportGPIO(47);
+    EXPECT_EQ(folder.read("sys/class/gpio/export"), "70\n47\n");
+}
+
+TEST(BoardioTest, TheRealBoardWritesTheNumberToTheExportFile)
+{
+    TempFolder folder;
+    std::string exportFile = folder.write("export", "");
+    folder.configure("board_kind = real\ngpio_memory_device = " + folder.path + "/mem\ngpio_export_path = " +
+                     exportFile + "\n");
+    testing::internal::CaptureStdout();
+    Boardio board;
+    board.exportGPIO(70);
+    EXPECT_EQ(folder.read("export"), "70\n");
+
+    folder.configure("board_kind = real\ngpio_export_path = " + folder.path + "/missing/export\n");
+    board.exportGPIO(71);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("[GPIO] Error : Cannot open /dev/mem"), std::string::npos);
+    EXPECT_NE(log.find("GPIO 71 not exported"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+#include "board/pru/CSimulatedPruDriver.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "board/pru/Pru.h"
+#include "system/i2cbusses/tests/TempFolder.h"
+
+using namespace norvane::hardware;
+
+namespace {
+
+// The simulated board with the time-base image in a test folder.
+class CSimulatedPruDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.configure("board_kind = simulated\nboard_simulation_folder = " + folder.path + "\n");
+        firmware = folder.write("sync.bin", std::string("\x01\x02\x03\x04", 4));
+    }
+
+    void TearDown() override { driver->setClock(nullptr); }
+
+    TempFolder folder;
+    std::string firmware;
+    CSimulatedPruDriver* driver = CSimulatedPruDriver::getInstance();
+};
+
+TEST_F(CSimulatedPruDriverTest, TheCounterRunsDownOncePerCycleWithTheClock)
+{
+    struct Case {
+        uint64_t elapsedNs;
+        uint32_t counter;
+    } cases[] = {
+        {0, 49940},
+        {19999, 49940},
+        {20000, 49939},
+        {1000000, 49890},
+        {49940ull * 20000, 0},
+        {49941ull * 20000, 49940},
+        {49941ull * 20000 * 1000 + 40000, 49938},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CSimulatedPruDriver::counterAt(c.elapsedNs), c.counter) << c.elapsedNs;
+    }
+}
+
+TEST_F(CSimulatedPruDriverTest, AStartedCoreShowsTheTimeBaseInItsDataMemory)
+{
+    uint64_t now = 5000000000ull;
+    driver->setClock([&now]() { return now; });
+    Pru pru(0);
+    ASSERT_EQ(pru.start(firmware.c_str()), 0);
+    ASSERT_NE(pru.pruDataMem_int, nullptr);
+    EXPECT_TRUE(driver->isRunning(0));
+    EXPECT_EQ(driver->timeBaseProcess(0), -1);
+    EXPECT_EQ(pru.pruDataMem_int[0], 49940u);
+
+    now += 1000000;
+    driver->update();
+    EXPECT_EQ(pru.pruDataMem_int[0], 49890u);
+    now += 997800000;
+    driver->update();
+    EXPECT_EQ(pru.pruDataMem_int[0], 0u);
+
+    EXPECT_EQ(pru.stop(), 0);
+    EXPECT_FALSE(driver->isRunning(0));
+    EXPECT_EQ(pru.pruDataMem_int, nullptr);
+}
+
+TEST_F(CSimulatedPruDriverTest, CallsOutOfOrderOrWithBadArgumentsFail)
+{
+    void* memory = nullptr;
+    EXPECT_EQ(driver->mapPrumem(PRUSS0_PRU0_DATARAM, &memory), -1);
+    EXPECT_EQ(driver->open(PRU_EVTOUT_0), -1);
+    EXPECT_EQ(driver->execProgram(0, firmware.c_str()), -1);
+    ASSERT_EQ(driver->init(), 0);
+    EXPECT_EQ(driver->pruintcInit(&PRUSS_INTC_INITDATA), -1);
+    EXPECT_EQ(driver->open(8), -1);
+    EXPECT_EQ(driver->open(PRU_EVTOUT_0), 0);
+    EXPECT_EQ(driver->pruintcInit(nullptr), -1);
+    EXPECT_EQ(driver->mapPrumem(PRUSS0_SHARED_DATARAM, &memory), -1);
+    EXPECT_EQ(driver->mapPrumem(PRUSS0_PRU1_DATARAM, nullptr), -1);
+    driver->setClock([]() { return 0ull; });
+    EXPECT_EQ(driver->execProgram(0, (folder.path + "/missing.bin").c_str()), -1);
+    EXPECT_EQ(driver->execProgram(0, folder.write("empty.bin", "").c_str()), -1);
+    EXPECT_EQ(driver->execProgram(2, firmware.c_str()), -1);
+    EXPECT_EQ(driver->pruDisable(2), -1);
+    EXPECT_FALSE(driver->isRunning(0));
+    EXPECT_EQ(driver->exit(), 0);
+}
+
+TEST_F(CSimulatedPruDriverTest, TheRunningTimeBaseReachesProcessesForkedLater)
+{
+    Pru pru(0);
+    ASSERT_EQ(pru.start(firmware.c_str()), 0);
+    pid_t keeper = driver->timeBaseProcess(0);
+    ASSERT_GT(keeper, 0);
+
+    // A process forked after the start sees the counter move on its own.
+    volatile unsigned int* counter = pru.pruDataMem_int;
+    pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        unsigned int first = counter[0];
+        while (counter[0] == first) {
+            usleep(50);
+        }
+        _exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    EXPECT_EQ(pru.stop(), 0);
+    EXPECT_EQ(driver->timeBaseProcess(0), -1);
+    EXPECT_EQ(kill(keeper, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#ifndef NORVANE_COMM_POSTBOX_CINTEROFFICE_H
+#define NORVANE_COMM_POSTBOX_CINTEROFFICE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+#include "comm/address/Address.h"
+#include "comm/commands/ICommand.h"
+#include "comm/message/IMessage.h"
+#include "comm/postbox/CInbox.h"
+#include "comm/postbox/COutbox.h"
+
+namespace norvane {
+namespace railroadcontrol {
+
+// A manager's postbox pair: its own inbox queue and an outbox to the queue
+// "com", buffering both ways. Nothing here blocks: a message that cannot
+// leave now waits and leaves on a later turn, in the order it was sent.
+class CInteroffice {
+public:
+    static const char* const POSTCENTRAL_NAME;
+
+    // `standalone` makes neither inbox nor outbox. The id is not used.
+    CInteroffice(uint8_t id, const char* name, bool standalone);
+    virtual ~CInteroffice();
+
+    // 0 when the message was sent or waits to be sent; -1 without an outbox
+    // or for a message too long for a queue (logged). The command stays the
+    // caller's.
+    int send(Address sender, Address receiver, ICommand* command);
+    // The oldest received message, or null; the caller owns it.
+    IMessage* receive();
+    // One turn: at most one message in; then a connection attempt while the
+    // outbox is not connected, else at most one waiting message out.
+    void task();
+    size_t numInMessages() const;
+    // Messages that wait to leave.
+    size_t numOutMessages() const;
+
+private:
+    CInteroffice(const CInteroffice&) = delete;
+    CInteroffice& operator=(const CInteroffice&) = delete;
+
+    // Sends waiting messages, oldest first, until the queue takes no more.
+    void flush__();
+
+    CInbox* inbox__;
+    COutbox* outbox__;
+    std::deque<IMessage*> rxQueue__;
+    std::deque<IMessage*> txQueue__;
+};
+
+} // namespace railroadcontrol
+} // namespace norvane
+
+#endif

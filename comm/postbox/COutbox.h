@@ -1,0 +1,48 @@
+#ifndef NORVANE_COMM_POSTBOX_COUTBOX_H
+#define NORVANE_COMM_POSTBOX_COUTBOX_H
+
+#include <string>
+
+#include "comm/message/IMessage.h"
+#include "comm/postbox/CPostbox.h"
+#include "system/interfaces/msgqueue/CMessageQueue.h"
+
+namespace norvane {
+namespace railroadcontrol {
+
+// Writes to another manager's queue, which that manager creates.
+class COutbox : public CPostbox {
+public:
+    enum postbox_connection_state_t { DISCONNECTED = 0, CONNECTED = 1 };
+
+    enum send_result_t {
+        SEND_RESULT_SENT = 0,
+        SEND_RESULT_RETRY = -1,  // not connected or the queue took nothing now: send again later
+        SEND_RESULT_REFUSED = -2 // longer than a queue message can be: never sendable
+    };
+
+    // The most text one queue message carries.
+    static constexpr int MESSAGE_LENGTH_MAX = interfaces::my_message::MAX_LENGTH;
+
+    explicit COutbox(const char* name);
+    virtual ~COutbox();
+
+    // Attaches to the queue; 0 and CONNECTED once it exists, else -1.
+    int connect();
+    postbox_connection_state_t connectionState() const;
+
+    // Sends the message's text; the message stays the caller's.
+    send_result_t send(IMessage* message);
+
+    // What a log line may tell of a message: receiver, command type and size,
+    // never the text, which can carry passwords.
+    static std::string summary(const IMessage& message, size_t length);
+
+private:
+    postbox_connection_state_t connectionState__;
+};
+
+} // namespace railroadcontrol
+} // namespace norvane
+
+#endif

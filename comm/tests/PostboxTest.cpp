@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "comm/commands/CCommand.h"
+#include "comm/commands/CCommandFactory.h"
+#include "comm/message/CManagerMessage.h"
+#include "comm/postbox/CInbox.h"
+#include "comm/postbox/CInteroffice.h"
+#include "comm/postbox/COutbox.h"
+#include "comm/postbox/CPostoffice.h"
+#include "comm/tests/CapturedOutput.h"
+#include "comm/tests/PrivateQueueKeys.h"
+#include "system/interfaces/msgqueue/CMessageQueue.h"
+
+using namespace norvane::railroadcontrol;
+using namespace norvane::parameter;
+using norvane::hardware::Serial;
+using norvane::interfaces::CMessageQueue;
+using norvane::interfaces::INTERFACE_SUBTYPE_CLIENT;
+using norvane::interfaces::INTERFACE_SUBTYPE_SERVER;
+using norvane::testing::capturedOutput;
+using norvane::testing::contains;
+using norvane::testing::PrivateQueueKeys;
+
+namespace {
+
+const char* const BOARD = "RUVO0001ABCD0042";
+const uint8_t WEB = 0;
+const uint8_t BASE = 1;
+const uint8_t BRAIN = 2;
+const uint8_t COM = 3;
+const uint8_t TRAIN = 4;
+const uint8_t DB = 6;
+const uint8_t PLAN = 8;
+
+Address address(uint8_t id)
+{
+    return Address(Serial(BOARD), id);
+}
+
+const std::map<uint8_t, std::string> MANAGER_NAMES = {
+    {0, "web"},   {1, "base"}, {2, "brain"}, {3, "com"},  {4, "train"},
+    {5, "service"}, {6, "db"}, {7, "i2c"},   {8, "plan"}, {9, "unknown"},
+};
+
+// A command whose subject tells the messages of a test apart.
+std::unique_ptr<ICommand> numbered(int number, const std::string& payload = std::string())
+{
+    std::unique_ptr<ICommand> command(new CCommand(CMD_TYPE_SET, static_cast<command_subject_t>(number),
+                                                   CONTAINER_TYPE_SINGLE));
+    if (!payload.empty()) {
+        (*command->content())["password"] = payload;
+    }
+    return command;
+}
+
+// The log lines written by the given source folder.
+std::string linesFrom(const std::string& log, const std::string& folder)
+{
+    std::istringstream lines(log);
+    std::string result;
+    for (std::string line; std::getline(lines, line);) {
+        if (contains(line, folder)) {
+            result += line + "\n";
+        }
+    }
+    return result;
+}
+
+int subjectOf(IMessage* message)
+{
+    std::unique_ptr<ICommand> command(message->cmd());
+    return command->subject();
+}
+
+class PostboxTest : public ::testing::Test {
+protected:
+    PrivateQueueKeys keys;
+};
+
+TEST_F(PostboxTest, InterofficeQueuesUntilComExistsThenSendsOnePerTurnInOrder)
+{
+    CInteroffice web(WEB, "web", false);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(web.send(address(WEB), address(PLAN), numbered(i).get()), 0);
+    }
+    web.task();
+    EXPECT_EQ(web.numOutMessages(), 3u);
+
+    CInbox com("com");
+    web.task(); // connects
+    EXPECT_EQ(web.numOutMessages(), 3u);
+    EXPECT_EQ(com.receive(), nullptr);
+    for (int i = 1; i <= 3; ++i) {
+        web.task();
+        EXPECT_EQ(web.numOutMessages(), static_cast<size_t>(3 - i));
+        std::unique_ptr<IMessage> message(com.receive());
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(subjectOf(message.get()), i);
+        EXPECT_TRUE(message->sender() == address(WEB));
+        EXPECT_TRUE(message->receiver() == address(PLAN));
+        EXPECT_EQ(com.receive(), nullptr);
+    }
+}
+
+TEST_F(PostboxTest, ConnectedInterofficeSendsAtOnceAfterAnyWaitingMessages)
+{
+    CInteroffice web(WEB, "web", false);
+    EXPECT_EQ(web.send(address(WEB), address(PLAN), numbered(1).get()), 0);
+    CInbox com("com");
+    web.task();
+    // Sent later, but not before the message that was waiting.
+    EXPECT_EQ(web.send(address(WEB), address(PLAN), numbered(2).get()), 0);
+    EXPECT_EQ(web.numOutMessages(), 0u);
+    for (int i = 1; i <= 2; ++i) {
+        std::unique_ptr<IMessage> message(com.receive());
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(subjectOf(message.get()), i);
+    }
+}
+
+TEST_F(PostboxTest, InboxHandsOverOneMessagePerTurn)
+{
+    CInteroffice plan(PLAN, "plan", false);
+    COutbox toPlan("plan");
+    ASSERT_EQ(toPlan.connect(), 0);
+    EXPECT_EQ(toPlan.connectionState(), COutbox::CONNECTED);
+    // A long message first, so that a short one after it shows any leftover bytes.
+    std::unique_ptr<ICommand> first = numbered(1, std::string(5000, 'x'));
+    std::unique_ptr<ICommand> second = numbered(2);
+    CManagerMessage long_(address(WEB), address(PLAN), first.get());
+    CManagerMessage short_(address(WEB), address(PLAN), second.get());
+    ASSERT_EQ(toPlan.send(&long_), COutbox::SEND_RESULT_SENT);
+    ASSERT_EQ(toPlan.send(&short_), COutbox::SEND_RESULT_SENT);
+
+    plan.task();
+    EXPECT_EQ(plan.numInMessages(), 1u);
+    std::unique_ptr<IMessage> received(plan.receive());
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->serialize(), long_.serialize());
+    EXPECT_EQ(plan.receive(), nullptr);
+    EXPECT_EQ(plan.numInMessages(), 0u);
+
+    plan.task();
+    received.reset(plan.receive());
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->serialize(), short_.serialize());
+}
+
+TEST_F(PostboxTest, InboxTurnsBadTextIntoAnEmptyMessage)
+{
+    CInbox plan("plan");
+    CMessageQueue writer("plan");
+    ASSERT_EQ(writer.open(INTERFACE_SUBTYPE_CLIENT), 0);
+    const std::string texts[] = {"{\"content\":", std::string(9000, '['),
+                                 std::string("{\"content\":\"x\"}\0garbage", 24)};
+    for (const std::string& text : texts) {
+        ASSERT_EQ(writer.send(text.data(), static_cast<int>(text.size())), 0);
+        std::unique_ptr<IMessage> message;
+        capturedOutput([&] { message.reset(plan.receive()); });
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->receiver() == Address());
+    }
+}
+
+TEST_F(PostboxTest, StandaloneInterofficeHasNoPostboxes)
+{
+    CInteroffice alone(PLAN, "plan", true);
+    EXPECT_EQ(alone.send(address(PLAN), address(WEB), numbered(1).get()), -1);
+    alone.task();
+    EXPECT_EQ(alone.receive(), nullptr);
+    EXPECT_EQ(alone.numInMessages(), 0u);
+}
+
+TEST_F(PostboxTest, TooLongMessageIsRefusedAndLoggedWithoutItsText)
+{
+    CInteroffice web(WEB, "web", false);
+    std::unique_ptr<ICommand> secret = numbered(7, "geheim-" + std::string(10000, 's'));
+    for (bool connected : {false, true}) {
+        std::unique_ptr<CInbox> com;
+        if (connected) {
+            com.reset(new CInbox("com"));
+            web.task();
+        }
+        int result = 0;
+        std::string log = capturedOutput([&] { result = web.send(address(WEB), address(PLAN), secret.get()); });
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(web.numOutMessages(), 0u);
+        EXPECT_TRUE(contains(log, "receiver 8, command type 2")) << log;
+        EXPECT_FALSE(contains(log, "geheim")) << log;
+    }
+}
+
+TEST_F(PostboxTest, PostofficeReportsReceiversItCannotReach)
+{
+    CPostoffice office(COM, MANAGER_NAMES);
+    office.createOutbox(TRAIN);
+    std::unique_ptr<ICommand> command = numbered(1, "geheim");
+    for (uint8_t receiver : {BRAIN, DB, static_cast<uint8_t>(42)}) {
+        int result = 0;
+        std::string log = capturedOutput(
+            [&] { result = office.send(new CManagerMessage(address(WEB), address(receiver), command.get())); });
+        EXPECT_EQ(result, -1);
+        EXPECT_TRUE(contains(log, "RECEIVER NOT FOUND")) << log;
+        EXPECT_TRUE(contains(log, "receiver " + std::to_string(receiver) + ", command type 2,")) << log;
+        EXPECT_FALSE(contains(log, "geheim")) << log;
+        auto name = MANAGER_NAMES.find(receiver);
+        if (name != MANAGER_NAMES.end()) {
+            EXPECT_TRUE(contains(log, "(): " + name->second + "\n")) << log;
+        }
+    }
+    EXPECT_EQ(office.numOutMessages(), 0u);
+    EXPECT_EQ(office.send(nullptr), -1);
+
+    std::string log = capturedOutput([&] { office.createOutbox(42); });
+    EXPECT_TRUE(contains(log, "no queue name for manager 42")) << log;
+    log = capturedOutput([&] { office.deleteOutbox(TRAIN); });
+    EXPECT_TRUE(contains(log, "Error! CPostoffice: deleteOutbox not implemented yet!")) << log;
+    EXPECT_NE(office.getOutbox(address(TRAIN)), nullptr);
+}
+
+TEST_F(PostboxTest, PostofficeRoutesByManagerIdAndHoldsMessagesForQueuesNotYetMade)
+{
+    CPostoffice office(COM, MANAGER_NAMES);
+    for (uint8_t id : {TRAIN, DB, BASE, WEB, PLAN}) {
+        office.createOutbox(id);
+    }
+    EXPECT_STREQ(office.getOutbox(address(PLAN))->name.get(), "plan");
+    EXPECT_EQ(office.getOutbox(address(COM)), nullptr);
+
+    std::unique_ptr<ICommand> one = numbered(1);
+    std::unique_ptr<ICommand> two = numbered(2);
+    EXPECT_EQ(office.send(new CManagerMessage(address(WEB), address(PLAN), one.get())), 0);
+    EXPECT_EQ(office.numOutMessages(), 1u);
+
+    CInbox plan("plan");
+    CInbox web("web");
+    office.task(); // connects and routes the waiting message in the same step
+    EXPECT_EQ(office.numOutMessages(), 0u);
+    std::unique_ptr<IMessage> received(plan.receive());
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(subjectOf(received.get()), 1);
+
+    EXPECT_EQ(office.send(new CManagerMessage(address(PLAN), address(WEB), two.get())), 0);
+    received.reset(web.receive());
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(subjectOf(received.get()), 2);
+    EXPECT_TRUE(received->sender() == address(PLAN));
+    EXPECT_EQ(plan.receive(), nullptr);
+}
+
+TEST_F(PostboxTest, PostofficeKeepsEachReceiversOrder)
+{
+    CPostoffice office(COM, MANAGER_NAMES);
+    office.createOutbox(PLAN);
+    office.createOutbox(WEB);
+    for (int i = 1; i <= 3; ++i) {
+        std::unique_ptr<ICommand> command = numbered(i);
+        office.send(new CManagerMessage(address(WEB), address(i == 2 ? WEB : PLAN), command.get()));
+    }
+    CInbox plan("plan");
+    office.task();
+    std::unique_ptr<ICommand> four = numbered(4);
+    // The outbox to "plan" is connected now, but two older messages wait for it.
+    office.send(new CManagerMessage(address(WEB), address(PLAN), four.get()));
+    EXPECT_EQ(office.numOutMessages(), 3u);
+    CInbox web("web");
+    office.task();
+    office.task();
+    office.task();
+    EXPECT_EQ(office.numOutMessages(), 0u);
+    for (int expected : {1, 3, 4}) {
+        std::unique_ptr<IMessage> received(plan.receive());
+        ASSERT_NE(received, nullptr);
+        EXPECT_EQ(subjectOf(received.get()), expected);
+    }
+    std::unique_ptr<IMessage> received(web.receive());
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(subjectOf(received.get()), 2);
+}
+
+TEST_F(PostboxTest, MessageToAQueueThatIsGoneIsKeptAndLoggedOnce)
+{
+    CPostoffice office(COM, MANAGER_NAMES);
+    office.createOutbox(PLAN);
+    std::unique_ptr<CInbox> plan(new CInbox("plan"));
+    office.task();
+    plan.reset();
+    std::unique_ptr<ICommand> command = numbered(1, "geheim");
+    int result = -1;
+    std::string log = capturedOutput(
+        [&] { result = office.send(new CManagerMessage(address(WEB), address(PLAN), command.get())); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(office.numOutMessages(), 1u);
+    EXPECT_TRUE(contains(log, "kept for a later turn: receiver 8, command type 2,")) << log;
+    EXPECT_FALSE(contains(linesFrom(log, "comm/postbox/"), "geheim")) << log;
+
+    log = capturedOutput([&] { office.task(); });
+    EXPECT_EQ(office.numOutMessages(), 1u);
+    EXPECT_FALSE(contains(log, "kept for a later turn")) << log;
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#ifndef NORVANE_DB_CDATABASE_H
+#define NORVANE_DB_CDATABASE_H
+
+#include <string>
+#include <vector>
+
+#include "db/CDataset.h"
+#include "db/CDatasetContainer.h"
+#include "db/query/CDbQSelect.h"
+#include "parameter/IProp.h"
+
+struct st_mysql;
+struct st_mysql_res;
+struct st_mysql_stmt;
+struct st_mysql_bind;
+struct st_mysql_field;
+
+namespace norvane {
+namespace database {
+
+// The connection to the system's MariaDB database over the local socket
+// (configuration key db_socket). Failing statements are reported by throwing
+// their error text as a std::string. Values are always bound parameters;
+// they are neither part of a statement's text nor logged.
+class CDatabase {
+public:
+    CDatabase();
+    CDatabase(const CDatabase&) = delete;
+    CDatabase& operator=(const CDatabase&) = delete;
+    virtual ~CDatabase();
+
+    // 0 when connected, -1 when not (the error is written to standard output).
+    // The client reconnects by itself when the server went away.
+    int connect(const std::string& server, const std::string& user, const std::string& password,
+                const std::string& database);
+    bool isConnected();
+    int close();
+
+    // A statement that returns no rows to the caller; -1 for a null statement.
+    int query(const char* statement);
+    // The same with "?" placeholders, the n-th bound to the n-th value as text.
+    int query(const char* statement, const std::vector<std::string>& values);
+
+    // Runs a statement that returns rows and keeps them in `result`: 0 when
+    // the server returned a result set (possibly empty), -1 when none.
+    int getResult(const std::string& statement);
+    // The same for a built select; its values are bound, its names must be
+    // plain identifiers or the statement is refused.
+    int getResult(CDbQSelect select);
+    void clearResult();
+
+    // Runs "CALL " + statement, whose first "?" is the procedure's integer
+    // OUT parameter, and gives the value the procedure put there. An empty
+    // statement runs nothing and gives 0; -1 when no statement could be made.
+    int call(const char* statement);
+    // The same with the second and later placeholders bound to the values.
+    int call(const char* statement, const std::vector<std::string>& values);
+
+    CDatasetContainer* result;
+
+protected:
+    int storeResult();
+    void freeResult();
+    CDataset* buildSet_(char** row);
+    static parameter::norvane_prop_t translateType_(int columnType);
+    void showError();
+    std::string printError();
+    // The result bindings of a prepared statement, one per column, or null
+    // when there is no memory for them.
+    virtual st_mysql_bind* allocateBindings_(unsigned int count);
+
+    st_mysql* database_;
+
+private:
+    [[noreturn]] void printStmtErrorAndThrow__(st_mysql_stmt* statement, int step);
+    [[noreturn]] void fail__(const std::string& text);
+    [[noreturn]] void outOfBindings__();
+    void requireConnection__();
+    void execute__(const char* statement);
+    void discardMoreResults__();
+    st_mysql_stmt* prepare__(const std::string& text, unsigned int expectedPlaceholders, int step);
+    void addColumn__(CDataset* row, const st_mysql_field& field, const char* data, unsigned long length,
+                     bool isNull);
+
+    st_mysql_res* sql_result__;
+    bool connected__;
+};
+
+} // namespace database
+} // namespace norvane
+
+#endif

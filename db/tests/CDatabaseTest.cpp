@@ -1,0 +1,451 @@
+#include "db/CDatabase.h"
+
+#include <gtest/gtest.h>
+#include <mysql.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+
+#include "db/query/CDbQSelect.h"
+#include "testsupport/DatabaseTest.h"
+#include "testsupport/TestDatabase.h"
+#include "tools/CommandLine.h"
+#include "tools/Configuration.h"
+
+using namespace norvane::database;
+using norvane::parameter::FIND_CRITERIA_NAME;
+using norvane::parameter::IProp;
+using norvane::testsupport::TestDatabase;
+using norvane::tools::CommandLine;
+using norvane::tools::Configuration;
+
+namespace {
+
+// The values of a new turnout after its OUT parameter, in the order of newTurnout.
+std::vector<std::string> turnoutValues(const std::string& name)
+{
+    return {name, "2", "0", "3", "0", "500", "5", "0", "0", "0", "1", "0", "0", "50", "100"};
+}
+
+const char* const NEW_TURNOUT = "newTurnout(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+CDbTableField column(const char* table, const char* field)
+{
+    return CDbTableField(CDbTable(table), CDbField(field));
+}
+
+CDbQSelect allOf(const char* table)
+{
+    CDbQSelect select;
+    select.fields.add(CDbField("*"));
+    select.tables.add(CDbTable(table));
+    return select;
+}
+
+CDbQSelect byId(const char* table, int id)
+{
+    CDbQSelect select = allOf(table);
+    select.conditions.add(CDbCondition(column(table, "id"), std::to_string(id).c_str()));
+    return select;
+}
+
+// Takes every row of the last result.
+std::vector<std::unique_ptr<CDataset>> takeRows(CDatabase& db)
+{
+    std::vector<std::unique_ptr<CDataset>> rows;
+    if (db.result != nullptr) {
+        while (CDataset* row = db.result->getNext()) {
+            rows.emplace_back(row);
+        }
+    }
+    db.clearResult();
+    return rows;
+}
+
+IProp* prop(CDataset& row, const char* name)
+{
+    return row.find(name, FIND_CRITERIA_NAME);
+}
+
+class CDatabaseTest : public norvane::testsupport::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        ASSERT_EQ(connect(db), 0);
+    }
+
+    int connect(CDatabase& database)
+    {
+        return database.connect("localhost", TestDatabase::user(), TestDatabase::password(), database_.name());
+    }
+
+    CDatabase db;
+};
+
+} // namespace
+
+TEST_F(CDatabaseTest, ConnectsAndReadsTheDatabaseVersion)
+{
+    EXPECT_TRUE(db.isConnected());
+    EXPECT_EQ(db.call("databaseID(?)"), 1);
+}
+
+TEST_F(CDatabaseTest, RefusedLoginCanBeRetried)
+{
+    CDatabase other;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(other.connect("localhost", TestDatabase::user(), "wrong" + TestDatabase::password(), database_.name()),
+              -1);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Error 1045 (28000): \""), std::string::npos) << printed;
+    EXPECT_EQ(printed.find(TestDatabase::password()), std::string::npos);
+    EXPECT_FALSE(other.isConnected());
+
+    EXPECT_EQ(connect(other), 0);
+    EXPECT_EQ(other.call("databaseID(?)"), 1);
+}
+
+TEST_F(CDatabaseTest, TurnoutIsCreatedReadAndRemoved)
+{
+    // Quotes and separators in a value are data, never statement text.
+    const std::string name = "Weiche 'A'; DROP TABLE objects; -- \"B\"";
+    int id = db.call(NEW_TURNOUT, turnoutValues(name));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(db.call(NEW_TURNOUT, turnoutValues("second")), id + 1);
+
+    ASSERT_EQ(db.getResult(byId("v_turnouts", id)), 0);
+    auto rows = takeRows(db);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(prop(*rows[0], "id")->asInt(), id);
+    EXPECT_EQ(prop(*rows[0], "type")->asInt(), 1);
+    EXPECT_STREQ(prop(*rows[0], "name")->asChar(), name.c_str());
+    EXPECT_EQ(prop(*rows[0], "subtype")->asInt(), 2);
+    EXPECT_EQ(prop(*rows[0], "pulseFrequency")->asInt(), 100);
+
+    ASSERT_EQ(db.getResult(allOf("v_elements")), 0);
+    rows = takeRows(db);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(prop(*rows[0], "id")->asInt(), id);
+    EXPECT_EQ(prop(*rows[0], "type")->asInt(), 1);
+
+    std::string remove = "CALL removeTurnout(" + std::to_string(id) + ")";
+    db.query(remove.c_str());
+    // The procedure's results were read, so the connection takes the next statement.
+    db.query(remove.c_str());
+    ASSERT_EQ(db.getResult(byId("v_elements", id)), 0);
+    EXPECT_EQ(db.result->size(), 0);
+    ASSERT_EQ(db.getResult(byId("v_turnouts", id + 1)), 0);
+    EXPECT_EQ(db.result->size(), 1);
+}
+
+TEST_F(CDatabaseTest, FailedCreationWritesNothing)
+{
+    ASSERT_EQ(database_.execute("CREATE TRIGGER refuse BEFORE INSERT ON turnouts FOR EACH ROW "
+                                "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"),
+              0)
+        << database_.error();
+    testing::internal::CaptureStdout();
+    try {
+        db.call(NEW_TURNOUT, turnoutValues("W"));
+        ADD_FAILURE() << "no error thrown";
+    } catch (const std::string& error) {
+        EXPECT_EQ(error.rfind(" Line: ", 0), 0u) << error;
+        EXPECT_NE(error.find("Statement ErrorNo(1644): \"refused\" \n"), std::string::npos) << error;
+    }
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(db.getResult(allOf("v_elements")), 0);
+    EXPECT_EQ(db.result->size(), 0);
+}
+
+TEST_F(CDatabaseTest, ValueCountMustMatchThePlaceholders)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(db.call(NEW_TURNOUT, {"too", "few"}), std::string);
+    EXPECT_THROW(db.call("databaseID(1)"), std::string);
+    EXPECT_THROW(db.query("INSERT INTO objects (type) VALUES (?)", {"1", "2"}), std::string);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(db.getResult(allOf("v_elements")), 0);
+    EXPECT_EQ(db.result->size(), 0);
+}
+
+TEST_F(CDatabaseTest, RowsBecomeTypedDatasets)
+{
+    ASSERT_EQ(database_.execute("CREATE TABLE kinds (id INT, name VARCHAR(20), length DOUBLE, price DECIMAL(6,2),"
+                                " ratio FLOAT, flags BIT(3), tiny TINYINT, big BIGINT, stamp TIMESTAMP NULL,"
+                                " day DATE, note TEXT);\n"
+                                "INSERT INTO kinds VALUES (1, 'Gleis', 2.5, 12.50, 0.5, b'101', -3, 1099511627776,"
+                                " '2024-05-06 07:08:09', '2024-05-06', 'x');\n"
+                                "INSERT INTO kinds (id) VALUES (2);"),
+              0)
+        << database_.error();
+
+    struct Column {
+        const char* name;
+        norvane::parameter::norvane_prop_t type;
+        const char* value;   // as the property gives it, first row
+        const char* noValue; // second row: NULL leaves the default
+    };
+    using namespace norvane::parameter;
+    const Column columns[] = {
+        {"id", NORVANE_PROP_TYPE_INTEGER, "1", "2"},
+        {"name", NORVANE_PROP_TYPE_STRING, "Gleis", ""},
+        {"length", NORVANE_PROP_TYPE_DOUBLE, "2.5", "0"},
+        {"price", NORVANE_PROP_TYPE_DOUBLE, "12.5", "0"},
+        {"ratio", NORVANE_PROP_TYPE_DOUBLE, "0.5", "0"},
+        {"flags", NORVANE_PROP_TYPE_INTEGER, "5", "0"},
+        {"tiny", NORVANE_PROP_TYPE_INTEGER, "-3", "0"},
+        // Too big for an integer property: left out with a log line.
+        {"big", NORVANE_PROP_TYPE_INTEGER, "0", "0"},
+        {"stamp", NORVANE_PROP_TYPE_STRING, "2024-05-06 07:08:09", ""},
+        {"day", NORVANE_PROP_TYPE_STRING, "2024-05-06", ""},
+        {"note", NORVANE_PROP_TYPE_STRING, "x", ""},
+        {"nothing", NORVANE_PROP_TYPE_INTEGER, "0", "0"},
+    };
+
+    // Read once as plain text and once through a prepared statement with a bound value.
+    const std::string plainText = "SELECT *, NULL AS nothing FROM kinds ORDER BY id";
+    CDbQSelect bound = allOf("kinds");
+    bound.conditions.add(CDbCondition(column("kinds", "id"), "1"));
+
+    ASSERT_EQ(db.getResult(plainText), 0);
+    auto rows = takeRows(db);
+    ASSERT_EQ(rows.size(), 2u);
+    for (int r = 0; r < 2; ++r) {
+        ASSERT_EQ(rows[r]->size(), 12);
+        for (int c = 0; c < 12; ++c) {
+            SCOPED_TRACE(std::string(columns[c].name) + " row " + std::to_string(r));
+            IProp* property = (*rows[r])[c];
+            EXPECT_STREQ(property->name(), columns[c].name);
+            EXPECT_EQ(property->propType(), columns[c].type);
+            EXPECT_STREQ(property->asChar(), r == 0 ? columns[c].value : columns[c].noValue);
+        }
+    }
+
+    ASSERT_EQ(db.getResult(bound), 0);
+    auto boundRows = takeRows(db);
+    ASSERT_EQ(boundRows.size(), 1u);
+    ASSERT_EQ(boundRows[0]->size(), 11);
+    for (int c = 0; c < 11; ++c) {
+        SCOPED_TRACE(columns[c].name);
+        IProp* property = (*boundRows[0])[c];
+        EXPECT_STREQ(property->name(), columns[c].name);
+        EXPECT_EQ(property->propType(), columns[c].type);
+        EXPECT_STREQ(property->asChar(), columns[c].value);
+    }
+}
+
+TEST_F(CDatabaseTest, LongValuesComeWholeThroughBoundSelects)
+{
+    std::string longName(1000, 'w');
+    ASSERT_EQ(database_.execute("CREATE TABLE notes (id INT, kind INT, text TEXT)"), 0);
+    db.query("INSERT INTO notes VALUES (1, 7, ?), (2, 7, ?), (3, 7, ?)", {"short", longName, longName + "x"});
+
+    CDbQSelect select = allOf("notes");
+    select.conditions.add(CDbCondition(column("notes", "kind"), "7"));
+    ASSERT_EQ(db.getResult(select), 0);
+    auto rows = takeRows(db);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_STREQ(prop(*rows[0], "text")->asChar(), "short");
+    EXPECT_EQ(std::string(prop(*rows[1], "text")->asChar()), longName);
+    EXPECT_EQ(std::string(prop(*rows[2], "text")->asChar()), longName + "x");
+}
+
+TEST_F(CDatabaseTest, ResultSetsAndTheirAbsence)
+{
+    // No rows but a result set.
+    ASSERT_EQ(db.getResult(byId("v_elements", 12345)), 0);
+    ASSERT_NE(db.result, nullptr);
+    EXPECT_EQ(db.result->size(), 0);
+    ASSERT_EQ(db.getResult("SELECT * FROM v_elements WHERE 1 = 0"), 0);
+    EXPECT_EQ(db.result->size(), 0);
+
+    // No result set at all.
+    EXPECT_EQ(db.getResult("DO 1"), -1);
+    ASSERT_NE(db.result, nullptr);
+    EXPECT_EQ(db.result->size(), 0);
+    db.clearResult();
+    EXPECT_EQ(db.result, nullptr);
+}
+
+TEST_F(CDatabaseTest, FailedStatementsThrowTheirErrorText)
+{
+    testing::internal::CaptureStdout();
+    try {
+        db.getResult("SELECT * FROM no_such_view");
+        ADD_FAILURE() << "no error thrown";
+    } catch (const std::string& error) {
+        EXPECT_EQ(error.rfind("Error 1146 (42S02): \"", 0), 0u) << error;
+        EXPECT_EQ(error.substr(error.size() - 2), "\"\n");
+    }
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Query not successful"), std::string::npos);
+    EXPECT_NE(printed.find("Error 1146 (42S02)"), std::string::npos);
+
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(db.query("DELETE FROM no_such_table"), std::string);
+    EXPECT_THROW(db.getResult(byId("no_such_view", 1)), std::string);
+    EXPECT_THROW(db.call("noSuchProcedure(?)"), std::string);
+    testing::internal::GetCapturedStdout();
+    // The connection goes on working.
+    EXPECT_EQ(db.call("databaseID(?)"), 1);
+}
+
+TEST_F(CDatabaseTest, CallRefusesResultColumnsOtherThanIntegers)
+{
+    ASSERT_EQ(database_.execute("DELIMITER //\n"
+                                "CREATE PROCEDURE withText(OUT x INT)\n"
+                                "BEGIN\n"
+                                "    SELECT 'a' AS letter;\n"
+                                "    SET x = 1;\n"
+                                "END //\n"
+                                "DELIMITER ;\n"
+                                "CREATE PROCEDURE withoutId(OUT x INT) BEGIN END;"),
+              0)
+        << database_.error();
+    testing::internal::CaptureStderr();
+    try {
+        db.call("withText(?)");
+        ADD_FAILURE() << "no error thrown";
+    } catch (const std::string& error) {
+        EXPECT_EQ(error.rfind("name: letter\n", 0), 0u) << error;
+        std::string end = "unexpected type: " + std::to_string(MYSQL_TYPE_VAR_STRING) + "\n";
+        ASSERT_GE(error.size(), end.size());
+        EXPECT_EQ(error.substr(error.size() - end.size()), end);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("ERROR: \nname: letter\n", 0), 0u);
+
+    EXPECT_EQ(db.call("withoutId(?)"), 0);
+    EXPECT_EQ(db.call("databaseID(?)"), 1);
+}
+
+TEST_F(CDatabaseTest, RefusesSelectsWithNamesThatAreNotPlain)
+{
+    CDbQSelect select = allOf("v_elements");
+    select.tables.elements[0].name = "v_elements; DROP TABLE objects";
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(db.getResult(select), std::string);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Statement refused"), std::string::npos);
+    ASSERT_EQ(db.getResult(allOf("objects")), 0);
+}
+
+TEST_F(CDatabaseTest, ReconnectsAfterTheConnectionWasLost)
+{
+    ASSERT_EQ(db.getResult("SELECT CONNECTION_ID() AS connection"), 0);
+    int connection = prop(*takeRows(db)[0], "connection")->asInt();
+
+    CDatabase killer;
+    ASSERT_EQ(connect(killer), 0);
+    killer.query("KILL CONNECTION ?", {std::to_string(connection)});
+
+    // The statement sent into the lost connection may fail; the next one runs
+    // on a new connection.
+    testing::internal::CaptureStdout();
+    try {
+        db.call("databaseID(?)");
+    } catch (const std::string&) {
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(db.call("databaseID(?)"), 1);
+    ASSERT_EQ(db.getResult("SELECT CONNECTION_ID() AS connection"), 0);
+    EXPECT_NE(prop(*takeRows(db)[0], "connection")->asInt(), connection);
+}
+
+TEST(CDatabaseWithoutServerTest, NothingRunsWithoutAConnection)
+{
+    CDatabase db;
+    EXPECT_FALSE(db.isConnected());
+    EXPECT_EQ(db.query(nullptr), -1);
+    EXPECT_EQ(db.query(nullptr, {"1"}), -1);
+    EXPECT_EQ(db.call(""), 0);
+    EXPECT_EQ(db.call(nullptr), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(db.call("databaseID(?)"), -1);
+    EXPECT_THROW(db.query("DO 1"), std::string);
+    EXPECT_THROW(db.getResult("SELECT 1"), std::string);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(db.close(), 0);
+}
+
+namespace {
+
+// A connection whose result bindings cannot be had while `starved` is set.
+class StarvedDatabase : public CDatabase {
+public:
+    bool starved = false;
+
+protected:
+    st_mysql_bind* allocateBindings_(unsigned int count) override
+    {
+        return starved ? nullptr : CDatabase::allocateBindings_(count);
+    }
+};
+
+class StarvedDatabaseTest : public CDatabaseTest {
+protected:
+    void TearDown() override
+    {
+        Configuration::getInstance()->reload();
+        if (!folder.empty()) {
+            CommandLine::run({"rm", "-rf", folder});
+        }
+    }
+
+    std::string folder;
+};
+
+} // namespace
+
+TEST_F(StarvedDatabaseTest, MissingResultBindingsStopTheCallAndAskForARestart)
+{
+    char pattern[] = "/tmp/ruvo-db-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    std::string script = folder + "/restart.sh";
+    std::ofstream(script) << "#!/bin/sh\ntouch " << folder << "/restarted\n";
+    chmod(script.c_str(), 0755);
+    std::ofstream(folder + "/ruvo.conf") << "restart_command = " << script << "\n"
+                                         << "db_socket = " << TestDatabase::socket() << "\n";
+
+    StarvedDatabase starving;
+    ASSERT_EQ(connect(starving), 0);
+    ASSERT_EQ(Configuration::getInstance()->load(folder + "/ruvo.conf"), 0);
+    starving.starved = true;
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(starving.call("databaseID(?)"), std::string);
+    CDbQSelect select = byId("v_elements", 1);
+    EXPECT_THROW(starving.getResult(select), std::string);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot allocate output buffers\n"), std::string::npos);
+    EXPECT_EQ(access((folder + "/restarted").c_str(), F_OK), 0);
+
+    starving.starved = false;
+    EXPECT_EQ(starving.call("databaseID(?)"), 1);
+}
+
+namespace {
+
+class TypeMapping : public CDatabase {
+public:
+    using CDatabase::translateType_;
+};
+
+} // namespace
+
+TEST(CDatabaseWithoutServerTest, ColumnTypesMapToPropertyTypes)
+{
+    using namespace norvane::parameter;
+    const std::pair<int, norvane_prop_t> cases[] = {
+        {MYSQL_TYPE_DECIMAL, NORVANE_PROP_TYPE_DOUBLE},   {MYSQL_TYPE_NEWDECIMAL, NORVANE_PROP_TYPE_DOUBLE},
+        {MYSQL_TYPE_FLOAT, NORVANE_PROP_TYPE_DOUBLE},     {MYSQL_TYPE_NULL, NORVANE_PROP_TYPE_INTEGER},
+        {MYSQL_TYPE_INT24, NORVANE_PROP_TYPE_INTEGER},    {MYSQL_TYPE_ENUM, NORVANE_PROP_TYPE_INTEGER},
+        {MYSQL_TYPE_BIT, NORVANE_PROP_TYPE_INTEGER},      {MYSQL_TYPE_TIMESTAMP, NORVANE_PROP_TYPE_STRING},
+        {MYSQL_TYPE_YEAR, NORVANE_PROP_TYPE_STRING},      {MYSQL_TYPE_SET, NORVANE_PROP_TYPE_STRING},
+        {MYSQL_TYPE_BLOB, NORVANE_PROP_TYPE_STRING},      {MYSQL_TYPE_VAR_STRING, NORVANE_PROP_TYPE_STRING},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TypeMapping::translateType_(c.first), c.second) << "column type " << c.first;
+    }
+}

@@ -1,0 +1,135 @@
+#include "hardware/CManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comm/commands/CCommand.h"
+#include "comm/message/CManagerMessage.h"
+#include "comm/postbox/COutbox.h"
+#include "comm/tests/CapturedOutput.h"
+#include "comm/tests/PrivateQueueKeys.h"
+
+using namespace norvane::railroadcontrol;
+using namespace norvane::parameter;
+using norvane::hardware::Serial;
+using norvane::testing::capturedOutput;
+using norvane::testing::contains;
+using norvane::testing::PrivateQueueKeys;
+
+namespace {
+
+const char* const BOARD = "RUVO0001ABCD0042";
+const uint8_t WEB = 0;
+const uint8_t PLAN = 8;
+
+struct EndOfLoop {};
+
+// A manager that records what the loop asks of it.
+class RecordingManager : public CManager {
+public:
+    RecordingManager() : CManager(Serial(BOARD), PLAN, "plan", false), takeOver(false), turnsLeft(-1) {}
+    ~RecordingManager() override
+    {
+        for (IMessage* message : taken) {
+            delete message;
+        }
+    }
+
+    int interpreter() override
+    {
+        std::unique_ptr<ICommand> command(rxMsg_->cmd());
+        events.push_back("interpreter " + std::to_string(command->subject()));
+        if (takeOver) {
+            taken.push_back(rxMsg_);
+            rxMsg_ = nullptr;
+        }
+        return 0;
+    }
+
+    int task() override
+    {
+        events.push_back("task");
+        if (turnsLeft > 0 && --turnsLeft == 0) {
+            throw EndOfLoop();
+        }
+        return 0;
+    }
+
+    void subscribe() override {}
+    void unsubscribe() override {}
+
+    void turn() { loopTurn_(); }
+    size_t waitingMessages() const { return interoffice_.numInMessages(); }
+
+    bool takeOver;
+    int turnsLeft;
+    std::vector<std::string> events;
+    std::vector<IMessage*> taken;
+};
+
+class CManagerTest : public ::testing::Test {
+protected:
+    // Puts a message for the plan manager into its queue, as the post office does.
+    void post(int subject)
+    {
+        COutbox toPlan("plan");
+        ASSERT_EQ(toPlan.connect(), 0);
+        CCommand command(CMD_TYPE_SET, static_cast<command_subject_t>(subject), CONTAINER_TYPE_SINGLE);
+        CManagerMessage message(Address(Serial(BOARD), WEB), Address(Serial(BOARD), PLAN), &command);
+        ASSERT_EQ(toPlan.send(&message), COutbox::SEND_RESULT_SENT);
+    }
+
+    PrivateQueueKeys keys;
+};
+
+TEST_F(CManagerTest, EmptyInboxStillGivesTaskATurn)
+{
+    RecordingManager manager;
+    EXPECT_EQ(manager.type(), PLAN);
+    EXPECT_EQ(manager.init(), 0);
+    EXPECT_EQ(manager.stop(), 0);
+    for (int i = 0; i < 3; ++i) {
+        manager.turn();
+    }
+    EXPECT_EQ(manager.events, (std::vector<std::string>{"task", "task", "task"}));
+}
+
+TEST_F(CManagerTest, EachTurnInterpretsAtMostOneMessageThenRunsTask)
+{
+    RecordingManager manager;
+    post(1);
+    post(2);
+    manager.turn();
+    manager.turn();
+    manager.turn();
+    EXPECT_EQ(manager.events,
+              (std::vector<std::string>{"interpreter 1", "task", "interpreter 2", "task", "task"}));
+    EXPECT_EQ(manager.waitingMessages(), 0u);
+}
+
+TEST_F(CManagerTest, MessageTakenOverByTheInterpreterIsNotDeleted)
+{
+    RecordingManager manager;
+    manager.takeOver = true;
+    post(5);
+    manager.turn();
+    ASSERT_EQ(manager.taken.size(), 1u);
+    // Still a live message: the loop left it to the interpreter.
+    EXPECT_TRUE(manager.taken[0]->receiver() == Address(Serial(BOARD), PLAN));
+}
+
+TEST_F(CManagerTest, RunLogsAndLoopsUntilTheProcessEnds)
+{
+    RecordingManager manager;
+    manager.turnsLeft = 3;
+    post(9);
+    std::string log = capturedOutput([&] { EXPECT_THROW(manager.run(), EndOfLoop); });
+    EXPECT_TRUE(contains(log, "Application running...")) << log;
+    EXPECT_TRUE(contains(log, "[" + std::to_string(getpid()) + "] plan")) << log;
+    EXPECT_EQ(manager.events, (std::vector<std::string>{"interpreter 9", "task", "task", "task"}));
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+#include "system/interfaces/msgqueue/CMessageQueue.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "tools/CLogger.h"
+#include "tools/Configuration.h"
+
+using norvane::tools::CLogger;
+using norvane::tools::Configuration;
+using norvane::tools::LOG_LEVEL_BASIC;
+using norvane::tools::LOG_LEVEL_OFF;
+
+namespace norvane {
+namespace interfaces {
+
+namespace {
+
+// Only the owner (the system runs as root) may read or write a queue.
+const int QUEUE_PERMISSIONS = 0600;
+// A leftover queue of an earlier run is removed and created afresh at most this often.
+const int CREATE_ATTEMPTS = 3;
+const char* const MSGMAX_FILE = "/proc/sys/kernel/msgmax";
+
+} // namespace
+
+CMessageQueue::CMessageQueue(const char* name)
+    : CInterface(INTERFACE_TYPE_MSGQUEUE), id(-1), key(0), keyword__(nullptr), type__(INTERACE_SUBTYPE_UNKNOWN)
+{
+    keyword__ = strdup(name == nullptr ? "" : name);
+    clearBuffer__(&rxBuf);
+    clearBuffer__(&txBuf);
+    std::memset(&queue, 0, sizeof(queue));
+    genKey__();
+}
+
+CMessageQueue::~CMessageQueue()
+{
+    if (type__ == INTERFACE_SUBTYPE_SERVER) {
+        close();
+    }
+    free(keyword__);
+}
+
+key_t CMessageQueue::keyFor(const char* name)
+{
+    // FNV-1a over key source and name: the same text gives the same key in
+    // every process, and another key source gives other keys.
+    std::string text = Configuration::getInstance()->get(Configuration::KEY_MSGQUEUE_KEY_SOURCE);
+    text += (name == nullptr ? "" : name);
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    key_t result = static_cast<key_t>(hash & 0x7FFFFFFFu);
+    return result == IPC_PRIVATE ? 1 : result;
+}
+
+void CMessageQueue::genKey__()
+{
+    key = keyFor(keyword__);
+}
+
+void CMessageQueue::clearBuffer__(my_message* buffer)
+{
+    std::memset(buffer->message, 0, sizeof(buffer->message));
+    buffer->type = 0;
+}
+
+int CMessageQueue::getStatus__()
+{
+    if (id == -1) {
+        return -1;
+    }
+    return msgctl(id, IPC_STAT, &queue);
+}
+
+void CMessageQueue::checkKernelLimit__() const
+{
+    std::ifstream in(MSGMAX_FILE);
+    long msgmax = 0;
+    if (in >> msgmax && msgmax < my_message::MAX_LENGTH) {
+        CLogger::getInstance()->error(LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__,
+                                      "MessageQueue %s: kernel.msgmax is %ld, below the message size of %d bytes; "
+                                      "longer messages cannot be sent",
+                                      keyword__, msgmax, my_message::MAX_LENGTH);
+    }
+}
+
+int CMessageQueue::create__()
+{
+    for (int attempt = 0; attempt < CREATE_ATTEMPTS; ++attempt) {
+        id = msgget(key, IPC_CREAT | IPC_EXCL | QUEUE_PERMISSIONS);
+        if (id != -1) {
+            return 0;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+        int stale = msgget(key, 0);
+        if (stale != -1) {
+            CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                            "MessageQueue %s: removing the queue %d left over from an earlier run",
+                                            keyword__, stale);
+            msgctl(stale, IPC_RMID, nullptr);
+        }
+    }
+    CLogger::getInstance()->error(LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__,
+                                  "MessageQueue %s: cannot create the queue: %s", keyword__, strerror(errno));
+    id = -1;
+    return -1;
+}
+
+int CMessageQueue::open(interface_connection_type_t role)
+{
+    type__ = role;
+    checkKernelLimit__();
+    if (role != INTERFACE_SUBTYPE_SERVER) {
+        id = msgget(key, 0);
+        return id == -1 ? -1 : 0;
+    }
+    if (create__() != 0) {
+        return -1;
+    }
+    LOGGER(std::string("Opened MsgQueue ") + keyword__ + " with id " + std::to_string(id), LOG_LEVEL_BASIC,
+           __FILE__, __LINE__, __FUNCTION__);
+    if (msgctl(id, IPC_STAT, &queue) == 0) {
+        queue.msg_qbytes = MAX_QUEUE_BYTES;
+        if (msgctl(id, IPC_SET, &queue) != 0) {
+            CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                            "MessageQueue %s: cannot raise the queue size to %d bytes: %s",
+                                            keyword__, MAX_QUEUE_BYTES, strerror(errno));
+        }
+    }
+    return 0;
+}
+
+int CMessageQueue::close()
+{
+    if (id != -1) {
+        msgctl(id, IPC_RMID, nullptr);
+        id = -1;
+    }
+    return 0;
+}
+
+int CMessageQueue::connect(IHardwareAddr*)
+{
+    CLogger::getInstance()->error("MessageQueue: iconnect cannot be used..", LOG_LEVEL_OFF, __FILE__, __LINE__,
+                                  __FUNCTION__);
+    exit(-1);
+}
+
+int CMessageQueue::disconnect()
+{
+    return 0;
+}
+
+int CMessageQueue::send(const char* data, int length)
+{
+    if (length > my_message::MAX_LENGTH) {
+        CLogger::getInstance()->error("MessageQueue: message was too long", LOG_LEVEL_OFF, __FILE__, __LINE__,
+                                      __FUNCTION__);
+        return -1;
+    }
+    if (length < 0 || (data == nullptr && length > 0)) {
+        CLogger::getInstance()->error(LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__,
+                                      "MessageQueue: invalid message of length %d", length);
+        return -1;
+    }
+    txBuf.type = 1;
+    if (length > 0) {
+        std::memcpy(txBuf.message, data, length);
+    }
+    int result = 0;
+    int sent;
+    do {
+        sent = msgsnd(id, &txBuf, length, 0);
+    } while (sent == -1 && errno == EINTR);
+    if (sent == -1) {
+        CLogger* logger = CLogger::getInstance();
+        logger->error("MessageQueue: sending message to..", LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__);
+        logger->error(keyword__, LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__);
+        logger->error(LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__, "len: %d, buf: %.*s", length, length,
+                      txBuf.message);
+        result = -1;
+    }
+    clearBuffer__(&txBuf);
+    return result;
+}
+
+int CMessageQueue::receive(char* buffer, int size)
+{
+    if (buffer == nullptr) {
+        return -1;
+    }
+    if (getStatus__() != 0) {
+        return -2;
+    }
+    clearBuffer__(&rxBuf);
+    if (queue.msg_qnum == 0) {
+        return 0;
+    }
+    ssize_t received = msgrcv(id, &rxBuf, sizeof(rxBuf.message), 0, IPC_NOWAIT);
+    if (received == -1) {
+        if (errno == E2BIG) {
+            // A message that no writer of this system can send: take it out
+            // of the queue, or it would block every later message.
+            LOGGER("Error: Buffer too small", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+            msgrcv(id, &rxBuf, sizeof(rxBuf.message), 0, IPC_NOWAIT | MSG_NOERROR);
+            clearBuffer__(&rxBuf);
+        } else if (errno != ENOMSG) {
+            LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "MessageQueue %s: receiving failed: %s",
+                   keyword__, strerror(errno));
+        }
+        return 0;
+    }
+    if (received == 0) {
+        return 0;
+    }
+    if (received < size) {
+        std::memcpy(buffer, rxBuf.message, received);
+        // The receiver learns no length: the end mark keeps it from reading
+        // what an earlier, longer message left in its buffer.
+        buffer[received] = '\0';
+    } else {
+        CLogger::getInstance()->error("Error: Buffer too small", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+    }
+    return 1;
+}
+
+int CMessageQueue::broadcast(const char*, int)
+{
+    CLogger::getInstance()->error("CMessageQueue::broadcast() not implemented yet!", LOG_LEVEL_OFF, __FILE__,
+                                  __LINE__, __FUNCTION__);
+    exit(-1);
+}
+
+} // namespace interfaces
+} // namespace norvane

@@ -1,0 +1,10 @@
+#ifndef NORVANE_SYSTEM_INTERFACES_TCP_MEMBERTYPES_H
+#define NORVANE_SYSTEM_INTERFACES_TCP_MEMBERTYPES_H
+
+// The side of a TCP connection.
+enum memberTypes {
+    MEMBER_TYPE_SERVER = 0,
+    MEMBER_TYPE_CLIENT = 1
+};
+
+#endif

@@ -1,0 +1,184 @@
+#include "WebsocketTestClient.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+const int OPCODE_CONTINUATION = 0;
+const int OPCODE_TEXT = 1;
+const int OPCODE_CLOSE = 8;
+const int OPCODE_PING = 9;
+const int OPCODE_PONG = 10;
+
+} // namespace
+
+WebsocketTestClient::WebsocketTestClient() : socket_(-1), upgraded_(false), ended_(false) {}
+
+WebsocketTestClient::~WebsocketTestClient()
+{
+    drop();
+}
+
+bool WebsocketTestClient::connect(int port, const std::string& protocol)
+{
+    socket_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (socket_ < 0) {
+        return false;
+    }
+    sockaddr_in address;
+    std::memset(&address, 0, sizeof(address));
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        return false;
+    }
+    fcntl(socket_, F_SETFL, fcntl(socket_, F_GETFL) | O_NONBLOCK);
+    std::string request = "GET / HTTP/1.1\r\n"
+                          "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"
+                          "Upgrade: websocket\r\n"
+                          "Connection: Upgrade\r\n"
+                          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                          "Sec-WebSocket-Version: 13\r\n"
+                          "Sec-WebSocket-Protocol: " + protocol + "\r\n\r\n";
+    return ::send(socket_, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+}
+
+void WebsocketTestClient::poll()
+{
+    if (socket_ < 0) {
+        return;
+    }
+    flush();
+    char chunk[65536];
+    while (true) {
+        ssize_t got = recv(socket_, chunk, sizeof(chunk), MSG_DONTWAIT);
+        if (got > 0) {
+            pending_.append(chunk, got);
+            continue;
+        }
+        if (got == 0) {
+            ended_ = true;
+        }
+        break;
+    }
+    if (!upgraded_) {
+        size_t end = pending_.find("\r\n\r\n");
+        if (end == std::string::npos) {
+            return;
+        }
+        response_ = pending_.substr(0, end + 4);
+        pending_.erase(0, end + 4);
+        upgraded_ = response_.compare(0, 12, "HTTP/1.1 101") == 0;
+    }
+    parseFrames();
+}
+
+void WebsocketTestClient::parseFrames()
+{
+    while (pending_.size() >= 2) {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(pending_.data());
+        int opcode = bytes[0] & 0x0F;
+        uint64_t length = bytes[1] & 0x7F;
+        size_t header = 2;
+        if (length == 126) {
+            if (pending_.size() < 4) {
+                return;
+            }
+            length = (uint64_t(bytes[2]) << 8) | bytes[3];
+            header = 4;
+        } else if (length == 127) {
+            if (pending_.size() < 10) {
+                return;
+            }
+            length = 0;
+            for (int i = 0; i < 8; ++i) {
+                length = (length << 8) | bytes[2 + i];
+            }
+            header = 10;
+        }
+        if (pending_.size() < header + length) {
+            return;
+        }
+        std::string payload = pending_.substr(header, length);
+        pending_.erase(0, header + length);
+        if (opcode == OPCODE_TEXT) {
+            texts_.push_back(payload);
+        } else if (opcode == OPCODE_PONG) {
+            pongs_.push_back(payload);
+        }
+    }
+}
+
+void WebsocketTestClient::sendFrame(int opcode, bool final, const std::string& payload)
+{
+    const unsigned char mask[4] = {0x37, 0xFA, 0x21, 0x3D};
+    std::string frame;
+    frame += static_cast<char>((final ? 0x80 : 0x00) | opcode);
+    if (payload.size() < 126) {
+        frame += static_cast<char>(0x80 | payload.size());
+    } else if (payload.size() < 65536) {
+        frame += static_cast<char>(0x80 | 126);
+        frame += static_cast<char>(payload.size() >> 8);
+        frame += static_cast<char>(payload.size() & 0xFF);
+    } else {
+        frame += static_cast<char>(0x80 | 127);
+        for (int i = 7; i >= 0; --i) {
+            frame += static_cast<char>((uint64_t(payload.size()) >> (8 * i)) & 0xFF);
+        }
+    }
+    frame.append(reinterpret_cast<const char*>(mask), 4);
+    for (size_t i = 0; i < payload.size(); ++i) {
+        frame += static_cast<char>(payload[i] ^ mask[i % 4]);
+    }
+    outbox_ += frame;
+    flush();
+}
+
+void WebsocketTestClient::flush()
+{
+    while (!outbox_.empty()) {
+        ssize_t n = ::send(socket_, outbox_.data(), outbox_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n <= 0) {
+            return;
+        }
+        outbox_.erase(0, n);
+    }
+}
+
+void WebsocketTestClient::sendText(const std::string& text)
+{
+    sendFrame(OPCODE_TEXT, true, text);
+}
+
+void WebsocketTestClient::sendFragments(const std::vector<std::string>& parts)
+{
+    for (size_t i = 0; i < parts.size(); ++i) {
+        sendFrame(i == 0 ? OPCODE_TEXT : OPCODE_CONTINUATION, i + 1 == parts.size(), parts[i]);
+    }
+}
+
+void WebsocketTestClient::sendPing(const std::string& payload)
+{
+    sendFrame(OPCODE_PING, true, payload);
+}
+
+void WebsocketTestClient::sendClose()
+{
+    sendFrame(OPCODE_CLOSE, true, std::string("\x03\xE8", 2));
+}
+
+void WebsocketTestClient::drop()
+{
+    if (socket_ >= 0) {
+        ::close(socket_);
+        socket_ = -1;
+    }
+}

@@ -1,0 +1,81 @@
+#include "system/timer/Timer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace norvane {
+namespace system {
+
+Timer::Timer(uint32_t period_ns) : timerID__(), period_ns__(period_ns)
+{
+    std::memset(&timerSpecs__, 0, sizeof(timerSpecs__));
+    timerSpecs__.it_value.tv_sec = 1;
+    timerSpecs__.it_value.tv_nsec = 0;
+
+    std::memset(&signalEvent__, 0, sizeof(signalEvent__));
+    signalEvent__.sigev_notify = SIGEV_SIGNAL;
+    signalEvent__.sigev_signo = SIGALRM;
+    signalEvent__.sigev_value.sival_ptr = this;
+    if (timer_create(CLOCK_REALTIME, &signalEvent__, &timerID__) != 0) {
+        perror("Could not create the timer");
+        exit(1);
+    }
+
+    std::memset(&SignalAction__, 0, sizeof(SignalAction__));
+    SignalAction__.sa_sigaction = &Timer::handler;
+    SignalAction__.sa_flags = SA_SIGINFO;
+    sigemptyset(&SignalAction__.sa_mask);
+    if (sigaction(SIGALRM, &SignalAction__, nullptr) != 0) {
+        perror("Could not install new signal handler");
+    }
+}
+
+Timer::~Timer()
+{
+    timer_delete(timerID__);
+}
+
+int Timer::start()
+{
+    timerSpecs__.it_interval.tv_sec = 0;
+    timerSpecs__.it_interval.tv_nsec = period_ns__;
+    if (timer_settime(timerID__, 0, &timerSpecs__, nullptr) != 0) {
+        perror("Could not start timer:");
+    }
+    return 0;
+}
+
+int Timer::stop()
+{
+    itimerspec disarmed;
+    std::memset(&disarmed, 0, sizeof(disarmed));
+    if (timer_settime(timerID__, 0, &disarmed, nullptr) != 0) {
+        perror("Could not stop timer:");
+    }
+    timerSpecs__.it_interval.tv_sec = 0;
+    timerSpecs__.it_interval.tv_nsec = 0;
+    return 0;
+}
+
+int Timer::current(itimerspec* spec) const
+{
+    if (spec == nullptr) {
+        return -1;
+    }
+    return timer_gettime(timerID__, spec) == 0 ? 0 : -1;
+}
+
+void Timer::handler(int, siginfo_t* info, void*)
+{
+    if (info == nullptr || info->si_code != SI_TIMER) {
+        return;
+    }
+    Timer* timer = static_cast<Timer*>(info->si_value.sival_ptr);
+    if (timer != nullptr) {
+        timer->timerTask();
+    }
+}
+
+} // namespace system
+} // namespace norvane

@@ -1,0 +1,46 @@
+#ifndef NORVANE_SYSTEM_TIMER_TIMER_H
+#define NORVANE_SYSTEM_TIMER_TIMER_H
+
+#include <csignal>
+#include <cstdint>
+#include <ctime>
+
+namespace norvane {
+namespace system {
+
+// Periodic call of timerTask() from a POSIX timer that raises SIGALRM. The
+// first expiry comes one second after start(), then one every period.
+// timerTask() runs inside the signal handler: it may only touch data that the
+// interrupted code tolerates.
+class Timer {
+public:
+    virtual ~Timer();
+    virtual int timerTask() = 0;
+
+    int start();
+    int stop();
+    // The timer's current arming as the kernel reports it (time to the next
+    // expiry and repetition interval); 0, or -1 when it cannot be read.
+    int current(itimerspec* spec) const;
+
+    static void handler(int signal, siginfo_t* info, void* context);
+
+protected:
+    // period_ns: the repetition interval, below one second.
+    explicit Timer(uint32_t period_ns);
+
+private:
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    timer_t timerID__;
+    sigevent signalEvent__;
+    struct sigaction SignalAction__;
+    itimerspec timerSpecs__;
+    uint32_t period_ns__;
+};
+
+} // namespace system
+} // namespace norvane
+
+#endif
