@@ -102,12 +102,10 @@ std::string symbol(const char* record)
 
 } // namespace
 
-MasterData::MasterData()
-    : raw(), opaqueField(), manufacturerPrim(0), manufacturerSec(0), itemNumberPrim(0), itemNumberSec(0),
-      itemDescription(), itemSubtype(ITEM_SUBTYPE_UNKNOWN), itemType(ITEM_TYPE_BRAIN), itemPreconfigurable(false),
-      numItemConfigUpdates(0), reserved(), hwRevision(0), psuVoltage(0), psuPower(0), manufacturerData(),
-      timeFactorMinValue(0), timeFactorMinExponent(0), timeFactorMaxValue(0), timeFactorMaxExponent(0), symbolID()
+MasterData::MasterData() : masterData_t()
 {
+    itemSubtype = ITEM_SUBTYPE_UNKNOWN;
+    itemType = ITEM_TYPE_BRAIN;
 }
 
 MasterData::~MasterData() {}
@@ -152,27 +150,7 @@ void MasterData::set(const char* record)
 
 void MasterData::setDirect(const masterData_t& record)
 {
-    raw = record.raw;
-    opaqueField = record.opaqueField;
-    manufacturerPrim = record.manufacturerPrim;
-    manufacturerSec = record.manufacturerSec;
-    itemNumberPrim = record.itemNumberPrim;
-    itemNumberSec = record.itemNumberSec;
-    itemDescription = record.itemDescription;
-    itemSubtype = record.itemSubtype;
-    itemType = record.itemType;
-    itemPreconfigurable = record.itemPreconfigurable;
-    numItemConfigUpdates = record.numItemConfigUpdates;
-    reserved = record.reserved;
-    hwRevision = record.hwRevision;
-    psuVoltage = record.psuVoltage;
-    psuPower = record.psuPower;
-    manufacturerData = record.manufacturerData;
-    timeFactorMinValue = record.timeFactorMinValue;
-    timeFactorMinExponent = record.timeFactorMinExponent;
-    timeFactorMaxValue = record.timeFactorMaxValue;
-    timeFactorMaxExponent = record.timeFactorMaxExponent;
-    symbolID = record.symbolID;
+    masterData_t::operator=(record);
 }
 
 std::string MasterData::get() const

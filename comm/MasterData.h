@@ -92,8 +92,9 @@ struct masterData_t {
     std::string symbolID;
 };
 
-// The master record ("masterData" table) of a module's EEPROM.
-class MasterData {
+// The master record ("masterData" table) of a module's EEPROM; its fields
+// are those of the plain record.
+class MasterData : public masterData_t {
 public:
     // Size of the record in the EEPROM.
     static constexpr int RECORD_SIZE = 96;
@@ -108,28 +109,6 @@ public:
     // Takes every field of the plain record, `raw` included.
     void setDirect(const masterData_t& record);
     std::string get() const;
-
-    std::string raw;
-    std::string opaqueField;
-    int manufacturerPrim;
-    int manufacturerSec;
-    int itemNumberPrim;
-    int itemNumberSec;
-    std::string itemDescription;
-    item_subtype_t itemSubtype;
-    item_type_t itemType;
-    bool itemPreconfigurable;
-    int numItemConfigUpdates;
-    std::string reserved;
-    int hwRevision;
-    int psuVoltage;
-    int psuPower;
-    std::string manufacturerData;
-    int timeFactorMinValue;
-    int timeFactorMinExponent;
-    int timeFactorMaxValue;
-    int timeFactorMaxExponent;
-    std::string symbolID;
 };
 
 } // namespace trackplan

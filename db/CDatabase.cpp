@@ -265,6 +265,21 @@ MYSQL_STMT* CDatabase::prepare__(const std::string& text, unsigned int expectedP
     return statement;
 }
 
+void CDatabase::bindTextsAndExecute__(MYSQL_STMT* prepared, const std::vector<std::string>& values, int bindStep,
+                                     int executeStep)
+{
+    std::vector<MYSQL_BIND> parameters(values.size());
+    std::vector<unsigned long> lengths(values.size());
+    bindTexts(parameters, lengths, values, 0);
+    if (mysql_stmt_bind_param(prepared, parameters.data()) != 0) {
+        printStmtErrorAndThrow__(prepared, bindStep);
+    }
+    if (mysql_stmt_execute(prepared) != 0) {
+        CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Query not successful");
+        printStmtErrorAndThrow__(prepared, executeStep);
+    }
+}
+
 int CDatabase::query(const char* statement, const std::vector<std::string>& values)
 {
     if (statement == nullptr) {
@@ -280,17 +295,7 @@ int CDatabase::query(const char* statement, const std::vector<std::string>& valu
         fail__(printError());
     }
     StatementGuard closing(prepared);
-
-    std::vector<MYSQL_BIND> parameters(values.size());
-    std::vector<unsigned long> lengths(values.size());
-    bindTexts(parameters, lengths, values, 0);
-    if (mysql_stmt_bind_param(prepared, parameters.data()) != 0) {
-        printStmtErrorAndThrow__(prepared, STEP_QUERY_BIND_PARAMETERS);
-    }
-    if (mysql_stmt_execute(prepared) != 0) {
-        CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Query not successful");
-        printStmtErrorAndThrow__(prepared, STEP_QUERY_EXECUTE);
-    }
+    bindTextsAndExecute__(prepared, values, STEP_QUERY_BIND_PARAMETERS, STEP_QUERY_EXECUTE);
     // Read whatever result sets the statement produced before the next one.
     int status = 0;
     do {
@@ -350,17 +355,7 @@ int CDatabase::getResult(CDbQSelect select)
         fail__(printError());
     }
     StatementGuard closing(prepared);
-
-    std::vector<MYSQL_BIND> parameters(values.size());
-    std::vector<unsigned long> lengths(values.size());
-    bindTexts(parameters, lengths, values, 0);
-    if (mysql_stmt_bind_param(prepared, parameters.data()) != 0) {
-        printStmtErrorAndThrow__(prepared, STEP_SELECT_BIND_PARAMETERS);
-    }
-    if (mysql_stmt_execute(prepared) != 0) {
-        CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Query not successful");
-        printStmtErrorAndThrow__(prepared, STEP_SELECT_EXECUTE);
-    }
+    bindTextsAndExecute__(prepared, values, STEP_SELECT_BIND_PARAMETERS, STEP_SELECT_EXECUTE);
     ResultGuard columns;
     columns.metadata = mysql_stmt_result_metadata(prepared);
     if (columns.metadata == nullptr) {

@@ -79,6 +79,10 @@ private:
     void execute__(const char* statement);
     void discardMoreResults__();
     st_mysql_stmt* prepare__(const std::string& text, unsigned int expectedPlaceholders, int step);
+    // Binds every value as a text to the placeholders of the prepared
+    // statement and runs it; throws, numbering the failed step.
+    void bindTextsAndExecute__(st_mysql_stmt* prepared, const std::vector<std::string>& values, int bindStep,
+                               int executeStep);
     void addColumn__(CDataset* row, const st_mysql_field& field, const char* data, unsigned long length,
                      bool isNull);
 

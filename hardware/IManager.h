@@ -2,14 +2,15 @@
 #define NORVANE_HARDWARE_IMANAGER_H
 
 #include "hardware/IProcess.h"
+#include "system/modules/IModule.h"
 
 namespace norvane {
 namespace railroadcontrol {
 
-// A manager process with a message interpreter and a task. Its module life
-// cycle (init, stop, run) comes with `CManager`'s module base: a second
-// module base here would make every manager an ambiguous module.
-class IManager : public hardware::IProcess {
+// A manager process with a message interpreter and a task, and a module
+// (init, stop, run). The module base is virtual: a manager built on the
+// module base class is still one module.
+class IManager : public hardware::IProcess, public virtual modules::IModule {
 public:
     virtual ~IManager() {}
     int run() override = 0;

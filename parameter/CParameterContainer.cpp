@@ -84,7 +84,7 @@ int CParameterContainer::jsonize(Json::Value& root, jsonize_type_t type)
 {
     for (iterator_ = elements.begin(); iterator_ != elements.end(); ++iterator_) {
         IPar* par = *iterator_;
-        if (type == JSONIZE_FULL || (type == JSONIZE_UPDATE && par->undeployed())) {
+        if (isJsonized(type, par->undeployed())) {
             par->jsonize(root[par->name()], type);
         }
     }

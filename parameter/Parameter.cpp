@@ -163,7 +163,7 @@ int Parameter::jsonize(Json::Value& root, jsonize_type_t type)
 {
     for (property_container_t::value_type& entry : properties__) {
         IProp* property = entry.second;
-        if (type == JSONIZE_FULL || (type == JSONIZE_UPDATE && property->undeployed())) {
+        if (isJsonized(type, property->undeployed())) {
             property->jsonize(root[entry.first], type);
         }
     }

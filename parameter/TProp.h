@@ -6,9 +6,8 @@
 #include <string>
 #include <type_traits>
 
-#include "parameter/IProp.h"
 #include "parameter/JsonConverter.h"
-#include "parameter/TVal.h"
+#include "parameter/TPropBase.h"
 #include "parameter/ValueConversion.h"
 
 namespace norvane {
@@ -17,38 +16,25 @@ namespace parameter {
 // A property of one of the value types int, double and bool; the text
 // property is the specialization below.
 template <typename T>
-class TProp : public IProp {
+class TProp : public TPropBase<T> {
     static_assert(std::is_same<T, int>::value || std::is_same<T, double>::value || std::is_same<T, bool>::value,
                   "properties hold int, double, bool or texts");
 
 public:
     TProp(const char* name = "", norvane_prop_t type = NORVANE_PROP_TYPE_INTEGER)
-        : name_(name), value_(), requestValue_(), deployed_(), requested_(false), undeployed_(false), type_(type),
-          texts__()
+        : TPropBase<T>(name, type), texts__()
     {
     }
     // A copy takes every value and flag; the reading texts are its own.
-    TProp(const TProp& other)
-        : IProp(other), name_(other.name_), value_(other.value_), requestValue_(other.requestValue_),
-          deployed_(other.deployed_), requested_(other.requested_), undeployed_(other.undeployed_),
-          type_(other.type_), texts__()
-    {
-    }
+    TProp(const TProp& other) : TPropBase<T>(other), texts__() {}
     TProp& operator=(const TProp& other)
     {
-        IProp::operator=(other);
-        name_ = other.name_;
-        value_ = other.value_;
-        requestValue_ = other.requestValue_;
-        deployed_ = other.deployed_;
-        requested_ = other.requested_;
-        undeployed_ = other.undeployed_;
-        type_ = other.type_;
+        TPropBase<T>::operator=(other);
         return *this;
     }
     ~TProp() override {}
 
-    const char* name() override { return name_.get(); }
+    using TPropBase<T>::acceptChange;
 
     T get() const { return value_.get(); }
 
@@ -137,8 +123,6 @@ public:
     bool operator==(IProp* other) override { return comparable__(other) && value_ == readFrom__(other); }
     bool operator!=(IProp* other) override { return comparable__(other) && value_ != readFrom__(other); }
 
-    norvane_prop_t propType() override { return type_; }
-
     const char* print() override
     {
         return readingTexts__().print.assign(text__(value_.get())).c_str();
@@ -146,7 +130,7 @@ public:
 
     int jsonize(Json::Value& root, jsonize_type_t type) override
     {
-        if (type == JSONIZE_FULL || (type == JSONIZE_UPDATE && undeployed_)) {
+        if (isJsonized(type, this->undeployed())) {
             root = Json::Value(value_.get());
             return 0;
         }
@@ -196,69 +180,16 @@ public:
         return 0;
     }
 
-    bool requested() override { return requested_; }
-    bool undeployed() override { return undeployed_; }
-
-    void acceptChange() override
-    {
-        if (!requested_) {
-            return;
-        }
-        requested_ = false;
-        set_(requestValue_.get());
-    }
-    void refuseChange() override
-    {
-        requested_ = false;
-        requestValue_ = value_;
-    }
-    void deployChange() override
-    {
-        undeployed_ = false;
-        deployed_ = value_;
-    }
-
 protected:
-    TVal<const char*> name_;
-    TVal<T> value_;
-    TVal<T> requestValue_;
-    TVal<T> deployed_;
-    bool requested_;
-    bool undeployed_;
-    norvane_prop_t type_;
+    using TPropBase<T>::name_;
+    using TPropBase<T>::value_;
+    using TPropBase<T>::requestValue_;
+    using TPropBase<T>::type_;
 
 private:
-    void set_(T value)
-    {
-        if (value_ != value) {
-            value_.set(value);
-            if (value_ != deployed_.get()) {
-                undeployed_ = true;
-            }
-        }
-    }
-
-    void request_(T value)
-    {
-        if (!requested_) {
-            if (value_ == value) {
-                return;
-            }
-            requestValue_.set(value);
-            requested_ = true;
-        } else if (value_ == value) {
-            requestValue_.set(value);
-            requested_ = false;
-        } else if (requestValue_ != value) {
-            requestValue_.set(value);
-        }
-    }
-
-    void forceRequest_(T value)
-    {
-        requestValue_.set(value);
-        requested_ = true;
-    }
+    using TPropBase<T>::request_;
+    using TPropBase<T>::forceRequest_;
+    using TPropBase<T>::stop_;
 
     template <typename U>
     static T converted__(U value)
@@ -336,18 +267,15 @@ private:
 
 // The text property: owns its texts and always reports the text type.
 template <>
-class TProp<const char*> : public IProp {
+class TProp<const char*> : public TPropBase<const char*> {
 public:
     TProp(const char* name = "", norvane_prop_t = NORVANE_PROP_TYPE_STRING)
-        : name_(name), value_(), requestValue_(), deployed_(), requested_(false), undeployed_(false),
-          type_(NORVANE_PROP_TYPE_STRING)
+        : TPropBase<const char*>(name, NORVANE_PROP_TYPE_STRING)
     {
     }
     TProp(const TProp&) = default;
     TProp& operator=(const TProp&) = default;
     ~TProp() override {}
-
-    const char* name() override { return name_.get(); }
 
     const char* get() const { return value_.get(); }
 
@@ -378,7 +306,7 @@ public:
     void request(const char* value) override
     {
         if (value != nullptr) {
-            request__(value);
+            request_(value);
         }
     }
     void request(int) override { stop_("Error! Function not implemented yet!"); }
@@ -388,14 +316,14 @@ public:
     void request(IProp* value) override
     {
         if (value != nullptr && value->propType() == type_) {
-            request__(value->asChar());
+            request_(value->asChar());
         }
     }
 
     void forceRequest(const char* value) override
     {
         if (value != nullptr) {
-            forceRequest__(value);
+            forceRequest_(value);
         }
     }
     void forceRequest(int) override { stop_("Error! Function not implemented yet!"); }
@@ -405,7 +333,7 @@ public:
     void forceRequest(IProp* value) override
     {
         if (value != nullptr && value->propType() == type_) {
-            forceRequest__(value->asChar());
+            forceRequest_(value->asChar());
         }
     }
 
@@ -430,12 +358,11 @@ public:
         return other != nullptr && other->propType() == type_ && value_ != other->asChar();
     }
 
-    norvane_prop_t propType() override { return type_; }
     const char* print() override { return value_.get(); }
 
     int jsonize(Json::Value& root, jsonize_type_t type) override
     {
-        if (type == JSONIZE_FULL || (type == JSONIZE_UPDATE && undeployed_)) {
+        if (isJsonized(type, undeployed_)) {
             root = Json::Value(value_.get(), value_.get() + value_.length());
             return 0;
         }
@@ -457,37 +384,6 @@ public:
         return 0;
     }
 
-    bool requested() override { return requested_; }
-    bool undeployed() override { return undeployed_; }
-
-    void acceptChange() override
-    {
-        if (!requested_) {
-            return;
-        }
-        requested_ = false;
-        set__(requestValue_);
-    }
-    void refuseChange() override
-    {
-        requested_ = false;
-        requestValue_ = value_;
-    }
-    void deployChange() override
-    {
-        undeployed_ = false;
-        deployed_ = value_;
-    }
-
-protected:
-    TVal<const char*> name_;
-    TVal<const char*> value_;
-    TVal<const char*> requestValue_;
-    TVal<const char*> deployed_;
-    bool requested_;
-    bool undeployed_;
-    norvane_prop_t type_;
-
 private:
     template <typename N>
     void setText__(const char* format, N value)
@@ -496,38 +392,6 @@ private:
         snprintf(buffer, sizeof(buffer), format, value);
         request(buffer);
         acceptChange();
-    }
-
-    void set__(const TVal<const char*>& value)
-    {
-        if (value_ != value) {
-            value_ = value;
-            if (value_ != deployed_) {
-                undeployed_ = true;
-            }
-        }
-    }
-
-    void request__(const char* value)
-    {
-        if (!requested_) {
-            if (value_ == value) {
-                return;
-            }
-            requestValue_.set(value);
-            requested_ = true;
-        } else if (value_ == value) {
-            requestValue_.set(value);
-            requested_ = false;
-        } else if (requestValue_ != value) {
-            requestValue_.set(value);
-        }
-    }
-
-    void forceRequest__(const char* value)
-    {
-        requestValue_.set(value);
-        requested_ = true;
     }
 };
 

@@ -4,21 +4,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/TextTools.h"
+
 namespace norvane {
 namespace testsupport {
 
-namespace {
+using tools::TextTools;
 
-std::string trimmed(const std::string& text)
-{
-    const char* blanks = " \t\r\n";
-    size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) {
-        return std::string();
-    }
-    size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
+namespace {
 
 bool startsWithKeyword(const std::string& line, const std::string& keyword)
 {
@@ -43,26 +36,26 @@ std::vector<std::string> SqlScript::statements(const std::string& script)
     std::istringstream in(script);
     std::string line;
     while (std::getline(in, line)) {
-        std::string content = trimmed(line);
+        std::string content = TextTools::trimmed(line);
         if (current.empty() && (content.empty() || content.compare(0, 2, "--") == 0)) {
             continue;
         }
         if (current.empty() && startsWithKeyword(content, "DELIMITER")) {
-            delimiter = trimmed(content.substr(9));
+            delimiter = TextTools::trimmed(content.substr(9));
             continue;
         }
         current += line + "\n";
         if (content.size() >= delimiter.size() &&
             content.compare(content.size() - delimiter.size(), delimiter.size(), delimiter) == 0) {
-            std::string statement = trimmed(current);
-            statement = trimmed(statement.substr(0, statement.size() - delimiter.size()));
+            std::string statement = TextTools::trimmed(current);
+            statement = TextTools::trimmed(statement.substr(0, statement.size() - delimiter.size()));
             if (!statement.empty()) {
                 result.push_back(statement);
             }
             current.clear();
         }
     }
-    std::string rest = trimmed(current);
+    std::string rest = TextTools::trimmed(current);
     if (!rest.empty()) {
         result.push_back(rest);
     }

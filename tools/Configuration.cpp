@@ -6,6 +6,7 @@
 
 #include "tools/CLogger.h"
 #include "tools/CommandLine.h"
+#include "tools/TextTools.h"
 
 namespace norvane {
 namespace tools {
@@ -33,6 +34,8 @@ const char* const Configuration::KEY_PRU_UIO_DEVICE = "pru_uio_device";
 const char* const Configuration::KEY_PRU_UIO_MAP_SIZE = "pru_uio_map_size";
 const char* const Configuration::KEY_MSGQUEUE_KEY_SOURCE = "msgqueue_key_source";
 const char* const Configuration::KEY_WEBSOCKET_PORT = "websocket_port";
+const char* const Configuration::KEY_WEBSOCKET_ALLOWED_ORIGINS = "websocket_allowed_origins";
+const char* const Configuration::KEY_WEBSOCKET_MAX_FRAME = "websocket_max_frame";
 const char* const Configuration::KEY_TCP_SERVER_PORT = "tcp_server_port";
 const char* const Configuration::KEY_CONTROLLER_SERIAL_FILE = "controller_serial_file";
 const char* const Configuration::KEY_PRU_FIRMWARE = "pru_firmware";
@@ -42,17 +45,6 @@ const char* const Configuration::KEY_BASE_FIRMWARE_FILE = "base_firmware_file";
 const char* const Configuration::KEY_BRICK_FIRMWARE_FILE = "brick_firmware_file";
 
 namespace {
-
-std::string trimmed(const std::string& text)
-{
-    const char* blanks = " \t\r\n";
-    size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) {
-        return std::string();
-    }
-    size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
 
 bool isInteger(const std::string& text)
 {
@@ -89,6 +81,8 @@ const Configuration::Key Configuration::KEYS__[] = {
     {KEY_PRU_UIO_MAP_SIZE, VALUE_KIND_TEXT, "/sys/class/uio/uio0/maps/map0/size"},
     {KEY_MSGQUEUE_KEY_SOURCE, VALUE_KIND_TEXT, "/usr/local/etc/"},
     {KEY_WEBSOCKET_PORT, VALUE_KIND_INTEGER, "8181"},
+    {KEY_WEBSOCKET_ALLOWED_ORIGINS, VALUE_KIND_TEXT, ""},
+    {KEY_WEBSOCKET_MAX_FRAME, VALUE_KIND_INTEGER, "1000000"},
     {KEY_TCP_SERVER_PORT, VALUE_KIND_INTEGER, "15000"},
     {KEY_CONTROLLER_SERIAL_FILE, VALUE_KIND_TEXT, "/usr/local/share/serial.ser"},
     {KEY_PRU_FIRMWARE, VALUE_KIND_TEXT, "/usr/local/bin/sync.bin"},
@@ -142,7 +136,7 @@ int Configuration::load(const std::string& path)
     int lineNumber = 0;
     while (std::getline(in, line)) {
         ++lineNumber;
-        std::string content = trimmed(line);
+        std::string content = TextTools::trimmed(line);
         if (content.empty() || content[0] == '#') {
             continue;
         }
@@ -152,8 +146,8 @@ int Configuration::load(const std::string& path)
                                             "%s:%d: no '=' in line, ignored", path.c_str(), lineNumber);
             continue;
         }
-        std::string name = trimmed(content.substr(0, equals));
-        std::string value = trimmed(content.substr(equals + 1));
+        std::string name = TextTools::trimmed(content.substr(0, equals));
+        std::string value = TextTools::trimmed(content.substr(equals + 1));
         const Key* key = findKey__(name);
         if (key == nullptr) {
             CLogger::getInstance()->warning(LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__,

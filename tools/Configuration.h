@@ -46,6 +46,8 @@ public:
     static const char* const KEY_PRU_UIO_MAP_SIZE;
     static const char* const KEY_MSGQUEUE_KEY_SOURCE;
     static const char* const KEY_WEBSOCKET_PORT;
+    static const char* const KEY_WEBSOCKET_ALLOWED_ORIGINS;
+    static const char* const KEY_WEBSOCKET_MAX_FRAME;
     static const char* const KEY_TCP_SERVER_PORT;
     static const char* const KEY_CONTROLLER_SERIAL_FILE;
     static const char* const KEY_PRU_FIRMWARE;

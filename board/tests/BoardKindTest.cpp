@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "system/i2cbusses/tests/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 using namespace norvane::hardware;
+using norvane::testsupport::TempFolder;
 
 namespace {
 

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "system/i2cbusses/tests/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 using namespace norvane::hardware;
 using namespace norvane::interfaces;
+using norvane::testsupport::TempFolder;
 
 namespace {
 

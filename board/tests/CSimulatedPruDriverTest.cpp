@@ -8,9 +8,10 @@
 #include <cerrno>
 
 #include "board/pru/Pru.h"
-#include "system/i2cbusses/tests/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 using namespace norvane::hardware;
+using norvane::testsupport::TempFolder;
 
 namespace {
 

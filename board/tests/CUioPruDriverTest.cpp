@@ -7,9 +7,10 @@
 #include <cstdint>
 
 #include "board/pru/prussdrv.h"
-#include "system/i2cbusses/tests/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 using namespace norvane::hardware;
+using norvane::testsupport::TempFolder;
 
 namespace {
 

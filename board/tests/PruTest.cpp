@@ -8,7 +8,7 @@
 #include <string>
 
 #include "board/pru/IPruDriver.h"
-#include "system/i2cbusses/tests/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 using namespace norvane::hardware;
 using ::testing::_;
@@ -18,6 +18,7 @@ using ::testing::NiceMock;
 using ::testing::Return;
 using ::testing::SetArgPointee;
 using ::testing::StrEq;
+using norvane::testsupport::TempFolder;
 
 namespace {
 

@@ -1,13 +1,9 @@
 #include "comm/postbox/CInteroffice.h"
 
 #include "comm/message/CManagerMessage.h"
-#include "tools/CLogger.h"
 
 namespace norvane {
 namespace railroadcontrol {
-
-using tools::CLogger;
-using tools::LOG_LEVEL_BASIC;
 
 const char* const CInteroffice::POSTCENTRAL_NAME = "com";
 
@@ -38,35 +34,12 @@ int CInteroffice::send(Address sender, Address receiver, ICommand* command)
         return -1;
     }
     IMessage* message = new CManagerMessage(sender, receiver, command);
+    bool now = false;
     if (outbox__->connectionState() == COutbox::CONNECTED) {
         flush__();
-        if (txQueue__.empty()) {
-            COutbox::send_result_t result = outbox__->send(message);
-            if (result == COutbox::SEND_RESULT_SENT) {
-                delete message;
-                return 0;
-            }
-            if (result == COutbox::SEND_RESULT_RETRY) {
-                CLogger::getInstance()->warning(
-                    LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                    "queue %s takes no message now, kept for a later turn: %s", outbox__->name.get(),
-                    COutbox::summary(*message, static_cast<size_t>(message->serializedLength())).c_str());
-                txQueue__.push_back(message);
-                return 0;
-            }
-        }
+        now = txQueue__.empty();
     }
-    // Waiting messages must all be sendable: a refused one would stay first for ever.
-    size_t length = static_cast<size_t>(message->serializedLength());
-    if (length > static_cast<size_t>(COutbox::MESSAGE_LENGTH_MAX)) {
-        CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                      "message too long for a queue, not sent: %s",
-                                      COutbox::summary(*message, length).c_str());
-        delete message;
-        return -1;
-    }
-    txQueue__.push_back(message);
-    return 0;
+    return outbox__->sendOrKeep(message, now, txQueue__, "not sent");
 }
 
 void CInteroffice::flush__()

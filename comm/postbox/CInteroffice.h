@@ -48,7 +48,7 @@ private:
     CInbox* inbox__;
     COutbox* outbox__;
     std::deque<IMessage*> rxQueue__;
-    std::deque<IMessage*> txQueue__;
+    COutbox::waiting_t txQueue__;
 };
 
 } // namespace railroadcontrol

@@ -1,6 +1,7 @@
 #include "comm/postbox/COutbox.h"
 
 #include "comm/message/CJsonText.h"
+#include "tools/CLogger.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -33,6 +34,35 @@ COutbox::send_result_t COutbox::send(IMessage* message)
         return SEND_RESULT_RETRY;
     }
     return SEND_RESULT_SENT;
+}
+
+int COutbox::sendOrKeep(IMessage* message, bool now, waiting_t& waiting, const char* refusal)
+{
+    if (now && connectionState__ == CONNECTED) {
+        send_result_t result = send(message);
+        if (result == SEND_RESULT_SENT) {
+            delete message;
+            return 0;
+        }
+        if (result == SEND_RESULT_RETRY) {
+            tools::CLogger::getInstance()->warning(
+                tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                "queue %s takes no message now, kept for a later turn: %s", name.get(),
+                summary(*message, static_cast<size_t>(message->serializedLength())).c_str());
+            waiting.push_back(message);
+            return 0;
+        }
+    }
+    size_t length = static_cast<size_t>(message->serializedLength());
+    if (length > static_cast<size_t>(MESSAGE_LENGTH_MAX)) {
+        tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                             "message too long for a queue, %s: %s", refusal,
+                                             summary(*message, length).c_str());
+        delete message;
+        return -1;
+    }
+    waiting.push_back(message);
+    return 0;
 }
 
 std::string COutbox::summary(const IMessage& message, size_t length)

@@ -1,6 +1,7 @@
 #ifndef NORVANE_COMM_POSTBOX_COUTBOX_H
 #define NORVANE_COMM_POSTBOX_COUTBOX_H
 
+#include <list>
 #include <string>
 
 #include "comm/message/IMessage.h"
@@ -33,6 +34,18 @@ public:
 
     // Sends the message's text; the message stays the caller's.
     send_result_t send(IMessage* message);
+
+    // Messages waiting, oldest first, to leave on a later turn.
+    typedef std::list<IMessage*> waiting_t;
+
+    // Takes the message over. With `now` and a connection it is sent at once
+    // and deleted; a queue that takes nothing now keeps it at the end of
+    // `waiting` (logged as a warning). Without `now` or a connection it goes
+    // to the end of `waiting` as well. 0 then; -1 for a message too long for
+    // a queue, which is logged as "message too long for a queue, " followed
+    // by `refusal` and deleted: a waiting message must be sendable, or it
+    // would stay first for ever.
+    int sendOrKeep(IMessage* message, bool now, waiting_t& waiting, const char* refusal);
 
     // What a log line may tell of a message: receiver, command type and size,
     // never the text, which can carry passwords.

@@ -86,32 +86,7 @@ int CPostoffice::send(IMessage* message)
         delete message;
         return -1;
     }
-    if (outbox->connectionState() == COutbox::CONNECTED && !isWaitingFor__(outbox)) {
-        COutbox::send_result_t result = outbox->send(message);
-        if (result == COutbox::SEND_RESULT_SENT) {
-            delete message;
-            return 0;
-        }
-        if (result == COutbox::SEND_RESULT_RETRY) {
-            CLogger::getInstance()->warning(
-                LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                "queue %s takes no message now, kept for a later turn: %s", outbox->name.get(),
-                COutbox::summary(*message, static_cast<size_t>(message->serializedLength())).c_str());
-            txQueue__.push_back(message);
-            return 0;
-        }
-    }
-    // Waiting messages must all be sendable: a refused one would hold up its receiver for ever.
-    size_t length = static_cast<size_t>(message->serializedLength());
-    if (length > static_cast<size_t>(COutbox::MESSAGE_LENGTH_MAX)) {
-        CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                      "message too long for a queue, not delivered: %s",
-                                      COutbox::summary(*message, length).c_str());
-        delete message;
-        return -1;
-    }
-    txQueue__.push_back(message);
-    return 0;
+    return outbox->sendOrKeep(message, !isWaitingFor__(outbox), txQueue__, "not delivered");
 }
 
 void CPostoffice::task()

@@ -2,7 +2,6 @@
 #define NORVANE_COMM_POSTBOX_CPOSTOFFICE_H
 
 #include <cstdint>
-#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,7 +46,7 @@ private:
 
     std::vector<COutbox*> outboxes__;
     std::map<uint8_t, std::string> names__;
-    std::list<IMessage*> txQueue__;
+    COutbox::waiting_t txQueue__;
 };
 
 } // namespace railroadcontrol

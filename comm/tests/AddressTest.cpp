@@ -5,19 +5,19 @@
 
 #include "comm/address/CAddressable.h"
 #include "comm/address/CAddresstable.h"
-#include "comm/tests/CapturedOutput.h"
+#include "testsupport/CapturedOutput.h"
+#include "testsupport/TestManagers.h"
 
 using norvane::hardware::Serial;
 using norvane::objecttree::TList;
 using norvane::railroadcontrol::Address;
 using norvane::railroadcontrol::CAddressable;
 using norvane::railroadcontrol::CAddresstable;
-using norvane::testing::capturedOutput;
-using norvane::testing::contains;
+using norvane::testsupport::BOARD;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::contains;
 
 namespace {
-
-const char* const BOARD = "RUVO0001ABCD0042";
 
 TEST(AddressTest, WritesCompactJsonWithFinalLineFeed)
 {

@@ -6,12 +6,12 @@
 
 #include "comm/commands/CCommandFactory.h"
 #include "comm/message/CJsonText.h"
-#include "comm/tests/CapturedOutput.h"
+#include "testsupport/CapturedOutput.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::parameter;
-using norvane::testing::capturedOutput;
-using norvane::testing::contains;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::contains;
 
 namespace {
 

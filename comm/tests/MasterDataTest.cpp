@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "comm/tests/CapturedOutput.h"
+#include "testsupport/CapturedOutput.h"
 
 using namespace norvane::railroadcontrol::trackplan;
-using norvane::testing::capturedOutput;
-using norvane::testing::contains;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::contains;
 
 namespace {
 

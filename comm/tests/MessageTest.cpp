@@ -7,17 +7,17 @@
 #include "comm/commands/CCommand.h"
 #include "comm/commands/CCommandFactory.h"
 #include "comm/message/CManagerMessage.h"
-#include "comm/tests/CapturedOutput.h"
+#include "testsupport/CapturedOutput.h"
+#include "testsupport/TestManagers.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::parameter;
 using norvane::hardware::Serial;
-using norvane::testing::capturedOutput;
-using norvane::testing::contains;
+using norvane::testsupport::BOARD;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::contains;
 
 namespace {
-
-const char* const BOARD = "RUVO0001ABCD0042";
 
 const char* const GET_TURNOUTS_FROM_WEB_TO_PLAN =
     "{\"content\":\"{\\\"content\\\":null,\\\"selector\\\":2,\\\"subject\\\":1,\\\"type\\\":1}\\n\","

@@ -11,40 +11,25 @@
 #include "comm/postbox/CInteroffice.h"
 #include "comm/postbox/COutbox.h"
 #include "comm/postbox/CPostoffice.h"
-#include "comm/tests/CapturedOutput.h"
-#include "comm/tests/PrivateQueueKeys.h"
 #include "system/interfaces/msgqueue/CMessageQueue.h"
+#include "testsupport/CapturedOutput.h"
+#include "testsupport/PrivateQueueKeys.h"
+#include "testsupport/TestManagers.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::parameter;
+using namespace norvane::testsupport;
 using norvane::hardware::Serial;
 using norvane::interfaces::CMessageQueue;
 using norvane::interfaces::INTERFACE_SUBTYPE_CLIENT;
 using norvane::interfaces::INTERFACE_SUBTYPE_SERVER;
-using norvane::testing::capturedOutput;
-using norvane::testing::contains;
-using norvane::testing::PrivateQueueKeys;
 
 namespace {
-
-const char* const BOARD = "RUVO0001ABCD0042";
-const uint8_t WEB = 0;
-const uint8_t BASE = 1;
-const uint8_t BRAIN = 2;
-const uint8_t COM = 3;
-const uint8_t TRAIN = 4;
-const uint8_t DB = 6;
-const uint8_t PLAN = 8;
 
 Address address(uint8_t id)
 {
     return Address(Serial(BOARD), id);
 }
-
-const std::map<uint8_t, std::string> MANAGER_NAMES = {
-    {0, "web"},   {1, "base"}, {2, "brain"}, {3, "com"},  {4, "train"},
-    {5, "service"}, {6, "db"}, {7, "i2c"},   {8, "plan"}, {9, "unknown"},
-};
 
 // A command whose subject tells the messages of a test apart.
 std::unique_ptr<ICommand> numbered(int number, const std::string& payload = std::string())
@@ -189,7 +174,29 @@ TEST_F(PostboxTest, TooLongMessageIsRefusedAndLoggedWithoutItsText)
         std::string log = capturedOutput([&] { result = web.send(address(WEB), address(PLAN), secret.get()); });
         EXPECT_EQ(result, -1);
         EXPECT_EQ(web.numOutMessages(), 0u);
-        EXPECT_TRUE(contains(log, "receiver 8, command type 2")) << log;
+        EXPECT_TRUE(contains(log, "message too long for a queue, not sent: receiver 8, command type 2,")) << log;
+        EXPECT_FALSE(contains(log, "geheim")) << log;
+    }
+}
+
+TEST_F(PostboxTest, PostofficeRefusesATooLongMessageWithoutItsText)
+{
+    CPostoffice office(COM, MANAGER_NAMES);
+    office.createOutbox(PLAN);
+    std::unique_ptr<ICommand> secret = numbered(7, "geheim-" + std::string(10000, 's'));
+    for (bool connected : {false, true}) {
+        std::unique_ptr<CInbox> plan;
+        if (connected) {
+            plan.reset(new CInbox("plan"));
+            office.task();
+        }
+        int result = 0;
+        std::string log = capturedOutput(
+            [&] { result = office.send(new CManagerMessage(address(WEB), address(PLAN), secret.get())); });
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(office.numOutMessages(), 0u);
+        EXPECT_TRUE(contains(log, "message too long for a queue, not delivered: receiver 8, command type 2,"))
+            << log;
         EXPECT_FALSE(contains(log, "geheim")) << log;
     }
 }

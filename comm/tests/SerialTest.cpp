@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "comm/tests/CapturedOutput.h"
+#include "testsupport/CapturedOutput.h"
 
 using norvane::hardware::Serial;
-using norvane::testing::capturedOutput;
-using norvane::testing::contains;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::contains;
 
 namespace {
 

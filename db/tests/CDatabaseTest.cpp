@@ -2,24 +2,23 @@
 
 #include <gtest/gtest.h>
 #include <mysql.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <memory>
 
 #include "db/query/CDbQSelect.h"
 #include "testsupport/DatabaseTest.h"
+#include "testsupport/SelectParts.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/TestDatabase.h"
-#include "tools/CommandLine.h"
-#include "tools/Configuration.h"
 
 using namespace norvane::database;
 using norvane::parameter::FIND_CRITERIA_NAME;
 using norvane::parameter::IProp;
+using norvane::testsupport::allOf;
+using norvane::testsupport::tableField;
+using norvane::testsupport::TempFolder;
 using norvane::testsupport::TestDatabase;
-using norvane::tools::CommandLine;
-using norvane::tools::Configuration;
 
 namespace {
 
@@ -31,23 +30,10 @@ std::vector<std::string> turnoutValues(const std::string& name)
 
 const char* const NEW_TURNOUT = "newTurnout(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
-CDbTableField column(const char* table, const char* field)
-{
-    return CDbTableField(CDbTable(table), CDbField(field));
-}
-
-CDbQSelect allOf(const char* table)
-{
-    CDbQSelect select;
-    select.fields.add(CDbField("*"));
-    select.tables.add(CDbTable(table));
-    return select;
-}
-
 CDbQSelect byId(const char* table, int id)
 {
     CDbQSelect select = allOf(table);
-    select.conditions.add(CDbCondition(column(table, "id"), std::to_string(id).c_str()));
+    select.conditions.add(CDbCondition(tableField(table, "id"), std::to_string(id).c_str()));
     return select;
 }
 
@@ -208,7 +194,7 @@ TEST_F(CDatabaseTest, RowsBecomeTypedDatasets)
     // Read once as plain text and once through a prepared statement with a bound value.
     const std::string plainText = "SELECT *, NULL AS nothing FROM kinds ORDER BY id";
     CDbQSelect bound = allOf("kinds");
-    bound.conditions.add(CDbCondition(column("kinds", "id"), "1"));
+    bound.conditions.add(CDbCondition(tableField("kinds", "id"), "1"));
 
     ASSERT_EQ(db.getResult(plainText), 0);
     auto rows = takeRows(db);
@@ -244,7 +230,7 @@ TEST_F(CDatabaseTest, LongValuesComeWholeThroughBoundSelects)
     db.query("INSERT INTO notes VALUES (1, 7, ?), (2, 7, ?), (3, 7, ?)", {"short", longName, longName + "x"});
 
     CDbQSelect select = allOf("notes");
-    select.conditions.add(CDbCondition(column("notes", "kind"), "7"));
+    select.conditions.add(CDbCondition(tableField("notes", "kind"), "7"));
     ASSERT_EQ(db.getResult(select), 0);
     auto rows = takeRows(db);
     ASSERT_EQ(rows.size(), 3u);
@@ -386,40 +372,25 @@ protected:
 
 class StarvedDatabaseTest : public CDatabaseTest {
 protected:
-    void TearDown() override
-    {
-        Configuration::getInstance()->reload();
-        if (!folder.empty()) {
-            CommandLine::run({"rm", "-rf", folder});
-        }
-    }
-
-    std::string folder;
+    TempFolder folder;
 };
 
 } // namespace
 
 TEST_F(StarvedDatabaseTest, MissingResultBindingsStopTheCallAndAskForARestart)
 {
-    char pattern[] = "/tmp/ruvo-db-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    std::string script = folder + "/restart.sh";
-    std::ofstream(script) << "#!/bin/sh\ntouch " << folder << "/restarted\n";
-    chmod(script.c_str(), 0755);
-    std::ofstream(folder + "/ruvo.conf") << "restart_command = " << script << "\n"
-                                         << "db_socket = " << TestDatabase::socket() << "\n";
+    std::string script = folder.script("restart.sh", "touch " + folder.path + "/restarted\n");
 
     StarvedDatabase starving;
     ASSERT_EQ(connect(starving), 0);
-    ASSERT_EQ(Configuration::getInstance()->load(folder + "/ruvo.conf"), 0);
+    ASSERT_EQ(folder.configure("restart_command = " + script + "\ndb_socket = " + TestDatabase::socket() + "\n"), 0);
     starving.starved = true;
     testing::internal::CaptureStderr();
     EXPECT_THROW(starving.call("databaseID(?)"), std::string);
     CDbQSelect select = byId("v_elements", 1);
     EXPECT_THROW(starving.getResult(select), std::string);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot allocate output buffers\n"), std::string::npos);
-    EXPECT_EQ(access((folder + "/restarted").c_str(), F_OK), 0);
+    EXPECT_EQ(access((folder.path + "/restarted").c_str(), F_OK), 0);
 
     starving.starved = false;
     EXPECT_EQ(starving.call("databaseID(?)"), 1);

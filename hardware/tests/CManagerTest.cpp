@@ -9,21 +9,16 @@
 #include "comm/commands/CCommand.h"
 #include "comm/message/CManagerMessage.h"
 #include "comm/postbox/COutbox.h"
-#include "comm/tests/CapturedOutput.h"
-#include "comm/tests/PrivateQueueKeys.h"
+#include "testsupport/CapturedOutput.h"
+#include "testsupport/PrivateQueueKeys.h"
+#include "testsupport/TestManagers.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::parameter;
+using namespace norvane::testsupport;
 using norvane::hardware::Serial;
-using norvane::testing::capturedOutput;
-using norvane::testing::contains;
-using norvane::testing::PrivateQueueKeys;
 
 namespace {
-
-const char* const BOARD = "RUVO0001ABCD0042";
-const uint8_t WEB = 0;
-const uint8_t PLAN = 8;
 
 struct EndOfLoop {};
 

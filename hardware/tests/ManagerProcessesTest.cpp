@@ -9,31 +9,20 @@
 #include "comm/commands/CCommand.h"
 #include "comm/commands/CCommandFactory.h"
 #include "comm/postbox/CPostoffice.h"
-#include "comm/tests/PrivateQueueKeys.h"
 #include "hardware/CManager.h"
 #include "hardware/Process.h"
+#include "testsupport/PrivateQueueKeys.h"
+#include "testsupport/TestManagers.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::parameter;
+using namespace norvane::testsupport;
 using norvane::hardware::Process;
 using norvane::hardware::Serial;
-using norvane::testing::PrivateQueueKeys;
 
 namespace {
 
-const char* const BOARD = "RUVO0001ABCD0042";
-const uint8_t WEB = 0;
-const uint8_t BASE = 1;
-const uint8_t COM = 3;
-const uint8_t TRAIN = 4;
-const uint8_t DB = 6;
-const uint8_t PLAN = 8;
 const command_subject_t TURNOUT = 1;
-
-const std::map<uint8_t, std::string> MANAGER_NAMES = {
-    {0, "web"},     {1, "base"}, {2, "brain"}, {3, "com"},  {4, "train"},
-    {5, "service"}, {6, "db"},   {7, "i2c"},   {8, "plan"}, {9, "unknown"},
-};
 
 // Thrown by a manager's task when its part of the exchange is over, to leave run().
 struct Done {};

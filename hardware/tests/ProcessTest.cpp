@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "comm/tests/CapturedOutput.h"
+#include "testsupport/CapturedOutput.h"
 
 using norvane::hardware::Process;
-using norvane::testing::capturedOutput;
-using norvane::testing::contains;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::contains;
 
 namespace {
 

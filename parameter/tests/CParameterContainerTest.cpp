@@ -8,19 +8,15 @@
 
 #include "parameter/Parameter.h"
 #include "parameter/ParameterFactory.h"
-#include "parameter/tests/CapturedLog.h"
+#include "testsupport/CapturedOutput.h"
+#include "testsupport/ParsedJson.h"
 
 using namespace norvane::parameter;
 using ::testing::HasSubstr;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::parsedJson;
 
 namespace {
-
-Json::Value parsed(const std::string& text)
-{
-    Json::Value root;
-    Json::Reader().parse(text, root);
-    return root;
-}
 
 // A container with an INTEGER "state" holding 2 and an invisible BOOL
 // "invert" holding false, everything deployed.
@@ -57,7 +53,7 @@ protected:
 
 TEST_F(CParameterContainerTest, UpdateFormCarriesExactlyTheUndeployedValues)
 {
-    EXPECT_EQ(storage(JSONIZE_FULL), parsed(R"({"invert": {"value": false}, "state": {"value": 2}})"));
+    EXPECT_EQ(storage(JSONIZE_FULL), parsedJson(R"({"invert": {"value": false}, "state": {"value": 2}})"));
     EXPECT_TRUE(storage(JSONIZE_UPDATE).isNull());
 
     state->getP("value")->request(3);
@@ -66,12 +62,12 @@ TEST_F(CParameterContainerTest, UpdateFormCarriesExactlyTheUndeployedValues)
     container.acceptChange();
     EXPECT_FALSE(container.requested());
     EXPECT_TRUE(container.undeployed());
-    EXPECT_EQ(storage(JSONIZE_UPDATE), parsed(R"({"state": {"value": 3}})"));
+    EXPECT_EQ(storage(JSONIZE_UPDATE), parsedJson(R"({"state": {"value": 3}})"));
 
     // Only the undeployed property of a parameter goes into the update.
     container.deployChange();
     state->getP("max")->set(9);
-    EXPECT_EQ(storage(JSONIZE_UPDATE), parsed(R"({"state": {"max": 9}})"));
+    EXPECT_EQ(storage(JSONIZE_UPDATE), parsedJson(R"({"state": {"max": 9}})"));
 
     container.deployChange();
     EXPECT_FALSE(container.undeployed());
@@ -82,7 +78,7 @@ TEST_F(CParameterContainerTest, UpdateFormCarriesExactlyTheUndeployedValues)
 
 TEST_F(CParameterContainerTest, RefusedRequestsLeaveNothingToSend)
 {
-    Json::Value change = parsed(R"({"state": {"value": 8}, "invert": {"value": true}})");
+    Json::Value change = parsedJson(R"({"state": {"value": 8}, "invert": {"value": true}})");
     container.dejsonize(change);
     container.refuseChange();
     EXPECT_FALSE(container.requested());
@@ -93,7 +89,7 @@ TEST_F(CParameterContainerTest, RefusedRequestsLeaveNothingToSend)
 
 TEST_F(CParameterContainerTest, DejsonizeRequestsOnKnownParametersAndCreatesMissingOnes)
 {
-    Json::Value message = parsed(R"({"state": {"value": 5, "max": 9}, "speed": {"value": 1.5}})");
+    Json::Value message = parsedJson(R"({"state": {"value": 5, "max": 9}, "speed": {"value": 1.5}})");
     EXPECT_EQ(container.dejsonize(message), 0);
     EXPECT_EQ(state->getP("value")->ReqAsInt(), 5);
     EXPECT_EQ(state->getP("max")->propType(), NORVANE_PROP_TYPE_INTEGER);
@@ -118,15 +114,15 @@ TEST_F(CParameterContainerTest, DejsonizeSkipsWhatItCannotPlace)
         R"({"x": {"value": [1]}})", R"({"x": {"min": 1}})", R"({"x": {"value": null}})", R"({"x": 5})",
     };
     for (const char* text : unplaceable) {
-        Json::Value message = parsed(text);
-        std::string log = capturedLog([&] { EXPECT_EQ(container.dejsonize(message), 0); });
+        Json::Value message = parsedJson(text);
+        std::string log = capturedOutput([&] { EXPECT_EQ(container.dejsonize(message), 0); });
         EXPECT_THAT(log, HasSubstr("Parameter not found")) << text;
         EXPECT_EQ(container.size(), 2) << text;
     }
 
     // A bad member is skipped, the good ones are still taken in.
-    Json::Value mixed = parsed(R"({"invert": 7, "state": {"value": "three"}, "zeta": {"value": 4}})");
-    std::string log = capturedLog([&] { container.dejsonize(mixed); });
+    Json::Value mixed = parsedJson(R"({"invert": 7, "state": {"value": "three"}, "zeta": {"value": 4}})");
+    std::string log = capturedOutput([&] { container.dejsonize(mixed); });
     EXPECT_THAT(log, HasSubstr("Parameter \"invert\""));
     EXPECT_THAT(log, HasSubstr("Property \"value\""));
     EXPECT_FALSE(state->requested());
@@ -134,8 +130,8 @@ TEST_F(CParameterContainerTest, DejsonizeSkipsWhatItCannotPlace)
     ASSERT_NE(container.find("zeta", FIND_CRITERIA_NAME), nullptr);
 
     for (const char* text : {"[]", "\"parameter\"", "3"}) {
-        Json::Value notAnObject = parsed(text);
-        log = capturedLog([&] { EXPECT_EQ(container.dejsonize(notAnObject), -1); });
+        Json::Value notAnObject = parsedJson(text);
+        log = capturedOutput([&] { EXPECT_EQ(container.dejsonize(notAnObject), -1); });
         EXPECT_THAT(log, HasSubstr("instead of an object")) << text;
     }
 }
@@ -154,7 +150,7 @@ TEST_F(CParameterContainerTest, StorageAndMessageFormsRoundTrip)
 
     // Through the text as it travels between the managers.
     std::string text = Json::FastWriter().write(storage(JSONIZE_FULL));
-    Json::Value received = parsed(text);
+    Json::Value received = parsedJson(text);
     CParameterContainer receiver;
     receiver.dejsonize(received);
     receiver.acceptChange();
@@ -166,12 +162,12 @@ TEST_F(CParameterContainerTest, StorageAndMessageFormsRoundTrip)
     receiver.deployChange();
     container.deployChange();
     state->getP("value")->set(4);
-    Json::Value update = parsed(Json::FastWriter().write(storage(JSONIZE_UPDATE)));
+    Json::Value update = parsedJson(Json::FastWriter().write(storage(JSONIZE_UPDATE)));
     receiver.dejsonize(update);
     receiver.acceptChange();
     Json::Value receiverUpdate;
     receiver.jsonize(receiverUpdate, JSONIZE_UPDATE);
-    EXPECT_EQ(receiverUpdate, parsed(R"({"state": {"value": 4}})"));
+    EXPECT_EQ(receiverUpdate, parsedJson(R"({"state": {"value": 4}})"));
     receiver.jsonize(again = Json::Value(), JSONIZE_FULL);
     EXPECT_EQ(again, storage(JSONIZE_FULL));
 }
@@ -179,29 +175,29 @@ TEST_F(CParameterContainerTest, StorageAndMessageFormsRoundTrip)
 TEST_F(CParameterContainerTest, WebFormShowsVisibleValuesOnly)
 {
     state->getP("max")->set(9);
-    EXPECT_EQ(web(VIEW_TYPE_FULL), parsed(R"({"state": {"value": 2}})"));
+    EXPECT_EQ(web(VIEW_TYPE_FULL), parsedJson(R"({"state": {"value": 2}})"));
     EXPECT_TRUE(web(VIEW_TYPE_UPDATE).isNull());
 
     invert->getP("value")->set(true);
     state->getP("value")->set(6);
-    EXPECT_EQ(web(VIEW_TYPE_UPDATE), parsed(R"({"state": {"value": 6}})"));
+    EXPECT_EQ(web(VIEW_TYPE_UPDATE), parsedJson(R"({"state": {"value": 6}})"));
     EXPECT_EQ(web(VIEW_TYPE_REPLY), web(VIEW_TYPE_UPDATE));
 }
 
 TEST_F(CParameterContainerTest, UnviewChangesNothingAndNamesUnknownFields)
 {
-    Json::Value form = parsed(R"({"nothing": {"value": 1}, "state": {"value": 5},
+    Json::Value form = parsedJson(R"({"nothing": {"value": 1}, "state": {"value": 5},
                                   "states": {"state": {"value": 1}, "ghost": {"value": 1}}})");
-    std::string log = capturedLog([&] { container.unview(form); });
+    std::string log = capturedOutput([&] { container.unview(form); });
     EXPECT_THAT(log, HasSubstr("Parameter not found..\n"));
     EXPECT_THAT(log, HasSubstr("(): nothing\n"));
     EXPECT_EQ(log.find("ghost"), std::string::npos);
     EXPECT_FALSE(container.requested());
 
-    Json::Value odd = parsed(R"({"states": 4})");
+    Json::Value odd = parsedJson(R"({"states": 4})");
     container.unview(odd);
-    Json::Value notAnObject = parsed("[1]");
-    log = capturedLog([&] { container.unview(notAnObject); });
+    Json::Value notAnObject = parsedJson("[1]");
+    log = capturedOutput([&] { container.unview(notAnObject); });
     EXPECT_THAT(log, HasSubstr("instead of an object"));
 }
 
@@ -237,24 +233,24 @@ TEST(CParameterContainerOwnershipTest, CopiesShareAndTheLastHolderDeletes)
     EXPECT_EQ(copy.find("kept", FIND_CRITERIA_NAME)->getP("value")->asInt(), 4);
 
     // A parameter still held is not deleted through the factory.
-    std::string log = capturedLog([&] { ParameterFactory::deleteInstance(kept); });
+    std::string log = capturedOutput([&] { ParameterFactory::deleteInstance(kept); });
     EXPECT_THAT(log, HasSubstr("still held"));
     EXPECT_EQ(assigned.find("kept", FIND_CRITERIA_NAME), kept);
 
     // Removed from the last container, it goes back to the caller.
     copy.remove(kept);
-    log = capturedLog([&] { ParameterFactory::deleteInstance(kept); });
+    log = capturedOutput([&] { ParameterFactory::deleteInstance(kept); });
     EXPECT_THAT(log, HasSubstr("still held"));
     assigned.remove(kept);
     EXPECT_EQ(assigned.size(), 0);
-    log = capturedLog([&] { EXPECT_EQ(ParameterFactory::deleteInstance(kept), 0); });
+    log = capturedOutput([&] { EXPECT_EQ(ParameterFactory::deleteInstance(kept), 0); });
     EXPECT_EQ(log, "");
 }
 
 TEST(CParameterContainerOwnershipTest, ParametersCreatedByDejsonizeAreReleased)
 {
     CParameterContainer container;
-    Json::Value message = parsed(R"({"a": {"value": 1}, "b": {"value": "x"}})");
+    Json::Value message = parsedJson(R"({"a": {"value": 1}, "b": {"value": "x"}})");
     container.dejsonize(message);
     CParameterContainer catalogueEntry;
     catalogueEntry = container;

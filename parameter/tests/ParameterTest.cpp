@@ -8,24 +8,20 @@
 
 #include "parameter/ParameterFactory.h"
 #include "parameter/TProp.h"
-#include "parameter/tests/CapturedLog.h"
+#include "testsupport/CapturedOutput.h"
+#include "testsupport/ParsedJson.h"
 
 using namespace norvane::parameter;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::parsedJson;
 
 namespace {
 
 std::unique_ptr<Parameter> integerParameter(const char* name = "state")
 {
     return std::unique_ptr<Parameter>(new Parameter(name, NORVANE_PROP_TYPE_INTEGER, NORVANE_PAR_VISIBILITY_VISIBLE));
-}
-
-Json::Value parsed(const std::string& text)
-{
-    Json::Value root;
-    Json::Reader().parse(text, root);
-    return root;
 }
 
 TEST(ParameterFactoryTest, EveryKindGetsItsValueType)
@@ -63,9 +59,9 @@ TEST(ParameterTest, PropertiesAreMadeOnceByName)
     EXPECT_EQ(par->getP("min"), min);
     EXPECT_EQ(par->getP("text", NORVANE_PROP_TYPE_STRING)->propType(), NORVANE_PROP_TYPE_STRING);
 
-    std::string log = capturedLog([&] { EXPECT_EQ(par->addP("value", NORVANE_PROP_TYPE_DOUBLE), -1); });
+    std::string log = capturedOutput([&] { EXPECT_EQ(par->addP("value", NORVANE_PROP_TYPE_DOUBLE), -1); });
     EXPECT_THAT(log, HasSubstr("Property Already exists"));
-    capturedLog([&] { EXPECT_EQ(par->addP("odd", NORVANE_PROP_TYPE_UNKNOWN), -1); });
+    capturedOutput([&] { EXPECT_EQ(par->addP("odd", NORVANE_PROP_TYPE_UNKNOWN), -1); });
     EXPECT_EQ(par->delP("odd"), -1);
     EXPECT_EQ(par->delP("min"), 0);
     EXPECT_EQ(par->delP("min"), -1);
@@ -98,13 +94,13 @@ TEST(ParameterTest, StorageFormCarriesEveryPropertyOrOnlyTheUndeployedOnes)
     par->getP("max")->set(9);
     Json::Value full;
     EXPECT_EQ(par->jsonize(full, JSONIZE_FULL), 0);
-    EXPECT_EQ(full, parsed(R"({"max": 9, "value": 3})"));
+    EXPECT_EQ(full, parsedJson(R"({"max": 9, "value": 3})"));
 
     par->deployChange();
     par->getP("max")->set(10);
     Json::Value update;
     par->jsonize(update, JSONIZE_UPDATE);
-    EXPECT_EQ(update, parsed(R"({"max": 10})"));
+    EXPECT_EQ(update, parsedJson(R"({"max": 10})"));
 
     par->deployChange();
     Json::Value nothing;
@@ -115,7 +111,7 @@ TEST(ParameterTest, StorageFormCarriesEveryPropertyOrOnlyTheUndeployedOnes)
 TEST(ParameterTest, DejsonizeRequestsValuesAndCreatesMissingProperties)
 {
     std::unique_ptr<Parameter> par = integerParameter();
-    Json::Value seven = parsed(R"({"value": 7.9, "extra": true})");
+    Json::Value seven = parsedJson(R"({"value": 7.9, "extra": true})");
     EXPECT_EQ(par->dejsonize(seven), 0);
     EXPECT_EQ(par->getP("value")->ReqAsInt(), 7);
     EXPECT_EQ(par->getP("value")->asInt(), 0);
@@ -128,15 +124,15 @@ TEST(ParameterTest, DejsonizeRequestsValuesAndCreatesMissingProperties)
     EXPECT_EQ(par->getP("value")->asInt(), 7);
     Json::Value update;
     par->jsonize(update, JSONIZE_UPDATE);
-    EXPECT_EQ(update, parsed(R"({"extra": true, "value": 7})"));
+    EXPECT_EQ(update, parsedJson(R"({"extra": true, "value": 7})"));
     par->deployChange();
     Json::Value nothing;
     par->jsonize(nothing, JSONIZE_UPDATE);
     EXPECT_TRUE(nothing.isNull());
 
     std::string before = par->listP();
-    Json::Value list = parsed(R"({"list": []})");
-    std::string log = capturedLog([&] { par->dejsonize(list); });
+    Json::Value list = parsedJson(R"({"list": []})");
+    std::string log = capturedOutput([&] { par->dejsonize(list); });
     EXPECT_THAT(log, HasSubstr("Property not found"));
     EXPECT_EQ(par->listP(), before);
 }
@@ -144,16 +140,16 @@ TEST(ParameterTest, DejsonizeRequestsValuesAndCreatesMissingProperties)
 TEST(ParameterTest, DejsonizeOfBadShapesKeepsTheRest)
 {
     std::unique_ptr<Parameter> par = integerParameter();
-    Json::Value mixed = parsed(R"({"a": "text for a number", "value": 4})");
+    Json::Value mixed = parsedJson(R"({"a": "text for a number", "value": 4})");
     par->getP("a");
-    std::string log = capturedLog([&] { par->dejsonize(mixed); });
+    std::string log = capturedOutput([&] { par->dejsonize(mixed); });
     EXPECT_THAT(log, HasSubstr("Property \"a\""));
     EXPECT_FALSE(par->getP("a")->requested());
     EXPECT_EQ(par->getP("value")->ReqAsInt(), 4);
 
     for (const char* text : {"[1, 2]", "\"word\"", "12"}) {
-        Json::Value notAnObject = parsed(text);
-        log = capturedLog([&] { EXPECT_EQ(par->dejsonize(notAnObject), -1); });
+        Json::Value notAnObject = parsedJson(text);
+        log = capturedOutput([&] { EXPECT_EQ(par->dejsonize(notAnObject), -1); });
         EXPECT_THAT(log, HasSubstr("instead of an object")) << text;
     }
     Json::Value null;
@@ -179,7 +175,7 @@ TEST(ParameterTest, WebFormWritesValueOnlyInFullFormOrWhenUndeployed)
         par.getP("other")->set(true);
         Json::Value update;
         par.view(update, VIEW_TYPE_UPDATE);
-        EXPECT_EQ(update, parsed(c.expected));
+        EXPECT_EQ(update, parsedJson(c.expected));
         par.deployChange();
         for (view_type_t quiet : {VIEW_TYPE_UPDATE, VIEW_TYPE_REPLY}) {
             Json::Value nothing;
@@ -188,7 +184,7 @@ TEST(ParameterTest, WebFormWritesValueOnlyInFullFormOrWhenUndeployed)
         }
         Json::Value full;
         par.view(full, VIEW_TYPE_FULL);
-        EXPECT_EQ(full, parsed(c.expected));
+        EXPECT_EQ(full, parsedJson(c.expected));
 
         Json::Value untouched = full;
         par.unview(untouched);
@@ -200,7 +196,7 @@ TEST(ParameterTest, WebFormOfAPasswordFieldCarriesAnEmptyValue)
 {
     Parameter par("secret", NORVANE_PROP_TYPE_STRING, NORVANE_PAR_VISIBILITY_VISIBLE);
     par.getP("value")->set("hunter2");
-    Json::Value root = parsed(R"({"secret": {"setup": {"password": true, "type": "text"}}})");
+    Json::Value root = parsedJson(R"({"secret": {"setup": {"password": true, "type": "text"}}})");
     par.view(root, VIEW_TYPE_FULL);
     EXPECT_EQ(root["secret"]["value"], Json::Value(""));
     EXPECT_EQ(root["secret"]["setup"]["type"], Json::Value("text"));

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "parameter/tests/CapturedLog.h"
+#include "testsupport/CapturedOutput.h"
 
 using namespace norvane::parameter;
 using ::testing::HasSubstr;
+using norvane::testsupport::capturedOutput;
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST(ParameterisableTest, SetParMakesTheValueCurrentAndUndeployed)
     EXPECT_FALSE(output.requested());
     EXPECT_EQ(output.getValueP("state")->asInt(), 5);
 
-    std::string log = capturedLog([&] { EXPECT_EQ(output.setPar("nope", 1), -1); });
+    std::string log = capturedOutput([&] { EXPECT_EQ(output.setPar("nope", 1), -1); });
     EXPECT_THAT(log, HasSubstr("ERROR: parameter nope is missing"));
     EXPECT_EQ(output.countPar(), 4u);
 }
@@ -159,7 +160,7 @@ TEST(ParameterisableTest, ForceRequestedValuesArePendingAgain)
     EXPECT_FALSE(output.requested());
 
     output.getValueP("invert")->request(false);
-    std::string log = capturedLog([&] {
+    std::string log = capturedOutput([&] {
         output.setParametersPropValueForceRequested({"state", "voltage", "label", "invert", "ghost"});
     });
     EXPECT_THAT(log, HasSubstr("Parameter mit Name \"ghost\" nicht vorhanden"));

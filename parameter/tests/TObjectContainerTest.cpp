@@ -9,10 +9,11 @@
 
 #include "parameter/CContainer.h"
 #include "parameter/Parameter.h"
-#include "parameter/tests/CapturedLog.h"
+#include "testsupport/CapturedOutput.h"
 
 using namespace norvane::parameter;
 using ::testing::HasSubstr;
+using norvane::testsupport::capturedOutput;
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST_F(TObjectContainerTest, CriteriaThatDoNotFitTheArgumentAreLoggedAndFindNoth
     };
     for (const Case& each : cases) {
         Item* found = &b;
-        std::string log = capturedLog([&] { found = each.search(); });
+        std::string log = capturedOutput([&] { found = each.search(); });
         EXPECT_EQ(found, nullptr);
         EXPECT_THAT(log, HasSubstr(each.line));
     }
@@ -140,7 +141,7 @@ TEST_F(TObjectContainerTest, IdSearchPassesOverAnElementWithoutId)
     container.add(&anonymous);
     container.add(&b);
     Item* found = nullptr;
-    std::string log = capturedLog([&] { found = container.find(2L, FIND_CRITERIA_ID); });
+    std::string log = capturedOutput([&] { found = container.find(2L, FIND_CRITERIA_ID); });
     EXPECT_EQ(found, &b);
     EXPECT_THAT(log, HasSubstr("No Parameter 'id' found!"));
 }

@@ -11,10 +11,11 @@
 
 #include "parameter/IPar.h"
 #include "parameter/PropertyFactory.h"
-#include "parameter/tests/CapturedLog.h"
+#include "testsupport/CapturedOutput.h"
 
 using namespace norvane::parameter;
 using ::testing::HasSubstr;
+using norvane::testsupport::capturedOutput;
 
 namespace {
 
@@ -247,6 +248,41 @@ TEST(TPropTest, TextPropertyIsAlwaysTextAndCopiesItsTexts)
     EXPECT_FALSE(text.requested());
 }
 
+TEST(TPropTest, TextPropertyGoesThroughTheSameChangeCycle)
+{
+    TProp<const char*> text("t", NORVANE_PROP_TYPE_STRING);
+    Json::Value root("untouched");
+    EXPECT_EQ(text.jsonize(root, JSONIZE_UPDATE), -1);
+    EXPECT_EQ(root, Json::Value("untouched"));
+
+    text.request("a");
+    text.request("b");
+    EXPECT_TRUE(text.requested());
+    EXPECT_STREQ(text.ReqAsChar(), "b");
+    text.refuseChange();
+    EXPECT_FALSE(text.requested());
+    EXPECT_STREQ(text.ReqAsChar(), "");
+
+    text.forceRequest("");
+    EXPECT_TRUE(text.requested());
+    text.acceptChange();
+    EXPECT_FALSE(text.undeployed());
+
+    text.request("b");
+    text.acceptChange();
+    EXPECT_STREQ(text.asChar(), "b");
+    EXPECT_TRUE(text.undeployed());
+    EXPECT_EQ(text.jsonize(root, JSONIZE_UPDATE), 0);
+    EXPECT_EQ(root, Json::Value("b"));
+    text.deployChange();
+    EXPECT_FALSE(text.undeployed());
+    EXPECT_EQ(text.jsonize(root, JSONIZE_UPDATE), -1);
+
+    text.set("c");
+    text.set("b");
+    EXPECT_TRUE(text.undeployed());
+}
+
 // Integer properties are also kept by value, made with the defaults.
 TEST(TPropTest, IntegerPropertiesLiveInMapsByValue)
 {
@@ -364,7 +400,7 @@ TEST(TPropTest, DejsonizeSkipsJsonOfAnUnreadableType)
         TProp<int> integer("i", NORVANE_PROP_TYPE_INTEGER);
         TProp<double> real("d", NORVANE_PROP_TYPE_DOUBLE);
         TProp<bool> flag("b", NORVANE_PROP_TYPE_BOOL);
-        std::string log = capturedLog([&] {
+        std::string log = capturedOutput([&] {
             EXPECT_EQ(integer.dejsonize(bad), -1);
             EXPECT_EQ(real.dejsonize(bad), -1);
             EXPECT_EQ(flag.dejsonize(bad), -1);
@@ -377,14 +413,14 @@ TEST(TPropTest, DejsonizeSkipsJsonOfAnUnreadableType)
                                       Json::Value(std::nan(""))};
     for (Json::Value bad : outOfRange) {
         TProp<int> integer("i", NORVANE_PROP_TYPE_INTEGER);
-        capturedLog([&] { EXPECT_EQ(integer.dejsonize(bad), -1); });
+        capturedOutput([&] { EXPECT_EQ(integer.dejsonize(bad), -1); });
         EXPECT_FALSE(integer.requested());
     }
 
     const Json::Value notTexts[] = {Json::Value(3), Json::Value(true), Json::Value(), array};
     for (Json::Value bad : notTexts) {
         TProp<const char*> text("t", NORVANE_PROP_TYPE_STRING);
-        std::string log = capturedLog([&] { EXPECT_EQ(text.dejsonize(bad), -1); });
+        std::string log = capturedOutput([&] { EXPECT_EQ(text.dejsonize(bad), -1); });
         EXPECT_THAT(log, HasSubstr("cannot be read as a text"));
         EXPECT_FALSE(text.requested());
     }
@@ -416,7 +452,7 @@ TEST(PropertyFactoryTest, MakesTheClassOfEachTypeAndRefusesTheRest)
     for (int type : {0, 5, 6}) {
         IProp* property = nullptr;
         std::string log =
-            capturedLog([&] { property = PropertyFactory::getInstance("p", static_cast<norvane_prop_t>(type)); });
+            capturedOutput([&] { property = PropertyFactory::getInstance("p", static_cast<norvane_prop_t>(type)); });
         EXPECT_EQ(property, nullptr);
         EXPECT_THAT(log, HasSubstr("Propertytype unknown!"));
     }

@@ -6,19 +6,15 @@
 #include <string>
 
 #include "parameter/Subtyped.h"
-#include "parameter/tests/CapturedLog.h"
+#include "testsupport/CapturedOutput.h"
+#include "testsupport/ParsedJson.h"
 
 using namespace norvane::parameter;
 using ::testing::HasSubstr;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::parsedJson;
 
 namespace {
-
-Json::Value parsed(const std::string& text)
-{
-    Json::Value root;
-    EXPECT_TRUE(Json::Reader().parse(text, root)) << text;
-    return root;
-}
 
 // A turnout-like view: a subtype, a switch state, a speed, a name, a flag.
 class Form : public Subtyped {
@@ -60,7 +56,7 @@ TEST_F(WebFormTest, ValuesAreWrittenInFullFormOrWhenUndeployed)
     form.viewValue("speed", "speed", VIEW_TYPE_FULL, root);
     form.viewSub("label", "speed", "name", VIEW_TYPE_FULL, root);
     form.viewValue("invert", "invert", VIEW_TYPE_FULL, root);
-    EXPECT_EQ(root, parsed(R"({"parameter": {
+    EXPECT_EQ(root, parsedJson(R"({"parameter": {
         "state": {"value": 1, "setup": {"type": "select", "group": 1}},
         "speed": {"value": 2.5, "name": "W1"},
         "invert": {"value": false}}})"));
@@ -69,12 +65,12 @@ TEST_F(WebFormTest, ValuesAreWrittenInFullFormOrWhenUndeployed)
     Json::Value update;
     form.viewValue("state", "state", VIEW_TYPE_UPDATE, update);
     form.viewValue("speed", "speed", VIEW_TYPE_REPLY, update);
-    EXPECT_EQ(update, parsed(R"({"parameter": {"speed": {"value": 3.0}}})"));
+    EXPECT_EQ(update, parsedJson(R"({"parameter": {"speed": {"value": 3.0}}})"));
 }
 
 TEST_F(WebFormTest, MissingParameterIsLoggedAndWritesNothing)
 {
-    std::string log = capturedLog([&] { EXPECT_EQ(form.viewSub("ghost", "g", "value", VIEW_TYPE_FULL, root), -1); });
+    std::string log = capturedOutput([&] { EXPECT_EQ(form.viewSub("ghost", "g", "value", VIEW_TYPE_FULL, root), -1); });
     EXPECT_THAT(log, HasSubstr("Parameter not found!\n"));
     EXPECT_THAT(log, HasSubstr("(): ghost\n"));
     EXPECT_TRUE(root.isNull());
@@ -115,12 +111,12 @@ TEST_F(WebFormTest, SetupWritesOnlyWhatIsAskedFor)
     for (const Case& c : cases) {
         Json::Value form;
         EXPECT_EQ(Parameterisable::viewSetupType(form, "f", c.type, 2, c.live, c.index, c.password), 0);
-        EXPECT_EQ(form["parameter"]["f"]["setup"], parsed(c.expected)) << c.type;
+        EXPECT_EQ(form["parameter"]["f"]["setup"], parsedJson(c.expected)) << c.type;
     }
 
     Parameterisable::viewSetupType(root, "f", "text", 0, -1, 0, -1);
     EXPECT_EQ(Parameterisable::viewRemoveFormParameter(root, "f"), 0);
-    EXPECT_EQ(root["parameter"]["f"]["setup"], parsed(R"({"type": null, "group": 0})"));
+    EXPECT_EQ(root["parameter"]["f"]["setup"], parsedJson(R"({"type": null, "group": 0})"));
 }
 
 TEST_F(WebFormTest, DirectNextAndSwitchEntries)
@@ -130,7 +126,7 @@ TEST_F(WebFormTest, DirectNextAndSwitchEntries)
     EXPECT_EQ(form.viewNext("nextTurnout", "signals", VIEW_TYPE_FULL, root), 0);
     Json::Value three(3);
     EXPECT_EQ(form.viewSwitch("state", "lightHead", VIEW_TYPE_FULL, root, three), 0);
-    EXPECT_EQ(root, parsed(R"({"parameter": {"name": "W1", "next": {"signals": [11, 12]},
+    EXPECT_EQ(root, parsedJson(R"({"parameter": {"name": "W1", "next": {"signals": [11, 12]},
                                               "states": {"lightHead": {"value": 1, "values": [0, 3]}}}})"));
 
     Json::Value update;
@@ -140,7 +136,7 @@ TEST_F(WebFormTest, DirectNextAndSwitchEntries)
     EXPECT_TRUE(update.isNull());
     form.setPar("state", 0);
     form.viewSwitch("state", "lightHead", VIEW_TYPE_UPDATE, update, three);
-    EXPECT_EQ(update, parsed(R"({"parameter": {"states": {"lightHead": {"value": 0}}}})"));
+    EXPECT_EQ(update, parsedJson(R"({"parameter": {"states": {"lightHead": {"value": 0}}}})"));
 }
 
 // A password never goes to the browser, whichever order the view writes in.
@@ -158,19 +154,19 @@ TEST_F(WebFormTest, PasswordFieldsCarryAnEmptyValue)
     EXPECT_EQ(Json::FastWriter().write(again).find("W1"), std::string::npos);
 
     // Taken in from the browser all the same.
-    Json::Value reply = parsed(R"({"parameter": {"pass": {"value": "geheim"}}})");
+    Json::Value reply = parsedJson(R"({"parameter": {"pass": {"value": "geheim"}}})");
     form.unviewValue("label", "pass", reply);
     EXPECT_STREQ(form.getValueP("label")->ReqAsChar(), "geheim");
 }
 
 TEST_F(WebFormTest, UnviewValueRequestsWithoutAccepting)
 {
-    Json::Value reply = parsed(R"({"parameter": {"label": {"value": "W2"}, "type": {"value": 4},
+    Json::Value reply = parsedJson(R"({"parameter": {"label": {"value": "W2"}, "type": {"value": 4},
                                                  "speed": {"value": "3.5 km/h"}, "mode": {"value": 1}}})");
     form.unviewValue("label", nullptr, reply);
     form.unviewValue("type", nullptr, reply);
     form.unviewValue("speed", "speed", reply);
-    std::string log = capturedLog([&] { form.unviewValue("mode", nullptr, reply); });
+    std::string log = capturedOutput([&] { form.unviewValue("mode", nullptr, reply); });
     EXPECT_THAT(log, HasSubstr("Parameter \"mode\" does not exist"));
     form.unviewValue("state", "absent", reply);
 
@@ -201,9 +197,9 @@ TEST_F(WebFormTest, IntegerFieldsFollowTheTranslationRules)
     for (const Case& c : cases) {
         Form target;
         target.setPar("state", 5);
-        Json::Value reply = parsed(std::string(R"({"parameter": {"state": {"value": )") + c.value + "}}}");
+        Json::Value reply = parsedJson(std::string(R"({"parameter": {"state": {"value": )") + c.value + "}}}");
         std::string log =
-            capturedLog([&] { target.unviewValue("state", nullptr, reply, c.withTable ? &ON_OFF : nullptr); });
+            capturedOutput([&] { target.unviewValue("state", nullptr, reply, c.withTable ? &ON_OFF : nullptr); });
         EXPECT_EQ(target.getValueP("state")->ReqAsInt(), c.requested) << c.value;
         EXPECT_EQ(target.getValueP("state")->asInt(), 5) << c.value;
         if (c.line != nullptr) {
@@ -231,9 +227,9 @@ TEST_F(WebFormTest, DirectEntriesFollowTheirOwnRules)
     for (const Case& c : cases) {
         Form target;
         target.setPar("state", 5);
-        Json::Value reply = parsed(std::string(R"({"parameter": {"direct": )") + c.value + "}}");
+        Json::Value reply = parsedJson(std::string(R"({"parameter": {"direct": )") + c.value + "}}");
         std::string log =
-            capturedLog([&] { target.unviewDirect("state", "direct", reply, c.withTable ? &ON_OFF : nullptr); });
+            capturedOutput([&] { target.unviewDirect("state", "direct", reply, c.withTable ? &ON_OFF : nullptr); });
         EXPECT_EQ(target.getValueP("state")->ReqAsInt(), c.requested) << c.value;
         if (c.line != nullptr) {
             EXPECT_THAT(log, HasSubstr(c.line)) << c.value;
@@ -252,13 +248,13 @@ TEST_F(WebFormTest, BoolFieldsReadTextsAsNumbers)
     for (const auto& c : cases) {
         Form byValue;
         byValue.setPar("invert", !c.requested);
-        Json::Value reply = parsed(std::string(R"({"parameter": {"invert": {"value": )") + c.value + "}}}");
+        Json::Value reply = parsedJson(std::string(R"({"parameter": {"invert": {"value": )") + c.value + "}}}");
         byValue.unviewValue("invert", nullptr, reply);
         EXPECT_EQ(byValue.getValueP("invert")->ReqAsBool(), c.requested) << c.value;
 
         Form direct;
         direct.setPar("invert", !c.requested);
-        Json::Value directReply = parsed(std::string(R"({"parameter": {"invert": )") + c.value + "}}");
+        Json::Value directReply = parsedJson(std::string(R"({"parameter": {"invert": )") + c.value + "}}");
         direct.unviewDirect("invert", nullptr, directReply);
         EXPECT_EQ(direct.getValueP("invert")->ReqAsBool(), c.requested) << c.value;
     }
@@ -266,7 +262,7 @@ TEST_F(WebFormTest, BoolFieldsReadTextsAsNumbers)
 
 TEST_F(WebFormTest, SwitchEntriesWithoutValueCountAsZero)
 {
-    Json::Value reply = parsed(R"({"parameter": {"states": {"lightHead": {}, "flag": {"value": true}}}})");
+    Json::Value reply = parsedJson(R"({"parameter": {"states": {"lightHead": {}, "flag": {"value": true}}}})");
     form.unviewStates("state", "lightHead", reply);
     form.unviewStates("invert", "flag", reply);
     form.unviewStates("speed", "absent", reply);
@@ -293,8 +289,8 @@ TEST_F(WebFormTest, UnreadableBrowserValuesAreSkipped)
     };
     for (const char* text : replies) {
         Form target;
-        Json::Value reply = parsed(text);
-        capturedLog([&] {
+        Json::Value reply = parsedJson(text);
+        capturedOutput([&] {
             for (const char* name : {"label", "speed", "invert", "state"}) {
                 target.unviewValue(name, nullptr, reply, name[0] == 's' ? &ON_OFF : nullptr);
                 target.unviewStates(name, nullptr, reply);
@@ -318,7 +314,7 @@ TEST_F(WebFormTest, BrowserEditsOfAFullFormBecomeTheUpdate)
     Json::Value zero(0);
     form.viewSwitch("invert", "flag", VIEW_TYPE_FULL, root, zero);
 
-    Json::Value reply = parsed(Json::FastWriter().write(root));
+    Json::Value reply = parsedJson(Json::FastWriter().write(root));
     reply["parameter"]["name"]["value"] = "W9";
     reply["parameter"]["state"]["value"] = "off";
     reply["parameter"]["states"]["flag"]["value"] = 1;
@@ -334,7 +330,7 @@ TEST_F(WebFormTest, BrowserEditsOfAFullFormBecomeTheUpdate)
     form.viewValue("state", "state", VIEW_TYPE_UPDATE, update, &ON_OFF);
     form.viewValue("speed", "speed", VIEW_TYPE_UPDATE, update);
     form.viewSwitch("invert", "flag", VIEW_TYPE_UPDATE, update, zero);
-    EXPECT_EQ(update, parsed(R"({"parameter": {"name": {"value": "W9"}, "state": {"value": "off"},
+    EXPECT_EQ(update, parsedJson(R"({"parameter": {"name": {"value": "W9"}, "state": {"value": "off"},
                                                "states": {"flag": {"value": 1}}}})"));
 }
 

@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/CapturedOutput.h"
+#include "testsupport/ParsedJson.h"
 #include "tools/CLogger.h"
 
 using norvane::statemachine::State;
 using norvane::statemachine::Statelist;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::parsedJson;
 
 namespace {
 
@@ -34,16 +38,6 @@ public:
     }
 };
 
-Json::Value parsed(const std::string& text)
-{
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << errors;
-    return value;
-}
-
 std::string written(const Json::Value& value)
 {
     Json::StreamWriterBuilder builder;
@@ -56,13 +50,6 @@ protected:
     void SetUp() override
     {
         norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_BASIC);
-    }
-
-    static std::string captured(const std::function<void()>& work)
-    {
-        ::testing::internal::CaptureStdout();
-        work();
-        return ::testing::internal::GetCapturedStdout();
     }
 };
 
@@ -82,7 +69,7 @@ TEST_F(StatelistTest, ArraysAreReadAsUniqueIdsInAscendingOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         OwnedStatelist list;
-        list.deruvoize(parsed(c.json));
+        list.deruvoize(parsedJson(c.json));
         EXPECT_EQ(list.ids(), c.ids);
     }
 }
@@ -90,9 +77,9 @@ TEST_F(StatelistTest, ArraysAreReadAsUniqueIdsInAscendingOrder)
 TEST_F(StatelistTest, ReadingAddsToTheListWithoutClearingIt)
 {
     OwnedStatelist list;
-    list.deruvoize(parsed("[1, 3]"));
+    list.deruvoize(parsedJson("[1, 3]"));
     State* three = *list.rbegin();
-    list.deruvoize(parsed("[3, 2]"));
+    list.deruvoize(parsedJson("[3, 2]"));
     EXPECT_EQ(list.ids(), std::vector<int>({1, 2, 3}));
     EXPECT_EQ(*list.rbegin(), three);
 }
@@ -100,20 +87,20 @@ TEST_F(StatelistTest, ReadingAddsToTheListWithoutClearingIt)
 TEST_F(StatelistTest, ListsRoundTripThroughJsonText)
 {
     OwnedStatelist list;
-    list.deruvoize(parsed("[10, 0, 4, 2]"));
+    list.deruvoize(parsedJson("[10, 0, 4, 2]"));
     Json::Value json;
     list.ruvoize(json);
     EXPECT_EQ(written(json), "[0,2,4,10]");
 
     OwnedStatelist copy;
-    copy.deruvoize(parsed(written(json)));
+    copy.deruvoize(parsedJson(written(json)));
     EXPECT_EQ(copy.ids(), list.ids());
 
     Json::Value empty;
     OwnedStatelist().ruvoize(empty);
     EXPECT_EQ(written(empty), "[]");
 
-    Json::Value appended = parsed("[99]");
+    Json::Value appended = parsedJson("[99]");
     list.ruvoize(appended);
     EXPECT_EQ(written(appended), "[99,0,2,4,10]");
 }
@@ -135,16 +122,16 @@ TEST_F(StatelistTest, BadJsonIsSkippedWithALogLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         OwnedStatelist list;
-        const Json::Value json = parsed(c.json);
-        const std::string out = captured([&] { list.deruvoize(json); });
+        const Json::Value json = parsedJson(c.json);
+        const std::string out = capturedOutput([&] { list.deruvoize(json); });
         EXPECT_EQ(list.ids(), c.ids);
         EXPECT_NE(out.find("<3>"), std::string::npos) << out;
     }
 
     OwnedStatelist list;
-    list.deruvoize(parsed("[1]"));
-    Json::Value target = parsed(R"({"a": 1})");
-    const std::string out = captured([&] { list.ruvoize(target); });
+    list.deruvoize(parsedJson("[1]"));
+    Json::Value target = parsedJson(R"({"a": 1})");
+    const std::string out = capturedOutput([&] { list.ruvoize(target); });
     EXPECT_EQ(written(target), R"({"a":1})");
     EXPECT_NE(out.find("<3>"), std::string::npos) << out;
 }

@@ -19,9 +19,11 @@
 
 #include "system/i2cbusses/DeviceCalls.h"
 #include "tools/Configuration.h"
+#include "tools/TextTools.h"
 
 using norvane::interfaces::DeviceCalls;
 using norvane::tools::Configuration;
+using norvane::tools::TextTools;
 
 namespace {
 
@@ -46,18 +48,6 @@ const unsigned long SMBUS_FUNCTIONS = 0x7E0000;
 std::string configured(const char* key)
 {
     return Configuration::getInstance()->get(key);
-}
-
-std::string trimmedEnd(const std::string& text)
-{
-    size_t last = text.find_last_not_of(" \t\r\n");
-    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
-}
-
-std::string trimmedBoth(const std::string& text)
-{
-    size_t first = text.find_first_not_of(" \t\r\n");
-    return first == std::string::npos ? std::string() : trimmedEnd(text.substr(first));
 }
 
 // Appends one adapter; grows the array so that a terminating empty entry stays.
@@ -97,7 +87,7 @@ bool gatherFromProc(struct i2c_adap*& adapters, int& count)
                 complete = false;
                 break;
             }
-            field = trimmedBoth(rest.substr(tab + 1));
+            field = TextTools::trimmed(rest.substr(tab + 1));
             rest.erase(tab);
         }
         int nr = -1;

@@ -7,7 +7,9 @@ namespace norvane {
 namespace modules {
 
 // A module that needs no preparation and nothing to stop; run() is its own.
-class CModule : public IModule {
+// The module interface is a virtual base, so that a class that is a module
+// through several of its bases (a manager) still is one module.
+class CModule : public virtual IModule {
 public:
     virtual ~CModule();
     int init() override;

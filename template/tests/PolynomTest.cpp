@@ -8,9 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "testsupport/CapturedOutput.h"
 #include "tools/CLogger.h"
 
 using norvane::Polynom;
+using norvane::testsupport::capturedOutput;
 using Points = std::vector<std::pair<double, double>>;
 
 namespace {
@@ -20,13 +22,6 @@ protected:
     void SetUp() override
     {
         norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_BASIC);
-    }
-
-    static std::string captured(const std::function<void()>& work)
-    {
-        ::testing::internal::CaptureStdout();
-        work();
-        return ::testing::internal::GetCapturedStdout();
     }
 
     static Points sample(const std::function<double(double)>& f, int count)
@@ -47,7 +42,7 @@ TEST_F(PolynomTest, TooFewPointsAreRefusedWithALogLine)
         Polynom polynom(2);
         const Points points(count, std::make_pair(1.0, 1.0));
         int result = 0;
-        const std::string out = captured([&] { result = polynom.solve(points); });
+        const std::string out = capturedOutput([&] { result = polynom.solve(points); });
         EXPECT_EQ(result, -1);
         EXPECT_NE(out.find("Vector is too small"), std::string::npos) << out;
         EXPECT_FALSE(polynom.isInitialized());
@@ -58,7 +53,7 @@ TEST_F(PolynomTest, ExactParabolaThroughTheOriginIsFoundAndLogged)
 {
     Polynom polynom(2);
     int result = -1;
-    const std::string out = captured([&] { result = polynom.solve({{1, 5}, {2, 14}, {3, 27}}); });
+    const std::string out = capturedOutput([&] { result = polynom.solve({{1, 5}, {2, 14}, {3, 27}}); });
     ASSERT_EQ(result, 0);
     EXPECT_TRUE(polynom.isInitialized());
 
@@ -97,7 +92,7 @@ TEST_F(PolynomTest, EveryDegreeFitsAPolynomialThroughTheOrigin)
             return y;
         };
         Polynom polynom(c.degree);
-        captured([&] { EXPECT_EQ(polynom.solve(sample(f, 8)), 0); });
+        capturedOutput([&] { EXPECT_EQ(polynom.solve(sample(f, 8)), 0); });
         const std::vector<double> found = polynom.getCoefficients();
         ASSERT_EQ(found.size(), c.coefficients.size());
         for (size_t i = 0; i < found.size(); ++i) {
@@ -119,7 +114,7 @@ TEST_F(PolynomTest, AllZeroDesignGivesTheZeroPolynomial)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degree);
         Polynom polynom(c.degree);
-        captured([&] { EXPECT_EQ(polynom.solve(c.points), 0); });
+        capturedOutput([&] { EXPECT_EQ(polynom.solve(c.points), 0); });
         EXPECT_EQ(polynom.getCoefficients(), std::vector<double>(c.degree + 1, 0.0));
         EXPECT_EQ(polynom.get(7.0), 0.0);
     }
@@ -144,7 +139,7 @@ TEST_F(PolynomTest, WithoutAConstantTermTheLeastSquaresParabolaIsFound)
     const double c1 = (s4 * s1y - s3 * s2y) / det;
 
     Polynom polynom(2);
-    captured([&] { ASSERT_EQ(polynom.solve(points), 0); });
+    capturedOutput([&] { ASSERT_EQ(polynom.solve(points), 0); });
     const std::vector<double> c = polynom.getCoefficients();
     ASSERT_EQ(c.size(), 3u);
     EXPECT_NEAR(c[0], c0, 1e-9);
@@ -159,12 +154,12 @@ TEST_F(PolynomTest, ResultsBeforeTheFirstFitAreZeroAndARefusedFitKeepsTheLastOne
     EXPECT_FALSE(polynom.isInitialized());
     EXPECT_TRUE(polynom.getCoefficients().empty());
     double before = 1.0;
-    const std::string out = captured([&] { before = polynom.get(3.0); });
+    const std::string out = capturedOutput([&] { before = polynom.get(3.0); });
     EXPECT_EQ(before, 0.0);
     EXPECT_NE(out.find("<5>"), std::string::npos) << out;
 
-    captured([&] { ASSERT_EQ(polynom.solve({{1, 5}, {2, 14}, {3, 27}}), 0); });
-    captured([&] { EXPECT_EQ(polynom.solve({{1, 1}}), -1); });
+    capturedOutput([&] { ASSERT_EQ(polynom.solve({{1, 5}, {2, 14}, {3, 27}}), 0); });
+    capturedOutput([&] { EXPECT_EQ(polynom.solve({{1, 1}}), -1); });
     EXPECT_TRUE(polynom.isInitialized());
     EXPECT_NEAR(polynom.get(4), 44.0, 1e-9);
 }

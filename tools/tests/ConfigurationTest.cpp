@@ -1,66 +1,34 @@
 #include "tools/Configuration.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include "testsupport/TempFolder.h"
 #include "tools/CLogger.h"
-#include "tools/CommandLine.h"
 
 using namespace norvane::tools;
+using norvane::testsupport::TempFolder;
 
 namespace {
 
 class ConfigurationTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/ruvo-config-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-
-    void TearDown() override
-    {
-        CommandLine::run({"rm", "-rf", dir});
-        Configuration::getInstance()->load("/nonexistent");
-    }
-
-    std::string write(const std::string& name, const std::string& content)
-    {
-        std::string path = dir + "/" + name;
-        std::ofstream(path) << content;
-        return path;
-    }
-
-    std::string read(const std::string& name)
-    {
-        std::ifstream in(dir + "/" + name);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    void SetUp() override { ASSERT_FALSE(folder.path.empty()); }
 
     // A script that appends its arguments, one per line, to a file of the test.
     std::string recordingScript()
     {
-        std::string path = write("record.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> " + dir +
-                                                  "/calls; done\n");
-        chmod(path.c_str(), 0755);
-        return path;
+        return folder.script("record.sh", "for a in \"$@\"; do echo \"$a\" >> " + folder.path + "/calls; done\n");
     }
 
-    std::string dir;
+    TempFolder folder;
 };
 
 TEST_F(ConfigurationTest, DefaultsHoldWithoutAFile)
 {
     Configuration* config = Configuration::getInstance();
-    EXPECT_EQ(config->load(dir + "/missing.conf"), -1);
+    EXPECT_EQ(config->load(folder.path + "/missing.conf"), -1);
     EXPECT_EQ(config->get(Configuration::KEY_RESTART_COMMAND), "systemctl restart RUVO");
     EXPECT_EQ(config->getCommand(Configuration::KEY_RESTART_COMMAND),
               (std::vector<std::string>{"systemctl", "restart", "RUVO"}));
@@ -68,7 +36,7 @@ TEST_F(ConfigurationTest, DefaultsHoldWithoutAFile)
 
 TEST_F(ConfigurationTest, FileValuesReplaceDefaultsAndBadLinesAreSkipped)
 {
-    std::string path = write("ruvo.conf", "# comment\n\n  restart_command =  /bin/echo \"two words\" x \n"
+    std::string path = folder.write("ruvo.conf", "# comment\n\n  restart_command =  /bin/echo \"two words\" x \n"
                                           "no equals sign\nunknown_key = 1\n");
     setenv(Configuration::ENVIRONMENT_VARIABLE, path.c_str(), 1);
     Configuration* config = Configuration::getInstance();
@@ -81,7 +49,7 @@ TEST_F(ConfigurationTest, FileValuesReplaceDefaultsAndBadLinesAreSkipped)
     EXPECT_NE(logged.find("unknown key 'unknown_key'"), std::string::npos);
     EXPECT_NE(logged.find("no '=' in line"), std::string::npos);
 
-    write("ruvo.conf", "restart_command =   \n");
+    folder.write("ruvo.conf", "restart_command =   \n");
     config->reload();
     EXPECT_EQ(config->get(Configuration::KEY_RESTART_COMMAND), "systemctl restart RUVO");
     unsetenv(Configuration::ENVIRONMENT_VARIABLE);
@@ -90,14 +58,14 @@ TEST_F(ConfigurationTest, FileValuesReplaceDefaultsAndBadLinesAreSkipped)
 TEST_F(ConfigurationTest, RestartRunsTheConfiguredCommandWithoutAShell)
 {
     std::string script = recordingScript();
-    Configuration::getInstance()->load(write("ruvo.conf", "restart_command = " + script + " restart \"R U;VO\"\n"));
+    ASSERT_EQ(folder.configure("restart_command = " + script + " restart \"R U;VO\"\n"), 0);
     CLogger::getInstance()->restartRUVO();
-    EXPECT_EQ(read("calls"), "restart\nR U;VO\n");
+    EXPECT_EQ(folder.read("calls"), "restart\nR U;VO\n");
 }
 
 TEST_F(ConfigurationTest, RestartCommandThatCannotRunIsLogged)
 {
-    Configuration::getInstance()->load(write("ruvo.conf", "restart_command = " + dir + "/no-such-program\n"));
+    ASSERT_EQ(folder.configure("restart_command = " + folder.path + "/no-such-program\n"), 0);
     ::testing::internal::CaptureStdout();
     CLogger::getInstance()->restartRUVO();
     std::string logged = ::testing::internal::GetCapturedStdout();

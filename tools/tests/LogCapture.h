@@ -1,11 +1,12 @@
 #ifndef NORVANE_TOOLS_TESTS_LOGCAPTURE_H
 #define NORVANE_TOOLS_TESTS_LOGCAPTURE_H
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "testsupport/CapturedOutput.h"
 
 // Splits captured standard output into the logger's entries. A message may
 // itself hold line feeds, so entries are found by their "[pid] " start.
@@ -44,9 +45,7 @@ inline std::vector<LogEntry> parseLogEntries(const std::string& out)
 template <typename F>
 std::vector<LogEntry> captureLog(F&& write)
 {
-    ::testing::internal::CaptureStdout();
-    write();
-    return parseLogEntries(::testing::internal::GetCapturedStdout());
+    return parseLogEntries(norvane::testsupport::capturedOutput(write));
 }
 
 #endif

@@ -5,23 +5,13 @@
 #include <functional>
 
 #include "db/query/CDbUsing.h"
+#include "testsupport/SelectParts.h"
 
 using namespace norvane::database;
+using norvane::testsupport::allOf;
+using norvane::testsupport::tableField;
 
 namespace {
-
-CDbTableField tf(const char* table, const char* field)
-{
-    return CDbTableField(CDbTable(table), CDbField(field));
-}
-
-CDbQSelect allOf(const char* table)
-{
-    CDbQSelect select;
-    select.fields.add(CDbField("*"));
-    select.tables.add(CDbTable(table));
-    return select;
-}
 
 struct RenderCase {
     const char* name;
@@ -39,7 +29,7 @@ TEST(CDbQSelectTest, RendersTextAndBindOrder)
         {"one bound condition",
          [] {
              CDbQSelect s = allOf("v_elements");
-             s.conditions.add(CDbCondition(tf("v_elements", "id"), "5"));
+             s.conditions.add(CDbCondition(tableField("v_elements", "id"), "5"));
              return s;
          },
          "SELECT  * FROM v_elements WHERE v_elements.id=?",
@@ -47,7 +37,7 @@ TEST(CDbQSelectTest, RendersTextAndBindOrder)
         {"condition without table name",
          [] {
              CDbQSelect s = allOf("v_elements");
-             s.conditions.add(CDbCondition(tf("", "id"), "7"));
+             s.conditions.add(CDbCondition(tableField("", "id"), "7"));
              return s;
          },
          "SELECT  * FROM v_elements WHERE id=?",
@@ -67,7 +57,7 @@ TEST(CDbQSelectTest, RendersTextAndBindOrder)
         {"table fields before fields",
          [] {
              CDbQSelect s;
-             s.tablefields.add(tf("t", "a"));
+             s.tablefields.add(tableField("t", "a"));
              s.fields.add(CDbField("b"));
              s.tables.add(CDbTable("t"));
              s.tables.add(CDbTable("u"));
@@ -78,8 +68,8 @@ TEST(CDbQSelectTest, RendersTextAndBindOrder)
         {"two conditions keep their order",
          [] {
              CDbQSelect s = allOf("a");
-             s.conditions.add(CDbCondition(tf("a", "x"), "1"));
-             s.conditions.add(CDbCondition(tf("b", "y"), "2"));
+             s.conditions.add(CDbCondition(tableField("a", "x"), "1"));
+             s.conditions.add(CDbCondition(tableField("b", "y"), "2"));
              return s;
          },
          "SELECT  * FROM a WHERE a.x=? && b.y=?",
@@ -87,7 +77,7 @@ TEST(CDbQSelectTest, RendersTextAndBindOrder)
         {"column compared with column binds nothing",
          [] {
              CDbQSelect s = allOf("t");
-             s.conditions.add(CDbCondition(tf("t", "id"), tf("u", "tid")));
+             s.conditions.add(CDbCondition(tableField("t", "id"), tableField("u", "tid")));
              return s;
          },
          "SELECT  * FROM t WHERE t.id=u.tid",
@@ -96,9 +86,9 @@ TEST(CDbQSelectTest, RendersTextAndBindOrder)
          [] {
              CDbQSelect s = allOf("t");
              s.joins.add(CDbJoin(CDbTable("u"), true));
-             s.joins.add(CDbJoin(CDbTable("w"), CDbCondition(tf("w", "k"), "j")));
+             s.joins.add(CDbJoin(CDbTable("w"), CDbCondition(tableField("w", "k"), "j")));
              s.joins.add(CDbJoin(CDbTable("z"), false));
-             s.conditions.add(CDbCondition(tf("t", "id"), "c"));
+             s.conditions.add(CDbCondition(tableField("t", "id"), "c"));
              return s;
          },
          "SELECT  * FROM t NATURAL JOIN u JOIN w ON w.k=? JOIN z WHERE t.id=?",
@@ -106,7 +96,7 @@ TEST(CDbQSelectTest, RendersTextAndBindOrder)
         {"a quote stays out of the text",
          [] {
              CDbQSelect s = allOf("t");
-             s.conditions.add(CDbCondition(tf("t", "name"), "O'Brien\"; DROP TABLE t; --"));
+             s.conditions.add(CDbCondition(tableField("t", "name"), "O'Brien\"; DROP TABLE t; --"));
              return s;
          },
          "SELECT  * FROM t WHERE t.name=?",
@@ -127,7 +117,7 @@ TEST(CDbQSelectTest, EmptinessLooksAtWhatIsSelected)
 {
     CDbQSelect select;
     select.tables.add(CDbTable("t"));
-    select.conditions.add(CDbCondition(tf("t", "id"), "1"));
+    select.conditions.add(CDbCondition(tableField("t", "id"), "1"));
     EXPECT_TRUE(select.empty());
     select.joins.add(CDbJoin(CDbTable("u"), true));
     EXPECT_FALSE(select.empty());
@@ -141,7 +131,7 @@ TEST(CDbQSelectTest, CopiesAreIndependent)
 {
     CDbQSelect original = allOf("v_elements");
     CDbQSelect copy = original;
-    original.conditions.add(CDbCondition(tf("v_elements", "id"), "5"));
+    original.conditions.add(CDbCondition(tableField("v_elements", "id"), "5"));
     original.tables.elements[0].name = "other";
     EXPECT_EQ(copy.str(UNKNOWN), "SELECT  * FROM v_elements ");
 }
@@ -154,11 +144,11 @@ TEST(CDbQSelectTest, RefusesNamesThatAreNotPlainIdentifiers)
         [](CDbQSelect& s) { s.tables.elements[0].name = ""; },
         [](CDbQSelect& s) { s.fields.elements[0].name = "id FROM objects --"; },
         [](CDbQSelect& s) { s.fields.elements[0].alias = "a`b"; },
-        [](CDbQSelect& s) { s.tablefields.add(tf("t x", "a")); },
-        [](CDbQSelect& s) { s.conditions.add(CDbCondition(tf("t", "id OR 1"), "1")); },
-        [](CDbQSelect& s) { s.conditions.add(CDbCondition(tf("t", "*"), "1")); },
+        [](CDbQSelect& s) { s.tablefields.add(tableField("t x", "a")); },
+        [](CDbQSelect& s) { s.conditions.add(CDbCondition(tableField("t", "id OR 1"), "1")); },
+        [](CDbQSelect& s) { s.conditions.add(CDbCondition(tableField("t", "*"), "1")); },
         [](CDbQSelect& s) {
-            CDbCondition condition(tf("t", "id"), tf("u", "tid"));
+            CDbCondition condition(tableField("t", "id"), tableField("u", "tid"));
             condition.value.set("1 OR 1=1");
             s.conditions.add(condition);
         },

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "system/i2cbusses/i2cbusses.h"
-#include "system/i2cbusses/tests/MockDeviceCalls.h"
-#include "system/i2cbusses/tests/TempFolder.h"
+#include "testsupport/MockDeviceCalls.h"
+#include "testsupport/TempFolder.h"
 
 using ::testing::_;
 using ::testing::Invoke;
 using ::testing::Return;
+using norvane::testsupport::MockDeviceCalls;
+using norvane::testsupport::TempFolder;
 
 namespace {
 

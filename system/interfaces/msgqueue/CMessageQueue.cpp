@@ -29,7 +29,8 @@ const char* const MSGMAX_FILE = "/proc/sys/kernel/msgmax";
 } // namespace
 
 CMessageQueue::CMessageQueue(const char* name)
-    : CInterface(INTERFACE_TYPE_MSGQUEUE), id(-1), key(0), keyword__(nullptr), type__(INTERACE_SUBTYPE_UNKNOWN)
+    : CInterface(INTERFACE_TYPE_MSGQUEUE), id(-1), key(0), keyword__(nullptr), type__(INTERACE_SUBTYPE_UNKNOWN),
+      sendFailing__(false)
 {
     keyword__ = strdup(name == nullptr ? "" : name);
     clearBuffer__(&rxBuf);
@@ -177,21 +178,31 @@ int CMessageQueue::send(const char* data, int length)
     if (length > 0) {
         std::memcpy(txBuf.message, data, length);
     }
-    int result = 0;
     int sent;
     do {
-        sent = msgsnd(id, &txBuf, length, 0);
+        // Never wait for room: two managers that write to each other would
+        // otherwise each wait for the other for ever.
+        sent = msgsnd(id, &txBuf, length, IPC_NOWAIT);
     } while (sent == -1 && errno == EINTR);
-    if (sent == -1) {
+    int cause = errno;
+    clearBuffer__(&txBuf);
+    if (sent == 0) {
+        sendFailing__ = false;
+        return 0;
+    }
+    // A full queue is the reader's backlog, not a fault: the caller keeps the
+    // message and tries again.
+    if (cause != EAGAIN && !sendFailing__) {
+        // Once until a send succeeds again, so a queue that stays unusable
+        // does not fill the log on every turn. Never the text: it can carry passwords.
+        sendFailing__ = true;
         CLogger* logger = CLogger::getInstance();
         logger->error("MessageQueue: sending message to..", LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__);
         logger->error(keyword__, LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__);
-        logger->error(LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__, "len: %d, buf: %.*s", length, length,
-                      txBuf.message);
-        result = -1;
+        logger->error(LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__, "len: %d, cause: %s", length,
+                      strerror(cause));
     }
-    clearBuffer__(&txBuf);
-    return result;
+    return -1;
 }
 
 int CMessageQueue::receive(char* buffer, int size)

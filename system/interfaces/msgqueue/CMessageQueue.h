@@ -35,7 +35,8 @@ public:
     int close() override;
     int connect(IHardwareAddr* address) override;
     int disconnect() override;
-    // 0 when sent, -1 when refused or failed; blocks while the queue is full.
+    // 0 when sent, -1 when refused or failed; never waits: a full queue gives
+    // -1 at once, without a log line, and the caller sends again later.
     int send(const char* data, int length) override;
     // Never blocks: 1 when a message was taken, 0 when none, -1 for a null
     // buffer, -2 when the queue cannot be read.
@@ -63,6 +64,8 @@ private:
 
     char* keyword__;
     interface_connection_type_t type__;
+    // The last send failed for another reason than a full queue and was reported.
+    bool sendFailing__;
 };
 
 } // namespace interfaces

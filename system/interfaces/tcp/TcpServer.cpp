@@ -12,6 +12,7 @@
 
 #include "tools/CLogger.h"
 
+using norvane::tools::CLogger;
 using norvane::tools::LOG_LEVEL_BASIC;
 
 namespace norvane {
@@ -130,20 +131,29 @@ int TcpServer::receive__(int* socket, char* buffer, size_t size)
     return static_cast<int>(recv(*socket, buffer, size, 0));
 }
 
-void TcpServer::greet__(int client)
+void TcpServer::admit__(int client)
 {
-    LOGGER(std::string("New connection from ") + inet_ntoa(connections__[client].sin_addr), LOG_LEVEL_BASIC,
-           __FILE__, __LINE__, __FUNCTION__);
+    int* freeSlot = nullptr;
+    for (int& slot : client_socket__) {
+        if (slot == 0) {
+            freeSlot = &slot;
+            break;
+        }
+    }
+    std::string from = inet_ntoa(connections__[client].sin_addr);
+    if (freeSlot == nullptr) {
+        // A client that would never be read must not hold its connection for ever.
+        CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                        "Connection from %s closed: all %d client slots are taken", from.c_str(),
+                                        MAX_CLIENTS);
+        closeClient__(client);
+        return;
+    }
+    LOGGER("New connection from " + from, LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
     if (::send(client, GREETING, GREETING_LENGTH, MSG_NOSIGNAL) != GREETING_LENGTH) {
         perror("send");
     }
-    for (int& slot : client_socket__) {
-        if (slot == 0) {
-            slot = client;
-            return;
-        }
-    }
-    // All slots taken: the client stays connected but is never read.
+    *freeSlot = client;
 }
 
 void TcpServer::closeClient__(int client)
@@ -190,7 +200,7 @@ int TcpServer::service(char* buffer, int size)
                 // A client that gave up before it was accepted ends nothing but its own attempt.
                 perror("accept");
             } else {
-                greet__(client);
+                admit__(client);
             }
         }
         for (size_t n = 1; n < watched.size(); ++n) {

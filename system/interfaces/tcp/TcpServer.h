@@ -45,7 +45,8 @@ public:
 private:
     int accept__();
     int receive__(int* socket, char* buffer, size_t size);
-    void greet__(int client);
+    // Greets the client into a free slot, or closes it when all slots are taken.
+    void admit__(int client);
     void closeClient__(int client);
 
     int sockMax__;

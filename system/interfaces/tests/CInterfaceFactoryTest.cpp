@@ -6,47 +6,26 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "tools/CommandLine.h"
-#include "tools/Configuration.h"
+#include "testsupport/TempFolder.h"
 
 using namespace norvane::interfaces;
-using norvane::tools::CommandLine;
-using norvane::tools::Configuration;
+using norvane::testsupport::TempFolder;
 
 namespace {
 
 class CInterfaceFactoryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/ruvo-factory-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
+    void configure(const std::string& lines) { ASSERT_EQ(folder.configure(lines), 0); }
 
-    void TearDown() override
-    {
-        Configuration::getInstance()->load("/nonexistent");
-        CommandLine::run({"rm", "-rf", dir});
-    }
-
-    void configure(const std::string& lines)
-    {
-        std::string config = dir + "/ruvo.conf";
-        std::ofstream(config) << lines;
-        ASSERT_EQ(Configuration::getInstance()->load(config), 0);
-    }
-
-    std::string dir;
+    TempFolder folder;
 };
 
 TEST_F(CInterfaceFactoryTest, EveryKindIsMadeAndReportsItsKind)
 {
-    configure("msgqueue_key_source = " + dir + "/\n");
+    configure("msgqueue_key_source = " + folder.path + "/\n");
     const struct {
         interface_type_t type;
         const char* name;

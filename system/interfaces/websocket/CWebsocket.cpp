@@ -1,11 +1,15 @@
 #include "system/interfaces/websocket/CWebsocket.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tools/CLogger.h"
 #include "tools/Configuration.h"
@@ -55,6 +59,10 @@ int rxbuffer_head = 0;
 int rxbuffer_tail = 0;
 init_message init_msg = {{nullptr, 0}, 0, false};
 int g_connection_counter_ws = 0;
+// Frames longer than this are dropped; from the configuration at open().
+size_t maxFrameLength = CWebsocket::MAX_FRAME_LENGTH;
+// Pages of other hosts that may drive the layout all the same; from the configuration at open().
+std::vector<std::string> allowedOrigins;
 
 const std::map<int, const char*> callback_names = {
     {LWS_CALLBACK_ESTABLISHED, "LWS_CALLBACK_ESTABLISHED"},
@@ -171,15 +179,15 @@ void received(struct lws* connection, per_session_data* session, const unsigned 
         session->skipping = !complete;
         return;
     }
-    if (complete && session->partial == nullptr) {
-        storeFrame(data, length);
-        return;
-    }
-    if (session->partialLen + length > CWebsocket::MAX_FRAME_LENGTH) {
+    if (session->partialLen + length > maxFrameLength) {
         CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                      "Websocket: frame longer than %zu bytes dropped", CWebsocket::MAX_FRAME_LENGTH);
+                                      "Websocket: frame longer than %zu bytes dropped", maxFrameLength);
         dropPartial(session);
         session->skipping = !complete;
+        return;
+    }
+    if (complete && session->partial == nullptr) {
+        storeFrame(data, length);
         return;
     }
     unsigned char* grown = static_cast<unsigned char*>(realloc(session->partial, session->partialLen + length + 1));
@@ -268,6 +276,105 @@ int configuredPort()
     return static_cast<int>(port);
 }
 
+size_t configuredMaxFrame()
+{
+    // A stored frame's length is an int, with the library's padding on top.
+    const long largest = std::numeric_limits<int>::max() - LWS_PRE - 1;
+    long limit = Configuration::getInstance()->getInteger(Configuration::KEY_WEBSOCKET_MAX_FRAME);
+    if (limit < 1 || limit > largest) {
+        CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                      "Websocket: frame limit %ld out of range, using %zu", limit,
+                                      CWebsocket::MAX_FRAME_LENGTH);
+        return CWebsocket::MAX_FRAME_LENGTH;
+    }
+    return static_cast<size_t>(limit);
+}
+
+std::vector<std::string> configuredOrigins()
+{
+    std::istringstream list(Configuration::getInstance()->get(Configuration::KEY_WEBSOCKET_ALLOWED_ORIGINS));
+    std::vector<std::string> origins;
+    for (std::string origin; list >> origin;) {
+        origins.push_back(origin);
+    }
+    return origins;
+}
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// The host name of an origin ("http://host:port") or of a Host header
+// ("host:port"), in lower case and without the port. Empty for an origin
+// that names no host ("null" of a sandboxed page or a local file).
+std::string hostOf(const std::string& text, bool isOrigin)
+{
+    size_t start = 0;
+    if (isOrigin) {
+        start = text.find("://");
+        if (start == std::string::npos) {
+            return std::string();
+        }
+        start += 3;
+    }
+    size_t end;
+    if (start < text.size() && text[start] == '[') {
+        end = text.find(']', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+    } else {
+        end = text.find_first_of(":/", start);
+        end = end == std::string::npos ? text.size() : end;
+    }
+    return lowerCase(text.substr(start, end - start));
+}
+
+// False when the connection did not send the header.
+bool header(struct lws* connection, enum lws_token_indexes token, std::string& value)
+{
+    int length = lws_hdr_total_length(connection, token);
+    if (length <= 0) {
+        return false;
+    }
+    std::vector<char> buffer(static_cast<size_t>(length) + 1);
+    if (lws_hdr_copy(connection, buffer.data(), length + 1, token) < 0) {
+        return false;
+    }
+    value.assign(buffer.data());
+    return true;
+}
+
+// A browser names the page that opens a websocket in its Origin header. Only
+// a page of the host the browser reached the server by, or one listed in the
+// configuration, may drive the layout: any other web page that a user's
+// browser shows could otherwise do so. Clients that are not browsers send no
+// origin and are let in.
+bool originAccepted(struct lws* connection)
+{
+    std::string origin;
+    if (!header(connection, WSI_TOKEN_ORIGIN, origin)) {
+        return true;
+    }
+    for (const std::string& allowed : allowedOrigins) {
+        if (lowerCase(origin) == lowerCase(allowed)) {
+            return true;
+        }
+    }
+    std::string host;
+    bool hasHost = header(connection, WSI_TOKEN_HOST, host);
+    std::string originHost = hostOf(origin, true);
+    if (hasHost && !originHost.empty() && originHost == hostOf(host, false)) {
+        return true;
+    }
+    CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                  "Websocket: connection from origin %.200s to host %.200s refused", origin.c_str(),
+                                  hasHost ? host.c_str() : "(none)");
+    return false;
+}
+
 } // namespace
 
 CWebsocket::CWebsocket() : CInterface(INTERFACE_TYPE_WEBSOCKET), context(nullptr)
@@ -297,6 +404,8 @@ int CWebsocket::open(interface_connection_type_t)
     g_connection_counter_ws = 0;
     std::memset(&info, 0, sizeof(info));
     info.port = configuredPort();
+    maxFrameLength = configuredMaxFrame();
+    allowedOrigins = configuredOrigins();
     info.iface = nullptr;
     info.protocols = protocols;
     info.gid = -1;
@@ -429,9 +538,12 @@ void CWebsocket::logCallback(int reason)
            name == callback_names.end() ? "LWS_CALLBACK_UNKNOWN" : name->second);
 }
 
-int CWebsocket::callback_http(struct lws*, enum lws_callback_reasons reason, void*, void*, size_t)
+int CWebsocket::callback_http(struct lws* connection, enum lws_callback_reasons reason, void*, void*, size_t)
 {
     logCallback(reason);
+    if (reason == LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION && !originAccepted(connection)) {
+        return -1;
+    }
     return 0;
 }
 
@@ -460,6 +572,9 @@ int CWebsocket::callback_websockets(struct lws* connection, enum lws_callback_re
         --g_connection_counter_ws;
         CWebsocket::show();
         break;
+    case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
+        // The handshake is refused before the connection is established.
+        return originAccepted(connection) ? 0 : -1;
     case LWS_CALLBACK_RECEIVE:
         received(connection, session, static_cast<const unsigned char*>(in), length);
         break;

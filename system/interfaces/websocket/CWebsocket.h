@@ -16,18 +16,22 @@ namespace interfaces {
 // message (initRequest()); the owner answers with updateInitMsg(), and every
 // waiting browser gets that text before any other. Nothing happens unless the
 // owner calls send() or receive(), which service the library once without
-// waiting. One server per process: the rings are process-wide.
+// waiting. One server per process: the rings are process-wide. A browser
+// whose page comes from another host than the server's is refused, unless
+// the configuration lists that page's origin.
 class CWebsocket : public CInterface {
 public:
     static const int MAX_MESSAGE_QUEUE = 100;
-    // A frame that a browser sends in several fragments is put together up to this size.
+    // A frame that a browser sends in several fragments is put together up to
+    // the configured size; this one where the configuration gives none that fits.
     static const size_t MAX_FRAME_LENGTH = 1000000;
     static const char* const PROTOCOL_NAME;
 
     CWebsocket();
     virtual ~CWebsocket();
 
-    // Listens on the configured port; 0, or -1 when the server cannot start.
+    // Listens on the configured port, with the configured frame limit and
+    // allowed origins; 0, or -1 when the server cannot start.
     int open(interface_connection_type_t role) override;
     int close() override;
     int connect(IHardwareAddr* address) override;

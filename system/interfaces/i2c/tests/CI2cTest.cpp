@@ -7,16 +7,18 @@
 #include <cerrno>
 #include <cstring>
 
-#include "system/i2cbusses/tests/MockDeviceCalls.h"
-#include "system/i2cbusses/tests/TempFolder.h"
+#include "testsupport/MockDeviceCalls.h"
+#include "testsupport/TempFolder.h"
 
 using namespace norvane::interfaces;
 using ::testing::_;
-using ::testing::Invoke;
 using ::testing::InSequence;
+using ::testing::Invoke;
 using ::testing::NiceMock;
 using ::testing::Return;
 using ::testing::StrEq;
+using norvane::testsupport::MockDeviceCalls;
+using norvane::testsupport::TempFolder;
 
 namespace {
 

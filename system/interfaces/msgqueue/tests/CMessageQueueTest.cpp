@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -199,8 +200,83 @@ TEST_F(CMessageQueueTest, DestroyedServerTakesItsQueueAlongClientsDoNot)
     std::string log = captured([&] { EXPECT_EQ(client.send("{\"a\":1}", 7), -1); });
     EXPECT_NE(log.find("MessageQueue: sending message to.."), std::string::npos);
     EXPECT_NE(log.find("(): web\n"), std::string::npos);
-    EXPECT_NE(log.find("len: 7, buf: {\"a\":1}\n"), std::string::npos);
+    EXPECT_NE(log.find("len: 7, cause: "), std::string::npos);
+    EXPECT_EQ(log.find("{\"a\":1}"), std::string::npos);
     EXPECT_EQ(CMessageQueue("web").open(INTERFACE_SUBTYPE_CLIENT), -1);
+}
+
+TEST_F(CMessageQueueTest, FullQueueRefusesAtOnceQuietlyAndTakesAgainOnceDrained)
+{
+    CMessageQueue server("com");
+    CMessageQueue client("com");
+    ASSERT_EQ(server.open(INTERFACE_SUBTYPE_SERVER), 0);
+    ASSERT_EQ(client.open(INTERFACE_SUBTYPE_CLIENT), 0);
+    // Room for three messages of 100 bytes.
+    msqid_ds status;
+    ASSERT_EQ(msgctl(server.id, IPC_STAT, &status), 0);
+    status.msg_qbytes = 300;
+    ASSERT_EQ(msgctl(server.id, IPC_SET, &status), 0);
+    auto text = [](int n) { return std::to_string(n) + std::string(99, 'm'); };
+
+    // A blocking send would hang here instead of failing.
+    std::string log = captured([&] {
+        for (int n = 0; n < 3; ++n) {
+            EXPECT_EQ(client.send(text(n).data(), 100), 0);
+        }
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            EXPECT_EQ(client.send(text(3).data(), 100), -1);
+        }
+    });
+    EXPECT_EQ(log, "");
+
+    char buffer[200];
+    ASSERT_EQ(server.receive(buffer, sizeof(buffer)), 1);
+    EXPECT_EQ(std::string(buffer), text(0));
+    EXPECT_EQ(client.send(text(3).data(), 100), 0);
+    EXPECT_EQ(client.send(text(4).data(), 100), -1);
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_EQ(server.receive(buffer, sizeof(buffer)), 1);
+        EXPECT_EQ(std::string(buffer), text(n));
+    }
+    EXPECT_EQ(server.receive(buffer, sizeof(buffer)), 0);
+}
+
+TEST_F(CMessageQueueTest, UnusableQueueIsReportedOnceUntilASendSucceedsNeverWithTheText)
+{
+    const std::string secret = "{\"password\":\"geheim\"}";
+    auto failures = [](const std::string& log) {
+        size_t count = 0;
+        for (size_t at = log.find("MessageQueue: sending message to.."); at != std::string::npos;
+             at = log.find("MessageQueue: sending message to..", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    auto sendTwice = [&](CMessageQueue& queue, int expected) {
+        return captured([&] {
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                EXPECT_EQ(queue.send(secret.data(), secret.size()), expected);
+            }
+        });
+    };
+
+    CMessageQueue client("db");
+    std::string log = sendTwice(client, -1); // not attached to any queue
+    EXPECT_EQ(failures(log), 1u) << log;
+    EXPECT_NE(log.find("(): db\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("len: " + std::to_string(secret.size()) + ", cause: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("geheim"), std::string::npos) << log;
+
+    std::unique_ptr<CMessageQueue> server(new CMessageQueue("db"));
+    ASSERT_EQ(server->open(INTERFACE_SUBTYPE_SERVER), 0);
+    ASSERT_EQ(client.open(INTERFACE_SUBTYPE_CLIENT), 0);
+    EXPECT_EQ(failures(sendTwice(client, 0)), 0u);
+
+    // After a success the next failure (the queue is gone) is reported again, once.
+    server.reset();
+    log = sendTwice(client, -1);
+    EXPECT_EQ(failures(log), 1u) << log;
+    EXPECT_EQ(log.find("geheim"), std::string::npos) << log;
 }
 
 TEST_F(CMessageQueueTest, ServerReplacesAQueueLeftOverFromAnEarlierRun)
@@ -230,8 +306,13 @@ TEST_F(CMessageQueueTest, MessagesTravelBetweenProcessesInOrder)
         }
         for (int i = 0; i < count; ++i) {
             std::string text = "{\"n\":" + std::to_string(i) + ",\"pad\":\"" + std::string(i * 150, 'p') + "\"}";
-            if (outbox.send(text.data(), text.size()) != 0) {
-                _exit(3);
+            // A full queue refuses at once; the writer tries again, as the outboxes do.
+            int attempts = 0;
+            while (outbox.send(text.data(), text.size()) != 0) {
+                if (++attempts > 1000000) {
+                    _exit(3);
+                }
+                usleep(10);
             }
         }
         _exit(0);

@@ -134,17 +134,20 @@ TEST_F(TcpServerTest, ClientsAreGreetedHeardAndServedTogether)
     EXPECT_TRUE(closedByServer);
 }
 
-TEST_F(TcpServerTest, ThirtyClientsAreServedFreedSlotsAreReused)
+TEST_F(TcpServerTest, ThirtyClientsAreServedOneMoreIsClosedFreedSlotsAreReused)
 {
     std::vector<std::unique_ptr<Client>> clients;
     bool greeted = true;
+    bool extraClosedUngreeted = false;
     bool leftCleanly = false;
     std::thread tools([&] {
-        for (int i = 0; i < TcpServer::MAX_CLIENTS + 1; ++i) {
+        for (int i = 0; i < TcpServer::MAX_CLIENTS; ++i) {
             clients.emplace_back(new Client(port));
             greeted = greeted && clients.back()->read(21) == GREETING;
         }
-        clients[30]->write("lost");
+        // The server closes it right after accepting it: the end of the stream, no greeting.
+        Client extra(port);
+        extraClosedUngreeted = extra.connected() && extra.read(21).empty();
         clients[0]->write("kept");
         // The next round starts once the server has read "kept".
         leftCleanly = clients[3]->leave();
@@ -154,15 +157,19 @@ TEST_F(TcpServerTest, ThirtyClientsAreServedFreedSlotsAreReused)
     });
 
     char buffer[64];
-    ASSERT_EQ(server->receive(buffer, sizeof(buffer)), 4);
-    EXPECT_EQ(std::string(buffer, 4), "kept");
     int got = 0;
     std::string log = captured([&] { got = server->receive(buffer, sizeof(buffer)); });
+    ASSERT_EQ(got, 4);
+    EXPECT_EQ(std::string(buffer, 4), "kept");
+    EXPECT_NE(log.find("Connection from 127.0.0.1 closed: all 30 client slots are taken"), std::string::npos) << log;
+    log = captured([&] { got = server->receive(buffer, sizeof(buffer)); });
     tools.join();
     ASSERT_EQ(got, 6);
     EXPECT_EQ(std::string(buffer, 6), "reused");
     EXPECT_NE(log.find("Connection closed from 127.0.0.1"), std::string::npos);
+    EXPECT_NE(log.find("New connection from 127.0.0.1"), std::string::npos);
     EXPECT_TRUE(greeted);
+    EXPECT_TRUE(extraClosedUngreeted);
     EXPECT_TRUE(leftCleanly);
 }
 

@@ -11,9 +11,10 @@
 #include <cstring>
 #include <string>
 
-#include "system/i2cbusses/tests/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 using namespace norvane::interfaces;
+using norvane::testsupport::TempFolder;
 
 namespace {
 

@@ -47,10 +47,18 @@ protected:
         char pattern[] = "/tmp/ruvo-websocket-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
+        start("");
+    }
+
+    // A fresh server on a port of its own, with these lines of configuration.
+    void start(const std::string& settings)
+    {
+        browsers.clear();
+        server.reset();
         port = freePort();
         ASSERT_GT(port, 0);
         std::string config = dir + "/ruvo.conf";
-        std::ofstream(config) << "websocket_port = " << port << "\n";
+        std::ofstream(config) << "websocket_port = " << port << "\n" << settings;
         ASSERT_EQ(Configuration::getInstance()->load(config), 0);
         server.reset(new CWebsocket());
         ASSERT_EQ(server->open(INTERFACE_SUBTYPE_SERVER), 0);
@@ -297,6 +305,80 @@ TEST_F(CWebsocketTest, FrameAboveTheLimitIsDroppedWhole)
     ASSERT_EQ(server->receive(buffer.data(), buffer.size()), 5);
     EXPECT_EQ(std::string(buffer.data(), 5), "after");
     EXPECT_EQ(server->receive(buffer.data(), buffer.size()), 0);
+}
+
+TEST_F(CWebsocketTest, FrameLimitComesFromTheConfiguration)
+{
+    start("websocket_max_frame = 100\n");
+    WebsocketTestClient& browser = connectBrowser();
+    browser.sendText(std::string(101, 'x'));
+    browser.sendFragments({std::string(60, 'a'), std::string(60, 'b')});
+    browser.sendFragments({std::string(50, 'c'), std::string(50, 'd')});
+    browser.sendText(std::string(100, 'e'));
+    browser.sendText("after");
+    std::string log = captured([&] { barrier(browser); });
+    const std::string dropped = "Websocket: frame longer than 100 bytes dropped";
+    size_t first = log.find(dropped);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find(dropped, first + 1), std::string::npos) << log;
+
+    char buffer[200];
+    ASSERT_EQ(server->receive(buffer, sizeof(buffer)), 100);
+    EXPECT_EQ(std::string(buffer, 100), std::string(50, 'c') + std::string(50, 'd'));
+    ASSERT_EQ(server->receive(buffer, sizeof(buffer)), 100);
+    EXPECT_EQ(std::string(buffer, 100), std::string(100, 'e'));
+    ASSERT_EQ(server->receive(buffer, sizeof(buffer)), 5);
+    EXPECT_EQ(std::string(buffer, 5), "after");
+    EXPECT_EQ(server->receive(buffer, sizeof(buffer)), 0);
+
+    // A limit that does not fit gives the built-in one, with a log line.
+    for (const char* bad : {"0", "-5", "99999999999"}) {
+        log = captured([&] { start(std::string("websocket_max_frame = ") + bad + "\n"); });
+        EXPECT_NE(log.find(std::string("Websocket: frame limit ") + bad + " out of range, using 1000000"),
+                  std::string::npos)
+            << log;
+    }
+}
+
+TEST_F(CWebsocketTest, PagesOfOtherHostsAreRefusedUnlessListed)
+{
+    struct Case {
+        const char* allowed;
+        const char* protocol;
+        const char* origin;
+        bool accepted;
+    };
+    const char* ruvo = CWebsocket::PROTOCOL_NAME;
+    const Case cases[] = {
+        {"", ruvo, "", true},                               // no browser: no origin
+        {"", ruvo, "http://127.0.0.1", true},               // the page of the server's own host
+        {"", ruvo, "HTTPS://127.0.0.1:8443", true},         // ... on another port
+        {"", ruvo, "http://evil.example", false},
+        {"", ruvo, "http://127.0.0.1.evil.example", false},
+        {"", ruvo, "null", false},                          // a sandboxed page or a local file
+        {"", "http-only", "http://evil.example", false},
+        {"http://other.example  http://evil.example", ruvo, "http://evil.example", true},
+        {"http://evil.example", ruvo, "https://evil.example", false},
+        {"http://evil.example", ruvo, "http://evil.example:8080", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.protocol) + " from '" + c.origin + "', allowed '" + c.allowed + "'");
+        start(std::string("websocket_allowed_origins = ") + c.allowed + "\n");
+        browsers.emplace_back(new WebsocketTestClient());
+        WebsocketTestClient& browser = *browsers.back();
+        ASSERT_TRUE(browser.connect(port, c.protocol, c.origin));
+        std::string log = captured([&] {
+            ASSERT_TRUE(pump([&] { return browser.upgraded() || browser.ended() || !browser.response().empty(); }));
+            settle();
+        });
+        EXPECT_EQ(browser.upgraded(), c.accepted) << browser.response();
+        bool refusalLogged = log.find(std::string("Websocket: connection from origin ") + c.origin +
+                                      " to host 127.0.0.1:" + std::to_string(port) + " refused") !=
+                             std::string::npos;
+        EXPECT_EQ(refusalLogged, !c.accepted) << log;
+        // Only an accepted browser of the system's own protocol asks for the init message.
+        EXPECT_EQ(server->initRequest(), c.accepted && c.protocol == ruvo);
+    }
 }
 
 TEST_F(CWebsocketTest, NinetyNineFramesWaitTheHundredthIsDropped)

@@ -26,7 +26,7 @@ WebsocketTestClient::~WebsocketTestClient()
     drop();
 }
 
-bool WebsocketTestClient::connect(int port, const std::string& protocol)
+bool WebsocketTestClient::connect(int port, const std::string& protocol, const std::string& origin)
 {
     socket_ = socket(AF_INET, SOCK_STREAM, 0);
     if (socket_ < 0) {
@@ -47,7 +47,8 @@ bool WebsocketTestClient::connect(int port, const std::string& protocol)
                           "Connection: Upgrade\r\n"
                           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
                           "Sec-WebSocket-Version: 13\r\n"
-                          "Sec-WebSocket-Protocol: " + protocol + "\r\n\r\n";
+                          "Sec-WebSocket-Protocol: " + protocol + "\r\n" +
+                          (origin.empty() ? std::string() : "Origin: " + origin + "\r\n") + "\r\n";
     return ::send(socket_, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
 }
 

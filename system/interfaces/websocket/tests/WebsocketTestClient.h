@@ -11,9 +11,10 @@ public:
     WebsocketTestClient();
     ~WebsocketTestClient();
 
-    // Connects to the local port and sends the upgrade request; false when
-    // the TCP connection cannot be made.
-    bool connect(int port, const std::string& protocol);
+    // Connects to the local port and sends the upgrade request, with an
+    // Origin header as a browser sends it unless `origin` is empty; false
+    // when the TCP connection cannot be made.
+    bool connect(int port, const std::string& protocol, const std::string& origin = std::string());
     // Writes what the socket will take, reads whatever has arrived and takes the frames apart.
     void poll();
 

@@ -1,0 +1,395 @@
+// 1000 texts of 2 KB for 5 connected browsers through the websocket server,
+// against the same 5 readers taking the same bytes from plain TCP sockets on
+// loopback. Each run ends when every reader has every text; the closing line
+// gives the ratio of the two.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "system/interfaces/websocket/CWebsocket.h"
+#include "tools/CLogger.h"
+#include "tools/Configuration.h"
+
+using norvane::interfaces::CWebsocket;
+using norvane::interfaces::INTERFACE_SUBTYPE_SERVER;
+using norvane::tools::Configuration;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const int TEXTS = 1000;
+const int TEXT_LENGTH = 2048;
+const int READERS = 5;
+const int RUNS = 20;
+
+// Seconds per run, by path, for the closing ratio.
+std::map<std::string, double> secondsPerRun;
+
+std::vector<std::string> makeTexts()
+{
+    std::vector<std::string> texts;
+    for (int n = 0; n < TEXTS; ++n) {
+        std::string text = "{\"n\":" + std::to_string(n) + ",\"pad\":\"";
+        text += std::string(TEXT_LENGTH - text.size() - 2, 'x');
+        text += "\"}";
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+int freePort()
+{
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = -1;
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    close(probe);
+    return port;
+}
+
+int connectTo(int port)
+{
+    int connection = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connection < 0 || connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        if (connection >= 0) {
+            close(connection);
+        }
+        return -1;
+    }
+    return connection;
+}
+
+bool sendAll(int connection, const char* data, size_t length)
+{
+    while (length > 0) {
+        ssize_t sent = ::send(connection, data, length, MSG_NOSIGNAL);
+        if (sent <= 0) {
+            return false;
+        }
+        data += sent;
+        length -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+// One client on a thread of its own: it reads until its socket ends and
+// counts the texts it got, either as websocket text frames or as plain bytes.
+class Reader {
+public:
+    ~Reader() { stop(); }
+
+    // Connects and, for the websocket, completes the upgrade.
+    bool open(int port, bool websocket)
+    {
+        connection__ = connectTo(port);
+        if (connection__ < 0) {
+            return false;
+        }
+        framed__ = websocket;
+        if (!websocket) {
+            return true;
+        }
+        std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                              "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+                              "Sec-WebSocket-Protocol: " +
+                              std::string(CWebsocket::PROTOCOL_NAME) + "\r\n\r\n";
+        return sendAll(connection__, request.data(), request.size());
+    }
+
+    void start()
+    {
+        thread__ = std::thread([this] { read__(); });
+    }
+
+    void stop()
+    {
+        if (connection__ >= 0) {
+            shutdown(connection__, SHUT_RDWR);
+        }
+        if (thread__.joinable()) {
+            thread__.join();
+        }
+        if (connection__ >= 0) {
+            close(connection__);
+            connection__ = -1;
+        }
+    }
+
+    std::atomic<uint64_t> texts{0};
+
+private:
+    void read__()
+    {
+        std::vector<char> chunk(65536);
+        std::string pending;
+        uint64_t bytes = 0;
+        bool upgraded = false;
+        for (;;) {
+            ssize_t got = recv(connection__, chunk.data(), chunk.size(), 0);
+            if (got <= 0) {
+                return;
+            }
+            if (!framed__) {
+                bytes += static_cast<uint64_t>(got);
+                texts.store(bytes / TEXT_LENGTH);
+                continue;
+            }
+            pending.append(chunk.data(), static_cast<size_t>(got));
+            if (!upgraded) {
+                size_t end = pending.find("\r\n\r\n");
+                if (end == std::string::npos) {
+                    continue;
+                }
+                pending.erase(0, end + 4);
+                upgraded = true;
+            }
+            texts.fetch_add(countFrames__(pending));
+        }
+    }
+
+    // Takes the complete frames off the front; the number of text frames among them.
+    static uint64_t countFrames__(std::string& pending)
+    {
+        uint64_t count = 0;
+        size_t at = 0;
+        while (pending.size() - at >= 2) {
+            const unsigned char* bytes = reinterpret_cast<const unsigned char*>(pending.data() + at);
+            uint64_t length = bytes[1] & 0x7F;
+            size_t header = 2;
+            if (length == 126) {
+                header = 4;
+                if (pending.size() - at < header) {
+                    break;
+                }
+                length = (uint64_t(bytes[2]) << 8) | bytes[3];
+            } else if (length == 127) {
+                header = 10;
+                if (pending.size() - at < header) {
+                    break;
+                }
+                length = 0;
+                for (int i = 0; i < 8; ++i) {
+                    length = (length << 8) | bytes[2 + i];
+                }
+            }
+            if (pending.size() - at < header + length) {
+                break;
+            }
+            if ((bytes[0] & 0x0F) == 1) {
+                ++count;
+            }
+            at += header + length;
+        }
+        pending.erase(0, at);
+        return count;
+    }
+
+    int connection__ = -1;
+    bool framed__ = false;
+    std::thread thread__;
+};
+
+uint64_t fewestTexts(const std::vector<std::unique_ptr<Reader>>& readers)
+{
+    uint64_t fewest = UINT64_MAX;
+    for (const auto& reader : readers) {
+        fewest = std::min(fewest, reader->texts.load());
+    }
+    return fewest;
+}
+
+void BM_Websocket(benchmark::State& state)
+{
+    const std::vector<std::string> texts = makeTexts();
+    std::unique_ptr<CWebsocket> server(new CWebsocket());
+    if (server->open(INTERFACE_SUBTYPE_SERVER) != 0) {
+        state.SkipWithError("the websocket server does not start");
+        return;
+    }
+    const int port = static_cast<int>(Configuration::getInstance()->getInteger(Configuration::KEY_WEBSOCKET_PORT));
+    std::vector<std::unique_ptr<Reader>> readers;
+    for (int n = 0; n < READERS; ++n) {
+        readers.emplace_back(new Reader());
+        if (!readers.back()->open(port, true)) {
+            state.SkipWithError("a reader cannot connect");
+            return;
+        }
+        readers.back()->start();
+    }
+    // Every browser first takes its init message.
+    bool initSent = false;
+    while (fewestTexts(readers) < 1) {
+        server->service();
+        if (!initSent && server->initRequest()) {
+            server->updateInitMsg("{}", 2);
+            initSent = true;
+        }
+    }
+    uint64_t expected = 1;
+    double total = 0;
+    for (auto _ : state) {
+        Clock::time_point begin = Clock::now();
+        for (const std::string& text : texts) {
+            // The ring holds 100 texts: a browser further behind would be let go.
+            while (expected - fewestTexts(readers) >= CWebsocket::MAX_MESSAGE_QUEUE - 1) {
+                server->service();
+            }
+            server->send(text.data(), static_cast<int>(text.size()));
+            ++expected;
+        }
+        while (fewestTexts(readers) < expected) {
+            server->service();
+        }
+        double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    state.SetBytesProcessed(state.iterations() * READERS * TEXTS * TEXT_LENGTH);
+    secondsPerRun["websocket"] = total / static_cast<double>(state.iterations());
+    readers.clear();
+    server.reset();
+}
+
+void BM_PlainTcp(benchmark::State& state)
+{
+    const std::vector<std::string> texts = makeTexts();
+    int listening = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        listen(listening, READERS) != 0) {
+        close(listening);
+        state.SkipWithError("no listening socket");
+        return;
+    }
+    std::vector<std::unique_ptr<Reader>> readers;
+    std::vector<int> clients;
+    for (int n = 0; n < READERS; ++n) {
+        readers.emplace_back(new Reader());
+        int client = -1;
+        if (readers.back()->open(ntohs(address.sin_port), false)) {
+            client = accept(listening, nullptr, nullptr);
+        }
+        if (client < 0) {
+            state.SkipWithError("a reader cannot connect");
+            break;
+        }
+        clients.push_back(client);
+        readers.back()->start();
+    }
+    uint64_t expected = 0;
+    double total = 0;
+    for (auto _ : state) {
+        if (clients.size() != static_cast<size_t>(READERS)) {
+            break;
+        }
+        Clock::time_point begin = Clock::now();
+        for (const std::string& text : texts) {
+            for (int client : clients) {
+                sendAll(client, text.data(), text.size());
+            }
+        }
+        expected += TEXTS;
+        while (fewestTexts(readers) < expected) {
+            std::this_thread::yield();
+        }
+        double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    state.SetBytesProcessed(state.iterations() * READERS * TEXTS * TEXT_LENGTH);
+    if (state.iterations() > 0) {
+        secondsPerRun["plain TCP"] = total / static_cast<double>(state.iterations());
+    }
+    for (int client : clients) {
+        close(client);
+    }
+    readers.clear();
+    close(listening);
+}
+
+BENCHMARK(BM_Websocket)->Iterations(RUNS)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTcp)->Iterations(RUNS)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A port of this run only, whatever else listens on the machine.
+class PrivatePort {
+public:
+    PrivatePort()
+    {
+        char pattern[] = "/tmp/ruvo-websocket-bench-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            return;
+        }
+        dir__ = pattern;
+        std::ofstream(dir__ + "/ruvo.conf") << "websocket_port = " << freePort() << "\n";
+        Configuration::getInstance()->load(dir__ + "/ruvo.conf");
+    }
+    ~PrivatePort()
+    {
+        if (!dir__.empty()) {
+            unlink((dir__ + "/ruvo.conf").c_str());
+            rmdir(dir__.c_str());
+        }
+    }
+
+private:
+    std::string dir__;
+};
+
+void printRatio()
+{
+    auto websocket = secondsPerRun.find("websocket");
+    auto plain = secondsPerRun.find("plain TCP");
+    if (websocket == secondsPerRun.end() || plain == secondsPerRun.end() || plain->second <= 0) {
+        return;
+    }
+    std::printf("\n%d texts of %d bytes to %d readers, mean of %d runs\n", TEXTS, TEXT_LENGTH, READERS, RUNS);
+    std::printf("websocket %.3f ms, plain TCP %.3f ms, ratio websocket / plain TCP = %.2f\n",
+                websocket->second * 1e3, plain->second * 1e3, websocket->second / plain->second);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Log lines would measure the terminal, not the server.
+    norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
+    PrivatePort port;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printRatio();
+    return 0;
+}

@@ -1,0 +1,34 @@
+#ifndef NORVANE_COMM_PROTOCOLS_APPLICATION_BINARYSERVICE_RUVOBOOTLOADERCOMMAND_H
+#define NORVANE_COMM_PROTOCOLS_APPLICATION_BINARYSERVICE_RUVOBOOTLOADERCOMMAND_H
+
+namespace norvane {
+namespace protocols {
+
+// Command codes of a bootloader message (its byte 1).
+enum RUVO_BOOTLOADER_COMMAND : int {
+    RUVO_BOOT_CMD_ID_INFO = 0,
+    RUVO_BOOT_CMD_ID_REQ = 1,
+    RUVO_BOOT_CMD_STATUS_REQ = 2,
+    RUVO_BOOT_CMD_SET_I2C_ADDR = 3,
+    RUVO_BOOT_CMD_SET_BL_MODE = 4,
+    RUVO_BOOT_CMD_CRYPT_CHALLENGE = 5,
+    RUVO_BOOT_CMD_CRYPT_RESPONSE = 6,
+    RUVO_BOOT_CMD_CRYPT_KEY = 7,
+    RUVO_BOOT_CMD_CRYPT_TEST = 8,
+    RUVO_BOOT_CMD_ERASE_APP = 9,
+    RUVO_BOOT_CMD_BLANK_CHECK = 10,
+    RUVO_BOOT_CMD_WRITE_PAGE = 11,
+    RUVO_BOOT_CMD_CHECK_APP_CRC = 12,
+    RUVO_BOOT_CMD_RESET_REQUEST = 13
+};
+
+// Bits of the command byte beside the code.
+const int RUVO_BOOT_CMD_MASK = 0x1F;
+const int RUVO_BOOT_CMD_RES_BIT_1 = 0x20;
+const int RUVO_BOOT_CMD_CRYPT_FLAG = 0x40;
+const int RUVO_BOOT_CMD_REPLY_FLAG = 0x80;
+
+} // namespace protocols
+} // namespace norvane
+
+#endif

@@ -1,0 +1,89 @@
+// Feeds arbitrary device bytes to the packet parser and to the parser of
+// every application protocol, and uses what they made.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comm/protocols/application/CApplicationMsgFactory.h"
+#include "comm/protocols/application/ruvo/RuvoAppMsg.h"
+#include "comm/protocols/application/ruvo/RuvoAppMsgInitInfo.h"
+#include "comm/protocols/application/ruvo/RuvoAppMsgOccState.h"
+#include "comm/protocols/application/ruvo/RuvoAppMsgPnpId.h"
+#include "comm/protocols/raw/CRawMessage.h"
+#include "comm/protocols/transport/RuvoTrans/CPackage.h"
+#include "comm/protocols/transport/RuvoTrans/CSegment.h"
+#include "comm/protocols/transport/RuvoTrans/CStopSegment.h"
+#include "tools/CLogger.h"
+
+using namespace norvane::protocols;
+
+namespace {
+
+// Keeps results alive so the work is not optimised away.
+volatile size_t sink;
+
+void usePacket(const uint8_t* data, size_t size)
+{
+    std::vector<char> block(data, data + size);
+    CRawMessage raw;
+    raw.deserialize(block.data(), static_cast<int>(block.size()));
+    CPackage packet(&raw);
+    if (!packet.isValid()) {
+        return;
+    }
+    sink = sink + packet.dataLength() + packet.queueLength() + CStopSegment::crc(packet);
+    if (packet.data() != nullptr) {
+        std::vector<char> copy(packet.dataLength());
+        packet.getData(copy.data(), static_cast<int>(copy.size()));
+        sink = sink + CSegment::extractSegmentId(packet.data(), packet.dataLength() >= 4 ? 4 : 0);
+    }
+    std::vector<char> again(static_cast<size_t>(packet.size()));
+    packet.serialize(again.data(), static_cast<int>(again.size()));
+}
+
+void useMessage(application_protocol_type_t protocol, const uint8_t* data, size_t size)
+{
+    std::unique_ptr<IApplicationMsg> msg(CApplicationMsgFactory::getInstance(protocol));
+    if (!msg) {
+        return;
+    }
+    std::vector<char> body(data, data + size);
+    if (msg->deserialize(body.data(), static_cast<int>(body.size())) < 0) {
+        return;
+    }
+    std::string text = msg->print();
+    const char* c = msg->c_str();
+    sink = sink + text.size() + (c != nullptr ? std::string(c).size() : 0) + msg->isValid();
+    long length = msg->size();
+    if (length >= 0 && length < (1 << 20)) {
+        std::vector<char> out(static_cast<size_t>(length));
+        msg->serialize(out.data(), static_cast<int>(length));
+    }
+    RuvoAppMsg* status = dynamic_cast<RuvoAppMsg*>(msg.get());
+    if (status != nullptr) {
+        RuvoAppMsgInitInfo info(status);
+        sink = sink + info.hwType() + info.hwSubtype() + info.resetCause() + info.firmwareVersion() +
+               info.hwRevision() + info.hwReserved() + RuvoAppMsgOccState::state(*status) +
+               RuvoAppMsgPnpId::pnpId(*status) + RuvoAppMsgPnpId::serialNumber(*status).getAsStr().size();
+        RuvoAppMsg copy;
+        copy = *status;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool quiet = [] {
+        norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
+        return true;
+    }();
+    (void)quiet;
+    usePacket(data, size);
+    for (int protocol = APP_PROT_TYPE_ASCII_SERVICE; protocol <= APP_PROT_TYPE_BINARY_EEPROM_SERVICE; ++protocol) {
+        useMessage(static_cast<application_protocol_type_t>(protocol), data, size);
+    }
+    return 0;
+}

@@ -1,0 +1,76 @@
+#ifndef NORVANE_COMM_PROTOCOLS_TESTS_BUSFIXTURE_H
+#define NORVANE_COMM_PROTOCOLS_TESTS_BUSFIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "comm/protocols/CCom.h"
+#include "comm/protocols/transport/RuvoTrans/CRuvoTrans.h"
+#include "simulation/CManualClock.h"
+#include "simulation/CSimulatedBrick.h"
+#include "simulation/CSimulatedBus.h"
+#include "system/interfaces/i2c/CI2cAddress.h"
+
+namespace norvane {
+namespace testing {
+
+// A bus endpoint over the simulated bus with one brick on it; the endpoint's
+// pauses are recorded instead of slept.
+class BusFixture : public ::testing::Test {
+protected:
+    static constexpr int BRICK_ADDRESS = 18;
+
+    BusFixture()
+        : clock(std::make_shared<simulation::CManualClock>()),
+          bus(new simulation::CSimulatedBus()),
+          brick(std::make_shared<simulation::CSimulatedBrick>(BRICK_ADDRESS, clock, identity())),
+          com(bus, new protocols::CRuvoTrans()),
+          address(BRICK_ADDRESS)
+    {
+        bus->attach(brick);
+        com.setMode(interfaces::INTERFACE_SUBTYPE_MASTER);
+        com.setSleeper([this](unsigned int us) { sleeps.push_back(us); });
+    }
+
+    static simulation::CSimulatedBrick::identity_t identity()
+    {
+        simulation::CSimulatedBrick::identity_t id;
+        id.hwSubtype = 2;
+        id.firmwareVersion = 0x1234;
+        id.hwRevision = 7;
+        return id;
+    }
+
+    // Delivers and sends one message; the state of the send.
+    protocols::com_state_t request(protocols::IApplicationMsg& msg)
+    {
+        EXPECT_EQ(0, com.deliver(&msg, &address));
+        return com.send(1);
+    }
+
+    // Polls the endpoint a bounded number of times for one message.
+    std::unique_ptr<protocols::IApplicationMsg> reply(int polls = 5)
+    {
+        for (int i = 0; i < polls; ++i) {
+            protocols::IApplicationMsg* msg = com.receive(&address);
+            if (msg != nullptr) {
+                return std::unique_ptr<protocols::IApplicationMsg>(msg);
+            }
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<simulation::CManualClock> clock;
+    simulation::CSimulatedBus* bus;
+    std::shared_ptr<simulation::CSimulatedBrick> brick;
+    protocols::CCom com;
+    interfaces::CI2cAddress address;
+    std::vector<unsigned int> sleeps;
+};
+
+} // namespace testing
+} // namespace norvane
+
+#endif

@@ -1,0 +1,93 @@
+#include "simulation/chain/CChainBase.h"
+
+#include <sstream>
+
+namespace norvane {
+namespace simulation {
+
+namespace {
+
+CSimulatedBrick::identity_t baseIdentity(const CChainBase::description_t& description)
+{
+    CSimulatedBrick::identity_t identity;
+    identity.hwType = CSimulatedBrick::HW_TYPE_BASE;
+    identity.hwSubtype = description.subtype;
+    identity.firmwareVersion = description.firmware;
+    return identity;
+}
+
+} // namespace
+
+CChainBase::CChainBase(const description_t& description, std::shared_ptr<ISimulationClock> clock)
+    : CChainDevice(UNADDRESSED, clock, baseIdentity(description)),
+      ports__(),
+      next__(nullptr),
+      relay__(false),
+      serviceOutput__(false)
+{
+}
+
+CChainBase::~CChainBase() {}
+
+void CChainBase::plug(int port, std::shared_ptr<CChainBrick> brick)
+{
+    if (port >= 1 && port <= PORTS) {
+        ports__[static_cast<size_t>(port - 1)] = brick;
+    }
+}
+
+std::shared_ptr<CChainBrick> CChainBase::brick(int port) const
+{
+    return (port >= 1 && port <= PORTS) ? ports__[static_cast<size_t>(port - 1)] : nullptr;
+}
+
+void CChainBase::setNext(CChainBase* next)
+{
+    next__ = next;
+}
+
+bool CChainBase::relay() const
+{
+    return relay__;
+}
+
+bool CChainBase::serviceOutput() const
+{
+    return serviceOutput__;
+}
+
+void CChainBase::powerNext__()
+{
+    if (relay__ && serviceOutput__ && next__ != nullptr && !next__->powered()) {
+        next__->powerOn();
+    }
+}
+
+void CChainBase::onAsciiCommand(const std::string& command)
+{
+    std::istringstream words(command);
+    std::string verb;
+    int first = -1;
+    int second = -1;
+    words >> verb >> first >> second;
+    if (verb == "rel" || verb == "io") {
+        if (first == 1) {
+            (verb == "rel" ? relay__ : serviceOutput__) = second == 1;
+        }
+        protocols::CAsciiServiceMsg answer(command + " ok");
+        queueReply(answer);
+        powerNext__();
+    } else if (verb == "rst" && first >= 0 && first < PORTS) {
+        std::shared_ptr<CChainBrick> held = ports__[static_cast<size_t>(first)];
+        if (held && second == 1) {
+            held->powerOn();
+        } else if (held && second == 0) {
+            held->powerOff();
+        }
+    } else {
+        CChainDevice::onAsciiCommand(command);
+    }
+}
+
+} // namespace simulation
+} // namespace norvane

@@ -1,0 +1,109 @@
+#include "simulation/chain/CChainBrick.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace norvane {
+namespace simulation {
+
+using protocols::RuvoAppMsg;
+
+namespace {
+
+const size_t SERIAL_LENGTH = 16;
+
+CSimulatedBrick::identity_t brickIdentity(const CChainBrick::description_t& description)
+{
+    CSimulatedBrick::identity_t identity;
+    identity.hwType = CSimulatedBrick::HW_TYPE_BRICK;
+    identity.hwSubtype = description.subtype;
+    identity.firmwareVersion = description.firmware;
+    return identity;
+}
+
+} // namespace
+
+CChainBrick::CChainBrick(const description_t& description, std::shared_ptr<ISimulationClock> clock)
+    : CChainDevice(UNADDRESSED, clock, brickIdentity(description)), description__(description), bootloader__()
+{
+    CBootloaderModel::identity_t identity;
+    std::memcpy(identity.userSerial, description.serial.data(), std::min(description.serial.size(), SERIAL_LENGTH));
+    bootloader__.setIdentity(identity);
+    bootloader__.setApplicationRunning(!description.bootloader);
+}
+
+CChainBrick::~CChainBrick() {}
+
+const CChainBrick::description_t& CChainBrick::description() const
+{
+    return description__;
+}
+
+int CChainBrick::firmware() const
+{
+    return identity_.firmwareVersion;
+}
+
+CBootloaderModel& CChainBrick::bootloader()
+{
+    return bootloader__;
+}
+
+void CChainBrick::announce_()
+{
+    if (!bootloader__.applicationRunning()) {
+        std::vector<uint8_t> bytes = bootloader__.announcement();
+        protocols::CBinaryServiceMsg msg;
+        msg.deserialize(reinterpret_cast<char*>(bytes.data()), static_cast<int>(bytes.size()));
+        queueReply(msg);
+        return;
+    }
+    if (address() == UNADDRESSED) {
+        announceInitInfo();
+        return;
+    }
+    // Addressed, the brick reports the plug it carries.
+    if (!description__.plugSerial.empty()) {
+        reportPnpId(static_cast<RuvoAppMsg::component_assembly_t>(description__.plugPlace), description__.plugSerial);
+    }
+}
+
+void CChainBrick::onAsciiCommand(const std::string& command)
+{
+    if (!bootloader__.applicationRunning()) {
+        return;
+    }
+    if (command == "blInfo ser") {
+        reportStatus(RuvoAppMsg::IT_BL_SERIALNUMBER, RuvoAppMsg::BRICK,
+                     std::vector<uint8_t>(description__.serial.begin(), description__.serial.end()));
+    } else if (command == "blInfo hwID") {
+        reportStatus(RuvoAppMsg::IT_BL_HWID, RuvoAppMsg::BRICK, initInfoData_());
+    } else {
+        CChainDevice::onAsciiCommand(command);
+    }
+}
+
+void CChainBrick::onBinaryService(protocols::CBinaryServiceMsg& msg)
+{
+    uint32_t resets = bootloader__.statistics().resets;
+    std::vector<std::vector<uint8_t>> replies =
+        bootloader__.handle(reinterpret_cast<const uint8_t*>(msg.data()), static_cast<uint32_t>(msg.size()));
+    for (std::vector<uint8_t>& bytes : replies) {
+        protocols::CBinaryServiceMsg answer;
+        answer.deserialize(reinterpret_cast<char*>(bytes.data()), static_cast<int>(bytes.size()));
+        queueReply(answer);
+    }
+    uint8_t requested = bootloader__.takeRequestedAddress();
+    if (bootloader__.statistics().resets != resets) {
+        if (bootloader__.applicationRunning()) {
+            identity_.firmwareVersion = description__.updatedFirmware;
+        }
+        // After a reset the brick comes up unaddressed again.
+        restartAt_(UNADDRESSED);
+    } else if (requested != 0) {
+        restartAt_(requested);
+    }
+}
+
+} // namespace simulation
+} // namespace norvane

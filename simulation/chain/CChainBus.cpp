@@ -1,0 +1,38 @@
+#include "simulation/chain/CChainBus.h"
+
+namespace norvane {
+namespace simulation {
+
+CChainBus::CChainBus() {}
+
+CChainBus::~CChainBus() {}
+
+void CChainBus::attachChainDevice(const std::shared_ptr<CChainDevice>& device)
+{
+    attach(device);
+    chainDevices__.push_back(device);
+}
+
+int CChainBus::send(const char* data, int length)
+{
+    int result = CSimulatedBus::send(data, length);
+    settle__();
+    return result;
+}
+
+int CChainBus::receive(char* buffer, int size)
+{
+    int result = CSimulatedBus::receive(buffer, size);
+    settle__();
+    return result;
+}
+
+void CChainBus::settle__()
+{
+    for (const std::shared_ptr<CChainDevice>& device : chainDevices__) {
+        device->settle();
+    }
+}
+
+} // namespace simulation
+} // namespace norvane

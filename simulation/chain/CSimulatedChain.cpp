@@ -1,0 +1,214 @@
+#include "simulation/chain/CSimulatedChain.h"
+
+#include <json/json.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "hardware/brain/firmwareVersion.h"
+#include "tools/CLogger.h"
+
+namespace norvane {
+namespace simulation {
+
+namespace {
+
+const size_t SERIAL_LENGTH = 16;
+const int HIGHEST_FIRMWARE = 0xFFFF;
+const int HIGHEST_BYTE = 0xFF;
+const int HIGHEST_PLACE = 12;
+
+// A description that cannot be used: what is wrong, for the log line.
+struct invalid_t {
+    std::string what;
+};
+
+int integer(const Json::Value& object, const char* member, int fallback, int lowest, int highest,
+            const std::string& where)
+{
+    if (!object.isMember(member)) {
+        return fallback;
+    }
+    const Json::Value& value = object[member];
+    if (!value.isInt() || value.asInt() < lowest || value.asInt() > highest) {
+        throw invalid_t{where + ": \"" + member + "\" must be an integer from " + std::to_string(lowest) + " to " +
+                        std::to_string(highest)};
+    }
+    return value.asInt();
+}
+
+std::string serialText(const Json::Value& object, const char* member, bool required, const std::string& where)
+{
+    if (!object.isMember(member)) {
+        if (required) {
+            throw invalid_t{where + ": \"" + member + "\" is missing"};
+        }
+        return std::string();
+    }
+    const Json::Value& value = object[member];
+    if (!value.isString() || value.asString().size() != SERIAL_LENGTH ||
+        value.asString().find('\0') != std::string::npos) {
+        throw invalid_t{where + ": \"" + member + "\" must be a text of 16 characters"};
+    }
+    return value.asString();
+}
+
+bool flag(const Json::Value& object, const char* member, const std::string& where)
+{
+    if (!object.isMember(member)) {
+        return false;
+    }
+    if (!object[member].isBool()) {
+        throw invalid_t{where + ": \"" + member + "\" must be true or false"};
+    }
+    return object[member].asBool();
+}
+
+const Json::Value& list(const Json::Value& object, const char* member, bool required, const std::string& where)
+{
+    static const Json::Value empty(Json::arrayValue);
+    if (!object.isMember(member) && !required) {
+        return empty;
+    }
+    if (!object[member].isArray()) {
+        throw invalid_t{where + ": \"" + member + "\" must be a list"};
+    }
+    return object[member];
+}
+
+} // namespace
+
+CSimulatedChain::CSimulatedChain(std::shared_ptr<ISimulationClock> clock) : clock__(clock), bus__(new CChainBus()) {}
+
+CSimulatedChain::~CSimulatedChain() {}
+
+void CSimulatedChain::clear__()
+{
+    bus__.reset(new CChainBus());
+    bases__.clear();
+}
+
+int CSimulatedChain::load(const std::string& path)
+{
+    std::ifstream file(path);
+    if (!file) {
+        tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                             "simulated chain: cannot read %s", path.c_str());
+        clear__();
+        return -1;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    return parse(text.str());
+}
+
+int CSimulatedChain::parse(const std::string& json)
+{
+    clear__();
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    try {
+        if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors)) {
+            throw invalid_t{"no JSON: " + errors};
+        }
+        if (!root.isObject()) {
+            throw invalid_t{"the description must be an object"};
+        }
+        const Json::Value& bases = list(root, "bases", true, "chain");
+        std::vector<std::shared_ptr<CChainBase>> made;
+        for (Json::ArrayIndex b = 0; b < bases.size(); ++b) {
+            std::string where = "base " + std::to_string(b);
+            const Json::Value& baseJson = bases[b];
+            if (!baseJson.isObject()) {
+                throw invalid_t{where + " must be an object"};
+            }
+            CChainBase::description_t baseDescription;
+            baseDescription.firmware = integer(baseJson, "firmware", BASE_LAST_FW_VERSION, 0, HIGHEST_FIRMWARE, where);
+            baseDescription.subtype = integer(baseJson, "subtype", 0, 0, HIGHEST_BYTE, where);
+            std::shared_ptr<CChainBase> base = std::make_shared<CChainBase>(baseDescription, clock__);
+            const Json::Value& bricks = list(baseJson, "bricks", false, where);
+            std::set<int> ports;
+            for (Json::ArrayIndex k = 0; k < bricks.size(); ++k) {
+                std::string brickWhere = where + ", brick " + std::to_string(k);
+                const Json::Value& brickJson = bricks[k];
+                if (!brickJson.isObject()) {
+                    throw invalid_t{brickWhere + " must be an object"};
+                }
+                CChainBrick::description_t brick;
+                if (!brickJson.isMember("port")) {
+                    throw invalid_t{brickWhere + ": \"port\" is missing"};
+                }
+                brick.port = integer(brickJson, "port", 0, 1, CChainBase::PORTS, brickWhere);
+                if (!ports.insert(brick.port).second) {
+                    throw invalid_t{brickWhere + ": port " + std::to_string(brick.port) + " is taken"};
+                }
+                brick.serial = serialText(brickJson, "serial", true, brickWhere);
+                brick.subtype = integer(brickJson, "subtype", 0, 0, HIGHEST_BYTE, brickWhere);
+                brick.firmware = integer(brickJson, "firmware", BRICK_LAST_FW_VERSION, 0, HIGHEST_FIRMWARE, brickWhere);
+                brick.updatedFirmware =
+                    integer(brickJson, "updatedFirmware", BRICK_LAST_FW_VERSION, 0, HIGHEST_FIRMWARE, brickWhere);
+                brick.bootloader = flag(brickJson, "bootloader", brickWhere);
+                brick.plugSerial = serialText(brickJson, "plug", false, brickWhere);
+                brick.plugPlace = integer(brickJson, "plugPlace", 1, 1, HIGHEST_PLACE, brickWhere);
+                base->plug(brick.port, std::make_shared<CChainBrick>(brick, clock__));
+            }
+            made.push_back(base);
+        }
+        bases__ = made;
+    } catch (const invalid_t& invalid) {
+        tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                             "simulated chain: %s", invalid.what.c_str());
+        clear__();
+        return -1;
+    }
+
+    for (size_t b = 0; b < bases__.size(); ++b) {
+        bus__->attachChainDevice(bases__[b]);
+        if (b + 1 < bases__.size()) {
+            bases__[b]->setNext(bases__[b + 1].get());
+        }
+        for (int port = 1; port <= CChainBase::PORTS; ++port) {
+            if (bases__[b]->brick(port)) {
+                bus__->attachChainDevice(bases__[b]->brick(port));
+            }
+        }
+    }
+    if (!bases__.empty()) {
+        bases__.front()->powerOn();
+    }
+    return 0;
+}
+
+CChainBus& CSimulatedChain::bus()
+{
+    return *bus__;
+}
+
+size_t CSimulatedChain::baseCount() const
+{
+    return bases__.size();
+}
+
+CChainBase& CSimulatedChain::base(size_t index)
+{
+    return *bases__.at(index);
+}
+
+std::vector<std::shared_ptr<CChainBrick>> CSimulatedChain::bricks() const
+{
+    std::vector<std::shared_ptr<CChainBrick>> all;
+    for (const std::shared_ptr<CChainBase>& base : bases__) {
+        for (int port = 1; port <= CChainBase::PORTS; ++port) {
+            if (base->brick(port)) {
+                all.push_back(base->brick(port));
+            }
+        }
+    }
+    return all;
+}
+
+} // namespace simulation
+} // namespace norvane

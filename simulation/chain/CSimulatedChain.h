@@ -1,0 +1,53 @@
+#ifndef NORVANE_SIMULATION_CHAIN_CSIMULATEDCHAIN_H
+#define NORVANE_SIMULATION_CHAIN_CSIMULATEDCHAIN_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "simulation/chain/CChainBus.h"
+#include "simulation/chain/CChainBase.h"
+#include "simulation/chain/CChainBrick.h"
+
+namespace norvane {
+namespace simulation {
+
+// A chain of bases and bricks on one simulated bus, described by a JSON
+// text:
+//   {"bases": [{"firmware": 4, "subtype": 0,
+//               "bricks": [{"port": 1, "serial": "RB01000000000001", "subtype": 1,
+//                           "firmware": 4121, "updatedFirmware": 4121,
+//                           "bootloader": false, "plug": "PL01000000000001", "plugPlace": 1}]}]}
+// Every member but "bases", "port" and "serial" may be left out (firmware
+// defaults to what the controller expects). The first base is powered; the
+// others get power from the base before them; all bricks are held in reset.
+class CSimulatedChain {
+public:
+    explicit CSimulatedChain(std::shared_ptr<ISimulationClock> clock);
+    virtual ~CSimulatedChain();
+
+    // 0, or -1 after a log line naming what is wrong (the chain stays empty).
+    int load(const std::string& path);
+    int parse(const std::string& json);
+
+    CChainBus& bus();
+    size_t baseCount() const;
+    CChainBase& base(size_t index);
+    // Every brick, base by base and port by port.
+    std::vector<std::shared_ptr<CChainBrick>> bricks() const;
+
+    CSimulatedChain(const CSimulatedChain&) = delete;
+    CSimulatedChain& operator=(const CSimulatedChain&) = delete;
+
+private:
+    void clear__();
+
+    std::shared_ptr<ISimulationClock> clock__;
+    std::unique_ptr<CChainBus> bus__;
+    std::vector<std::shared_ptr<CChainBase>> bases__;
+};
+
+} // namespace simulation
+} // namespace norvane
+
+#endif

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "simulation/CManualClock.h"
+#include "simulation/chain/CSimulatedChain.h"
+
+namespace norvane {
+namespace simulation {
+namespace {
+
+TEST(CSimulatedChainTest, ExampleDescribesTwoBasesWithTheirBricks)
+{
+    CSimulatedChain chain(std::make_shared<CManualClock>());
+    ASSERT_EQ(chain.load(CHAIN_EXAMPLE), 0);
+
+    ASSERT_EQ(chain.baseCount(), 2u);
+    std::vector<std::shared_ptr<CChainBrick>> bricks = chain.bricks();
+    ASSERT_EQ(bricks.size(), 5u);
+    EXPECT_EQ(bricks[2]->description().port, 4);
+    EXPECT_EQ(bricks[2]->firmware(), 0x1018);
+    EXPECT_EQ(bricks[0]->description().plugSerial, "PL01000000000001");
+    // Only the first base has power; every brick is held in reset.
+    EXPECT_TRUE(chain.base(0).isPresent());
+    EXPECT_EQ(chain.base(0).address(), CChainBase::UNADDRESSED);
+    EXPECT_FALSE(chain.base(1).isPresent());
+    for (const std::shared_ptr<CChainBrick>& brick : bricks) {
+        EXPECT_FALSE(brick->isPresent());
+    }
+    EXPECT_EQ(chain.bus().find(CChainBase::UNADDRESSED), &chain.base(0));
+}
+
+TEST(CSimulatedChainTest, RefusesDescriptionsItCannotUse)
+{
+    const char* const cases[] = {
+        "not json",
+        "[]",
+        "{}",
+        R"({"bases": {}})",
+        R"({"bases": [7]})",
+        R"({"bases": [{"firmware": "4"}]})",
+        R"({"bases": [{"firmware": 70000}]})",
+        R"({"bases": [{"bricks": {}}]})",
+        R"({"bases": [{"bricks": [{"serial": "RB01000000000001"}]}]})",
+        R"({"bases": [{"bricks": [{"port": 17, "serial": "RB01000000000001"}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "SHORT"}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "bootloader": 1}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001"},
+                                  {"port": 1, "serial": "RB01000000000002"}]}]})",
+    };
+    for (const char* json : cases) {
+        CSimulatedChain chain(std::make_shared<CManualClock>());
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(chain.parse(json), -1) << json;
+        EXPECT_NE(::testing::internal::GetCapturedStdout().find("simulated chain: "), std::string::npos) << json;
+        EXPECT_EQ(chain.baseCount(), 0u) << json;
+    }
+    CSimulatedChain chain(std::make_shared<CManualClock>());
+    EXPECT_EQ(chain.load("/nonexistent/chain.json"), -1);
+}
+
+} // namespace
+} // namespace simulation
+} // namespace norvane

@@ -1,0 +1,27 @@
+#include "tools/TextTools.h"
+
+#include <gtest/gtest.h>
+
+using norvane::tools::TextTools;
+
+namespace {
+
+TEST(TextToolsTest, TrimmedDropsBlanksAtBothEndsOnly)
+{
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"", ""},
+        {" \t\r\n", ""},
+        {"key", "key"},
+        {"  key = a b \t", "key = a b"},
+        {"\r\nline\r\n", "line"},
+        {"\vkey\f", "\vkey\f"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextTools::trimmed(c.text), c.expected) << '"' << c.text << '"';
+    }
+}
+
+} // namespace
