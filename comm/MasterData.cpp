@@ -1,7 +1,7 @@
 #include "comm/MasterData.h"
 
+#include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "tools/CLogger.h"
@@ -83,10 +83,26 @@ std::string text(const char* record, int offset, int length)
     return std::string(start, strnlen(start, static_cast<size_t>(length)));
 }
 
+// Digits after optional blanks and a sign, up to the first other character;
+// the field has no terminator of its own, so reading ends at its length too.
 int decimal(const char* record, int offset)
 {
-    std::string digits = text(record, offset, ITEM_NUMBER_LENGTH);
-    return static_cast<int>(std::strtol(digits.c_str(), nullptr, 10));
+    const char* field = record + offset;
+    int at = 0;
+    while (at < ITEM_NUMBER_LENGTH && std::isspace(static_cast<unsigned char>(field[at]))) {
+        ++at;
+    }
+    bool negative = false;
+    if (at < ITEM_NUMBER_LENGTH && (field[at] == '+' || field[at] == '-')) {
+        negative = field[at] == '-';
+        ++at;
+    }
+    // At most eight digits: the value stays far inside an int.
+    int value = 0;
+    for (; at < ITEM_NUMBER_LENGTH && field[at] >= '0' && field[at] <= '9'; ++at) {
+        value = value * 10 + (field[at] - '0');
+    }
+    return negative ? -value : value;
 }
 
 std::string symbol(const char* record)
@@ -110,12 +126,18 @@ MasterData::MasterData() : masterData_t()
 
 MasterData::~MasterData() {}
 
-void MasterData::set(const char* record)
+int MasterData::set(const char* record, size_t length)
 {
     if (record == nullptr) {
         tools::CLogger::getInstance()->error("no master record given", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__,
                                              __FUNCTION__);
-        return;
+        return -1;
+    }
+    if (length < static_cast<size_t>(RECORD_SIZE)) {
+        tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                             "master record of %zu bytes is shorter than %d bytes, ignored", length,
+                                             RECORD_SIZE);
+        return -1;
     }
     opaqueField = text(record, OPAQUE_OFFSET, OPAQUE_LENGTH);
     manufacturerPrim = unsignedWord(record, MANUFACTURER_PRIM_OFFSET);
@@ -146,6 +168,7 @@ void MasterData::set(const char* record)
     itemSubtype = found == itemSubtypeMap.end() ? ITEM_SUBTYPE_UNKNOWN : found->second;
 
     LOGGER(itemDescription, tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+    return 0;
 }
 
 void MasterData::setDirect(const masterData_t& record)

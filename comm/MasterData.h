@@ -1,6 +1,7 @@
 #ifndef NORVANE_COMM_MASTERDATA_H
 #define NORVANE_COMM_MASTERDATA_H
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -104,8 +105,10 @@ public:
     MasterData& operator=(const MasterData& other) = default;
     virtual ~MasterData();
 
-    // Decodes the RECORD_SIZE bytes at `record`; `raw` stays as it was.
-    void set(const char* record);
+    // Decodes the first RECORD_SIZE of the `length` bytes at `record`; `raw`
+    // stays as it was. 0; -1 for a missing or shorter record, which is
+    // logged and changes no field.
+    int set(const char* record, size_t length);
     // Takes every field of the plain record, `raw` included.
     void setDirect(const masterData_t& record);
     std::string get() const;

@@ -1,15 +1,13 @@
 #include "simulation/CMonotonicClock.h"
 
-#include <chrono>
+#include "tools/ClockSource.h"
 
 namespace norvane {
 namespace simulation {
 
-uint64_t CMonotonicClock::nowMicroseconds()
+struct timespec CMonotonicClock::now() const
 {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return tools::ClockSource::getInstance()->now();
 }
 
 } // namespace simulation

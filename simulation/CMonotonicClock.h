@@ -1,15 +1,16 @@
 #ifndef NORVANE_SIMULATION_CMONOTONICCLOCK_H
 #define NORVANE_SIMULATION_CMONOTONICCLOCK_H
 
-#include "simulation/ISimulationClock.h"
+#include "tools/IMonotonicClock.h"
 
 namespace norvane {
 namespace simulation {
 
-// The monotonic clock of the machine: the simulation's time in a local run.
-class CMonotonicClock : public ISimulationClock {
+// The monotonic clock of the process (tools::ClockSource) as the time of a
+// simulation: the simulation's time in a local run.
+class CMonotonicClock : public tools::IMonotonicClock {
 public:
-    uint64_t nowMicroseconds() override;
+    struct timespec now() const override;
 };
 
 } // namespace simulation

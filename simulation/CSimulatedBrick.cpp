@@ -15,7 +15,7 @@ const char* const PING = "ping";
 const size_t SERIAL_SIZE = 16;
 } // namespace
 
-CSimulatedBrick::CSimulatedBrick(int address, std::shared_ptr<ISimulationClock> clock, const identity_t& identity)
+CSimulatedBrick::CSimulatedBrick(int address, std::shared_ptr<tools::IMonotonicClock> clock, const identity_t& identity)
     : CSimulatedDevice(address, clock), identity_(identity)
 {
 }

@@ -36,7 +36,7 @@ public:
         int resetCause = 0;
     };
 
-    CSimulatedBrick(int address, std::shared_ptr<ISimulationClock> clock, const identity_t& identity);
+    CSimulatedBrick(int address, std::shared_ptr<tools::IMonotonicClock> clock, const identity_t& identity);
     virtual ~CSimulatedBrick();
 
     const identity_t& identity() const;

@@ -11,7 +11,7 @@ namespace simulation {
 using protocols::application_protocol_type_t;
 using protocols::IApplicationMsg;
 
-CSimulatedDevice::CSimulatedDevice(int address, std::shared_ptr<ISimulationClock> clock)
+CSimulatedDevice::CSimulatedDevice(int address, std::shared_ptr<tools::IMonotonicClock> clock)
     : address__(address), present__(true), clock__(clock), port__(faults__)
 {
     port__.setMessageHandler([this](const std::vector<uint8_t>& bytes) { takeMessage__(bytes); });
@@ -52,7 +52,7 @@ int CSimulatedDevice::busRead(uint8_t* buf, int len)
     if (faults__.silence.fire()) {
         return -1;
     }
-    return port__.read(buf, len, clock__->nowMicroseconds());
+    return port__.read(buf, len, clock__->microseconds());
 }
 
 void CSimulatedDevice::queueReply(IApplicationMsg& msg)
@@ -66,17 +66,17 @@ void CSimulatedDevice::queueReply(IApplicationMsg& msg)
     if (size > 0) {
         msg.serialize(reinterpret_cast<char*>(bytes.data() + 1), static_cast<int>(size));
     }
-    port__.queueMessage(bytes, clock__->nowMicroseconds() + faults__.replyDelayMicroseconds);
+    port__.queueMessage(bytes, clock__->microseconds() + faults__.replyDelayMicroseconds);
 }
 
 void CSimulatedDevice::queueTransportMessage(const std::vector<uint8_t>& bytes)
 {
-    port__.queueMessage(bytes, clock__->nowMicroseconds() + faults__.replyDelayMicroseconds);
+    port__.queueMessage(bytes, clock__->microseconds() + faults__.replyDelayMicroseconds);
 }
 
 void CSimulatedDevice::queueRawPacket(const std::vector<uint8_t>& packet)
 {
-    port__.queueRawPacket(packet, clock__->nowMicroseconds() + faults__.replyDelayMicroseconds);
+    port__.queueRawPacket(packet, clock__->microseconds() + faults__.replyDelayMicroseconds);
 }
 
 DeviceFaults& CSimulatedDevice::faults()
@@ -94,12 +94,23 @@ const std::vector<CSimulatedDevice::received_t>& CSimulatedDevice::received() co
     return received__;
 }
 
+std::vector<std::string> CSimulatedDevice::receivedTexts() const
+{
+    std::vector<std::string> texts;
+    for (const received_t& message : received__) {
+        if (message.protocol == protocols::APP_PROT_TYPE_ASCII_SERVICE) {
+            texts.emplace_back(message.bytes.begin(), message.bytes.end());
+        }
+    }
+    return texts;
+}
+
 void CSimulatedDevice::clearReceived()
 {
     received__.clear();
 }
 
-ISimulationClock& CSimulatedDevice::clock()
+tools::IMonotonicClock& CSimulatedDevice::clock()
 {
     return *clock__;
 }

@@ -3,12 +3,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "comm/protocols/application/IApplicationMsg.h"
 #include "simulation/CDevicePacketPort.h"
 #include "simulation/DeviceFaults.h"
-#include "simulation/ISimulationClock.h"
+#include "tools/IMonotonicClock.h"
 
 namespace norvane {
 namespace simulation {
@@ -25,7 +26,7 @@ public:
         std::vector<uint8_t> bytes;
     };
 
-    CSimulatedDevice(int address, std::shared_ptr<ISimulationClock> clock);
+    CSimulatedDevice(int address, std::shared_ptr<tools::IMonotonicClock> clock);
     virtual ~CSimulatedDevice();
 
     // The I2C address the device answers on; subclasses may change it.
@@ -49,8 +50,10 @@ public:
     DeviceFaults& faults();
     CDevicePacketPort& port();
     const std::vector<received_t>& received() const;
+    // The ASCII service command lines received, in order, as they were on the wire.
+    std::vector<std::string> receivedTexts() const;
     void clearReceived();
-    ISimulationClock& clock();
+    tools::IMonotonicClock& clock();
 
 protected:
     // A message from the controller, parsed by protocol. The default ignores it.
@@ -66,7 +69,7 @@ private:
 
     int address__;
     bool present__;
-    std::shared_ptr<ISimulationClock> clock__;
+    std::shared_ptr<tools::IMonotonicClock> clock__;
     DeviceFaults faults__;
     CDevicePacketPort port__;
     std::vector<received_t> received__;

@@ -3,10 +3,12 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tools/CommandLine.h"
 #include "tools/Configuration.h"
@@ -37,6 +39,9 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
+    // The full path of a file below the folder.
+    std::string file(const std::string& relative) const { return path + "/" + relative; }
+
     // Writes a file below the folder, making its parent folders.
     std::string write(const std::string& relative, const std::string& content)
     {
@@ -44,6 +49,11 @@ public:
         tools::CommandLine::run({"mkdir", "-p", full.substr(0, full.rfind('/'))});
         std::ofstream(full) << content;
         return full;
+    }
+
+    std::string writeBytes(const std::string& relative, const std::vector<uint8_t>& bytes)
+    {
+        return write(relative, std::string(bytes.begin(), bytes.end()));
     }
 
     // A shell script of the given commands that may be run.

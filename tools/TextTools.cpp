@@ -3,9 +3,8 @@
 namespace norvane {
 namespace tools {
 
-std::string TextTools::trimmed(const std::string& text)
+std::string TextTools::trimmed(const std::string& text, const char* blanks)
 {
-    const char* blanks = " \t\r\n";
     size_t first = text.find_first_not_of(blanks);
     if (first == std::string::npos) {
         return std::string();

@@ -9,8 +9,9 @@ namespace tools {
 // Small operations on texts read from files.
 class TextTools {
 public:
-    // The text without the blanks (space, tab, CR, LF) at its start and end.
-    static std::string trimmed(const std::string& text);
+    // The text without the blanks (by default space, tab, CR, LF) at its
+    // start and end.
+    static std::string trimmed(const std::string& text, const char* blanks = " \t\r\n");
 };
 
 } // namespace tools

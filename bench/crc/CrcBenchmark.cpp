@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/RunTimesReporter.h"
 #include "tools/crc/CCrc16Calculator.h"
 #include "tools/crc/CCrc8Calculator.h"
 
+using norvane::bench::RunTimesReporter;
 using norvane::common::crc::CCrc16Calculator;
 using norvane::common::crc::CCrc8Calculator;
 
@@ -120,31 +122,13 @@ BENCHMARK(BM_Crc16Bitwise)->Arg(PACKET_SIZE)->Arg(BUFFER_SIZE);
 BENCHMARK(BM_Crc8Table)->Arg(PACKET_SIZE)->Arg(BUFFER_SIZE);
 BENCHMARK(BM_Crc8Bitwise)->Arg(PACKET_SIZE)->Arg(BUFFER_SIZE);
 
-// Prints the usual table and keeps each run's time per iteration by name.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-
-    std::map<std::string, double> times;
-};
-
-void printRatio(const RatioReporter& reporter, const char* label, const std::string& table,
+void printRatio(const RunTimesReporter& reporter, const char* label, const std::string& table,
                 const std::string& bitwise)
 {
-    auto t = reporter.times.find(table);
-    auto b = reporter.times.find(bitwise);
-    if (t == reporter.times.end() || b == reporter.times.end() || b->second <= 0.0) {
-        return;
+    double ratio = 0.0;
+    if (reporter.ratio(table, bitwise, &ratio)) {
+        printf("%s: table/bitwise = %.2f\n", label, ratio);
     }
-    printf("%s: table/bitwise = %.2f\n", label, t->second / b->second);
 }
 
 // Both ways must agree before their times mean anything.
@@ -175,7 +159,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    RatioReporter reporter;
+    RunTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/RunTimesReporter.h"
 #include "db/CDatabase.h"
 #include "db/query/CDbQSelect.h"
 #include "testsupport/TestDatabase.h"
 #include "tools/CLogger.h"
 
+using norvane::bench::RunTimesReporter;
 using norvane::database::CDatabase;
 using norvane::database::CDataset;
 using norvane::database::CDbField;
@@ -112,22 +114,6 @@ void BM_PlainFetch(benchmark::State& state)
 BENCHMARK(BM_Datasets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFetch)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table and keeps each run's time per iteration by name.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -150,14 +136,13 @@ int main(int argc, char** argv)
     }
     database = own.get();
 
-    RatioReporter reporter;
+    RunTimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    auto datasets = reporter.times.find("BM_Datasets");
-    auto plain = reporter.times.find("BM_PlainFetch");
-    if (datasets != reporter.times.end() && plain != reporter.times.end() && plain->second > 0.0) {
-        printf("%d rows of %d columns: datasets/plain fetch = %.2f\n", ROWS, COLUMNS, datasets->second / plain->second);
+    double ratio = 0.0;
+    if (reporter.ratio("BM_Datasets", "BM_PlainFetch", &ratio)) {
+        printf("%d rows of %d columns: datasets/plain fetch = %.2f\n", ROWS, COLUMNS, ratio);
     }
     return 0;
 }

@@ -11,8 +11,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -20,11 +18,11 @@
 #include "comm/protocols/CCom.h"
 #include "hardware/brain/BoardBus.h"
 #include "hardware/brain/Brain.h"
-#include "hardware/common/Delay.h"
-#include "simulation/CManualClock.h"
 #include "simulation/chain/CSimulatedChain.h"
+#include "testsupport/InstantDelay.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/TempFolder.h"
 #include "tools/CLogger.h"
-#include "tools/Configuration.h"
 
 namespace norvane {
 namespace {
@@ -97,22 +95,17 @@ long leastBytes(long* addressable)
 struct Board {
     Board()
     {
-        char pattern[] = "/tmp/detection-bench-XXXXXX";
-        folder = ::mkdtemp(pattern);
-        std::ofstream(folder + "/sync.bin") << "sync";
-        std::ofstream(folder + "/ruvo.conf") << "board_kind = simulated\nboard_simulation_folder = " << folder
-                                             << "/board\npru_firmware = " << folder << "/sync.bin\n";
-        tools::Configuration::getInstance()->load(folder + "/ruvo.conf");
-        hardware::CSimulatedPruDriver::getInstance()->setClock([] { return uint64_t(0); });
-        hardware::Delay::getInstance()->replace([](long) {});
+        folder.write("sync.bin", "sync");
+        folder.configure("board_kind = simulated\nboard_simulation_folder = " + folder.path +
+                         "/board\npru_firmware = " + folder.path + "/sync.bin\n");
+        hardware::CSimulatedPruDriver::getInstance()->setClock(&pruClock);
         tools::CLogger::getInstance()->setLogLevel(tools::LOG_LEVEL_OFF);
     }
-    ~Board()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    std::string folder;
+    ~Board() { hardware::CSimulatedPruDriver::getInstance()->setClock(nullptr); }
+    testsupport::TempFolder folder;
+    testsupport::InstantDelay instant;
+    // The PRU time base stands still.
+    testsupport::ManualClock pruClock;
 };
 
 void BM_DetectChain(benchmark::State& state)
@@ -126,11 +119,10 @@ void BM_DetectChain(benchmark::State& state)
     size_t bases = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        simulation::CSimulatedChain chain(std::make_shared<simulation::CManualClock>());
+        simulation::CSimulatedChain chain(std::make_shared<testsupport::ManualClock>());
         chain.parse(json);
         hardware::BoardBus::getInstance()->replace(&chain.bus());
         hardware::Brain* brain = new hardware::Brain();
-        brain->baseI2c()->setSleeper([](unsigned int) {});
         chain.bus().resetStatistics();
         state.ResumeTiming();
 

@@ -16,6 +16,7 @@
 #include "simulation/CSimulatedBrick.h"
 #include "simulation/CSimulatedBus.h"
 #include "system/interfaces/i2c/CI2cAddress.h"
+#include "testsupport/InstantDelay.h"
 
 using namespace norvane;
 
@@ -52,9 +53,9 @@ void BM_MessageToBrick(benchmark::State& state)
     auto brick =
         std::make_shared<simulation::CSimulatedBrick>(BRICK_ADDRESS, clock, simulation::CSimulatedBrick::identity_t());
     bus->attach(brick);
+    testsupport::InstantDelay instant;
     protocols::CCom com(bus, new protocols::CRuvoTrans());
     com.setMode(interfaces::INTERFACE_SUBTYPE_MASTER);
-    com.setSleeper([](unsigned int) {});
     interfaces::CI2cAddress address(BRICK_ADDRESS);
 
     std::vector<char> bytes(static_cast<size_t>(payload), 0x5A);

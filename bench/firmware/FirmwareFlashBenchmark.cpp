@@ -16,11 +16,11 @@
 
 #include "comm/protocols/CCom.h"
 #include "comm/protocols/application/bootloader/RuvoBL.h"
-#include "simulation/CManualClock.h"
 #include "simulation/CSimulatedBus.h"
 #include "simulation/bootloader/CBootloaderSession.h"
 #include "simulation/bootloader/CFirmwareImageBuilder.h"
 #include "simulation/bootloader/CSimulatedBootloader.h"
+#include "testsupport/ManualClock.h"
 #include "tools/CLogger.h"
 
 using namespace norvane;
@@ -64,14 +64,14 @@ std::string imagePath()
 
 measurement_t flashOnce()
 {
-    auto clock = std::make_shared<simulation::CManualClock>();
+    auto clock = std::make_shared<testsupport::ManualClock>();
     auto* bus = new simulation::CSimulatedBus();
     auto device = std::make_shared<simulation::CSimulatedBootloader>(BOOTLOADER_ADDRESS, clock);
     bus->attach(device);
     protocols::CCom com(bus, protocols::CTransporterFactory::getInstance(protocols::TRANS_PROT_RUVO));
     com.setMode(interfaces::INTERFACE_SUBTYPE_MASTER);
     simulation::CBootloaderSession session(com, BOOTLOADER_ADDRESS, *clock,
-                                           [&clock] { clock->advance(TURN_MICROSECONDS); });
+                                           [&clock] { clock->advanceMicroseconds(TURN_MICROSECONDS); });
     CRuvoBL client(imagePath(), BOOTLOADER_ADDRESS);
     measurement_t m;
     m.done = session.run(client, MAX_TURNS) == 1 && device->model().applicationValid();
@@ -79,7 +79,7 @@ measurement_t flashOnce()
     m.transfers = bus->statistics().writes + bus->statistics().reads;
     // The loop polls once per turn; a turn that took no reply polled in vain.
     m.emptyPolls = session.statistics().turns - session.statistics().repliesTaken;
-    m.simulatedSeconds = static_cast<double>(clock->nowMicroseconds()) / 1e6;
+    m.simulatedSeconds = static_cast<double>(clock->microseconds()) / 1e6;
     return m;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RunTimesReporter.h"
 #include "parameter/Parameterisable.h"
 
 using namespace norvane::parameter;
@@ -206,117 +207,102 @@ Json::Value parse(const std::string& text)
     return document;
 }
 
-void productFullStorageForm(benchmark::State& state)
+// Each turn builds a document of OBJECTS entries; `fill` writes entry i.
+template <typename F>
+void buildDocuments(benchmark::State& state, F fill)
 {
-    Fixture& f = fixture();
     for (auto _ : state) {
         Json::Value document(Json::arrayValue);
         document.resize(OBJECTS);
         for (int i = 0; i < OBJECTS; ++i) {
-            f.objects[i]->parameters().jsonize(document[i], JSONIZE_FULL);
+            fill(document[i], i);
         }
         benchmark::DoNotOptimize(document);
     }
+}
+
+// Each turn parses the storage text; `read` takes in entry i.
+template <typename F>
+void readDocuments(benchmark::State& state, F read)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        Json::Value document = parse(f.storageText);
+        for (int i = 0; i < OBJECTS; ++i) {
+            read(document[i], i);
+        }
+        benchmark::DoNotOptimize(document);
+    }
+}
+
+void productFullStorageForm(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    buildDocuments(state, [&f](Json::Value& entry, int i) { f.objects[i]->parameters().jsonize(entry, JSONIZE_FULL); });
 }
 
 void plainFullStorageForm(benchmark::State& state)
 {
     Fixture& f = fixture();
-    for (auto _ : state) {
-        Json::Value document(Json::arrayValue);
-        document.resize(OBJECTS);
-        for (int i = 0; i < OBJECTS; ++i) {
-            for (int p = 0; p < PARAMETERS; ++p) {
-                writePlain(document[i], f.plains[i], p);
-            }
+    buildDocuments(state, [&f](Json::Value& entry, int i) {
+        for (int p = 0; p < PARAMETERS; ++p) {
+            writePlain(entry, f.plains[i], p);
         }
-        benchmark::DoNotOptimize(document);
-    }
+    });
 }
 
 void productUpdateForm(benchmark::State& state)
 {
     Fixture& f = fixture();
-    for (auto _ : state) {
-        Json::Value document(Json::arrayValue);
-        document.resize(OBJECTS);
-        for (int i = 0; i < OBJECTS; ++i) {
-            f.objects[i]->parameters().jsonize(document[i], JSONIZE_UPDATE);
-        }
-        benchmark::DoNotOptimize(document);
-    }
+    buildDocuments(state,
+                   [&f](Json::Value& entry, int i) { f.objects[i]->parameters().jsonize(entry, JSONIZE_UPDATE); });
 }
 
 void plainUpdateForm(benchmark::State& state)
 {
     Fixture& f = fixture();
-    for (auto _ : state) {
-        Json::Value document(Json::arrayValue);
-        document.resize(OBJECTS);
-        for (int i = 0; i < OBJECTS; ++i) {
-            for (int p = 0; p < PARAMETERS; ++p) {
-                if (f.plains[i].changed[p]) {
-                    writePlain(document[i], f.plains[i], p);
-                }
+    buildDocuments(state, [&f](Json::Value& entry, int i) {
+        for (int p = 0; p < PARAMETERS; ++p) {
+            if (f.plains[i].changed[p]) {
+                writePlain(entry, f.plains[i], p);
             }
         }
-        benchmark::DoNotOptimize(document);
-    }
+    });
 }
 
 void productWebForm(benchmark::State& state)
 {
     Fixture& f = fixture();
-    for (auto _ : state) {
-        Json::Value document(Json::arrayValue);
-        document.resize(OBJECTS);
-        for (int i = 0; i < OBJECTS; ++i) {
-            f.objects[i]->parameters().view(document[i]["parameter"], VIEW_TYPE_FULL);
-        }
-        benchmark::DoNotOptimize(document);
-    }
+    buildDocuments(state, [&f](Json::Value& entry, int i) {
+        f.objects[i]->parameters().view(entry["parameter"], VIEW_TYPE_FULL);
+    });
 }
 
 void plainWebForm(benchmark::State& state)
 {
     Fixture& f = fixture();
-    for (auto _ : state) {
-        Json::Value document(Json::arrayValue);
-        document.resize(OBJECTS);
-        for (int i = 0; i < OBJECTS; ++i) {
-            Json::Value& form = document[i]["parameter"];
-            for (int p = 0; p < PARAMETERS; ++p) {
-                writePlain(form, f.plains[i], p);
-            }
+    buildDocuments(state, [&f](Json::Value& entry, int i) {
+        Json::Value& form = entry["parameter"];
+        for (int p = 0; p < PARAMETERS; ++p) {
+            writePlain(form, f.plains[i], p);
         }
-        benchmark::DoNotOptimize(document);
-    }
+    });
 }
 
 void productReadBack(benchmark::State& state)
 {
     Fixture& f = fixture();
-    for (auto _ : state) {
-        Json::Value document = parse(f.storageText);
-        for (int i = 0; i < OBJECTS; ++i) {
-            f.objects[i]->parameters().dejsonize(document[i]);
-        }
-        benchmark::DoNotOptimize(document);
-    }
+    readDocuments(state, [&f](Json::Value& entry, int i) { f.objects[i]->parameters().dejsonize(entry); });
 }
 
 void plainReadBack(benchmark::State& state)
 {
     Fixture& f = fixture();
-    for (auto _ : state) {
-        Json::Value document = parse(f.storageText);
-        for (int i = 0; i < OBJECTS; ++i) {
-            for (int p = 0; p < PARAMETERS; ++p) {
-                readPlain(document[i], f.plains[i], p);
-            }
+    readDocuments(state, [&f](Json::Value& entry, int i) {
+        for (int p = 0; p < PARAMETERS; ++p) {
+            readPlain(entry, f.plains[i], p);
         }
-        benchmark::DoNotOptimize(document);
-    }
+    });
 }
 
 void productTakeIn(benchmark::State& state)
@@ -345,39 +331,28 @@ void plainTakeIn(benchmark::State& state)
 }
 
 // Prints, after the usual table, product time / plain time for each form.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public norvane::bench::RunTimesReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            times__[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-
     void Finalize() override
     {
-        ConsoleReporter::Finalize();
+        RunTimesReporter::Finalize();
         std::ostream& out = GetOutputStream();
         out << "\nratio product/plain (" << OBJECTS << " objects x " << PARAMETERS << " parameters)\n";
-        for (const std::map<std::string, double>::value_type& entry : times__) {
+        for (const std::map<std::string, double>::value_type& entry : times()) {
             const std::string prefix = "product/";
             if (entry.first.compare(0, prefix.size(), prefix) != 0) {
                 continue;
             }
             std::string form = entry.first.substr(prefix.size());
-            std::map<std::string, double>::const_iterator plain = times__.find("plain/" + form);
-            if (plain == times__.end() || plain->second <= 0.0) {
+            double value = 0.0;
+            if (!ratio(entry.first, "plain/" + form, &value)) {
                 continue;
             }
             char line[128];
-            snprintf(line, sizeof(line), "  %-20s %6.2f\n", form.c_str(), entry.second / plain->second);
+            snprintf(line, sizeof(line), "  %-20s %6.2f\n", form.c_str(), value);
             out << line;
         }
     }
-
-private:
-    std::map<std::string, double> times__;
 };
 
 } // namespace

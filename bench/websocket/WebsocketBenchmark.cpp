@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +21,8 @@
 #include <vector>
 
 #include "system/interfaces/websocket/CWebsocket.h"
+#include "testsupport/FreePort.h"
+#include "testsupport/TempFolder.h"
 #include "tools/CLogger.h"
 #include "tools/Configuration.h"
 
@@ -50,22 +51,6 @@ std::vector<std::string> makeTexts()
         texts.push_back(text);
     }
     return texts;
-}
-
-int freePort()
-{
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = -1;
-    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    close(probe);
-    return port;
 }
 
 int connectTo(int port)
@@ -340,31 +325,6 @@ void BM_PlainTcp(benchmark::State& state)
 BENCHMARK(BM_Websocket)->Iterations(RUNS)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTcp)->Iterations(RUNS)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A port of this run only, whatever else listens on the machine.
-class PrivatePort {
-public:
-    PrivatePort()
-    {
-        char pattern[] = "/tmp/ruvo-websocket-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            return;
-        }
-        dir__ = pattern;
-        std::ofstream(dir__ + "/ruvo.conf") << "websocket_port = " << freePort() << "\n";
-        Configuration::getInstance()->load(dir__ + "/ruvo.conf");
-    }
-    ~PrivatePort()
-    {
-        if (!dir__.empty()) {
-            unlink((dir__ + "/ruvo.conf").c_str());
-            rmdir(dir__.c_str());
-        }
-    }
-
-private:
-    std::string dir__;
-};
-
 void printRatio()
 {
     auto websocket = secondsPerRun.find("websocket");
@@ -383,7 +343,9 @@ int main(int argc, char** argv)
 {
     // Log lines would measure the terminal, not the server.
     norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
-    PrivatePort port;
+    // A port of this run only, whatever else listens on the machine.
+    norvane::testsupport::TempFolder folder;
+    folder.configure("websocket_port = " + std::to_string(norvane::testsupport::freePort()) + "\n");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

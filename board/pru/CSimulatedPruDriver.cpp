@@ -23,7 +23,7 @@ const unsigned int HOST_INTERRUPT_COUNT = 8;
 
 CSimulatedPruDriver::CSimulatedPruDriver()
     : memory__(nullptr), opened__(false), running__{false, false}, started__{0, 0}, keeper__{-1, -1},
-      owner__(getpid())
+      owner__(getpid()), clock__(nullptr)
 {
 }
 
@@ -51,7 +51,7 @@ uint32_t CSimulatedPruDriver::counterAt(uint64_t elapsedNs)
     return PULSES_PER_CYCLE - static_cast<uint32_t>(pulses % (PULSES_PER_CYCLE + 1));
 }
 
-void CSimulatedPruDriver::setClock(clock_function_t clock)
+void CSimulatedPruDriver::setClock(const tools::IMonotonicClock* clock)
 {
     clock__ = clock;
 }
@@ -65,7 +65,7 @@ void CSimulatedPruDriver::update()
 {
     for (int core = 0; core < CORE_COUNT; ++core) {
         if (running__[core]) {
-            uint64_t now = clock__ ? clock__() : monotonicNs__();
+            uint64_t now = clock__ != nullptr ? clock__->nanoseconds() : monotonicNs__();
             *counter__(core) = counterAt(now - started__[core]);
         }
     }
@@ -131,10 +131,10 @@ int CSimulatedPruDriver::execProgram(int prunum, const char* filename)
         return -1;
     }
     stopTimeBase__(prunum);
-    started__[prunum] = clock__ ? clock__() : monotonicNs__();
+    started__[prunum] = clock__ != nullptr ? clock__->nanoseconds() : monotonicNs__();
     running__[prunum] = true;
     update();
-    if (!clock__) {
+    if (clock__ == nullptr) {
         startTimeBase__(prunum);
     }
     return 0;

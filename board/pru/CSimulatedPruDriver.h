@@ -5,9 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 #include "board/pru/IPruDriver.h"
+#include "tools/IMonotonicClock.h"
 #include "tools/singleton/TSingleton.h"
 
 namespace norvane {
@@ -26,15 +26,13 @@ public:
     static constexpr size_t DATA_RAM_SIZE = 0x2000;
     static constexpr int CORE_COUNT = 2;
 
-    // Nanoseconds of a monotonic clock.
-    typedef std::function<uint64_t()> clock_function_t;
-
     // The counter after `elapsedNs` of running.
     static uint32_t counterAt(uint64_t elapsedNs);
 
     // Replaces the monotonic clock; null restores it. With a replaced clock
     // no process keeps the time base running: `update` writes it.
-    void setClock(clock_function_t clock);
+    // The clock is not owned and must outlive its use here.
+    void setClock(const tools::IMonotonicClock* clock);
     // Writes the counter of every running core from the clock now.
     void update();
     bool isRunning(int prunum) const;
@@ -67,7 +65,7 @@ private:
     uint64_t started__[CORE_COUNT];
     pid_t keeper__[CORE_COUNT];
     pid_t owner__;
-    clock_function_t clock__;
+    const tools::IMonotonicClock* clock__;
 };
 
 } // namespace hardware

@@ -8,9 +8,11 @@
 #include <cerrno>
 
 #include "board/pru/Pru.h"
+#include "testsupport/ManualClock.h"
 #include "testsupport/TempFolder.h"
 
 using namespace norvane::hardware;
+using norvane::testsupport::ManualClock;
 using norvane::testsupport::TempFolder;
 
 namespace {
@@ -29,6 +31,8 @@ protected:
     TempFolder folder;
     std::string firmware;
     CSimulatedPruDriver* driver = CSimulatedPruDriver::getInstance();
+    // A clock for the driver that moves only when the test moves it.
+    ManualClock clock;
 };
 
 TEST_F(CSimulatedPruDriverTest, TheCounterRunsDownOncePerCycleWithTheClock)
@@ -52,8 +56,8 @@ TEST_F(CSimulatedPruDriverTest, TheCounterRunsDownOncePerCycleWithTheClock)
 
 TEST_F(CSimulatedPruDriverTest, AStartedCoreShowsTheTimeBaseInItsDataMemory)
 {
-    uint64_t now = 5000000000ull;
-    driver->setClock([&now]() { return now; });
+    clock.advance(5, 0);
+    driver->setClock(&clock);
     Pru pru(0);
     ASSERT_EQ(pru.start(firmware.c_str()), 0);
     ASSERT_NE(pru.pruDataMem_int, nullptr);
@@ -61,10 +65,10 @@ TEST_F(CSimulatedPruDriverTest, AStartedCoreShowsTheTimeBaseInItsDataMemory)
     EXPECT_EQ(driver->timeBaseProcess(0), -1);
     EXPECT_EQ(pru.pruDataMem_int[0], 49940u);
 
-    now += 1000000;
+    clock.advanceMicroseconds(1000);
     driver->update();
     EXPECT_EQ(pru.pruDataMem_int[0], 49890u);
-    now += 997800000;
+    clock.advanceMicroseconds(997800);
     driver->update();
     EXPECT_EQ(pru.pruDataMem_int[0], 0u);
 
@@ -86,7 +90,7 @@ TEST_F(CSimulatedPruDriverTest, CallsOutOfOrderOrWithBadArgumentsFail)
     EXPECT_EQ(driver->pruintcInit(nullptr), -1);
     EXPECT_EQ(driver->mapPrumem(PRUSS0_SHARED_DATARAM, &memory), -1);
     EXPECT_EQ(driver->mapPrumem(PRUSS0_PRU1_DATARAM, nullptr), -1);
-    driver->setClock([]() { return 0ull; });
+    driver->setClock(&clock);
     EXPECT_EQ(driver->execProgram(0, (folder.path + "/missing.bin").c_str()), -1);
     EXPECT_EQ(driver->execProgram(0, folder.write("empty.bin", "").c_str()), -1);
     EXPECT_EQ(driver->execProgram(2, firmware.c_str()), -1);

@@ -44,10 +44,24 @@ int CInteroffice::send(Address sender, Address receiver, ICommand* command)
 
 void CInteroffice::flush__()
 {
-    while (!txQueue__.empty() && outbox__->send(txQueue__.front()) == COutbox::SEND_RESULT_SENT) {
-        delete txQueue__.front();
-        txQueue__.pop_front();
+    while (sendOne__()) {
     }
+}
+
+bool CInteroffice::sendOne__()
+{
+    // A refused message is dropped and does not count: the next one may go.
+    while (!txQueue__.empty()) {
+        COutbox::send_result_t result = outbox__->sendOrDrop(txQueue__.front(), "not sent");
+        if (result == COutbox::SEND_RESULT_RETRY) {
+            return false;
+        }
+        txQueue__.pop_front();
+        if (result == COutbox::SEND_RESULT_SENT) {
+            return true;
+        }
+    }
+    return false;
 }
 
 IMessage* CInteroffice::receive()
@@ -75,10 +89,7 @@ void CInteroffice::task()
         outbox__->connect();
         return;
     }
-    if (!txQueue__.empty() && outbox__->send(txQueue__.front()) == COutbox::SEND_RESULT_SENT) {
-        delete txQueue__.front();
-        txQueue__.pop_front();
-    }
+    sendOne__();
 }
 
 size_t CInteroffice::numInMessages() const

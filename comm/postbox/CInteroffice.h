@@ -26,13 +26,14 @@ public:
     virtual ~CInteroffice();
 
     // 0 when the message was sent or waits to be sent; -1 without an outbox
-    // or for a message too long for a queue (logged). The command stays the
-    // caller's.
+    // or for a message that the queue can never take (logged). The command
+    // stays the caller's.
     int send(Address sender, Address receiver, ICommand* command);
     // The oldest received message, or null; the caller owns it.
     IMessage* receive();
     // One turn: at most one message in; then a connection attempt while the
-    // outbox is not connected, else at most one waiting message out.
+    // outbox is not connected, else at most one waiting message out (those
+    // refused for good before it are dropped with a log line).
     void task();
     size_t numInMessages() const;
     // Messages that wait to leave.
@@ -42,8 +43,12 @@ private:
     CInteroffice(const CInteroffice&) = delete;
     CInteroffice& operator=(const CInteroffice&) = delete;
 
-    // Sends waiting messages, oldest first, until the queue takes no more.
+    // Sends waiting messages, oldest first, until the queue takes no more;
+    // messages the queue refuses for good are dropped on the way.
     void flush__();
+    // Sends the oldest waiting message that the queue does not refuse for
+    // good; true when one left.
+    bool sendOne__();
 
     CInbox* inbox__;
     COutbox* outbox__;

@@ -1,5 +1,7 @@
 #include "comm/postbox/COutbox.h"
 
+#include <cstring>
+
 #include "comm/message/CJsonText.h"
 #include "tools/CLogger.h"
 
@@ -30,39 +32,63 @@ COutbox::send_result_t COutbox::send(IMessage* message)
     if (text.size() > static_cast<size_t>(MESSAGE_LENGTH_MAX)) {
         return SEND_RESULT_REFUSED;
     }
-    if (connectionState__ != CONNECTED || interface_->send(text.data(), static_cast<int>(text.size())) != 0) {
+    if (connectionState__ != CONNECTED) {
         return SEND_RESULT_RETRY;
     }
-    return SEND_RESULT_SENT;
+    int result = interface_->send(text.data(), static_cast<int>(text.size()));
+    if (result == 0) {
+        return SEND_RESULT_SENT;
+    }
+    return result == interfaces::CMessageQueue::SEND_QUEUE_FULL ? SEND_RESULT_RETRY : SEND_RESULT_REFUSED;
+}
+
+COutbox::send_result_t COutbox::sendOrDrop(IMessage* message, const char* refusal)
+{
+    send_result_t result = send(message);
+    if (result == SEND_RESULT_SENT) {
+        delete message;
+    } else if (result == SEND_RESULT_REFUSED) {
+        drop__(message, refusal);
+    }
+    return result;
 }
 
 int COutbox::sendOrKeep(IMessage* message, bool now, waiting_t& waiting, const char* refusal)
 {
     if (now && connectionState__ == CONNECTED) {
-        send_result_t result = send(message);
-        if (result == SEND_RESULT_SENT) {
-            delete message;
-            return 0;
-        }
+        send_result_t result = sendOrDrop(message, refusal);
         if (result == SEND_RESULT_RETRY) {
             tools::CLogger::getInstance()->warning(
                 tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                 "queue %s takes no message now, kept for a later turn: %s", name.get(),
                 summary(*message, static_cast<size_t>(message->serializedLength())).c_str());
             waiting.push_back(message);
-            return 0;
         }
+        return result == SEND_RESULT_REFUSED ? -1 : 0;
     }
-    size_t length = static_cast<size_t>(message->serializedLength());
-    if (length > static_cast<size_t>(MESSAGE_LENGTH_MAX)) {
-        tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                             "message too long for a queue, %s: %s", refusal,
-                                             summary(*message, length).c_str());
-        delete message;
+    if (message->serializedLength() > MESSAGE_LENGTH_MAX) {
+        drop__(message, refusal);
         return -1;
     }
     waiting.push_back(message);
     return 0;
+}
+
+void COutbox::drop__(IMessage* message, const char* refusal)
+{
+    size_t length = static_cast<size_t>(message->serializedLength());
+    tools::CLogger* logger = tools::CLogger::getInstance();
+    if (length > static_cast<size_t>(MESSAGE_LENGTH_MAX)) {
+        logger->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                      "message too long for a queue, %s: %s", refusal, summary(*message, length).c_str());
+    } else {
+        const auto* queue = dynamic_cast<const interfaces::CMessageQueue*>(interface_);
+        logger->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                      "queue %s refuses the message, %s: %s, cause: %s", name.get(), refusal,
+                      summary(*message, length).c_str(),
+                      queue == nullptr ? "unknown" : std::strerror(queue->lastSendError()));
+    }
+    delete message;
 }
 
 std::string COutbox::summary(const IMessage& message, size_t length)

@@ -18,8 +18,8 @@ public:
 
     enum send_result_t {
         SEND_RESULT_SENT = 0,
-        SEND_RESULT_RETRY = -1,  // not connected or the queue took nothing now: send again later
-        SEND_RESULT_REFUSED = -2 // longer than a queue message can be: never sendable
+        SEND_RESULT_RETRY = -1,  // not connected or the queue is full now: send again later
+        SEND_RESULT_REFUSED = -2 // too long for a queue, or the queue refuses it for good
     };
 
     // The most text one queue message carries.
@@ -38,13 +38,20 @@ public:
     // Messages waiting, oldest first, to leave on a later turn.
     typedef std::list<IMessage*> waiting_t;
 
-    // Takes the message over. With `now` and a connection it is sent at once
-    // and deleted; a queue that takes nothing now keeps it at the end of
+    // Sends the message and deletes it when it left. A message the queue
+    // refuses for good is deleted too, after one error line that ends with
+    // `refusal`, so that it holds up no message behind it. A message that
+    // must wait stays the caller's.
+    send_result_t sendOrDrop(IMessage* message, const char* refusal);
+
+    // Takes the message over. With `now` and a connection it goes as with
+    // sendOrDrop; a queue that takes nothing now keeps it at the end of
     // `waiting` (logged as a warning). Without `now` or a connection it goes
-    // to the end of `waiting` as well. 0 then; -1 for a message too long for
-    // a queue, which is logged as "message too long for a queue, " followed
-    // by `refusal` and deleted: a waiting message must be sendable, or it
-    // would stay first for ever.
+    // to the end of `waiting` as well. 0 then; -1 for a message that can
+    // never be sent, which is deleted after an error line: a message too long
+    // for a queue is logged as "message too long for a queue, " followed by
+    // `refusal`, one the queue refuses as "queue <name> refuses the message, "
+    // followed by `refusal` and the cause.
     int sendOrKeep(IMessage* message, bool now, waiting_t& waiting, const char* refusal);
 
     // What a log line may tell of a message: receiver, command type and size,
@@ -52,6 +59,8 @@ public:
     static std::string summary(const IMessage& message, size_t length);
 
 private:
+    void drop__(IMessage* message, const char* refusal);
+
     postbox_connection_state_t connectionState__;
 };
 

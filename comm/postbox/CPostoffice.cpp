@@ -97,16 +97,23 @@ void CPostoffice::task()
         }
     }
     // The oldest message that can leave now; a message never overtakes an
-    // older one for the same receiver.
-    std::set<const COutbox*> tried;
-    for (auto waiting = txQueue__.begin(); waiting != txQueue__.end(); ++waiting) {
+    // older one for the same receiver. A refused message is dropped and does
+    // not count: the next one may go.
+    std::set<const COutbox*> waitingOutboxes;
+    for (auto waiting = txQueue__.begin(); waiting != txQueue__.end();) {
         COutbox* outbox = getOutbox((*waiting)->receiver());
-        if (outbox == nullptr || !tried.insert(outbox).second) {
+        if (outbox == nullptr || waitingOutboxes.count(outbox) != 0) {
+            ++waiting;
             continue;
         }
-        if (outbox->send(*waiting) == COutbox::SEND_RESULT_SENT) {
-            delete *waiting;
-            txQueue__.erase(waiting);
+        COutbox::send_result_t result = outbox->sendOrDrop(*waiting, "not delivered");
+        if (result == COutbox::SEND_RESULT_RETRY) {
+            waitingOutboxes.insert(outbox);
+            ++waiting;
+            continue;
+        }
+        waiting = txQueue__.erase(waiting);
+        if (result == COutbox::SEND_RESULT_SENT) {
             return;
         }
     }

@@ -29,11 +29,12 @@ public:
     COutbox* getOutbox(Address receiver);
 
     // Takes the message over. 0 when it was sent or waits to be sent; -1 when
-    // it cannot be delivered (no outbox for its receiver, too long for a
-    // queue), after log lines; the message is then deleted.
+    // it cannot be delivered (no outbox for its receiver, refused for good by
+    // the queue), after log lines; the message is then deleted.
     int send(IMessage* message);
     // One turn: a connection attempt for every outbox not connected, then at
-    // most one waiting message out.
+    // most one waiting message out (those refused for good on the way are
+    // dropped with a log line).
     void task();
     // Messages that wait to leave.
     size_t numOutMessages() const;

@@ -1,11 +1,10 @@
 #include "comm/protocols/CCom.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "system/interfaces/CInterfaceFactory.h"
 #include "tools/CLogger.h"
+#include "tools/Delay.h"
 
 namespace norvane {
 namespace protocols {
@@ -14,17 +13,8 @@ using tools::LOG_LEVEL_BASIC;
 using tools::LOG_LEVEL_DEBUG;
 using tools::LOG_LEVEL_OFF;
 
-namespace {
-
-void sleepFor(unsigned int microseconds)
-{
-    usleep(microseconds);
-}
-
-} // namespace
-
 CCom::CCom(interfaces::IInterface* interface, ITransporter* transporter)
-    : interface__(interface), transporter__(transporter), state__(COM_STATE_OK), sleeper__(sleepFor)
+    : interface__(interface), transporter__(transporter), state__(COM_STATE_OK)
 {
     logParts__();
 }
@@ -32,8 +22,7 @@ CCom::CCom(interfaces::IInterface* interface, ITransporter* transporter)
 CCom::CCom(interfaces::interface_type_t interface, const char* name, transport_protocol_t transporter)
     : interface__(interfaces::CInterfaceFactory::getInstance(interface, name)),
       transporter__(CTransporterFactory::getInstance(transporter)),
-      state__(COM_STATE_OK),
-      sleeper__(sleepFor)
+      state__(COM_STATE_OK)
 {
     logParts__();
 }
@@ -83,7 +72,7 @@ com_state_t CCom::send(int cnt)
     while (transporter__->buffersize() > 0) {
         if (transporter__->sendNext(interface__) < 0) {
             ++failures;
-            sleeper__(RETRY_PAUSE_US);
+            tools::Delay::getInstance()->us(RETRY_PAUSE_US);
         }
         if (failures >= MAX_SEND_FAILURES) {
             setState(COM_STATE_COMMUNICATION_ERROR);
@@ -153,11 +142,6 @@ int CCom::broadcast(IApplicationMsg*)
     tools::CLogger::getInstance()->error("CCom::broadcast() is not implemented yet!", LOG_LEVEL_OFF, __FILE__, __LINE__,
                                          __FUNCTION__);
     exit(-1);
-}
-
-void CCom::setSleeper(sleeper_t sleeper)
-{
-    sleeper__ = sleeper ? sleeper : sleeper_t(sleepFor);
 }
 
 } // namespace protocols

@@ -1,8 +1,6 @@
 #ifndef NORVANE_COMM_PROTOCOLS_CCOM_H
 #define NORVANE_COMM_PROTOCOLS_CCOM_H
 
-#include <functional>
-
 #include "comm/protocols/application/IApplicationMsg.h"
 #include "comm/protocols/transport/CTransporterFactory.h"
 #include "comm/protocols/transport/ITransporter.h"
@@ -21,10 +19,9 @@ enum com_state_t : int { COM_STATE_OK = 0, COM_STATE_COMMUNICATION_ERROR = 1, CO
 // COM_STATE_OK; delete msg; then poll receive(addr) for the reply.
 class CCom {
 public:
-    // Waits between two tries of a failed packet; tests replace it.
-    using sleeper_t = std::function<void(unsigned int microseconds)>;
     // Failed sends within one send() after which the message is given up.
     static constexpr int MAX_SEND_FAILURES = 3;
+    // The wait between two tries of a failed packet (tools::Delay).
     static constexpr unsigned int RETRY_PAUSE_US = 20000;
 
     CCom(interfaces::IInterface* interface, ITransporter* transporter);
@@ -46,8 +43,6 @@ public:
     int task();
     int broadcast(IApplicationMsg* msg);
 
-    void setSleeper(sleeper_t sleeper);
-
 private:
     CCom(const CCom&);
     CCom& operator=(const CCom&);
@@ -57,7 +52,6 @@ private:
     interfaces::IInterface* interface__;
     ITransporter* transporter__;
     com_state_t state__;
-    sleeper_t sleeper__;
 };
 
 } // namespace protocols

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "testsupport/CapturedOutput.h"
 
@@ -29,7 +32,7 @@ public:
     MasterData decoded() const
     {
         MasterData data;
-        capturedOutput([&] { data.set(bytes); });
+        capturedOutput([&] { EXPECT_EQ(data.set(bytes, sizeof(bytes)), 0); });
         return data;
     }
 
@@ -64,8 +67,10 @@ TEST(MasterDataTest, DecodesEveryField)
     }
     MasterData data;
     data.raw = "kept";
-    std::string log = capturedOutput([&] { data.set(record.bytes); });
+    int result = -1;
+    std::string log = capturedOutput([&] { result = data.set(record.bytes, sizeof(record.bytes)); });
 
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(data.opaqueField, "OPAQUEOPAQUEOPAQ");
     EXPECT_EQ(data.manufacturerPrim, 258);
     EXPECT_EQ(data.manufacturerSec, 0xFFFE);
@@ -154,10 +159,99 @@ TEST(MasterDataTest, DefaultsAndPlainRecord)
     EXPECT_EQ(data.psuVoltage, -7);
     EXPECT_EQ(data.timeFactorMaxExponent, 12);
     EXPECT_EQ(data.symbolID, "001002003004005006");
+}
 
-    std::string log = capturedOutput([&] { data.set(nullptr); });
+// Every field as one text, to see that nothing changed.
+std::string fields(const MasterData& data)
+{
+    std::ostringstream out;
+    out << data.raw << '|' << data.opaqueField << '|' << data.manufacturerPrim << '|' << data.manufacturerSec << '|'
+        << data.itemNumberPrim << '|' << data.itemNumberSec << '|' << data.itemDescription << '|'
+        << data.itemSubtype << '|' << data.itemType << '|' << data.itemPreconfigurable << '|'
+        << data.numItemConfigUpdates << '|' << data.reserved << '|' << data.hwRevision << '|' << data.psuVoltage
+        << '|' << data.psuPower << '|' << data.manufacturerData << '|' << data.timeFactorMinValue << '|'
+        << data.timeFactorMinExponent << '|' << data.timeFactorMaxValue << '|' << data.timeFactorMaxExponent << '|'
+        << data.symbolID;
+    return out.str();
+}
+
+TEST(MasterDataTest, MissingOrShortRecordIsRefusedAndChangesNothing)
+{
+    MasterData data = Record()
+                          .text(0, "OPAQUE")
+                          .byte(16, 0x01)
+                          .text(20, "123")
+                          .text(36, "Box BAV")
+                          .byte(56, 4)
+                          .byte(62, 0xF6)
+                          .byte(95, 7)
+                          .decoded();
+    data.raw = "raw";
+    const std::string before = fields(data);
+
+    // Exactly as long as it says, so that reading past its end is caught.
+    std::vector<char> shortRecord(MasterData::RECORD_SIZE - 1, '9');
+    struct Case {
+        const char* record;
+        size_t length;
+        const char* line;
+    } cases[] = {
+        {nullptr, MasterData::RECORD_SIZE, "no master record given"},
+        {nullptr, 0, "no master record given"},
+        {shortRecord.data(), shortRecord.size(), "master record of 95 bytes is shorter than 96 bytes, ignored"},
+        {shortRecord.data(), 0, "master record of 0 bytes is shorter than 96 bytes, ignored"},
+    };
+    for (const Case& c : cases) {
+        int result = 0;
+        std::string log = capturedOutput([&] { result = data.set(c.record, c.length); });
+        EXPECT_EQ(result, -1) << c.line;
+        EXPECT_TRUE(contains(log, c.line)) << log;
+        EXPECT_EQ(fields(data), before) << c.line;
+    }
+
+    // A longer block read from a device: its first RECORD_SIZE bytes are the record.
+    std::vector<char> longer(MasterData::RECORD_SIZE + 32, 0);
+    std::memcpy(longer.data() + 20, "42", 2);
+    longer[MasterData::RECORD_SIZE] = 'x';
+    int result = -1;
+    capturedOutput([&] { result = data.set(longer.data(), longer.size()); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(data.itemNumberPrim, 42);
+    EXPECT_EQ(data.itemType, ITEM_TYPE_BRAIN);
+    EXPECT_EQ(data.symbolID, "000000000000000000");
     EXPECT_EQ(data.get(), "raw");
-    EXPECT_TRUE(contains(log, "no master record given")) << log;
+}
+
+TEST(MasterDataTest, ItemNumbersAreReadWithinTheirEightBytes)
+{
+    struct Case {
+        std::string field;
+        int number;
+    } cases[] = {
+        {"00012345", 12345},
+        {"  -42xyz", -42},
+        {"   +7   ", 7},
+        {"12345678", 12345678},
+        {"99999999", 99999999},
+        {"-9999999", -9999999},
+        {"       1", 1},
+        {"        ", 0},
+        {std::string("12\0" "45678", 8), 12},
+        {"- 5     ", 0},
+        {"abc12345", 0},
+        {std::string(8, '\0'), 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.field.size(), 8u);
+        // Digits all around: a reading that ran over the field's end would take them in.
+        Record record;
+        std::memset(record.bytes + 20, '9', 33);
+        std::memcpy(record.bytes + 20, c.field.data(), 8);
+        std::memcpy(record.bytes + 28, c.field.data(), 8);
+        MasterData data = record.decoded();
+        EXPECT_EQ(data.itemNumberPrim, c.number) << c.field;
+        EXPECT_EQ(data.itemNumberSec, c.number) << c.field;
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/msg.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "comm/commands/CCommand.h"
@@ -42,23 +44,25 @@ std::unique_ptr<ICommand> numbered(int number, const std::string& payload = std:
     return command;
 }
 
-// The log lines written by the given source folder.
-std::string linesFrom(const std::string& log, const std::string& folder)
-{
-    std::istringstream lines(log);
-    std::string result;
-    for (std::string line; std::getline(lines, line);) {
-        if (contains(line, folder)) {
-            result += line + "\n";
-        }
-    }
-    return result;
-}
-
 int subjectOf(IMessage* message)
 {
     std::unique_ptr<ICommand> command(message->cmd());
     return command->subject();
+}
+
+// Room for short messages; a message longer than this the queue can never take.
+const int QUEUE_BYTES = 2000;
+
+// Lowers the byte limit of an existing queue; false when that fails.
+bool shrink(const char* name, int bytes)
+{
+    CMessageQueue queue(name);
+    msqid_ds status;
+    if (queue.open(INTERFACE_SUBTYPE_CLIENT) != 0 || msgctl(queue.id, IPC_STAT, &status) != 0) {
+        return false;
+    }
+    status.msg_qbytes = static_cast<msglen_t>(bytes);
+    return msgctl(queue.id, IPC_SET, &status) == 0;
 }
 
 class PostboxTest : public ::testing::Test {
@@ -289,7 +293,7 @@ TEST_F(PostboxTest, PostofficeKeepsEachReceiversOrder)
     EXPECT_EQ(subjectOf(received.get()), 2);
 }
 
-TEST_F(PostboxTest, MessageToAQueueThatIsGoneIsKeptAndLoggedOnce)
+TEST_F(PostboxTest, MessageToAQueueThatIsGoneIsDroppedWithALine)
 {
     CPostoffice office(COM, MANAGER_NAMES);
     office.createOutbox(PLAN);
@@ -297,17 +301,88 @@ TEST_F(PostboxTest, MessageToAQueueThatIsGoneIsKeptAndLoggedOnce)
     office.task();
     plan.reset();
     std::unique_ptr<ICommand> command = numbered(1, "geheim");
-    int result = -1;
-    std::string log = capturedOutput(
-        [&] { result = office.send(new CManagerMessage(address(WEB), address(PLAN), command.get())); });
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(office.numOutMessages(), 1u);
-    EXPECT_TRUE(contains(log, "kept for a later turn: receiver 8, command type 2,")) << log;
-    EXPECT_FALSE(contains(linesFrom(log, "comm/postbox/"), "geheim")) << log;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int result = 0;
+        std::string log = capturedOutput(
+            [&] { result = office.send(new CManagerMessage(address(WEB), address(PLAN), command.get())); });
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(office.numOutMessages(), 0u);
+        EXPECT_TRUE(contains(log, "queue plan refuses the message, not delivered: receiver 8, command type 2,"))
+            << log;
+        EXPECT_TRUE(contains(log, "cause: " + std::string(strerror(EINVAL)))) << log;
+        EXPECT_FALSE(contains(log, "kept for a later turn")) << log;
+        EXPECT_FALSE(contains(log, "geheim")) << log;
+    }
+}
 
-    log = capturedOutput([&] { office.task(); });
-    EXPECT_EQ(office.numOutMessages(), 1u);
-    EXPECT_FALSE(contains(log, "kept for a later turn")) << log;
+TEST_F(PostboxTest, InterofficeDropsWhatTheQueueRefusesAndSendsWhatFollows)
+{
+    CInteroffice web(WEB, "web", false);
+    // Waiting while "com" does not exist yet, then refused by the queue at the first attempt.
+    std::unique_ptr<ICommand> tooBig = numbered(1, "geheim-" + std::string(3000, 'b'));
+    EXPECT_EQ(web.send(address(WEB), address(PLAN), tooBig.get()), 0);
+    EXPECT_EQ(web.send(address(WEB), address(PLAN), numbered(2).get()), 0);
+    CInbox com("com");
+    ASSERT_TRUE(shrink("com", QUEUE_BYTES));
+    web.task(); // connects
+    EXPECT_EQ(web.numOutMessages(), 2u);
+
+    std::string log = capturedOutput([&] { web.task(); });
+    EXPECT_EQ(web.numOutMessages(), 0u);
+    EXPECT_TRUE(contains(log, "queue com refuses the message, not sent: receiver 8, command type 2,")) << log;
+    EXPECT_TRUE(contains(log, "cause: " + std::string(strerror(EMSGSIZE)))) << log;
+    EXPECT_FALSE(contains(log, "geheim")) << log;
+    std::unique_ptr<IMessage> received(com.receive());
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(subjectOf(received.get()), 2);
+
+    // Sent at once while connected.
+    int result = 0;
+    log = capturedOutput([&] { result = web.send(address(WEB), address(PLAN), tooBig.get()); });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(web.numOutMessages(), 0u);
+    EXPECT_TRUE(contains(log, "queue com refuses the message, not sent: receiver 8, command type 2,")) << log;
+    EXPECT_FALSE(contains(log, "geheim")) << log;
+    EXPECT_EQ(web.send(address(WEB), address(PLAN), numbered(3).get()), 0);
+    received.reset(com.receive());
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(subjectOf(received.get()), 3);
+    EXPECT_EQ(com.receive(), nullptr);
+}
+
+TEST_F(PostboxTest, PostofficeDropsWhatTheQueueRefusesAndDeliversWhatFollows)
+{
+    CPostoffice office(COM, MANAGER_NAMES);
+    office.createOutbox(PLAN);
+    std::unique_ptr<ICommand> tooBig = numbered(1, "geheim-" + std::string(3000, 'b'));
+    std::unique_ptr<ICommand> two = numbered(2);
+    std::unique_ptr<ICommand> three = numbered(3);
+    EXPECT_EQ(office.send(new CManagerMessage(address(WEB), address(PLAN), tooBig.get())), 0);
+    EXPECT_EQ(office.send(new CManagerMessage(address(WEB), address(PLAN), two.get())), 0);
+    CInbox plan("plan");
+    ASSERT_TRUE(shrink("plan", QUEUE_BYTES));
+
+    // Connects, drops the refused message and routes the next in the same step.
+    std::string log = capturedOutput([&] { office.task(); });
+    EXPECT_EQ(office.numOutMessages(), 0u);
+    EXPECT_TRUE(contains(log, "queue plan refuses the message, not delivered: receiver 8, command type 2,")) << log;
+    EXPECT_TRUE(contains(log, "cause: " + std::string(strerror(EMSGSIZE)))) << log;
+    EXPECT_FALSE(contains(log, "geheim")) << log;
+    std::unique_ptr<IMessage> received(plan.receive());
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(subjectOf(received.get()), 2);
+
+    int result = 0;
+    log = capturedOutput(
+        [&] { result = office.send(new CManagerMessage(address(WEB), address(PLAN), tooBig.get())); });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(office.numOutMessages(), 0u);
+    EXPECT_TRUE(contains(log, "queue plan refuses the message, not delivered: receiver 8, command type 2,")) << log;
+    EXPECT_EQ(office.send(new CManagerMessage(address(WEB), address(PLAN), three.get())), 0);
+    received.reset(plan.receive());
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(subjectOf(received.get()), 3);
+    EXPECT_EQ(plan.receive(), nullptr);
 }
 
 } // namespace

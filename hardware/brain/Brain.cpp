@@ -19,12 +19,12 @@
 #include "hardware/brain/BoardBus.h"
 #include "hardware/brain/BorrowedInterface.h"
 #include "hardware/brain/firmwareVersion.h"
-#include "hardware/common/Delay.h"
-#include "physics/timing/ClockSource.h"
 #include "system/interfaces/i2c/CI2cAddress.h"
 #include "system/interfaces/tcp/TcpServer.h"
 #include "tools/CLogger.h"
+#include "tools/ClockSource.h"
 #include "tools/Configuration.h"
+#include "tools/Delay.h"
 
 namespace norvane {
 namespace hardware {
@@ -36,6 +36,7 @@ using protocols::IApplicationMsg;
 using protocols::RuvoAppMsg;
 using tools::CLogger;
 using tools::Configuration;
+using tools::Delay;
 using tools::LOG_LEVEL_BASIC;
 
 namespace {
@@ -62,8 +63,7 @@ const char* const REPORT_RULE = "----------------------------------------------"
 // Milliseconds of the process's monotonic clock.
 long long monotonicMs()
 {
-    struct timespec now = physics::ClockSource::getInstance()->now();
-    return static_cast<long long>(now.tv_sec) * 1000LL + now.tv_nsec / 1000000L;
+    return static_cast<long long>(tools::ClockSource::getInstance()->nanoseconds() / 1000000ull);
 }
 
 void trace(const char* file, int line, const char* function)

@@ -5,8 +5,8 @@
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "comm/protocols/application/ruvo/RuvoAppMsgInitInfo.h"
 #include "comm/protocols/application/ruvo/RuvoAppMsgPnpId.h"
-#include "hardware/common/Delay.h"
 #include "tools/CLogger.h"
+#include "tools/Delay.h"
 
 namespace norvane {
 namespace hardware {
@@ -14,6 +14,7 @@ namespace hardware {
 using protocols::IApplicationMsg;
 using protocols::RuvoAppMsg;
 using tools::CLogger;
+using tools::Delay;
 using tools::LOG_LEVEL_BASIC;
 
 Brick::Brick(protocols::CCom* communicator)

@@ -3,8 +3,8 @@
 #include "comm/protocols/CCom.h"
 #include "comm/protocols/application/asciiservice/CAsciiServiceI2cHost.h"
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
-#include "hardware/common/Delay.h"
 #include "tools/CLogger.h"
+#include "tools/Delay.h"
 
 namespace norvane {
 namespace hardware {
@@ -12,6 +12,7 @@ namespace hardware {
 using protocols::CAsciiServiceI2cHost;
 using protocols::IApplicationMsg;
 using protocols::RuvoAppMsg;
+using tools::Delay;
 
 namespace {
 const long HIGHEST_DEVICE_ADDRESS = 127;

@@ -16,6 +16,7 @@
 #include "hardware/brain/Brain.h"
 #include "system/interfaces/i2c/CI2cAddress.h"
 #include "tools/CLogger.h"
+#include "tools/TextTools.h"
 
 namespace norvane {
 
@@ -25,6 +26,7 @@ using protocols::CBinaryAsciiServiceMsg;
 using protocols::CBinaryServiceMsg;
 using protocols::IApplicationMsg;
 using tools::LOG_LEVEL_BASIC;
+using tools::TextTools;
 
 namespace {
 
@@ -293,11 +295,10 @@ void ServiceMngr::userInput__(protocols::CCom* i2cCommunicator, std::atomic<bool
 
 void ServiceMngr::consoleLine__(protocols::CCom* i2cCommunicator, const std::string& line)
 {
-    size_t first = line.find_first_not_of(BLANKS);
-    if (first == std::string::npos) {
+    std::string text = TextTools::trimmed(line, BLANKS);
+    if (text.empty()) {
         return;
     }
-    std::string text = line.substr(first, line.find_last_not_of(BLANKS) - first + 1);
     std::string message = text;
     size_t separator = text.find_first_of(BLANKS);
     std::string word = text.substr(0, separator);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "physics/tests/ManualClock.h"
-#include "physics/timing/ClockSource.h"
 #include "physics/timing/TimeStepper.h"
+#include "testsupport/ManualClock.h"
+#include "tools/ClockSource.h"
 
 using namespace norvane::physics;
+using norvane::testsupport::ManualClock;
+using norvane::tools::ClockSource;
 
 namespace {
 
@@ -62,24 +64,4 @@ TEST_F(PhysicsTimeStepper, SteppersKeepTheirOwnBase)
     clock_.advance(1, 0);
     EXPECT_DOUBLE_EQ(4.0, early.step(false).getSi());
     EXPECT_DOUBLE_EQ(1.0, late.step(false).getSi());
-}
-
-TEST(PhysicsClockSource, ReadsTheSystemClockWhenNotReplaced)
-{
-    struct timespec before = {0, 0};
-    clock_gettime(CLOCK_MONOTONIC, &before);
-    struct timespec read = ClockSource::getInstance()->now();
-    struct timespec after = {0, 0};
-    clock_gettime(CLOCK_MONOTONIC, &after);
-    double b = before.tv_sec + before.tv_nsec / 1e9;
-    double r = read.tv_sec + read.tv_nsec / 1e9;
-    double a = after.tv_sec + after.tv_nsec / 1e9;
-    EXPECT_LE(b, r);
-    EXPECT_LE(r, a);
-
-    ManualClock manual(5, 0);
-    ClockSource::getInstance()->replace(&manual);
-    EXPECT_EQ(5, ClockSource::getInstance()->now().tv_sec);
-    ClockSource::getInstance()->replace(nullptr);
-    EXPECT_GE(ClockSource::getInstance()->now().tv_sec, after.tv_sec);
 }

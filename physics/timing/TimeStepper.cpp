@@ -1,6 +1,6 @@
 #include "physics/timing/TimeStepper.h"
 
-#include "physics/timing/ClockSource.h"
+#include "tools/ClockSource.h"
 
 namespace norvane {
 namespace physics {
@@ -17,7 +17,7 @@ TimeStepper::~TimeStepper() {}
 
 Time TimeStepper::step(bool newBase)
 {
-    struct timespec now = ClockSource::getInstance()->now();
+    struct timespec now = tools::ClockSource::getInstance()->now();
     if (!initialized__) {
         timeBase__ = now;
         initialized__ = true;

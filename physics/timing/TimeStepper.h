@@ -8,8 +8,9 @@
 namespace norvane {
 namespace physics {
 
-// Stopwatch on the monotonic clock (ClockSource). The first step only takes
-// the time base; every later step gives the time since the base.
+// Stopwatch on the monotonic clock of the process (tools::ClockSource). The
+// first step only takes the time base; every later step gives the time since
+// the base.
 class TimeStepper {
 public:
     TimeStepper();

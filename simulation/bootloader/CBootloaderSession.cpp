@@ -16,14 +16,14 @@ const uint64_t MICROSECONDS_PER_MS = 1000;
 
 } // namespace
 
-CBootloaderSession::CBootloaderSession(protocols::CCom& com, int address, ISimulationClock& clock, pause_t pause)
-    : com__(com), address__(address), clock__(clock), pause__(std::move(pause)), lastTick__(clock.nowMicroseconds())
+CBootloaderSession::CBootloaderSession(protocols::CCom& com, int address, tools::IMonotonicClock& clock, pause_t pause)
+    : com__(com), address__(address), clock__(clock), pause__(std::move(pause)), lastTick__(clock.microseconds())
 {
 }
 
 uint32_t CBootloaderSession::run(CRuvoBL& client, long maxTurns)
 {
-    lastTick__ = clock__.nowMicroseconds();
+    lastTick__ = clock__.microseconds();
     client.startBootloading();
     for (long i = 0; i < maxTurns && client.getProgressStatePC() != 100; ++i) {
         turn(client);
@@ -34,7 +34,7 @@ uint32_t CBootloaderSession::run(CRuvoBL& client, long maxTurns)
 void CBootloaderSession::turn(CRuvoBL& client)
 {
     ++statistics__.turns;
-    uint64_t elapsedMs = (clock__.nowMicroseconds() - lastTick__) / MICROSECONDS_PER_MS;
+    uint64_t elapsedMs = (clock__.microseconds() - lastTick__) / MICROSECONDS_PER_MS;
     if (elapsedMs > 0) {
         client.timerTask(static_cast<uint32_t>(elapsedMs));
         lastTick__ += elapsedMs * MICROSECONDS_PER_MS;

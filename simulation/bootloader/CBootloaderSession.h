@@ -6,8 +6,8 @@
 
 #include "comm/protocols/CCom.h"
 #include "comm/protocols/application/bootloader/RuvoBL.h"
-#include "simulation/ISimulationClock.h"
 #include "system/interfaces/i2c/CI2cAddress.h"
+#include "tools/IMonotonicClock.h"
 
 namespace norvane {
 namespace simulation {
@@ -29,7 +29,7 @@ public:
         long otherMessages = 0;
     };
 
-    CBootloaderSession(protocols::CCom& com, int address, ISimulationClock& clock, pause_t pause);
+    CBootloaderSession(protocols::CCom& com, int address, tools::IMonotonicClock& clock, pause_t pause);
 
     // Starts `client` and turns until its progress reaches 100 or `maxTurns`
     // have passed; the client's ended state (1 done, 2 error), 0 when cut off.
@@ -41,7 +41,7 @@ public:
 private:
     protocols::CCom& com__;
     interfaces::CI2cAddress address__;
-    ISimulationClock& clock__;
+    tools::IMonotonicClock& clock__;
     pause_t pause__;
     uint64_t lastTick__;
     statistics_t statistics__;

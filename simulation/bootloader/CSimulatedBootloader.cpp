@@ -6,12 +6,12 @@
 namespace norvane {
 namespace simulation {
 
-CSimulatedBootloader::CSimulatedBootloader(int address, std::shared_ptr<ISimulationClock> clock)
+CSimulatedBootloader::CSimulatedBootloader(int address, std::shared_ptr<tools::IMonotonicClock> clock)
     : CSimulatedDevice(address, clock)
 {
 }
 
-CSimulatedBootloader::CSimulatedBootloader(int address, std::shared_ptr<ISimulationClock> clock,
+CSimulatedBootloader::CSimulatedBootloader(int address, std::shared_ptr<tools::IMonotonicClock> clock,
                                            const CBootloaderModel::identity_t& identity)
     : CSimulatedDevice(address, clock), model__(identity)
 {

@@ -16,8 +16,8 @@ namespace simulation {
 // the moment its firmware takes the new address once the reply is fetched.
 class CSimulatedBootloader : public CSimulatedDevice {
 public:
-    CSimulatedBootloader(int address, std::shared_ptr<ISimulationClock> clock);
-    CSimulatedBootloader(int address, std::shared_ptr<ISimulationClock> clock,
+    CSimulatedBootloader(int address, std::shared_ptr<tools::IMonotonicClock> clock);
+    CSimulatedBootloader(int address, std::shared_ptr<tools::IMonotonicClock> clock,
                          const CBootloaderModel::identity_t& identity);
 
     CBootloaderModel& model();

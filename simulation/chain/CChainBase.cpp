@@ -5,21 +5,8 @@
 namespace norvane {
 namespace simulation {
 
-namespace {
-
-CSimulatedBrick::identity_t baseIdentity(const CChainBase::description_t& description)
-{
-    CSimulatedBrick::identity_t identity;
-    identity.hwType = CSimulatedBrick::HW_TYPE_BASE;
-    identity.hwSubtype = description.subtype;
-    identity.firmwareVersion = description.firmware;
-    return identity;
-}
-
-} // namespace
-
-CChainBase::CChainBase(const description_t& description, std::shared_ptr<ISimulationClock> clock)
-    : CChainDevice(UNADDRESSED, clock, baseIdentity(description)),
+CChainBase::CChainBase(const description_t& description, std::shared_ptr<tools::IMonotonicClock> clock)
+    : CChainDevice(UNADDRESSED, clock, identityOf_(HW_TYPE_BASE, description.subtype, description.firmware)),
       ports__(),
       next__(nullptr),
       relay__(false),

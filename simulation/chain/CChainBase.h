@@ -25,7 +25,7 @@ public:
         int firmware = 0;
     };
 
-    CChainBase(const description_t& description, std::shared_ptr<ISimulationClock> clock);
+    CChainBase(const description_t& description, std::shared_ptr<tools::IMonotonicClock> clock);
     virtual ~CChainBase();
 
     // The brick on port 1 to 16.

@@ -12,19 +12,12 @@ namespace {
 
 const size_t SERIAL_LENGTH = 16;
 
-CSimulatedBrick::identity_t brickIdentity(const CChainBrick::description_t& description)
-{
-    CSimulatedBrick::identity_t identity;
-    identity.hwType = CSimulatedBrick::HW_TYPE_BRICK;
-    identity.hwSubtype = description.subtype;
-    identity.firmwareVersion = description.firmware;
-    return identity;
-}
-
 } // namespace
 
-CChainBrick::CChainBrick(const description_t& description, std::shared_ptr<ISimulationClock> clock)
-    : CChainDevice(UNADDRESSED, clock, brickIdentity(description)), description__(description), bootloader__()
+CChainBrick::CChainBrick(const description_t& description, std::shared_ptr<tools::IMonotonicClock> clock)
+    : CChainDevice(UNADDRESSED, clock, identityOf_(HW_TYPE_BRICK, description.subtype, description.firmware)),
+      description__(description),
+      bootloader__()
 {
     CBootloaderModel::identity_t identity;
     std::memcpy(identity.userSerial, description.serial.data(), std::min(description.serial.size(), SERIAL_LENGTH));

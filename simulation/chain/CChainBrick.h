@@ -33,7 +33,7 @@ public:
         int plugPlace = 1;
     };
 
-    CChainBrick(const description_t& description, std::shared_ptr<ISimulationClock> clock);
+    CChainBrick(const description_t& description, std::shared_ptr<tools::IMonotonicClock> clock);
     virtual ~CChainBrick();
 
     const description_t& description() const;

@@ -10,7 +10,16 @@ const int NO_ADDRESS = -1;
 const int HIGHEST_DEVICE_ADDRESS = 127;
 } // namespace
 
-CChainDevice::CChainDevice(int unaddressed, std::shared_ptr<ISimulationClock> clock, const identity_t& identity)
+CSimulatedBrick::identity_t CChainDevice::identityOf_(int hwType, int subtype, int firmware)
+{
+    identity_t identity;
+    identity.hwType = hwType;
+    identity.hwSubtype = subtype;
+    identity.firmwareVersion = firmware;
+    return identity;
+}
+
+CChainDevice::CChainDevice(int unaddressed, std::shared_ptr<tools::IMonotonicClock> clock, const identity_t& identity)
     : CSimulatedBrick(unaddressed, clock, identity),
       unaddressed__(unaddressed),
       powered__(false),

@@ -16,7 +16,7 @@ namespace simulation {
 // as the device restarts only after it has answered.
 class CChainDevice : public CSimulatedBrick {
 public:
-    CChainDevice(int unaddressed, std::shared_ptr<ISimulationClock> clock, const identity_t& identity);
+    CChainDevice(int unaddressed, std::shared_ptr<tools::IMonotonicClock> clock, const identity_t& identity);
     virtual ~CChainDevice();
 
     // Power (or reset release) on: on the bus at the unaddressed address,
@@ -31,6 +31,10 @@ public:
     void settle();
 
 protected:
+    // The identity of a chain device of the given hardware type, subtype
+    // and firmware version.
+    static identity_t identityOf_(int hwType, int subtype, int firmware);
+
     // What the device sends once it has come up (at `address()`).
     virtual void announce_();
     // Restarts at `address` after the current acknowledgement.

@@ -79,7 +79,10 @@ const Json::Value& list(const Json::Value& object, const char* member, bool requ
 
 } // namespace
 
-CSimulatedChain::CSimulatedChain(std::shared_ptr<ISimulationClock> clock) : clock__(clock), bus__(new CChainBus()) {}
+CSimulatedChain::CSimulatedChain(std::shared_ptr<tools::IMonotonicClock> clock)
+    : clock__(clock), bus__(new CChainBus())
+{
+}
 
 CSimulatedChain::~CSimulatedChain() {}
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "simulation/chain/CChainBus.h"
 #include "simulation/chain/CChainBase.h"
 #include "simulation/chain/CChainBrick.h"
+#include "simulation/chain/CChainBus.h"
 
 namespace norvane {
 namespace simulation {
@@ -23,7 +23,7 @@ namespace simulation {
 // others get power from the base before them; all bricks are held in reset.
 class CSimulatedChain {
 public:
-    explicit CSimulatedChain(std::shared_ptr<ISimulationClock> clock);
+    explicit CSimulatedChain(std::shared_ptr<tools::IMonotonicClock> clock);
     virtual ~CSimulatedChain();
 
     // 0, or -1 after a log line naming what is wrong (the chain stays empty).
@@ -42,7 +42,7 @@ public:
 private:
     void clear__();
 
-    std::shared_ptr<ISimulationClock> clock__;
+    std::shared_ptr<tools::IMonotonicClock> clock__;
     std::unique_ptr<CChainBus> bus__;
     std::vector<std::shared_ptr<CChainBase>> bases__;
 };

@@ -12,8 +12,8 @@
 #include "comm/protocols/application/ruvo/RuvoAppMsgOccState.h"
 #include "comm/protocols/application/ruvo/RuvoAppMsgPnpId.h"
 #include "comm/protocols/tests/BusFixture.h"
-#include "comm/protocols/tests/OutputCapture.h"
 #include "simulation/CSimulatedPlugEeprom.h"
+#include "testsupport/CapturedOutput.h"
 #include "tools/crc/CCrc16Calculator.h"
 
 using namespace norvane::protocols;
@@ -22,8 +22,8 @@ using norvane::simulation::CSimulatedBrick;
 using norvane::simulation::CSimulatedBus;
 using norvane::simulation::CSimulatedPlugEeprom;
 using norvane::simulation::FaultSwitch;
-using norvane::testing::has;
-using norvane::testing::outputOf;
+using norvane::testsupport::contains;
+using norvane::testsupport::capturedOutput;
 
 namespace {
 
@@ -155,7 +155,7 @@ TEST_F(DeviceBusTest, HostileRepliesAreRefusedAndTheMessageComesLater)
             brick->reportStatus(RuvoAppMsg::IT_TABLE_DATA, RuvoAppMsg::CA01, data);
             (brick->faults().*(c.fault)).set(1);
             std::unique_ptr<IApplicationMsg> msg;
-            outputOf([&] { msg.reset(com.receive(&address)); });
+            capturedOutput([&] { msg.reset(com.receive(&address)); });
             EXPECT_EQ(nullptr, msg);
             // A refused segmented message is lost part way; a short one comes again.
             msg = reply(10);
@@ -182,9 +182,9 @@ TEST_F(DeviceBusTest, FirmwareCrcSlipIsAcceptedOnTheBus)
     brick->faults().faultyBrickCrc = true;
     brick->queueTransportMessage(transport);
     std::unique_ptr<IApplicationMsg> msg;
-    std::string out = outputOf([&] { msg = reply(1); });
+    std::string out = capturedOutput([&] { msg = reply(1); });
     ASSERT_NE(nullptr, msg);
-    EXPECT_TRUE(has(out, "Fehlerhaft berechnete CRC im BRICK"));
+    EXPECT_TRUE(contains(out, "Fehlerhaft berechnete CRC im BRICK"));
     EXPECT_EQ(0, brick->port().waiting());
 }
 
@@ -214,9 +214,9 @@ TEST_F(DeviceBusTest, LateReplyArrivesWhenItsTimeHasCome)
     CAsciiServicePing ping;
     ASSERT_EQ(COM_STATE_OK, request(ping));
     EXPECT_EQ(nullptr, reply(3));
-    clock->advance(4999);
+    clock->advanceMicroseconds(4999);
     EXPECT_EQ(nullptr, reply(3));
-    clock->advance(1);
+    clock->advanceMicroseconds(1);
     std::unique_ptr<IApplicationMsg> msg = reply(1);
     ASSERT_NE(nullptr, msg);
     EXPECT_EQ(APP_PROT_TYPE_RUVO, msg->getAppProtType());

@@ -24,4 +24,10 @@ TEST(TextToolsTest, TrimmedDropsBlanksAtBothEndsOnly)
     }
 }
 
+TEST(TextToolsTest, TrimmedDropsOnlyTheGivenBlanks)
+{
+    EXPECT_EQ(TextTools::trimmed(" \t18 ping\r \t", " \t"), "18 ping\r");
+    EXPECT_EQ(TextTools::trimmed(" \t ", " \t"), "");
+}
+
 } // namespace

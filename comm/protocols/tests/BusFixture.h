@@ -8,10 +8,11 @@
 
 #include "comm/protocols/CCom.h"
 #include "comm/protocols/transport/RuvoTrans/CRuvoTrans.h"
-#include "simulation/CManualClock.h"
 #include "simulation/CSimulatedBrick.h"
 #include "simulation/CSimulatedBus.h"
 #include "system/interfaces/i2c/CI2cAddress.h"
+#include "testsupport/InstantDelay.h"
+#include "testsupport/ManualClock.h"
 
 namespace norvane {
 namespace testing {
@@ -23,15 +24,15 @@ protected:
     static constexpr int BRICK_ADDRESS = 18;
 
     BusFixture()
-        : clock(std::make_shared<simulation::CManualClock>()),
+        : clock(std::make_shared<testsupport::ManualClock>()),
           bus(new simulation::CSimulatedBus()),
           brick(std::make_shared<simulation::CSimulatedBrick>(BRICK_ADDRESS, clock, identity())),
           com(bus, new protocols::CRuvoTrans()),
-          address(BRICK_ADDRESS)
+          address(BRICK_ADDRESS),
+          delay([this](long us) { sleeps.push_back(static_cast<unsigned int>(us)); })
     {
         bus->attach(brick);
         com.setMode(interfaces::INTERFACE_SUBTYPE_MASTER);
-        com.setSleeper([this](unsigned int us) { sleeps.push_back(us); });
     }
 
     static simulation::CSimulatedBrick::identity_t identity()
@@ -62,12 +63,13 @@ protected:
         return nullptr;
     }
 
-    std::shared_ptr<simulation::CManualClock> clock;
+    std::shared_ptr<testsupport::ManualClock> clock;
     simulation::CSimulatedBus* bus;
     std::shared_ptr<simulation::CSimulatedBrick> brick;
     protocols::CCom com;
     interfaces::CI2cAddress address;
     std::vector<unsigned int> sleeps;
+    testsupport::InstantDelay delay;
 };
 
 } // namespace testing

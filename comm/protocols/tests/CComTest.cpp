@@ -6,7 +6,6 @@
 #include "comm/protocols/application/asciiservice/CAsciiServicePing.h"
 #include "comm/protocols/application/binaryservice/CBinaryServiceMsg.h"
 #include "comm/protocols/tests/BusFixture.h"
-#include "comm/protocols/tests/OutputCapture.h"
 #include "comm/protocols/transport/CTransporterFactory.h"
 
 using namespace norvane::protocols;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "comm/protocols/raw/CRawMessage.h"
-#include "comm/protocols/tests/OutputCapture.h"
 #include "comm/protocols/transport/RuvoTrans/CAcknowledge.h"
 #include "comm/protocols/transport/RuvoTrans/CPackage.h"
 #include "comm/protocols/transport/RuvoTrans/CSegment.h"
@@ -14,13 +13,14 @@
 #include "comm/protocols/transport/RuvoTrans/CStartSegment.h"
 #include "comm/protocols/transport/RuvoTrans/CStopSegment.h"
 #include "system/interfaces/i2c/CI2cAddress.h"
+#include "testsupport/CapturedOutput.h"
 #include "tools/crc/CCrc16Calculator.h"
 #include "tools/crc/CCrc8Calculator.h"
 
 using namespace norvane::protocols;
 using norvane::interfaces::CI2cAddress;
-using norvane::testing::has;
-using norvane::testing::outputOf;
+using norvane::testsupport::contains;
+using norvane::testsupport::capturedOutput;
 
 namespace {
 
@@ -151,15 +151,15 @@ TEST(PacketTest, ReceivedDataCrcIsCheckedWithTheOneFirmwareException)
     ASSERT_TRUE(found);
 
     std::unique_ptr<CPackage> quirk;
-    std::string out = outputOf([&] { quirk = parse(standardBlock(data, CPackage::FAULTY_BRICK_CRC)); });
+    std::string out = capturedOutput([&] { quirk = parse(standardBlock(data, CPackage::FAULTY_BRICK_CRC)); });
     EXPECT_TRUE(quirk->isValid());
-    EXPECT_TRUE(has(out, "Fehlerhaft berechnete CRC im BRICK: 0xDC7C statt 0x1A67"));
+    EXPECT_TRUE(contains(out, "Fehlerhaft berechnete CRC im BRICK: 0xDC7C statt 0x1A67"));
 
     std::unique_ptr<CPackage> wrong;
-    out = outputOf([&] { wrong = parse(standardBlock(data, 0xDC7D)); });
+    out = capturedOutput([&] { wrong = parse(standardBlock(data, 0xDC7D)); });
     EXPECT_FALSE(wrong->isValid());
-    EXPECT_TRUE(has(out, "SRC does not match: Checked-CRC: 6759; Data-CRC: 56445; data length: 3"));
-    EXPECT_TRUE(has(out, "Data: "));
+    EXPECT_TRUE(contains(out, "SRC does not match: Checked-CRC: 6759; Data-CRC: 56445; data length: 3"));
+    EXPECT_TRUE(contains(out, "Data: "));
 
     // The exception holds for that one pair only.
     std::vector<uint8_t> other = {'B'};
@@ -175,10 +175,10 @@ TEST(PacketTest, MalformedBlocksAreInvalid)
     std::vector<uint8_t> badHeader = good;
     badHeader[5] ^= 0x01;
     std::unique_ptr<CPackage> packet;
-    std::string out = outputOf([&] { packet = parse(badHeader); });
+    std::string out = capturedOutput([&] { packet = parse(badHeader); });
     EXPECT_FALSE(packet->isValid());
-    EXPECT_TRUE(has(out, "Deserializing header not successful: wrong CRC"));
-    EXPECT_TRUE(has(out, "Header: "));
+    EXPECT_TRUE(contains(out, "Deserializing header not successful: wrong CRC"));
+    EXPECT_TRUE(contains(out, "Header: "));
 
     std::vector<uint8_t> longer = good;
     longer.push_back(0);

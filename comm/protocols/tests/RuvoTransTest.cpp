@@ -7,7 +7,7 @@
 #include "comm/protocols/application/asciiservice/CAsciiServicePing.h"
 #include "comm/protocols/application/binaryservice/CBinaryServiceMsg.h"
 #include "comm/protocols/tests/BusFixture.h"
-#include "comm/protocols/tests/OutputCapture.h"
+#include "testsupport/CapturedOutput.h"
 #include "tools/crc/CCrc16Calculator.h"
 #include "tools/crc/CCrc8Calculator.h"
 
@@ -15,8 +15,8 @@ using namespace norvane::protocols;
 using norvane::interfaces::CI2cAddress;
 using norvane::simulation::CSimulatedBus;
 using norvane::simulation::FaultSwitch;
-using norvane::testing::has;
-using norvane::testing::outputOf;
+using norvane::testsupport::contains;
+using norvane::testsupport::capturedOutput;
 
 namespace {
 
@@ -131,8 +131,8 @@ TEST_F(RuvoTransTest, TaskIdsRunFromOneTo255)
     EXPECT_EQ(1, ids[255]);
 
     // A failed delivery uses its id up.
-    std::string out = outputOf([&] { EXPECT_EQ(-1, transporter.deliver(nullptr, bus, &address)); });
-    EXPECT_TRUE(has(out, "deliver not successful"));
+    std::string out = capturedOutput([&] { EXPECT_EQ(-1, transporter.deliver(nullptr, bus, &address)); });
+    EXPECT_TRUE(contains(out, "deliver not successful"));
     ASSERT_EQ(0, transporter.deliver(&ping, bus, &address));
     bus->clearTransfers();
     ASSERT_EQ(0, transporter.sendNext(bus));
@@ -186,8 +186,8 @@ TEST_F(RuvoTransTest, ReceivedPacketsAreAcknowledgedByKind)
     EXPECT_TRUE(writesOf(*bus).empty());
 
     // Nothing waiting: no message and no error.
-    std::string out = outputOf([&] { EXPECT_EQ(nullptr, com.receive(&address)); });
-    EXPECT_FALSE(has(out, "Error"));
+    std::string out = capturedOutput([&] { EXPECT_EQ(nullptr, com.receive(&address)); });
+    EXPECT_FALSE(contains(out, "Error"));
 }
 
 TEST_F(RuvoTransTest, FetchBreaksOffOnSegmentsOutOfOrder)
@@ -215,8 +215,8 @@ TEST_F(RuvoTransTest, FetchBreaksOffOnSegmentsOutOfOrder)
         for (const std::vector<uint8_t>& p : c.packets) {
             brick->queueRawPacket(p);
         }
-        std::string out = outputOf([&] { EXPECT_EQ(nullptr, com.receive(&address)); });
-        EXPECT_TRUE(has(out, c.log)) << out;
+        std::string out = capturedOutput([&] { EXPECT_EQ(nullptr, com.receive(&address)); });
+        EXPECT_TRUE(contains(out, c.log)) << out;
     }
 }
 
@@ -248,8 +248,8 @@ TEST_F(RuvoTransTest, SegmentedMessageWithGapOrWrongCrcIsDiscarded)
         for (const std::vector<uint8_t>& p : c.packets) {
             brick->queueRawPacket(p);
         }
-        std::string out = outputOf([&] { EXPECT_EQ(nullptr, com.receive(&address)); });
-        EXPECT_TRUE(has(out, c.log)) << out;
+        std::string out = capturedOutput([&] { EXPECT_EQ(nullptr, com.receive(&address)); });
+        EXPECT_TRUE(contains(out, c.log)) << out;
         // Nothing of it is handed out later either.
         EXPECT_EQ(nullptr, com.receive(&address));
     }
@@ -268,8 +268,8 @@ TEST_F(RuvoTransTest, BabblingDeviceEndsTheFetch)
 {
     brick->faults().babbling.set(FaultSwitch::ALWAYS);
     bus->setRecording(true);
-    std::string out = outputOf([&] { EXPECT_EQ(nullptr, com.receive(&address)); });
-    EXPECT_TRUE(has(out, "device keeps sending packets without a message"));
+    std::string out = capturedOutput([&] { EXPECT_EQ(nullptr, com.receive(&address)); });
+    EXPECT_TRUE(contains(out, "device keeps sending packets without a message"));
     EXPECT_LE(bus->transfers().size(), 2u * (CRuvoTrans::MAX_SKIPPED_PACKETS + 1));
 }
 

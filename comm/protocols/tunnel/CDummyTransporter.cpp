@@ -4,7 +4,6 @@
 
 #include "comm/protocols/application/asciiservice/CAsciiServiceMsg.h"
 #include "comm/protocols/raw/CRawMessage.h"
-#include "comm/protocols/CInterfaceController.h"
 #include "comm/protocols/tunnel/CDummyMsg.h"
 #include "system/interfaces/i2c/CI2cAddress.h"
 
@@ -64,16 +63,6 @@ IApplicationMsg* CDummyTransporter::collect(interfaces::IInterface* interface, i
         msg->setI2cAddress(i2cAddr);
     }
     return msg;
-}
-
-int CDummyTransporter::sendNext(interfaces::IInterface* interface)
-{
-    if (packed_.empty() || CInterfaceController::send(packed_.front(), interface) < 0) {
-        return -1;
-    }
-    delete packed_.front();
-    packed_.pop_front();
-    return 0;
 }
 
 } // namespace protocols

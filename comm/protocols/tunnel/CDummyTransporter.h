@@ -19,8 +19,6 @@ public:
     // Never null: an interface that gives nothing yields an empty text.
     IApplicationMsg* collect(interfaces::IInterface* interface, interfaces::IHardwareAddr* addr) override;
     int pack(ITransportMsg* msg, int prio) override;
-    // Writes the head of the send queue to the serial line.
-    int sendNext(interfaces::IInterface* interface) override;
 };
 
 } // namespace protocols

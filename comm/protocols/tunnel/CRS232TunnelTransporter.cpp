@@ -6,7 +6,6 @@
 #include "comm/protocols/application/asciiservice/CAsciiServiceMsg.h"
 #include "comm/protocols/application/binaryservice/CBinaryServiceMsg.h"
 #include "comm/protocols/raw/CRawMessage.h"
-#include "comm/protocols/CInterfaceController.h"
 #include "comm/protocols/tunnel/CRS232TunnelMsgResponse.h"
 #include "tools/CAsciiHandler.h"
 
@@ -189,16 +188,6 @@ IApplicationMsg* CRS232TunnelTransporter::unpack(CRS232TunnelMsg* msg)
         binary->setI2cAddress(msg->i2c());
     }
     return data;
-}
-
-int CRS232TunnelTransporter::sendNext(interfaces::IInterface* interface)
-{
-    if (packed_.empty() || CInterfaceController::send(packed_.front(), interface) < 0) {
-        return -1;
-    }
-    delete packed_.front();
-    packed_.pop_front();
-    return 0;
 }
 
 } // namespace protocols

@@ -28,8 +28,6 @@ public:
     IApplicationMsg* collect(interfaces::IInterface* interface, interfaces::IHardwareAddr* addr) override;
     // Priority 1 puts the frame at the front of the send queue, anything else at the back.
     int pack(ITransportMsg* msg, int prio) override;
-    // Writes the head of the send queue to the serial line.
-    int sendNext(interfaces::IInterface* interface) override;
 
     // Hands out the frame's message after copying the frame's address into it.
     IApplicationMsg* unpack(CRS232TunnelMsg* msg);

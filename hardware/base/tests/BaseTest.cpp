@@ -27,7 +27,7 @@ TEST(BaseTest, ResetsTheBrickOfAPort)
     EXPECT_THROW(base.resetBrick(17, false), const char*);
     EXPECT_THROW(base.resetBrick(0, false), const char*);
 
-    EXPECT_EQ(ChainRig::texts(rig.chain.base(0)), (std::vector<std::string>{"rst 0 1\n", "rst 15 0\n"}));
+    EXPECT_EQ(rig.chain.base(0).receivedTexts(), (std::vector<std::string>{"rst 0 1\n", "rst 15 0\n"}));
     // Port 1 let its brick go: it is up at 127.
     EXPECT_TRUE(rig.chain.base(0).brick(1)->isPresent());
 }

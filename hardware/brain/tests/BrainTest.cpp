@@ -96,7 +96,7 @@ TEST(BrainTest, ReadsTheControllerSerialFromItsFile)
     for (const Case& c : cases) {
         BrainRig rig;
         if (c.content != nullptr) {
-            rig.write("serial.ser", c.content);
+            rig.folder.write("serial.ser", c.content);
         }
         TestBrain* brain = rig.build();
         EXPECT_EQ(brain->readSerial(), c.result);

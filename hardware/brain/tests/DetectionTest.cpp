@@ -124,7 +124,7 @@ protected:
         EXPECT_EQ(rig.chain.load(CHAIN_EXAMPLE), 0);
         BoardBus::getInstance()->replace(&rig.chain.bus());
         brain = rig.build();
-        image = rig.folder + "/brick.img";
+        image = rig.folder.path + "/brick.img";
         EXPECT_EQ(simulation::CFirmwareImageBuilder()
                       .flashData(simulation::CFirmwareImageBuilder::sampleApplication(1000, 7))
                       .firmwareVersion(BRICK_LAST_FW_VERSION)
@@ -236,7 +236,7 @@ TEST_F(ExampleChain, DetectBricksWalksEveryPort)
 
 TEST_F(ExampleChain, UpdateReportsFailure)
 {
-    EXPECT_EQ(brain->updateBase(rig.folder + "/missing.img", BRICK_I2CHOST_STD_ADDRESS), -1);
+    EXPECT_EQ(brain->updateBase(rig.folder.path + "/missing.img", BRICK_I2CHOST_STD_ADDRESS), -1);
 
     // A bootloader that never takes a message.
     std::shared_ptr<simulation::CChainBrick> silent = rig.chain.base(0).brick(1);

@@ -8,9 +8,9 @@
 
 #include "comm/protocols/CCom.h"
 #include "hardware/brain/BorrowedInterface.h"
-#include "hardware/common/Delay.h"
-#include "simulation/CManualClock.h"
 #include "simulation/chain/CSimulatedChain.h"
+#include "testsupport/InstantDelay.h"
+#include "testsupport/ManualClock.h"
 
 namespace norvane {
 namespace hardware {
@@ -20,35 +20,18 @@ namespace testing {
 // object has one; waits of the protocol and of the endpoint cost no time.
 struct ChainRig {
     explicit ChainRig(const std::string& json)
-        : clock(std::make_shared<simulation::CManualClock>()), chain(clock), com(nullptr)
+        : clock(std::make_shared<testsupport::ManualClock>()), chain(clock), com(nullptr)
     {
         EXPECT_EQ(chain.parse(json), 0);
-        Delay::getInstance()->replace([](long) {});
         com = new protocols::CCom(new BorrowedInterface(&chain.bus()),
                                   protocols::CTransporterFactory::getInstance(protocols::TRANS_PROT_RUVO));
-        com->setSleeper([](unsigned int) {});
         EXPECT_EQ(com->setMode(interfaces::INTERFACE_SUBTYPE_MASTER), 0);
     }
 
-    ~ChainRig()
-    {
-        delete com;
-        Delay::getInstance()->replace(Delay::sleeper_t());
-    }
+    ~ChainRig() { delete com; }
 
-    // The command lines a device received, in order, as they were on the wire.
-    static std::vector<std::string> texts(const simulation::CSimulatedDevice& device)
-    {
-        std::vector<std::string> result;
-        for (const simulation::CSimulatedDevice::received_t& message : device.received()) {
-            if (message.protocol == protocols::APP_PROT_TYPE_ASCII_SERVICE) {
-                result.emplace_back(message.bytes.begin(), message.bytes.end());
-            }
-        }
-        return result;
-    }
-
-    std::shared_ptr<simulation::CManualClock> clock;
+    testsupport::InstantDelay instant;
+    std::shared_ptr<testsupport::ManualClock> clock;
     simulation::CSimulatedChain chain;
     protocols::CCom* com;
 };

@@ -35,7 +35,7 @@ TEST(I2cHostTest, AddressChangeSendsSetAndResetToTheOldAddress)
 
     EXPECT_EQ(brick.address()->i2c(), 17);
     EXPECT_EQ(started.brick->address(), 17);
-    EXPECT_EQ(ChainRig::texts(*started.brick), (std::vector<std::string>{"i2cHost set 17\n", "i2cHost rst\n"}));
+    EXPECT_EQ(started.brick->receivedTexts(), (std::vector<std::string>{"i2cHost set 17\n", "i2cHost rst\n"}));
     // Without a store the plug report that came during the move is gone.
     EXPECT_EQ(brick.poll(), nullptr);
 }

@@ -37,7 +37,7 @@ std::string frame(const std::string& text)
 // deliver to it while the test reads.
 class Recorder : public simulation::CSimulatedBrick {
 public:
-    Recorder(int address, std::shared_ptr<simulation::ISimulationClock> clock)
+    Recorder(int address, std::shared_ptr<tools::IMonotonicClock> clock)
         : CSimulatedBrick(address, clock, identity_t())
     {
     }
@@ -145,17 +145,6 @@ protected:
         return output;
     }
 
-    static std::vector<std::string> texts(const simulation::CSimulatedDevice& device)
-    {
-        std::vector<std::string> result;
-        for (const simulation::CSimulatedDevice::received_t& message : device.received()) {
-            if (message.protocol == protocols::APP_PROT_TYPE_ASCII_SERVICE) {
-                result.emplace_back(message.bytes.begin(), message.bytes.end());
-            }
-        }
-        return result;
-    }
-
     Pty pty;
     BrainRig rig;
     hardware::testing::TestBrain* brain = nullptr;
@@ -175,7 +164,7 @@ TEST_F(ServiceConsole, FrameForAllBricksReachesEveryDetectedBrick)
     std::string out = awaitOutput("\x02" "13" "0004");
     EXPECT_NE(out.find(frame("FF0000")), std::string::npos);
     for (const std::shared_ptr<simulation::CChainBrick>& brick : rig.chain.bricks()) {
-        std::vector<std::string> lines = texts(*brick);
+        std::vector<std::string> lines = brick->receivedTexts();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "ping\n");
     }

@@ -7,10 +7,11 @@
 #include "comm/protocols/CCom.h"
 #include "comm/protocols/application/binaryservice/CBinaryServiceMsg.h"
 #include "comm/protocols/application/bootloader/RuvoBL.h"
-#include "simulation/CManualClock.h"
 #include "simulation/CSimulatedBus.h"
 #include "simulation/bootloader/CBootloaderModel.h"
 #include "simulation/bootloader/CSimulatedBootloader.h"
+#include "testsupport/InstantDelay.h"
+#include "testsupport/ManualClock.h"
 
 using norvane::simulation::CBootloaderModel;
 
@@ -162,12 +163,12 @@ TEST(SimBootloader, ModeChangesAndReset)
 TEST(SimBootloader, AnnouncementAndAddressChangeOverTheBus)
 {
     using namespace norvane;
-    auto clock = std::make_shared<simulation::CManualClock>();
+    auto clock = std::make_shared<testsupport::ManualClock>();
     auto* bus = new simulation::CSimulatedBus();
     auto device = std::make_shared<simulation::CSimulatedBootloader>(127, clock);
     bus->attach(device);
+    testsupport::InstantDelay instant;
     protocols::CCom com(bus, protocols::CTransporterFactory::getInstance(protocols::TRANS_PROT_RUVO));
-    com.setSleeper([](unsigned int) {});
     ASSERT_EQ(0, com.setMode(interfaces::INTERFACE_SUBTYPE_MASTER));
 
     // After a reset the bootloader makes itself known.

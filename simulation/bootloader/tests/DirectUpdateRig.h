@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "comm/protocols/application/bootloader/RuvoBL.h"
-#include "comm/protocols/application/bootloader/tests/TempFolder.h"
 #include "simulation/bootloader/CBootloaderModel.h"
 #include "simulation/bootloader/CFirmwareImageBuilder.h"
+#include "testsupport/TempFolder.h"
 
 // A bootloader client wired straight to a bootloader model, without a bus:
 // each turn lets `stepMs` pass, steps the client once and hands its requests
@@ -21,7 +21,7 @@ struct DirectUpdateRig {
         uint8_t code() const { return bytes[1] & RUVO_BOOT_CMD_MASK; }
     };
 
-    TempFolder folder;
+    norvane::testsupport::TempFolder folder;
     norvane::simulation::CBootloaderModel model;
     std::string imagePath;
     CRuvoBL client;
@@ -38,7 +38,7 @@ struct DirectUpdateRig {
     }
 
     void writeImage(const norvane::simulation::CFirmwareImageBuilder& builder) { builder.write(imagePath); }
-    void writeImage(const std::vector<uint8_t>& bytes) { folder.write("firmware.bin", bytes); }
+    void writeImage(const std::vector<uint8_t>& bytes) { folder.writeBytes("firmware.bin", bytes); }
 
     void turn()
     {

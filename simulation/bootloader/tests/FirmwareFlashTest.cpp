@@ -8,18 +8,20 @@
 
 #include "comm/protocols/CCom.h"
 #include "comm/protocols/application/bootloader/RuvoBL.h"
-#include "comm/protocols/application/bootloader/tests/TempFolder.h"
-#include "simulation/CManualClock.h"
 #include "simulation/CSimulatedBus.h"
 #include "simulation/bootloader/CBootloaderSession.h"
 #include "simulation/bootloader/CFirmwareImageBuilder.h"
 #include "simulation/bootloader/CSimulatedBootloader.h"
 #include "simulation/bootloader/tests/DirectUpdateRig.h"
+#include "testsupport/InstantDelay.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/TempFolder.h"
 
 using namespace norvane;
 using simulation::CBootloaderModel;
 using simulation::CFirmwareImageBuilder;
 using simulation::FaultSwitch;
+using testsupport::TempFolder;
 
 namespace {
 
@@ -31,19 +33,19 @@ const uint64_t TURN_MICROSECONDS = 10000;
 // joined by the real bus endpoint and packet transport.
 struct BusRig {
     TempFolder folder;
+    testsupport::InstantDelay instant;
     std::string imagePath = folder.file("firmware.bin");
-    std::shared_ptr<simulation::CManualClock> clock = std::make_shared<simulation::CManualClock>();
+    std::shared_ptr<testsupport::ManualClock> clock = std::make_shared<testsupport::ManualClock>();
     simulation::CSimulatedBus* bus = new simulation::CSimulatedBus();
     std::shared_ptr<simulation::CSimulatedBootloader> device;
     protocols::CCom com{bus, protocols::CTransporterFactory::getInstance(protocols::TRANS_PROT_RUVO)};
     simulation::CBootloaderSession session{com, BOOTLOADER_ADDRESS, *clock,
-                                           [this] { clock->advance(TURN_MICROSECONDS); }};
+                                           [this] { clock->advanceMicroseconds(TURN_MICROSECONDS); }};
 
     explicit BusRig(const CBootloaderModel::identity_t& identity = CBootloaderModel::identity_t())
         : device(std::make_shared<simulation::CSimulatedBootloader>(BOOTLOADER_ADDRESS, clock, identity))
     {
         bus->attach(device);
-        com.setSleeper([](unsigned int) {});
         com.setMode(interfaces::INTERFACE_SUBTYPE_MASTER);
     }
 
@@ -86,7 +88,7 @@ TEST(FirmwareFlash, ImageLandsInTheDeviceFlashThroughTheBus)
         EXPECT_EQ(rig.model().statistics().pageWrites, rig.model().statistics().pagesWritten);
         EXPECT_EQ(0, rig.session.statistics().sendFailures);
         EXPECT_EQ(0, rig.session.statistics().otherMessages);
-        EXPECT_LT(rig.clock->nowMicroseconds(), 60u * 1000000u) << "simulated time, not waited for";
+        EXPECT_LT(rig.clock->microseconds(), 60u * 1000000u) << "simulated time, not waited for";
     }
 }
 

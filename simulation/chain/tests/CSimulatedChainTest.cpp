@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "simulation/CManualClock.h"
 #include "simulation/chain/CSimulatedChain.h"
+#include "testsupport/ManualClock.h"
 
 namespace norvane {
 namespace simulation {
@@ -11,7 +11,7 @@ namespace {
 
 TEST(CSimulatedChainTest, ExampleDescribesTwoBasesWithTheirBricks)
 {
-    CSimulatedChain chain(std::make_shared<CManualClock>());
+    CSimulatedChain chain(std::make_shared<testsupport::ManualClock>());
     ASSERT_EQ(chain.load(CHAIN_EXAMPLE), 0);
 
     ASSERT_EQ(chain.baseCount(), 2u);
@@ -50,13 +50,13 @@ TEST(CSimulatedChainTest, RefusesDescriptionsItCannotUse)
                                   {"port": 1, "serial": "RB01000000000002"}]}]})",
     };
     for (const char* json : cases) {
-        CSimulatedChain chain(std::make_shared<CManualClock>());
+        CSimulatedChain chain(std::make_shared<testsupport::ManualClock>());
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(chain.parse(json), -1) << json;
         EXPECT_NE(::testing::internal::GetCapturedStdout().find("simulated chain: "), std::string::npos) << json;
         EXPECT_EQ(chain.baseCount(), 0u) << json;
     }
-    CSimulatedChain chain(std::make_shared<CManualClock>());
+    CSimulatedChain chain(std::make_shared<testsupport::ManualClock>());
     EXPECT_EQ(chain.load("/nonexistent/chain.json"), -1);
 }
 

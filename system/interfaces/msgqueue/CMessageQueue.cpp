@@ -30,7 +30,7 @@ const char* const MSGMAX_FILE = "/proc/sys/kernel/msgmax";
 
 CMessageQueue::CMessageQueue(const char* name)
     : CInterface(INTERFACE_TYPE_MSGQUEUE), id(-1), key(0), keyword__(nullptr), type__(INTERACE_SUBTYPE_UNKNOWN),
-      sendFailing__(false)
+      sendFailing__(false), lastSendError__(0)
 {
     keyword__ = strdup(name == nullptr ? "" : name);
     clearBuffer__(&rxBuf);
@@ -165,14 +165,16 @@ int CMessageQueue::disconnect()
 int CMessageQueue::send(const char* data, int length)
 {
     if (length > my_message::MAX_LENGTH) {
+        lastSendError__ = EMSGSIZE;
         CLogger::getInstance()->error("MessageQueue: message was too long", LOG_LEVEL_OFF, __FILE__, __LINE__,
                                       __FUNCTION__);
-        return -1;
+        return SEND_REFUSED;
     }
     if (length < 0 || (data == nullptr && length > 0)) {
+        lastSendError__ = EINVAL;
         CLogger::getInstance()->error(LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__,
                                       "MessageQueue: invalid message of length %d", length);
-        return -1;
+        return SEND_REFUSED;
     }
     txBuf.type = 1;
     if (length > 0) {
@@ -190,11 +192,33 @@ int CMessageQueue::send(const char* data, int length)
         sendFailing__ = false;
         return 0;
     }
-    // A full queue is the reader's backlog, not a fault: the caller keeps the
-    // message and tries again.
-    if (cause != EAGAIN && !sendFailing__) {
+    // A full queue is the reader's backlog and short kernel memory passes,
+    // not faults: the caller keeps the message and tries again.
+    if ((cause == EAGAIN && !exceedsQueueLimit__(length)) || cause == ENOMEM) {
+        lastSendError__ = cause;
+        return SEND_QUEUE_FULL;
+    }
+    return refuse__(cause == EAGAIN ? EMSGSIZE : cause, length);
+}
+
+int CMessageQueue::lastSendError() const
+{
+    return lastSendError__;
+}
+
+bool CMessageQueue::exceedsQueueLimit__(int length)
+{
+    // The kernel answers a message longer than the queue's byte limit as if
+    // the queue were full, however long the caller waits.
+    return getStatus__() == 0 && static_cast<msglen_t>(length) > queue.msg_qbytes;
+}
+
+int CMessageQueue::refuse__(int cause, int length)
+{
+    lastSendError__ = cause;
+    if (!sendFailing__) {
         // Once until a send succeeds again, so a queue that stays unusable
-        // does not fill the log on every turn. Never the text: it can carry passwords.
+        // does not fill the log. Never the text: it can carry passwords.
         sendFailing__ = true;
         CLogger* logger = CLogger::getInstance();
         logger->error("MessageQueue: sending message to..", LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__);
@@ -202,7 +226,7 @@ int CMessageQueue::send(const char* data, int length)
         logger->error(LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__, "len: %d, cause: %s", length,
                       strerror(cause));
     }
-    return -1;
+    return SEND_REFUSED;
 }
 
 int CMessageQueue::receive(char* buffer, int size)

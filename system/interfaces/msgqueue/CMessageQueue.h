@@ -27,6 +27,14 @@ public:
     // The most a server asks the kernel to hold in its queue.
     static const int MAX_QUEUE_BYTES = 1000000;
 
+    // Results of send besides 0 (sent).
+    // The message can never go as it is: too long for the queue or the kernel,
+    // invalid, or the queue is gone or was never attached. Logged, once until
+    // a send succeeds again.
+    static constexpr int SEND_REFUSED = -1;
+    // The queue is full: the same message may go once the reader has taken some.
+    static constexpr int SEND_QUEUE_FULL = -2;
+
     explicit CMessageQueue(const char* name);
     virtual ~CMessageQueue();
 
@@ -35,13 +43,17 @@ public:
     int close() override;
     int connect(IHardwareAddr* address) override;
     int disconnect() override;
-    // 0 when sent, -1 when refused or failed; never waits: a full queue gives
-    // -1 at once, without a log line, and the caller sends again later.
+    // 0 when sent, else SEND_REFUSED or SEND_QUEUE_FULL. Never waits: a full
+    // queue answers at once, without a log line, and the caller sends again later.
     int send(const char* data, int length) override;
     // Never blocks: 1 when a message was taken, 0 when none, -1 for a null
     // buffer, -2 when the queue cannot be read.
     int receive(char* buffer, int size) override;
     int broadcast(const char* data, int length) override;
+
+    // Why the last send was refused or failed: an errno value, EMSGSIZE for a
+    // message longer than this queue or any queue message can hold; 0 before any failure.
+    int lastSendError() const;
 
     // The key that a queue of this name has in the installation.
     static key_t keyFor(const char* name);
@@ -61,11 +73,14 @@ private:
     int getStatus__();
     int create__();
     void checkKernelLimit__() const;
+    bool exceedsQueueLimit__(int length);
+    int refuse__(int cause, int length);
 
     char* keyword__;
     interface_connection_type_t type__;
     // The last send failed for another reason than a full queue and was reported.
     bool sendFailing__;
+    int lastSendError__;
 };
 
 } // namespace interfaces

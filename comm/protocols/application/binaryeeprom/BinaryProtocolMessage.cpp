@@ -3,12 +3,14 @@
 #include <cstring>
 
 #include "tools/CLogger.h"
+#include "tools/OwnedBytes.h"
 #include "tools/WordDwordHandler.h"
 
 namespace norvane {
 namespace protocols {
 
 using tools::LOG_LEVEL_BASIC;
+using tools::OwnedBytes;
 using tools::WordDwordHandler;
 
 namespace {
@@ -55,14 +57,7 @@ void BinaryProtocolMessage::clear__()
 
 void BinaryProtocolMessage::setPayload(const uint8_t* payload, uint32_t len)
 {
-    delete[] ruvoBrickloaderMsg.pPayload;
-    ruvoBrickloaderMsg.pPayload = nullptr;
-    ruvoBrickloaderMsg.payloadLen = 0;
-    if (payload != nullptr && len > 0) {
-        ruvoBrickloaderMsg.pPayload = new uint8_t[len];
-        memcpy(ruvoBrickloaderMsg.pPayload, payload, len);
-        ruvoBrickloaderMsg.payloadLen = len;
-    }
+    OwnedBytes::replace(ruvoBrickloaderMsg.pPayload, ruvoBrickloaderMsg.payloadLen, payload, len);
 }
 
 long BinaryProtocolMessage::size()

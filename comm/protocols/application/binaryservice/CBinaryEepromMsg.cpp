@@ -3,12 +3,14 @@
 #include <cstring>
 
 #include "tools/CLogger.h"
+#include "tools/OwnedBytes.h"
 #include "tools/WordDwordHandler.h"
 
 namespace norvane {
 namespace protocols {
 
 using tools::LOG_LEVEL_BASIC;
+using tools::OwnedBytes;
 using tools::WordDwordHandler;
 
 CBinaryEepromMsg::CBinaryEepromMsg() : CApplicationMsg(APP_PROT_TYPE_BINARY_EEPROM_SERVICE), pRuvoEepromMsg()
@@ -33,14 +35,7 @@ void CBinaryEepromMsg::resetEepromMsg__()
 
 void CBinaryEepromMsg::setData(const uint8_t* data, uint16_t len)
 {
-    delete[] pRuvoEepromMsg.data;
-    pRuvoEepromMsg.data = nullptr;
-    pRuvoEepromMsg.dataLen = 0;
-    if (data != nullptr && len > 0) {
-        pRuvoEepromMsg.data = new uint8_t[len];
-        memcpy(pRuvoEepromMsg.data, data, len);
-        pRuvoEepromMsg.dataLen = len;
-    }
+    OwnedBytes::replace(pRuvoEepromMsg.data, pRuvoEepromMsg.dataLen, data, len);
 }
 
 int CBinaryEepromMsg::serialize(char* buf, int len)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tools/CLogger.h"
+#include "tools/OwnedBytes.h"
 
 namespace norvane {
 namespace protocols {
@@ -51,14 +52,7 @@ RuvoAppMsg& RuvoAppMsg::operator=(const RuvoAppMsg& other)
 
 void RuvoAppMsg::setData_(const uint8_t* data, int len)
 {
-    delete[] data_;
-    data_ = nullptr;
-    lengthUint8Data_ = 0;
-    if (data != nullptr && len > 0) {
-        data_ = new uint8_t[len];
-        memcpy(data_, data, static_cast<size_t>(len));
-        lengthUint8Data_ = len;
-    }
+    tools::OwnedBytes::replace(data_, lengthUint8Data_, data, len);
 }
 
 void RuvoAppMsg::setTimeStampPresentAndOffsetData__()

@@ -6,6 +6,7 @@
 
 #include "comm/protocols/raw/HardwareAddrCopy.h"
 #include "tools/CLogger.h"
+#include "tools/OwnedBytes.h"
 #include "tools/memvisualizer/CMemVisualizer.h"
 
 namespace norvane {
@@ -76,14 +77,8 @@ CPackage::~CPackage()
 
 void CPackage::setData_(const uint8_t* data, int len)
 {
-    delete[] data_;
-    data_ = nullptr;
-    dataLength_ = 0;
-    if (data != nullptr && len > 0 && len <= PROTOCOL_V1_0_MAX_DATA_LENGTH_STANDARD) {
-        data_ = new uint8_t[len];
-        memcpy(data_, data, static_cast<size_t>(len));
-        dataLength_ = static_cast<uint8_t>(len);
-    }
+    // A block longer than a standard packet carries leaves the packet empty.
+    tools::OwnedBytes::replace(data_, dataLength_, data, len <= PROTOCOL_V1_0_MAX_DATA_LENGTH_STANDARD ? len : 0);
 }
 
 int CPackage::size()

@@ -9,6 +9,7 @@
 #include "comm/protocols/tunnel/CRS232TunnelMsg.h"
 #include "comm/protocols/tunnel/CRS232TunnelTransporter.h"
 #include "comm/protocols/tunnel/tests/ScriptedLine.h"
+#include "testsupport/InstantDelay.h"
 
 namespace norvane {
 namespace protocols {
@@ -19,11 +20,9 @@ using testing::ScriptedLine;
 
 // The tunnel endpoint of the service console over a scripted serial line.
 struct Tunnel {
-    Tunnel() : line(new ScriptedLine()), com(line, CTransporterFactory::getInstance(TRANS_RS232_TUNNEL))
-    {
-        com.setSleeper([](unsigned int) {});
-    }
+    Tunnel() : line(new ScriptedLine()), com(line, CTransporterFactory::getInstance(TRANS_RS232_TUNNEL)) {}
     std::unique_ptr<IApplicationMsg> read() { return std::unique_ptr<IApplicationMsg>(com.receive(nullptr)); }
+    testsupport::InstantDelay instant;
     ScriptedLine* line;
     CCom com;
 };

@@ -2,20 +2,25 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/msg.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "testsupport/CapturedOutput.h"
+#include "testsupport/PrivateQueueKeys.h"
 #include "tools/CLogger.h"
-#include "tools/CommandLine.h"
 #include "tools/Configuration.h"
 
 using namespace norvane::interfaces;
-using norvane::tools::CommandLine;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::PrivateQueueKeys;
 using norvane::tools::Configuration;
 
 namespace {
@@ -24,22 +29,6 @@ namespace {
 // another test or of an installation on the machine.
 class CMessageQueueTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/ruvo-msgqueue-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        std::string config = dir + "/ruvo.conf";
-        std::ofstream(config) << "msgqueue_key_source = " << dir << "/\n";
-        ASSERT_EQ(Configuration::getInstance()->load(config), 0);
-    }
-
-    void TearDown() override
-    {
-        Configuration::getInstance()->load("/nonexistent");
-        CommandLine::run({"rm", "-rf", dir});
-    }
-
     // Messages above the kernel's limit cannot travel at all; the test command
     // raises it in a private IPC namespace.
     static bool kernelCarries(long bytes)
@@ -49,15 +38,19 @@ protected:
         return msgmax >= bytes;
     }
 
-    template <typename F>
-    std::string captured(F&& action)
+    // Lets the queue hold at most `bytes` bytes of messages; false when the
+    // kernel refuses.
+    static bool shrink(const CMessageQueue& queue, msglen_t bytes)
     {
-        ::testing::internal::CaptureStdout();
-        action();
-        return ::testing::internal::GetCapturedStdout();
+        msqid_ds status;
+        if (msgctl(queue.id, IPC_STAT, &status) != 0) {
+            return false;
+        }
+        status.msg_qbytes = bytes;
+        return msgctl(queue.id, IPC_SET, &status) == 0;
     }
 
-    std::string dir;
+    PrivateQueueKeys keys;
 };
 
 TEST_F(CMessageQueueTest, TextUpToTenThousandBytesTravelsLongerIsRefused)
@@ -80,7 +73,7 @@ TEST_F(CMessageQueueTest, TextUpToTenThousandBytesTravelsLongerIsRefused)
     EXPECT_EQ(std::string(buffer.data()), longest);
 
     std::string tooLong(10001, 'y');
-    std::string log = captured([&] { EXPECT_EQ(client.send(tooLong.data(), 10001), -1); });
+    std::string log = capturedOutput([&] { EXPECT_EQ(client.send(tooLong.data(), 10001), -1); });
     EXPECT_NE(log.find("MessageQueue: message was too long"), std::string::npos);
     EXPECT_EQ(server.receive(buffer.data(), buffer.size()), 0);
 
@@ -121,7 +114,7 @@ TEST_F(CMessageQueueTest, MessageAtLeastAsLongAsTheBufferIsDropped)
     ASSERT_EQ(server.receive(buffer, sizeof(buffer)), 1);
     EXPECT_EQ(std::string(buffer), fits);
 
-    std::string log = captured([&] { EXPECT_EQ(server.receive(buffer, sizeof(buffer)), 1); });
+    std::string log = capturedOutput([&] { EXPECT_EQ(server.receive(buffer, sizeof(buffer)), 1); });
     EXPECT_NE(log.find("Error: Buffer too small"), std::string::npos);
 
     // The next message is whole, and nothing of the longer one before it shows.
@@ -148,7 +141,7 @@ TEST_F(CMessageQueueTest, MessageLongerThanAnyOfTheSystemDoesNotBlockTheQueue)
     ASSERT_EQ(client.send("next", 4), 0);
 
     std::vector<char> buffer(100000);
-    std::string log = captured([&] { EXPECT_EQ(server.receive(buffer.data(), buffer.size()), 0); });
+    std::string log = capturedOutput([&] { EXPECT_EQ(server.receive(buffer.data(), buffer.size()), 0); });
     EXPECT_NE(log.find("Error: Buffer too small"), std::string::npos);
     ASSERT_EQ(server.receive(buffer.data(), buffer.size()), 1);
     EXPECT_STREQ(buffer.data(), "next");
@@ -160,8 +153,8 @@ TEST_F(CMessageQueueTest, KeysFollowNameAndKeySource)
     EXPECT_NE(CMessageQueue("web").key, CMessageQueue("com").key);
     key_t own = CMessageQueue("web").key;
 
-    std::string other = dir + "/other.conf";
-    std::ofstream(other) << "msgqueue_key_source = " << dir << "/other/\n";
+    std::string other = keys.path() + "/other.conf";
+    std::ofstream(other) << "msgqueue_key_source = " << keys.path() << "/other/\n";
     ASSERT_EQ(Configuration::getInstance()->load(other), 0);
     EXPECT_NE(CMessageQueue("web").key, own);
 }
@@ -173,7 +166,7 @@ TEST_F(CMessageQueueTest, ClientAttachesOnlyOnceTheServerHasCreatedTheQueue)
     EXPECT_EQ(client.id, -1);
 
     CMessageQueue server("db");
-    std::string log = captured([&] { ASSERT_EQ(server.open(INTERFACE_SUBTYPE_SERVER), 0); });
+    std::string log = capturedOutput([&] { ASSERT_EQ(server.open(INTERFACE_SUBTYPE_SERVER), 0); });
     EXPECT_NE(log.find("Opened MsgQueue db with id " + std::to_string(server.id)), std::string::npos);
     msqid_ds status;
     ASSERT_EQ(msgctl(server.id, IPC_STAT, &status), 0);
@@ -197,7 +190,7 @@ TEST_F(CMessageQueueTest, DestroyedServerTakesItsQueueAlongClientsDoNot)
         ASSERT_EQ(client.open(INTERFACE_SUBTYPE_CLIENT), 0);
         EXPECT_EQ(client.send("{}", 2), 0);
     }
-    std::string log = captured([&] { EXPECT_EQ(client.send("{\"a\":1}", 7), -1); });
+    std::string log = capturedOutput([&] { EXPECT_EQ(client.send("{\"a\":1}", 7), -1); });
     EXPECT_NE(log.find("MessageQueue: sending message to.."), std::string::npos);
     EXPECT_NE(log.find("(): web\n"), std::string::npos);
     EXPECT_NE(log.find("len: 7, cause: "), std::string::npos);
@@ -205,40 +198,64 @@ TEST_F(CMessageQueueTest, DestroyedServerTakesItsQueueAlongClientsDoNot)
     EXPECT_EQ(CMessageQueue("web").open(INTERFACE_SUBTYPE_CLIENT), -1);
 }
 
-TEST_F(CMessageQueueTest, FullQueueRefusesAtOnceQuietlyAndTakesAgainOnceDrained)
+TEST_F(CMessageQueueTest, FullQueueAnswersAtOnceQuietlyAndTakesAgainOnceDrained)
 {
     CMessageQueue server("com");
     CMessageQueue client("com");
     ASSERT_EQ(server.open(INTERFACE_SUBTYPE_SERVER), 0);
     ASSERT_EQ(client.open(INTERFACE_SUBTYPE_CLIENT), 0);
     // Room for three messages of 100 bytes.
-    msqid_ds status;
-    ASSERT_EQ(msgctl(server.id, IPC_STAT, &status), 0);
-    status.msg_qbytes = 300;
-    ASSERT_EQ(msgctl(server.id, IPC_SET, &status), 0);
+    ASSERT_TRUE(shrink(server, 300));
     auto text = [](int n) { return std::to_string(n) + std::string(99, 'm'); };
 
     // A blocking send would hang here instead of failing.
-    std::string log = captured([&] {
+    std::string log = capturedOutput([&] {
         for (int n = 0; n < 3; ++n) {
             EXPECT_EQ(client.send(text(n).data(), 100), 0);
         }
         for (int attempt = 0; attempt < 50; ++attempt) {
-            EXPECT_EQ(client.send(text(3).data(), 100), -1);
+            EXPECT_EQ(client.send(text(3).data(), 100), CMessageQueue::SEND_QUEUE_FULL);
         }
     });
     EXPECT_EQ(log, "");
+    EXPECT_EQ(client.lastSendError(), EAGAIN);
 
     char buffer[200];
     ASSERT_EQ(server.receive(buffer, sizeof(buffer)), 1);
     EXPECT_EQ(std::string(buffer), text(0));
     EXPECT_EQ(client.send(text(3).data(), 100), 0);
-    EXPECT_EQ(client.send(text(4).data(), 100), -1);
+    EXPECT_EQ(client.send(text(4).data(), 100), CMessageQueue::SEND_QUEUE_FULL);
     for (int n = 1; n <= 3; ++n) {
         ASSERT_EQ(server.receive(buffer, sizeof(buffer)), 1);
         EXPECT_EQ(std::string(buffer), text(n));
     }
     EXPECT_EQ(server.receive(buffer, sizeof(buffer)), 0);
+}
+
+TEST_F(CMessageQueueTest, MessageLongerThanTheQueueHoldsIsRefusedNotLeftForLater)
+{
+    CMessageQueue server("train");
+    CMessageQueue client("train");
+    ASSERT_EQ(server.open(INTERFACE_SUBTYPE_SERVER), 0);
+    ASSERT_EQ(client.open(INTERFACE_SUBTYPE_CLIENT), 0);
+    ASSERT_TRUE(shrink(server, 2000));
+
+    // The kernel answers such a message as if the queue were full, even when
+    // it is empty: waiting would never help.
+    const std::string tooBig(3000, 'b');
+    std::string log = capturedOutput([&] {
+        EXPECT_EQ(client.send(tooBig.data(), static_cast<int>(tooBig.size())), CMessageQueue::SEND_REFUSED);
+    });
+    EXPECT_EQ(client.lastSendError(), EMSGSIZE);
+    EXPECT_NE(log.find("MessageQueue: sending message to.."), std::string::npos) << log;
+    EXPECT_NE(log.find("len: 3000, cause: " + std::string(strerror(EMSGSIZE))), std::string::npos) << log;
+
+    const std::string fits(2000, 'f');
+    EXPECT_EQ(client.send(fits.data(), static_cast<int>(fits.size())), 0);
+    std::vector<char> buffer(100000);
+    ASSERT_EQ(server.receive(buffer.data(), static_cast<int>(buffer.size())), 1);
+    EXPECT_EQ(std::string(buffer.data()), fits);
+    EXPECT_EQ(server.receive(buffer.data(), static_cast<int>(buffer.size())), 0);
 }
 
 TEST_F(CMessageQueueTest, UnusableQueueIsReportedOnceUntilASendSucceedsNeverWithTheText)
@@ -253,7 +270,7 @@ TEST_F(CMessageQueueTest, UnusableQueueIsReportedOnceUntilASendSucceedsNeverWith
         return count;
     };
     auto sendTwice = [&](CMessageQueue& queue, int expected) {
-        return captured([&] {
+        return capturedOutput([&] {
             for (int attempt = 0; attempt < 2; ++attempt) {
                 EXPECT_EQ(queue.send(secret.data(), secret.size()), expected);
             }
@@ -284,7 +301,7 @@ TEST_F(CMessageQueueTest, ServerReplacesAQueueLeftOverFromAnEarlierRun)
     CMessageQueue server("com");
     int stale = msgget(server.key, IPC_CREAT | 0600);
     ASSERT_NE(stale, -1);
-    std::string log = captured([&] { ASSERT_EQ(server.open(INTERFACE_SUBTYPE_SERVER), 0); });
+    std::string log = capturedOutput([&] { ASSERT_EQ(server.open(INTERFACE_SUBTYPE_SERVER), 0); });
     EXPECT_NE(log.find("left over"), std::string::npos);
     EXPECT_NE(server.id, stale);
     msqid_ds status;
@@ -380,7 +397,7 @@ TEST_F(CMessageQueueTest, ServerInAnotherProcessIsReachedByName)
     EXPECT_EQ(outbox.send("late", 4), -1);
 }
 
-TEST_F(CMessageQueueTest, KernelLimitBelowTheMessageSizeIsReportedAtOpen)
+TEST_F(CMessageQueueTest, KernelLimitBelowTheMessageSizeIsReportedAtOpenAndRefusedAtSend)
 {
     pid_t child = fork();
     ASSERT_NE(child, -1);
@@ -394,7 +411,9 @@ TEST_F(CMessageQueueTest, KernelLimitBelowTheMessageSizeIsReportedAtOpen)
         int opened = server.open(INTERFACE_SUBTYPE_SERVER);
         std::string log = ::testing::internal::GetCapturedStdout();
         std::string text(10000, 'z');
-        bool refused = server.send(text.data(), 10000) == -1;
+        // Above the kernel's limit a message is refused for good; shorter ones still go.
+        bool refused = server.send(text.data(), 10000) == CMessageQueue::SEND_REFUSED &&
+                       server.lastSendError() == EINVAL && server.send(text.data(), 8192) == 0;
         bool reported = log.find("kernel.msgmax is 8192") != std::string::npos;
         _exit(opened == 0 && refused && reported ? 0 : 1);
     }

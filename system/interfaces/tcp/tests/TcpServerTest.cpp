@@ -13,26 +13,12 @@
 
 #include "system/interfaces/tcp/TcpClient.h"
 #include "system/interfaces/tcp/TcpFactory.h"
+#include "testsupport/FreePort.h"
 
 using namespace norvane::interfaces;
+using norvane::testsupport::freePort;
 
 namespace {
-
-int freePort()
-{
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(probe);
-        return -1;
-    }
-    close(probe);
-    return ntohs(address.sin_port);
-}
 
 // An outside tool on a blocking socket.
 class Client {

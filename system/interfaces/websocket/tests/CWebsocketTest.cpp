@@ -7,46 +7,28 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "WebsocketTestClient.h"
-#include "tools/CommandLine.h"
-#include "tools/Configuration.h"
+#include "testsupport/CapturedOutput.h"
+#include "testsupport/FreePort.h"
+#include "testsupport/TempFolder.h"
 
 using namespace norvane::interfaces;
-using norvane::tools::CommandLine;
-using norvane::tools::Configuration;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::freePort;
+using norvane::testsupport::TempFolder;
 
 namespace {
-
-// A port nobody listens on right now, for this test alone.
-int freePort()
-{
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(probe);
-        return -1;
-    }
-    close(probe);
-    return ntohs(address.sin_port);
-}
 
 class CWebsocketTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/ruvo-websocket-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_FALSE(folder.path.empty());
         start("");
     }
 
@@ -57,9 +39,7 @@ protected:
         server.reset();
         port = freePort();
         ASSERT_GT(port, 0);
-        std::string config = dir + "/ruvo.conf";
-        std::ofstream(config) << "websocket_port = " << port << "\n" << settings;
-        ASSERT_EQ(Configuration::getInstance()->load(config), 0);
+        ASSERT_EQ(folder.configure("websocket_port = " + std::to_string(port) + "\n" + settings), 0);
         server.reset(new CWebsocket());
         ASSERT_EQ(server->open(INTERFACE_SUBTYPE_SERVER), 0);
     }
@@ -68,8 +48,6 @@ protected:
     {
         browsers.clear();
         server.reset();
-        Configuration::getInstance()->load("/nonexistent");
-        CommandLine::run({"rm", "-rf", dir});
     }
 
     // Services server and browsers in turn until the condition holds; gives
@@ -124,15 +102,7 @@ protected:
         browser.drop();
     }
 
-    template <typename F>
-    std::string captured(F&& action)
-    {
-        ::testing::internal::CaptureStdout();
-        action();
-        return ::testing::internal::GetCapturedStdout();
-    }
-
-    std::string dir;
+    TempFolder folder;
     int port = -1;
     int barriers = 0;
     std::unique_ptr<CWebsocket> server;
@@ -155,7 +125,7 @@ TEST_F(CWebsocketTest, BrowserGetsTheInitMessageFirstThenEveryLaterTextInOrder)
     settle();
     EXPECT_TRUE(browser.texts().empty());
 
-    std::string log = captured([&] {
+    std::string log = capturedOutput([&] {
         server->updateInitMsg("{\"init\":true}", 13);
         for (const char* text : {"one", "two", "three"}) {
             server->send(text, std::strlen(text));
@@ -253,7 +223,7 @@ TEST_F(CWebsocketTest, BrowserThatFallsOutOfTheRingIsLetGoInsteadOfSkippingTexts
     // One more than the ring holds: that browser is closed, the other one keeps up.
     WebsocketTestClient& late = connectBrowser();
     sendNumbered("b", CWebsocket::MAX_MESSAGE_QUEUE + 1, &expected);
-    std::string log = captured([&] {
+    std::string log = capturedOutput([&] {
         server->updateInitMsg("state", 5);
         ASSERT_TRUE(pump([&] { return late.ended(); }));
     });
@@ -295,7 +265,7 @@ TEST_F(CWebsocketTest, FrameAboveTheLimitIsDroppedWhole)
                            std::string(CWebsocket::MAX_FRAME_LENGTH / 2, 'b')});
     browser.sendFragments({std::string(CWebsocket::MAX_FRAME_LENGTH, 'c'), "d", "e"});
     browser.sendText("after");
-    std::string log = captured([&] { barrier(browser); });
+    std::string log = capturedOutput([&] { barrier(browser); });
     EXPECT_NE(log.find("Websocket: frame longer than 1000000 bytes dropped"), std::string::npos);
 
     std::vector<char> buffer(2 * CWebsocket::MAX_FRAME_LENGTH);
@@ -316,7 +286,7 @@ TEST_F(CWebsocketTest, FrameLimitComesFromTheConfiguration)
     browser.sendFragments({std::string(50, 'c'), std::string(50, 'd')});
     browser.sendText(std::string(100, 'e'));
     browser.sendText("after");
-    std::string log = captured([&] { barrier(browser); });
+    std::string log = capturedOutput([&] { barrier(browser); });
     const std::string dropped = "Websocket: frame longer than 100 bytes dropped";
     size_t first = log.find(dropped);
     ASSERT_NE(first, std::string::npos) << log;
@@ -333,7 +303,7 @@ TEST_F(CWebsocketTest, FrameLimitComesFromTheConfiguration)
 
     // A limit that does not fit gives the built-in one, with a log line.
     for (const char* bad : {"0", "-5", "99999999999"}) {
-        log = captured([&] { start(std::string("websocket_max_frame = ") + bad + "\n"); });
+        log = capturedOutput([&] { start(std::string("websocket_max_frame = ") + bad + "\n"); });
         EXPECT_NE(log.find(std::string("Websocket: frame limit ") + bad + " out of range, using 1000000"),
                   std::string::npos)
             << log;
@@ -367,7 +337,7 @@ TEST_F(CWebsocketTest, PagesOfOtherHostsAreRefusedUnlessListed)
         browsers.emplace_back(new WebsocketTestClient());
         WebsocketTestClient& browser = *browsers.back();
         ASSERT_TRUE(browser.connect(port, c.protocol, c.origin));
-        std::string log = captured([&] {
+        std::string log = capturedOutput([&] {
             ASSERT_TRUE(pump([&] { return browser.upgraded() || browser.ended() || !browser.response().empty(); }));
             settle();
         });
@@ -387,7 +357,7 @@ TEST_F(CWebsocketTest, NinetyNineFramesWaitTheHundredthIsDropped)
     for (int i = 0; i < 100; ++i) {
         browser.sendText("f" + std::to_string(i));
     }
-    std::string log = captured([&] { barrier(browser); });
+    std::string log = capturedOutput([&] { barrier(browser); });
     EXPECT_NE(log.find("Nicht empfangsbereit!!!"), std::string::npos);
 
     char buffer[16];

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "comm/protocols/application/bootloader/BinFile.h"
-#include "comm/protocols/application/bootloader/tests/TempFolder.h"
+#include "testsupport/TempFolder.h"
+
+using norvane::testsupport::TempFolder;
 
 namespace {
 
@@ -35,9 +37,9 @@ std::vector<uint8_t> withBlockAt(size_t size, size_t offset, const std::vector<u
     return bytes;
 }
 
-CBinFile loaded(const TempFolder& folder, const std::vector<uint8_t>& bytes)
+CBinFile loaded(TempFolder& folder, const std::vector<uint8_t>& bytes)
 {
-    std::string path = folder.write("image.bin", bytes);
+    std::string path = folder.writeBytes("image.bin", bytes);
     CBinFile file(path.c_str(), 0, 0);
     EXPECT_EQ(CBinFile::EC_OK, file.loadFileData());
     return file;
@@ -64,7 +66,7 @@ TEST(BinFileLoad, RefusalsAndReload)
     CBinFile absent(missing.c_str(), 0, 0);
     EXPECT_EQ(CBinFile::EC_FILE_ERROR, absent.loadFileData());
 
-    std::string path = folder.write("image.bin", {1, 2, 3});
+    std::string path = folder.writeBytes("image.bin", {1, 2, 3});
     CBinFile file(path.c_str(), 0, 0);
     ASSERT_EQ(CBinFile::EC_OK, file.loadFileData());
     EXPECT_EQ(CBinFile::EC_BUSY, file.loadFileData());
@@ -226,7 +228,7 @@ TEST(BinFileInfoBlocks, CopyUsesTheOriginalsMagicNumbers)
     std::vector<uint8_t> data(RUVO_INFO_BLOCK_DATA_SIZE, 0x42);
     ASSERT_EQ(CBinFile::EC_OK, file.createInfoBlockInBuffer(block.data(), 128, data.data(), 116, 1, 1));
     TempFolder folder;
-    std::string path = folder.write("custom.bin", withBlockAt(256, 64, block));
+    std::string path = folder.writeBytes("custom.bin", withBlockAt(256, 64, block));
     ASSERT_EQ(CBinFile::EC_OK, file.setFileName(path));
     ASSERT_EQ(CBinFile::EC_OK, file.loadFileData());
     ASSERT_EQ(1, file.getInfoBlockListElementCount());
@@ -348,7 +350,7 @@ TEST(BinFileStore, IntelHexMatchesGoldenText)
         ASSERT_EQ(CBinFile::EC_OK, file.createData(static_cast<uint32_t>(c.bytes.size()), 0));
         ASSERT_EQ(CBinFile::EC_OK, file.putData(0, c.bytes.data(), static_cast<uint32_t>(c.bytes.size())));
         ASSERT_EQ(CBinFile::EC_OK, file.storeFileData(CBinFile::FILE_FMT_HEX));
-        EXPECT_EQ(c.golden, TempFolder::read(path)) << std::hex << c.base;
+        EXPECT_EQ(c.golden, folder.read("out.hex")) << std::hex << c.base;
     }
     const uint8_t segment[2] = {0x12, 0x34};
     EXPECT_EQ(":020000021234B6\n", CBinFile::generateHexLine(CBinFile::HEX_FILE_REC_TYPE_EXT_SEG, 0, segment, 2));

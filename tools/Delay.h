@@ -1,17 +1,17 @@
-#ifndef NORVANE_HARDWARE_COMMON_DELAY_H
-#define NORVANE_HARDWARE_COMMON_DELAY_H
+#ifndef NORVANE_TOOLS_DELAY_H
+#define NORVANE_TOOLS_DELAY_H
 
 #include <functional>
 
 #include "tools/singleton/TSingleton.h"
 
 namespace norvane {
-namespace hardware {
+namespace tools {
 
-// The fixed waits of the bus protocol (settling after an address change,
-// after a port reset, between send attempts). They sleep on the system's
-// clock unless a test or benchmark has put its own sleeper in place, so that
-// detection of a whole simulated chain does not take seconds.
+// The fixed waits of the process (settling after an address change, after a
+// port reset, between send attempts on the device bus). They sleep on the
+// system's clock unless a test or benchmark has put its own sleeper in place,
+// so that detection of a whole simulated chain does not take seconds.
 class Delay : public TSingleton<Delay> {
 public:
     typedef std::function<void(long microseconds)> sleeper_t;
@@ -29,7 +29,7 @@ private:
     sleeper_t sleeper__;
 };
 
-} // namespace hardware
+} // namespace tools
 } // namespace norvane
 
 #endif

@@ -1,13 +1,13 @@
-#ifndef NORVANE_PHYSICS_TIMING_CLOCKSOURCE_H
-#define NORVANE_PHYSICS_TIMING_CLOCKSOURCE_H
+#ifndef NORVANE_TOOLS_CLOCKSOURCE_H
+#define NORVANE_TOOLS_CLOCKSOURCE_H
 
 #include <ctime>
 
-#include "physics/timing/IMonotonicClock.h"
+#include "tools/IMonotonicClock.h"
 #include "tools/singleton/TSingleton.h"
 
 namespace norvane {
-namespace physics {
+namespace tools {
 
 // The monotonic clock of the process. It reads the operating system's
 // monotonic clock unless a test has put its own clock in place, so that
@@ -27,7 +27,7 @@ private:
     const IMonotonicClock* replacement__;
 };
 
-} // namespace physics
+} // namespace tools
 } // namespace norvane
 
 #endif

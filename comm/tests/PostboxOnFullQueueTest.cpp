@@ -16,6 +16,7 @@
 #include "system/interfaces/msgqueue/CMessageQueue.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/PrivateQueueKeys.h"
+#include "testsupport/TestManagers.h"
 
 using namespace norvane::railroadcontrol;
 using norvane::hardware::Serial;
@@ -23,17 +24,17 @@ using norvane::interfaces::CMessageQueue;
 using norvane::interfaces::INTERFACE_SUBTYPE_CLIENT;
 using norvane::testsupport::capturedOutput;
 using norvane::testsupport::contains;
+using norvane::testsupport::BOARD;
+using norvane::testsupport::COM;
+using norvane::testsupport::PLAN;
 using norvane::testsupport::PrivateQueueKeys;
+using norvane::testsupport::WEB;
 
 namespace {
 
-const uint8_t WEB = 0;
-const uint8_t COM = 3;
-const uint8_t PLAN = 8;
-
 Address address(uint8_t id)
 {
-    return Address(Serial("RUVO0001ABCD0042"), id);
+    return Address(Serial(BOARD), id);
 }
 
 std::unique_ptr<ICommand> numbered(int number)

@@ -1,10 +1,10 @@
-#include "hardware/common/Delay.h"
+#include "tools/Delay.h"
 
 #include <chrono>
 #include <thread>
 
 namespace norvane {
-namespace hardware {
+namespace tools {
 
 Delay::Delay() {}
 
@@ -27,5 +27,5 @@ void Delay::replace(const sleeper_t& sleeper)
     sleeper__ = sleeper;
 }
 
-} // namespace hardware
+} // namespace tools
 } // namespace norvane

@@ -1,7 +1,7 @@
-#include "physics/timing/ClockSource.h"
+#include "tools/ClockSource.h"
 
 namespace norvane {
-namespace physics {
+namespace tools {
 
 ClockSource::ClockSource() : replacement__(nullptr) {}
 
@@ -20,5 +20,5 @@ void ClockSource::replace(const IMonotonicClock* clock)
     replacement__ = clock;
 }
 
-} // namespace physics
+} // namespace tools
 } // namespace norvane
