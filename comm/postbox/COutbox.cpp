@@ -1,5 +1,7 @@
 #include "comm/postbox/COutbox.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "comm/message/CJsonText.h"
@@ -30,6 +32,10 @@ COutbox::send_result_t COutbox::send(IMessage* message)
 {
     std::string text = message->serialize();
     if (text.size() > static_cast<size_t>(MESSAGE_LENGTH_MAX)) {
+        // The queue refuses it with its own line, connected or not.
+        if (interface_ != nullptr) {
+            interface_->send(text.data(), static_cast<int>(std::min<size_t>(text.size(), INT_MAX)));
+        }
         return SEND_RESULT_REFUSED;
     }
     if (connectionState__ != CONNECTED) {
@@ -67,6 +73,7 @@ int COutbox::sendOrKeep(IMessage* message, bool now, waiting_t& waiting, const c
         return result == SEND_RESULT_REFUSED ? -1 : 0;
     }
     if (message->serializedLength() > MESSAGE_LENGTH_MAX) {
+        send(message);
         drop__(message, refusal);
         return -1;
     }

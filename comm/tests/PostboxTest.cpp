@@ -178,6 +178,7 @@ TEST_F(PostboxTest, TooLongMessageIsRefusedAndLoggedWithoutItsText)
         std::string log = capturedOutput([&] { result = web.send(address(WEB), address(PLAN), secret.get()); });
         EXPECT_EQ(result, -1);
         EXPECT_EQ(web.numOutMessages(), 0u);
+        EXPECT_TRUE(contains(log, "MessageQueue: message was too long")) << log;
         EXPECT_TRUE(contains(log, "message too long for a queue, not sent: receiver 8, command type 2,")) << log;
         EXPECT_FALSE(contains(log, "geheim")) << log;
     }
@@ -199,6 +200,7 @@ TEST_F(PostboxTest, PostofficeRefusesATooLongMessageWithoutItsText)
             [&] { result = office.send(new CManagerMessage(address(WEB), address(PLAN), secret.get())); });
         EXPECT_EQ(result, -1);
         EXPECT_EQ(office.numOutMessages(), 0u);
+        EXPECT_TRUE(contains(log, "MessageQueue: message was too long")) << log;
         EXPECT_TRUE(contains(log, "message too long for a queue, not delivered: receiver 8, command type 2,"))
             << log;
         EXPECT_FALSE(contains(log, "geheim")) << log;

@@ -468,17 +468,24 @@ int CWebsocket::receive(char* buffer, int size)
         return -1;
     }
     service();
-    if (rxbuffer_tail == rxbuffer_head) {
-        return 0;
+    while (rxbuffer_tail != rxbuffer_head) {
+        a_message& oldest = rxbuffer[rxbuffer_tail];
+        int length = oldest.len;
+        bool fits = length <= size;
+        if (fits && length > 0) {
+            std::memcpy(buffer, oldest.payload, length);
+        }
+        release(&oldest);
+        rxbuffer_tail = nextSlot(rxbuffer_tail);
+        if (fits) {
+            return length;
+        }
+        // A cut text would reach the reader as broken JSON.
+        CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                      "Websocket: frame of %d bytes longer than the reader's buffer of %d bytes dropped",
+                                      length, size);
     }
-    a_message& oldest = rxbuffer[rxbuffer_tail];
-    int copied = oldest.len < size ? oldest.len : size;
-    if (copied > 0) {
-        std::memcpy(buffer, oldest.payload, copied);
-    }
-    release(&oldest);
-    rxbuffer_tail = nextSlot(rxbuffer_tail);
-    return copied;
+    return 0;
 }
 
 int CWebsocket::broadcast(const char*, int)

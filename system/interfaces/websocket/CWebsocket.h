@@ -38,7 +38,8 @@ public:
     int disconnect() override;
     // Queues the text for every connected browser.
     int send(const char* data, int length) override;
-    // Copies the oldest received frame (cut to size); 0 when none waits.
+    // Copies the oldest received frame and returns its length; 0 when none
+    // waits. A frame longer than `size` is dropped with a log line, never cut.
     int receive(char* buffer, int size) override;
     int broadcast(const char* data, int length) override;
 

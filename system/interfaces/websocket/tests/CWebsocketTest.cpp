@@ -245,6 +245,7 @@ TEST_F(CWebsocketTest, FramesFromBrowsersWaitInTheReceiveRing)
     browser.sendText("{\"bb\":22}");
     browser.sendFragments({"{\"frag", "ment", "ed\":3}"});
     browser.sendText(std::string(2000, 'L'));
+    browser.sendText(std::string(1000, 'M'));
     barrier(browser);
 
     EXPECT_EQ(server->receive(buffer, sizeof(buffer)), 7);
@@ -253,8 +254,12 @@ TEST_F(CWebsocketTest, FramesFromBrowsersWaitInTheReceiveRing)
     EXPECT_EQ(std::string(buffer, 9), "{\"bb\":22}");
     EXPECT_EQ(server->receive(buffer, sizeof(buffer)), 16);
     EXPECT_EQ(std::string(buffer, 16), "{\"fragmented\":3}");
-    EXPECT_EQ(server->receive(buffer, sizeof(buffer)), 1000);
-    EXPECT_EQ(std::string(buffer, 1000), std::string(1000, 'L'));
+    // Too long for the reader: dropped whole, never passed on cut.
+    std::string log = capturedOutput([&] { EXPECT_EQ(server->receive(buffer, sizeof(buffer)), 1000); });
+    EXPECT_NE(log.find("Websocket: frame of 2000 bytes longer than the reader's buffer of 1000 bytes dropped"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(std::string(buffer, 1000), std::string(1000, 'M'));
     EXPECT_EQ(server->receive(buffer, sizeof(buffer)), 0);
 }
 
