@@ -107,7 +107,7 @@ int CParameterContainer::dejsonize(Json::Value& root)
         const char* name = member.memberName(&end);
         IPar* par = find(name, FIND_CRITERIA_NAME);
         if (par == nullptr) {
-            const Json::Value* value = member->isObject() ? member->find("value", "value" + 5) : nullptr;
+            const Json::Value* value = JsonConverter::member(*member, "value");
             norvane_prop_t type = value == nullptr ? NORVANE_PROP_TYPE_UNKNOWN : JsonConverter::propTypeOf(*value);
             if (type == NORVANE_PROP_TYPE_UNKNOWN) {
                 LOGGER("Parameter not found", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);

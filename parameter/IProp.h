@@ -74,6 +74,11 @@ public:
     void refuseChange() override = 0;
     void deployChange() override = 0;
 
+    // Keeps *counter up to date with this property's undeployed state (one
+    // while undeployed), so that an owner of many properties answers
+    // undeployed() without visiting each; null detaches.
+    virtual void countUndeployedIn(int* counter) = 0;
+
 protected:
     IProp() {}
     IProp(const IProp&) = default;

@@ -4,6 +4,7 @@
 #include <json/json.h>
 
 #include <climits>
+#include <cstring>
 
 #include "parameter/IProp.h"
 
@@ -87,6 +88,13 @@ public:
         default:
             return NORVANE_PROP_TYPE_UNKNOWN;
         }
+    }
+
+    // The member `key` of an object without creating it; null when the value
+    // is no object or has no such member.
+    static const Json::Value* member(const Json::Value& object, const char* key)
+    {
+        return object.isObject() ? object.find(key, key + std::strlen(key)) : nullptr;
     }
 
     // The JSON type's name for log lines.

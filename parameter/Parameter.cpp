@@ -15,7 +15,7 @@ const char* const VALUE = "value";
 } // namespace
 
 Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
-    : valueType__(valueType), properties__(), name__(name), visibility__(visibility), databasePar__(false)
+    : valueType__(valueType), undeployedProperties__(0), properties__(), name__(name), visibility__(visibility), databasePar__(false)
 {
     addP(VALUE, valueType);
 }
@@ -46,7 +46,7 @@ int Parameter::addP(const char* name, norvane_prop_t type)
     if (property == nullptr) {
         return -1;
     }
-    properties__.emplace(name, property);
+    adopt__(name, property);
     return 0;
 }
 
@@ -59,6 +59,7 @@ int Parameter::delP(const char* name)
     if (found == properties__.end()) {
         return -1;
     }
+    found->second->countUndeployedIn(nullptr);
     PropertyFactory::deleteInstance(found->second);
     properties__.erase(found);
     return 0;
@@ -80,7 +81,7 @@ IProp* Parameter::getP(const char* name, norvane_prop_t type)
     }
     IProp* property = PropertyFactory::getInstance(name, type);
     if (property != nullptr) {
-        properties__.emplace(name, property);
+        adopt__(name, property);
     }
     return property;
 }
@@ -96,6 +97,12 @@ int Parameter::setP(const char* name, IProp* source)
     }
     found->second->set(source);
     return 0;
+}
+
+void Parameter::adopt__(const char* name, IProp* property)
+{
+    properties__.emplace(name, property);
+    property->countUndeployedIn(&undeployedProperties__);
 }
 
 std::string Parameter::listP()
@@ -206,12 +213,7 @@ bool Parameter::requested()
 
 bool Parameter::undeployed()
 {
-    for (property_container_t::value_type& entry : properties__) {
-        if (entry.second->undeployed()) {
-            return true;
-        }
-    }
-    return false;
+    return undeployedProperties__ > 0;
 }
 
 void Parameter::acceptChange()

@@ -48,7 +48,12 @@ public:
     void deployChange() override;
 
 private:
+    void adopt__(const char* name, IProp* property);
+
     norvane_prop_t valueType__;
+    // How many properties are undeployed, kept by the properties themselves:
+    // update forms ask every parameter of an object, most of them unchanged.
+    int undeployedProperties__;
     property_container_t properties__;
     TVal<const char*> name__;
     TVal<norvane_par_visibility_t> visibility__;

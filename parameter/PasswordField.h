@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "parameter/JsonConverter.h"
+
 namespace norvane {
 namespace parameter {
 
@@ -15,14 +17,11 @@ class PasswordField {
 public:
     static bool isMarked(const Json::Value& entry)
     {
-        if (!entry.isObject()) {
+        const Json::Value* setup = JsonConverter::member(entry, "setup");
+        if (setup == nullptr) {
             return false;
         }
-        const Json::Value* setup = entry.find("setup", "setup" + 5);
-        if (setup == nullptr || !setup->isObject()) {
-            return false;
-        }
-        const Json::Value* password = setup->find("password", "password" + 8);
+        const Json::Value* password = JsonConverter::member(*setup, "password");
         return password != nullptr && password->isBool() && password->asBool();
     }
 

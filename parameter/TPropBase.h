@@ -35,24 +35,55 @@ public:
     }
     void deployChange() override
     {
-        undeployed_ = false;
+        setUndeployed_(false);
         deployed_ = value_;
+    }
+
+    void countUndeployedIn(int* counter) override
+    {
+        if (undeployed_ && undeployedCounter_ != nullptr) {
+            --*undeployedCounter_;
+        }
+        undeployedCounter_ = counter;
+        if (undeployed_ && undeployedCounter_ != nullptr) {
+            ++*undeployedCounter_;
+        }
     }
 
 protected:
     TPropBase(const char* name, norvane_prop_t type)
-        : name_(name), value_(), requestValue_(), deployed_(), requested_(false), undeployed_(false), type_(type)
+        : name_(name), value_(), requestValue_(), deployed_(), requested_(false), undeployed_(false), type_(type),
+          undeployedCounter_(nullptr)
     {
     }
-    TPropBase(const TPropBase&) = default;
-    TPropBase& operator=(const TPropBase&) = default;
+    // A copy takes values and flags but counts for no owner yet.
+    TPropBase(const TPropBase& other)
+        : IProp(other), name_(other.name_), value_(other.value_), requestValue_(other.requestValue_),
+          deployed_(other.deployed_), requested_(other.requested_), undeployed_(other.undeployed_),
+          type_(other.type_), undeployedCounter_(nullptr)
+    {
+    }
+    // An assigned property keeps counting for its own owner.
+    TPropBase& operator=(const TPropBase& other)
+    {
+        if (this != &other) {
+            name_ = other.name_;
+            value_ = other.value_;
+            requestValue_ = other.requestValue_;
+            deployed_ = other.deployed_;
+            requested_ = other.requested_;
+            type_ = other.type_;
+            setUndeployed_(other.undeployed_);
+        }
+        return *this;
+    }
 
     void set_(T value)
     {
         if (value_ != value) {
             value_.set(value);
             if (value_ != deployed_.get()) {
-                undeployed_ = true;
+                setUndeployed_(true);
             }
         }
     }
@@ -87,6 +118,17 @@ protected:
     bool requested_;
     bool undeployed_;
     norvane_prop_t type_;
+
+private:
+    void setUndeployed_(bool undeployed)
+    {
+        if (undeployed != undeployed_ && undeployedCounter_ != nullptr) {
+            *undeployedCounter_ += undeployed ? 1 : -1;
+        }
+        undeployed_ = undeployed;
+    }
+
+    int* undeployedCounter_;
 };
 
 } // namespace parameter

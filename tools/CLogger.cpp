@@ -17,8 +17,11 @@ const size_t FORMAT_BUFFER_SIZE = 256;
 
 std::string formatted(const char* format, va_list args)
 {
+    if (format == nullptr) {
+        return std::string();
+    }
     char buffer[FORMAT_BUFFER_SIZE];
-    int written = vsnprintf(buffer, sizeof(buffer), format == nullptr ? "" : format, args);
+    int written = vsnprintf(buffer, sizeof(buffer), format, args);
     if (written < 0) {
         return std::string();
     }

@@ -171,7 +171,8 @@ void readPlain(const Json::Value& object, PlainObject& plain, int i)
     if (entry == nullptr || !entry->isObject()) {
         return;
     }
-    const Json::Value* value = entry->find("value", "value" + 5);
+    static const char VALUE[] = "value";
+    const Json::Value* value = entry->find(VALUE, VALUE + sizeof(VALUE) - 1);
     if (value == nullptr) {
         return;
     }

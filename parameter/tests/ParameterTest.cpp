@@ -79,6 +79,44 @@ TEST(ParameterTest, PropertiesAreMadeOnceByName)
     EXPECT_FALSE(Parameter("x", NORVANE_PROP_TYPE_BOOL, NORVANE_PAR_VISIBILITY_INVISIBLE).visible());
 }
 
+// The parameter's answer follows its properties however they change: through
+// the parameter, directly, by assignment, and when they are deleted.
+TEST(ParameterTest, UndeployedFollowsEveryPropertyChange)
+{
+    std::unique_ptr<Parameter> par = integerParameter();
+    IProp* value = par->getP("value");
+    IProp* min = par->getP("min");
+    EXPECT_FALSE(par->undeployed());
+
+    value->set(3);
+    min->set(1);
+    EXPECT_TRUE(par->undeployed());
+    value->deployChange();
+    EXPECT_TRUE(par->undeployed());
+    min->deployChange();
+    EXPECT_FALSE(par->undeployed());
+
+    min->set(2);
+    EXPECT_EQ(par->delP("min"), 0);
+    EXPECT_FALSE(par->undeployed());
+
+    TProp<int> changed("c", NORVANE_PROP_TYPE_INTEGER);
+    changed.set(9);
+    TProp<int>* held = static_cast<TProp<int>*>(value);
+    *held = changed;
+    EXPECT_TRUE(par->undeployed());
+    TProp<int> copy(*held);
+    copy.deployChange();
+    EXPECT_TRUE(par->undeployed());
+    *held = TProp<int>("d", NORVANE_PROP_TYPE_INTEGER);
+    EXPECT_FALSE(par->undeployed());
+
+    par->getP("text", NORVANE_PROP_TYPE_STRING)->set("x");
+    EXPECT_TRUE(par->undeployed());
+    par->deployChange();
+    EXPECT_FALSE(par->undeployed());
+}
+
 TEST(ParameterTest, ListsPropertiesInNameOrder)
 {
     std::unique_ptr<Parameter> par = integerParameter();

@@ -3,8 +3,8 @@
 // whether it arrives as it is, changed, cut short, replaced by arbitrary
 // bytes or not at all, and how much time passes. The image the client loads
 // is either a sound generated one or made of fuzz input, so that image
-// loading, identity data, page results and status replies all see hostile
-// bytes.
+// loading, identity data (also read while the client is idle), page results
+// and status replies all see hostile bytes.
 #include <unistd.h>
 
 #include <cstddef>
@@ -21,6 +21,7 @@
 namespace {
 
 const uint8_t IMAGE_FROM_INPUT = 0x01;
+const uint8_t IDLE_ANNOUNCEMENTS = 0x02;
 
 // What happens to the next reply, from the low bits of one input byte.
 enum reply_fate_t : uint8_t {
@@ -110,6 +111,32 @@ std::vector<uint8_t> shape(std::vector<uint8_t> reply, Input& input)
     }
 }
 
+// Hands everything the client queued to the device and its replies,
+// shaped by the input, back to the client.
+void exchange(CRuvoBL& client, norvane::simulation::CBootloaderModel& device, Input& input)
+{
+    uint8_t* buf = nullptr;
+    uint32_t length = 0;
+    while (client.getOutputDataBinBuf(&buf, length)) {
+        std::vector<std::vector<uint8_t>> replies = device.handle(buf, length);
+        CRuvoBL::freeRuvoBinBuffer(buf);
+        for (std::vector<uint8_t>& reply : replies) {
+            std::vector<uint8_t> sent = shape(reply, input);
+            client.dataInput(sent.data(), static_cast<uint32_t>(sent.size()));
+            ruvoBLInfo_t info;
+            RUVO_BOOTLOADER_MESSAGE* msg =
+                CRuvoBL::getBLMsgFromBinBuffer(sent.data(), static_cast<uint32_t>(sent.size()));
+            if (msg != nullptr) {
+                client.getBLInfoFromBLMsg(*msg, info);
+                CRuvoBL::freeRuvoBLMsg(msg);
+            }
+        }
+    }
+    std::string text;
+    while (client.getDebugString(text)) {
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -128,31 +155,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     identity.lockRegionSize = 8192;
     norvane::simulation::CBootloaderModel device(identity);
     CRuvoBL client(imagePath, 127);
+    // An idle client reads the identity data a device announces.
+    int announcements = (setup & IDLE_ANNOUNCEMENTS) != 0 ? input.byte() % 4 : 0;
+    for (int i = 0; i < announcements; ++i) {
+        client.sendBLIDRequest();
+        exchange(client, device, input);
+        client.processTask();
+    }
     client.startBootloading();
     // Each turn takes at least one input byte, so this ends.
     while (!input.exhausted() && client.isInEndedState() == 0) {
         client.timerTask(input.byte() % 2 == 0 ? 10 : 600);
         client.processTask();
-        uint8_t* buf = nullptr;
-        uint32_t length = 0;
-        while (client.getOutputDataBinBuf(&buf, length)) {
-            std::vector<std::vector<uint8_t>> replies = device.handle(buf, length);
-            CRuvoBL::freeRuvoBinBuffer(buf);
-            for (std::vector<uint8_t>& reply : replies) {
-                std::vector<uint8_t> sent = shape(reply, input);
-                client.dataInput(sent.data(), static_cast<uint32_t>(sent.size()));
-                ruvoBLInfo_t info;
-                RUVO_BOOTLOADER_MESSAGE* msg =
-                    CRuvoBL::getBLMsgFromBinBuffer(sent.data(), static_cast<uint32_t>(sent.size()));
-                if (msg != nullptr) {
-                    client.getBLInfoFromBLMsg(*msg, info);
-                    CRuvoBL::freeRuvoBLMsg(msg);
-                }
-            }
-        }
-        std::string text;
-        while (client.getDebugString(text)) {
-        }
+        exchange(client, device, input);
     }
     if ((setup & IMAGE_FROM_INPUT) != 0) {
         std::remove(imagePath.c_str());

@@ -1,12 +1,18 @@
-// Feeds arbitrary device bytes to the packet parser and to the parser of
-// every application protocol, and uses what they made.
+// Feeds arbitrary device bytes to the packet parser, to the parser of
+// every application protocol and to the master record of a plug's EEPROM,
+// and uses what they made.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "comm/MasterData.h"
 #include "comm/protocols/application/CApplicationMsgFactory.h"
+#include "comm/protocols/application/binaryeeprom/BinaryProtocolMessage.h"
+#include "comm/protocols/application/binaryservice/CBinaryAsciiServiceMsg.h"
+#include "comm/protocols/application/binaryservice/CBinaryEepromMsg.h"
+#include "comm/protocols/application/binaryservice/CBinaryServiceMsg.h"
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "comm/protocols/application/ruvo/RuvoAppMsgInitInfo.h"
 #include "comm/protocols/application/ruvo/RuvoAppMsgOccState.h"
@@ -43,6 +49,44 @@ void usePacket(const uint8_t* data, size_t size)
     packet.serialize(again.data(), static_cast<int>(again.size()));
 }
 
+// The data part of a stop segment: its two CRC bytes and their own CRC.
+void useStopSegment(const uint8_t* data, size_t size)
+{
+    std::vector<char> block(data, data + size);
+    CStopSegment stop(0, 1, CONTROLFLAG_ERROR_V1_0_NONE, nullptr);
+    sink = sink + stop.deserialize(block.data(), static_cast<int>(block.size())) + stop.crc();
+}
+
+// A plug's master record arrives as the data of a binary EEPROM message.
+void useMasterRecord(const uint8_t* data, size_t size)
+{
+    norvane::railroadcontrol::trackplan::MasterData record;
+    if (record.set(reinterpret_cast<const char*>(data), size) == 0) {
+        sink = sink + record.get().size() + record.itemDescription.size() + record.symbolID.size();
+    }
+}
+
+// What the readers of the binary protocols take from a message beyond its
+// print form.
+void useBinaryParts(IApplicationMsg* msg)
+{
+    BinaryProtocolMessage* eepromPgm = dynamic_cast<BinaryProtocolMessage*>(msg);
+    if (eepromPgm != nullptr) {
+        sink = sink + std::string(eepromPgm->getStatus()).size() + eepromPgm->ruvoBrickloaderMsg.payloadLen;
+    }
+    CBinaryAsciiServiceMsg* hexText = dynamic_cast<CBinaryAsciiServiceMsg*>(msg);
+    if (hexText != nullptr) {
+        CBinaryServiceMsg binary;
+        hexText->fillIn(&binary);
+        sink = sink + binary.print().size();
+        return;
+    }
+    CBinaryEepromMsg* eeprom = dynamic_cast<CBinaryEepromMsg*>(msg);
+    if (eeprom != nullptr) {
+        useMasterRecord(eeprom->pRuvoEepromMsg.data, eeprom->pRuvoEepromMsg.dataLen);
+    }
+}
+
 void useMessage(application_protocol_type_t protocol, const uint8_t* data, size_t size)
 {
     std::unique_ptr<IApplicationMsg> msg(CApplicationMsgFactory::getInstance(protocol));
@@ -70,6 +114,7 @@ void useMessage(application_protocol_type_t protocol, const uint8_t* data, size_
         RuvoAppMsg copy;
         copy = *status;
     }
+    useBinaryParts(msg.get());
 }
 
 } // namespace
@@ -82,6 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)quiet;
     usePacket(data, size);
+    useStopSegment(data, size);
+    useMasterRecord(data, size);
     for (int protocol = APP_PROT_TYPE_ASCII_SERVICE; protocol <= APP_PROT_TYPE_BINARY_EEPROM_SERVICE; ++protocol) {
         useMessage(static_cast<application_protocol_type_t>(protocol), data, size);
     }

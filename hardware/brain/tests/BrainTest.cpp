@@ -25,6 +25,18 @@ int threadCount()
     return count;
 }
 
+// A joined thread leaves /proc/self/task a moment after join returns, so the
+// count is read again until it is the expected one or a few seconds passed.
+int threadCountSettlingAt(int expected)
+{
+    int count = threadCount();
+    for (int wait = 0; wait < 5000 && count != expected; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = threadCount();
+    }
+    return count;
+}
+
 TEST(BrainTest, ComesUpWithItsSignalsTimeBaseAndBus)
 {
     BrainRig rig;
@@ -127,13 +139,13 @@ TEST(BrainTest, OneBlinkThreadAtATimeAndNoneAfterTheBoard)
 
     brain->startOKBlink();
     brain->startOKBlink();
-    EXPECT_EQ(threadCount(), before + 1);
+    EXPECT_EQ(threadCountSettlingAt(before + 1), before + 1);
     EXPECT_TRUE(brain->isBlinking());
 
     // The error pattern drops the LED after 120 steps of 1 ms; the OK
     // pattern would keep it high for 11.6 s.
     brain->startErrorBlink();
-    EXPECT_EQ(threadCount(), before + 1);
+    EXPECT_EQ(threadCountSettlingAt(before + 1), before + 1);
     for (int wait = 0; wait < 5000 && rig.pin(Beagle_GPIO::P8_15) != 0; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -141,13 +153,13 @@ TEST(BrainTest, OneBlinkThreadAtATimeAndNoneAfterTheBoard)
 
     brain->stopBlink();
     EXPECT_FALSE(brain->isBlinking());
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(threadCountSettlingAt(before), before);
 
     // The board goes while its thread blinks: the thread goes first.
     brain->startErrorBlink();
     delete brain;
     rig.brain = nullptr;
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(threadCountSettlingAt(before), before);
 }
 
 TEST(BrainTest, ToggleLedStepsTheErrorPattern)

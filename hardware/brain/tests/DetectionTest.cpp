@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "comm/protocols/application/asciiservice/CAsciiServiceMsg.h"
@@ -132,6 +133,12 @@ protected:
                   0);
     }
 
+    long long clockMs() const
+    {
+        struct timespec now = rig.clock.now();
+        return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+
     IApplicationMsg* waitAt127()
     {
         interfaces::CI2cAddress unaddressed(BRICK_I2CHOST_STD_ADDRESS);
@@ -153,7 +160,13 @@ protected:
                 int kind = brain->processDetectMessage(rx, Brain::DEVICE_ID_BRICK);
                 delete rx;
                 if (kind == 2) {
+                    long long before = clockMs();
+                    ::testing::internal::CaptureStdout();
                     EXPECT_EQ(brain->updateBase(image, BRICK_I2CHOST_STD_ADDRESS), 0);
+                    std::string log = ::testing::internal::GetCapturedStdout();
+                    // The update's duration is logged in milliseconds of the process clock.
+                    EXPECT_NE(log.find("updateBase(): " + std::to_string(clockMs() - before) + "\n"),
+                              std::string::npos);
                     ++updates;
                     rx = waitAt127();
                     kind = brain->processDetectMessage(rx, Brain::DEVICE_ID_BRICK);

@@ -195,6 +195,24 @@ TEST_F(ServiceConsole, FailedTransferIsReportedOnTheSerialLine)
     EXPECT_EQ(out, frame("FF0000") + frame("500001I2C-Uebertragungsfehler!"));
 }
 
+TEST_F(ServiceConsole, SplitAndJoinedFramesAllReachTheDevice)
+{
+    start();
+    // The first frame arrives in two pieces, the second one right behind it.
+    send("\x02" "2800");
+    console->task();
+    send("01ping\n\x03" + frame("280001reg rst\n"));
+    for (int attempt = 0; attempt < ATTEMPTS && recorder->lines().size() < 2; ++attempt) {
+        console->task();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    EXPECT_EQ(recorder->lines(), (std::vector<std::string>{"ping\n", "reg rst\n"}));
+    std::string out = awaitOutput(frame("FF0000") + frame("FF0000"));
+    EXPECT_NE(out.find(frame("FF0000") + frame("FF0000")), std::string::npos) << out;
+    EXPECT_EQ(out.find(frame("FF0200")), std::string::npos) << out;
+}
+
 TEST_F(ServiceConsole, PollingForwardsOnlyWhatTheServiceComputerReads)
 {
     // A device at 0x29 with a two-byte reply, an EEPROM message and a text waiting.

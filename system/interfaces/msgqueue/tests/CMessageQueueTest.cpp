@@ -308,6 +308,16 @@ TEST_F(CMessageQueueTest, ServerReplacesAQueueLeftOverFromAnEarlierRun)
     EXPECT_EQ(msgctl(stale, IPC_STAT, &status), -1);
 }
 
+TEST_F(CMessageQueueTest, ServerCreatesTheQueueForItsOwnerOnly)
+{
+    CMessageQueue server("db");
+    ASSERT_EQ(server.open(INTERFACE_SUBTYPE_SERVER), 0);
+    msqid_ds status;
+    ASSERT_EQ(msgctl(server.id, IPC_STAT, &status), 0);
+    EXPECT_EQ(status.msg_perm.mode & 0777, 0600);
+    EXPECT_EQ(status.msg_perm.uid, geteuid());
+}
+
 TEST_F(CMessageQueueTest, MessagesTravelBetweenProcessesInOrder)
 {
     CMessageQueue server("com");
