@@ -298,6 +298,7 @@ TEST(RuvoBLUpdate, BadIdentityDataEndsBeforeAnyErase)
          [](CBootloaderModel::identity_t& id) { id.flashSize = BOOTLOADER_AREA + 2; }},
         {"lock region larger than the flash",
          [](CBootloaderModel::identity_t& id) { id.lockRegionSize = 65536; }},
+        {"flash larger than any chip has", [](CBootloaderModel::identity_t& id) { id.flashSize = 4194304; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,6 +14,9 @@ const uint32_t SPECIAL_AREA_SIZE = 1024;
 const uint32_t DEFAULT_LOCK_REGION_SIZE = 16384;
 // Bytes at the end of the application area that hold its CRC-32.
 const uint32_t APP_CRC_SIZE = 4;
+// The largest flash a chip id names: the client holds a copy of the whole
+// application area, so a larger size from the device is not believed.
+const uint32_t MAX_FLASH_SIZE = 2097152;
 const uint32_t MAX_ID_REQUESTS = 3;
 const uint32_t MAX_STATUS_REQUESTS = 5;
 const uint32_t MAX_RESET_REQUESTS = 3;
@@ -690,6 +693,12 @@ void CRuvoBL::stepChkIdData__()
         static_cast<uint64_t>(m_blControllerInfos.lockRegionSize) + SPECIAL_AREA_SIZE + APP_CRC_SIZE) {
         debugText__(RUVO_BL_TOOL_DBG_BL_ID, "BL-ID: Unsupported Flash - Size %u too small for lock region %u!",
                     m_blControllerInfos.flashSize, m_blControllerInfos.lockRegionSize);
+        setBLState(RUVO_BL_TOOL_ST_ERROR, RUVOBL_SAVE_STATE);
+        return;
+    }
+    if (m_blControllerInfos.flashSize > MAX_FLASH_SIZE) {
+        debugText__(RUVO_BL_TOOL_DBG_BL_ID, "BL-ID: Unsupported Flash - Size %u larger than %u!",
+                    m_blControllerInfos.flashSize, MAX_FLASH_SIZE);
         setBLState(RUVO_BL_TOOL_ST_ERROR, RUVOBL_SAVE_STATE);
         return;
     }
