@@ -23,14 +23,6 @@ const char* const RELEVANT_PARAMETERS[] = {
     "lightType",    "state",        "ac",         "pulseFrequency",  "pulsePercentage",
 };
 
-const Json::Value* memberOf(const Json::Value& parent, const char* key)
-{
-    if (!parent.isObject()) {
-        return nullptr;
-    }
-    return parent.find(key, key + std::strlen(key));
-}
-
 void logUnreadable(const char* field, const Json::Value& value, const char* wanted)
 {
     tools::CLogger::getInstance()->warning(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
@@ -516,9 +508,9 @@ void Parameterisable::unviewValue(const char* name, const char* alias, Json::Val
         return;
     }
     const char* key = alias == nullptr ? name : alias;
-    const Json::Value* fields = memberOf(root, "parameter");
-    const Json::Value* entry = fields == nullptr ? nullptr : memberOf(*fields, key);
-    const Json::Value* found = entry == nullptr ? nullptr : memberOf(*entry, VALUE);
+    const Json::Value* fields = JsonConverter::member(root, "parameter");
+    const Json::Value* entry = fields == nullptr ? nullptr : JsonConverter::member(*fields, key);
+    const Json::Value* found = entry == nullptr ? nullptr : JsonConverter::member(*entry, VALUE);
     if (found == nullptr) {
         return;
     }
@@ -589,8 +581,8 @@ void Parameterisable::unviewDirect(const char* name, const char* alias, Json::Va
         return;
     }
     const char* key = alias == nullptr ? name : alias;
-    const Json::Value* fields = memberOf(root, "parameter");
-    const Json::Value* found = fields == nullptr ? nullptr : memberOf(*fields, key);
+    const Json::Value* fields = JsonConverter::member(root, "parameter");
+    const Json::Value* found = fields == nullptr ? nullptr : JsonConverter::member(*fields, key);
     if (found == nullptr) {
         return;
     }
@@ -645,9 +637,9 @@ void Parameterisable::unviewStates(const char* name, const char* alias, Json::Va
         return;
     }
     const char* key = alias == nullptr ? name : alias;
-    const Json::Value* fields = memberOf(root, "parameter");
-    const Json::Value* states = fields == nullptr ? nullptr : memberOf(*fields, "states");
-    const Json::Value* entry = states == nullptr ? nullptr : memberOf(*states, key);
+    const Json::Value* fields = JsonConverter::member(root, "parameter");
+    const Json::Value* states = fields == nullptr ? nullptr : JsonConverter::member(*fields, "states");
+    const Json::Value* entry = states == nullptr ? nullptr : JsonConverter::member(*states, key);
     if (entry == nullptr) {
         return;
     }
@@ -656,7 +648,7 @@ void Parameterisable::unviewStates(const char* name, const char* alias, Json::Va
     if (value == nullptr) {
         return;
     }
-    const Json::Value* found = memberOf(*entry, VALUE);
+    const Json::Value* found = JsonConverter::member(*entry, VALUE);
     if (!entry->isObject()) {
         logUnreadable(key, *entry, "a switch entry");
         return;
