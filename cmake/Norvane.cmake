@@ -27,3 +27,16 @@ function(norvane_add_test target)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300)
 endfunction()
+
+# norvane_add_fuzzer(<target> LIBS <libs...>)
+# A libFuzzer target from <target>.cpp; only made in a clang build with
+# NORVANE_FUZZ=ON. The library holding the parsers needs
+# -fsanitize=fuzzer-no-link of its own for coverage feedback.
+function(norvane_add_fuzzer target)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    add_executable(${target} ${target}.cpp)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()

@@ -13,9 +13,12 @@ namespace {
 const long long LAST_COMMAND_TYPE = CMD_TYPE_ACTION_CMD_CONTENT;
 const long long LAST_SELECTOR = parameter::CONTAINER_TYPE_CATALOGUE;
 
+// Each integer type is read as itself: an unsigned number beyond the signed
+// range would throw when read as signed.
 bool isIntegerZero(const Json::Value& value)
 {
-    return (value.type() == Json::intValue || value.type() == Json::uintValue) && value.asLargestInt() == 0;
+    return (value.type() == Json::intValue && value.asLargestInt() == 0) ||
+           (value.type() == Json::uintValue && value.asLargestUInt() == 0);
 }
 
 // The integer member `name` of `root`: 0 when absent, false for another type.

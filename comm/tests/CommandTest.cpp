@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "comm/commands/CCommandFactory.h"
 #include "comm/message/CJsonText.h"
@@ -63,6 +64,21 @@ TEST(CCommandTest, IntegerZeroContentIsLeftOutAndComesBack)
     EXPECT_EQ(read.deruvoize(root), 0);
     EXPECT_EQ(read.type(), CMD_TYPE_READY);
     EXPECT_EQ(*read.content(), Json::Value(0));
+}
+
+// Any whole number another process sends as content is written out again,
+// including those beyond the signed 64-bit range.
+TEST(CCommandTest, NonZeroIntegerContentIsWritten)
+{
+    for (const char* number : {"1", "-9223372036854775808", "18446744073709551615"}) {
+        Json::Value root;
+        ASSERT_TRUE(CJsonText::parse((std::string("{\"type\":2,\"content\":") + number + "}").c_str(), root));
+        CCommand command;
+        command.deruvoize(root);
+        Json::Value written;
+        command.ruvoize(written, RUVOIZE_FULL);
+        EXPECT_EQ(written["content"], root["content"]) << number;
+    }
 }
 
 TEST(CCommandTest, ObjectContentAndOtherRootMembersStay)

@@ -11,7 +11,7 @@
 #include "comm/protocols/transport/RuvoTrans/CRuvoTrans.h"
 #include "system/interfaces/CInterface.h"
 #include "system/interfaces/i2c/CI2cAddress.h"
-#include "tools/CLogger.h"
+#include "testsupport/FuzzInput.h"
 #include "tools/crc/CCrc16Calculator.h"
 #include "tools/crc/CCrc8Calculator.h"
 
@@ -77,11 +77,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = [] {
-        tools::CLogger::getInstance()->setLogLevel(tools::LOG_LEVEL_OFF);
-        return true;
-    }();
-    (void)quiet;
+    norvane::testsupport::quietLogger();
     HostileDevice device(data, size);
     interfaces::CI2cAddress address(18);
     protocols::CRuvoTrans transporter;

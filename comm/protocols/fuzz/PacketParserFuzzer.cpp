@@ -21,7 +21,7 @@
 #include "comm/protocols/transport/RuvoTrans/CPackage.h"
 #include "comm/protocols/transport/RuvoTrans/CSegment.h"
 #include "comm/protocols/transport/RuvoTrans/CStopSegment.h"
-#include "tools/CLogger.h"
+#include "testsupport/FuzzInput.h"
 
 using namespace norvane::protocols;
 
@@ -121,11 +121,7 @@ void useMessage(application_protocol_type_t protocol, const uint8_t* data, size_
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = [] {
-        norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
-        return true;
-    }();
-    (void)quiet;
+    norvane::testsupport::quietLogger();
     usePacket(data, size);
     useStopSegment(data, size);
     useMasterRecord(data, size);

@@ -11,7 +11,7 @@
 #include "comm/protocols/application/IApplicationMsg.h"
 #include "comm/protocols/tunnel/CRS232TunnelTransporter.h"
 #include "system/interfaces/CInterface.h"
-#include "tools/CLogger.h"
+#include "testsupport/FuzzInput.h"
 
 using namespace norvane;
 
@@ -68,11 +68,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = [] {
-        tools::CLogger::getInstance()->setLogLevel(tools::LOG_LEVEL_OFF);
-        return true;
-    }();
-    (void)quiet;
+    norvane::testsupport::quietLogger();
     HostileLine line(data, size);
     protocols::CRS232TunnelTransporter transporter;
     // Each collect reads at least one byte of input, so this ends.
