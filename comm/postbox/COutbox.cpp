@@ -73,8 +73,7 @@ int COutbox::sendOrKeep(IMessage* message, bool now, waiting_t& waiting, const c
         return result == SEND_RESULT_REFUSED ? -1 : 0;
     }
     if (message->serializedLength() > MESSAGE_LENGTH_MAX) {
-        send(message);
-        drop__(message, refusal);
+        sendOrDrop(message, refusal);
         return -1;
     }
     waiting.push_back(message);
