@@ -1,0 +1,49 @@
+#ifndef NORVANE_RAILROAD_MANAGER_NOTIFYING_H
+#define NORVANE_RAILROAD_MANAGER_NOTIFYING_H
+
+#include <deque>
+
+#include "comm/InternalNotification.h"
+
+namespace norvane {
+namespace railroadcontrol {
+
+// Actions an object asks its manager to do on its behalf, oldest first. The
+// manager takes each one, handles it and marks it processed.
+class Notifying {
+public:
+    Notifying() : notifications__(), active__(false) {}
+
+    // Queues a copy of the action.
+    void putNextAction(const InternalNotification& action)
+    {
+        notifications__.push_back(action);
+        active__ = true;
+    }
+
+    // The oldest pending action, still queued; a default action when none is pending.
+    InternalNotification getNextAction() const
+    {
+        return notifications__.empty() ? InternalNotification() : notifications__.front();
+    }
+
+    void setNextActionProcessed()
+    {
+        if (notifications__.empty()) {
+            return;
+        }
+        notifications__.pop_front();
+        active__ = !notifications__.empty();
+    }
+
+    bool hasNotifications() const { return active__; }
+
+private:
+    std::deque<InternalNotification> notifications__;
+    bool active__;
+};
+
+} // namespace railroadcontrol
+} // namespace norvane
+
+#endif

@@ -1,0 +1,149 @@
+#include "railroad/railroadobjects/CCommonObject.h"
+
+#include <set>
+
+#include "parameter/JsonConverter.h"
+#include "railroad/railroadobjects/TableLookup.h"
+#include "tools/CLogger.h"
+
+namespace norvane {
+namespace railroadcontrol {
+
+using parameter::IPar;
+using parameter::IProp;
+using tools::LOG_LEVEL_BASIC;
+
+namespace {
+
+// Track element kinds that switch and so show as turnouts.
+const std::set<int> SWITCHING_ELEMENT_TYPES = {1, 2, 3, 4, 11, 12, 13, 14, 20, 21};
+
+// Micro element kinds that show as the item they stand for.
+const std::unordered_map<int, object_types_t> MICRO_ELEMENT_WEB_TYPES = {
+    {1, OBJECT_TYPE_POWERSUPPLY}, {3, OBJECT_TYPE_POWERSUPPLY}, {2, OBJECT_TYPE_SIGNAL},
+    {4, OBJECT_TYPE_ACCESSORY},   {15, OBJECT_TYPE_SENSOR},
+};
+
+} // namespace
+
+CCommonObject::CCommonObject(parameter::container_type_t containerType) : CContainer(containerType)
+{
+    addPar("active", parameter::NORVANE_PAR_BOOL, parameter::NORVANE_PAR_VISIBILITY_INVISIBLE);
+    addPar("type", parameter::NORVANE_PAR_TYPE, parameter::NORVANE_PAR_VISIBILITY_INVISIBLE);
+    addPar("id", parameter::NORVANE_PAR_TYPE, parameter::NORVANE_PAR_VISIBILITY_INVISIBLE);
+}
+
+CCommonObject::~CCommonObject() = default;
+
+NewObjectStatement CCommonObject::buildNewObjectStatement()
+{
+    return NewObjectStatement();
+}
+
+IPar* CCommonObject::type()
+{
+    return getPar("type");
+}
+
+IPar* CCommonObject::id()
+{
+    return getPar("id");
+}
+
+int CCommonObject::ruvoize(Json::Value& root, ruvoize_type_t type)
+{
+    root["id"] = intValue_("id");
+    root["type"] = intValue_("type");
+    Json::Value parameters;
+    parameter_.jsonize(parameters, static_cast<parameter::jsonize_type_t>(type));
+    root["parameter"] = parameters;
+    return 0;
+}
+
+int CCommonObject::deruvoize(Json::Value& root)
+{
+    if (!root.isObject()) {
+        return 0;
+    }
+    const Json::Value* idMember = parameter::JsonConverter::member(root, "id");
+    IProp* idValue = getValueP("id");
+    if (idValue != nullptr) {
+        idValue->set(idMember != nullptr && idMember->isInt() ? idMember->asInt() : 0);
+    }
+    if (root.isMember("parameter") && root["parameter"].isObject()) {
+        parameter_.dejsonize(root["parameter"]);
+    }
+    return 0;
+}
+
+bool CCommonObject::trainManagerTask()
+{
+    return false;
+}
+
+target_type_t CCommonObject::target()
+{
+    return static_cast<target_type_t>(intValue_("target"));
+}
+
+void CCommonObject::viewHeader(Json::Value& root)
+{
+    object_types_t type = static_cast<object_types_t>(intValue_("type"));
+    root["id"] = intValue_("id");
+    root["target"] = lookupOrEmpty(target_type_view_strings, lookupOrEmpty(object_target_map, type));
+    object_types_t shownType = type;
+    IProp* subtype = getValueP("subtype");
+    if (subtype != nullptr && type == OBJECT_TYPE_TRACKPLANELEMENT &&
+        SWITCHING_ELEMENT_TYPES.count(subtype->asInt()) == 1) {
+        shownType = OBJECT_TYPE_TURNOUT;
+    } else if (subtype != nullptr && type == OBJECT_TYPE_TRACKPLANMICROELEMENT) {
+        auto found = MICRO_ELEMENT_WEB_TYPES.find(subtype->asInt());
+        if (found != MICRO_ELEMENT_WEB_TYPES.end()) {
+            shownType = found->second;
+        }
+    }
+    root["type"] = lookupOrEmpty(object_type_view_strings, shownType);
+    IProp* active = getValueP("active");
+    root["active"] = active != nullptr ? active->asInt() : 1;
+}
+
+int CCommonObject::getID()
+{
+    return intValue_("id");
+}
+
+void CCommonObject::setParValue(const char* name, const char* value)
+{
+    IProp* property = valueToSet__(name);
+    if (property != nullptr) {
+        property->set(value);
+    }
+}
+
+void CCommonObject::setParValue(const char* name, int value)
+{
+    IProp* property = valueToSet__(name);
+    if (property != nullptr) {
+        property->set(value);
+    }
+}
+
+int CCommonObject::intValue_(const char* name)
+{
+    IProp* property = getValueP(name);
+    return property != nullptr ? property->asInt() : 0;
+}
+
+IProp* CCommonObject::valueToSet__(const char* name)
+{
+    IProp* property = getValueP(name);
+    if (property == nullptr) {
+        // The value is left out: it may be a secret.
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "parameter not found");
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "%s", name);
+    }
+    return property;
+}
+
+} // namespace railroadcontrol
+} // namespace norvane

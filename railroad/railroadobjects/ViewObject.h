@@ -1,0 +1,73 @@
+#ifndef NORVANE_RAILROAD_RAILROADOBJECTS_VIEWOBJECT_H
+#define NORVANE_RAILROAD_RAILROADOBJECTS_VIEWOBJECT_H
+
+#include "railroad/railroadobjects/IViewObject.h"
+#include "template/observer/IObserver.h"
+
+namespace norvane {
+
+// Holds the model object behind a view and observes it. The holder does not
+// own the model: only deleteViewObjectModel() deletes it.
+template <typename T>
+class ViewObject : public IObserver, public virtual IViewObject {
+public:
+    ViewObject() : viewObjectModel__(nullptr) {}
+    ~ViewObject() override {}
+
+    ViewObject(const ViewObject&) = delete;
+    ViewObject& operator=(const ViewObject&) = delete;
+
+    bool hasViewObjectModel() override { return viewObjectModel__ != nullptr; }
+
+    // A new model from T's default constructor, initialised by the view; -1
+    // when the view already has one.
+    int createViewObjectModel() override
+    {
+        if (hasViewObjectModel()) {
+            return -1;
+        }
+        viewObjectModel__ = new T();
+        initViewObjectModel();
+        return 0;
+    }
+
+    T* viewObjectModel() const { return viewObjectModel__; }
+
+    // -1 when a model is bound already.
+    int setViewObjectModel(T* model)
+    {
+        if (viewObjectModel__ != nullptr) {
+            return -1;
+        }
+        viewObjectModel__ = model;
+        return 0;
+    }
+
+    // Unbinds the model without deleting it; -1 when none is bound.
+    int clearViewObjectModel()
+    {
+        if (viewObjectModel__ == nullptr) {
+            return -1;
+        }
+        viewObjectModel__ = nullptr;
+        return 0;
+    }
+
+    // -1 when none is bound.
+    int deleteViewObjectModel()
+    {
+        if (viewObjectModel__ == nullptr) {
+            return -1;
+        }
+        delete viewObjectModel__;
+        viewObjectModel__ = nullptr;
+        return 0;
+    }
+
+private:
+    T* viewObjectModel__;
+};
+
+} // namespace norvane
+
+#endif
