@@ -1,5 +1,10 @@
 #include "board/BoardKind.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,6 +28,25 @@ bool realBoardFound()
     return text.str().find(REAL_BOARD_PROCESSOR) != std::string::npos;
 }
 
+// The last answer of "auto", so that falling back to the simulated board is
+// logged once and not on every device path.
+std::atomic<int> lastAutoKind(-1);
+
+// Makes every missing folder of `folder`, each for its owner only (the
+// simulated board is written as root).
+void makePrivateFolders(const std::filesystem::path& folder)
+{
+    std::filesystem::path partial;
+    for (const std::filesystem::path& part : folder) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+            tools::CLogger::getInstance()->warning(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                                   "folder %s of the simulated board not made", partial.c_str());
+            return;
+        }
+    }
+}
+
 } // namespace
 
 board_kind_t BoardKind::current()
@@ -38,7 +62,18 @@ board_kind_t BoardKind::current()
         tools::CLogger::getInstance()->warning(tools::LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__,
                                                "unknown board kind '%s', looking for the board", kind.c_str());
     }
-    return realBoardFound() ? BOARD_KIND_REAL : BOARD_KIND_SIMULATED;
+    board_kind_t found = realBoardFound() ? BOARD_KIND_REAL : BOARD_KIND_SIMULATED;
+    if (lastAutoKind.exchange(found) != found && found == BOARD_KIND_SIMULATED) {
+        tools::CLogger::getInstance()->warning(tools::LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__,
+                                               "no board found: running on the simulated board in %s",
+                                               simulationFolder().c_str());
+    }
+    return found;
+}
+
+int BoardKind::openFlags()
+{
+    return current() == BOARD_KIND_SIMULATED ? O_NOFOLLOW : 0;
 }
 
 std::string BoardKind::simulationFolder()
@@ -54,8 +89,7 @@ std::string BoardKind::devicePath(const char* key)
     }
     std::filesystem::path path =
         std::filesystem::path(simulationFolder()) / std::filesystem::path(configured).relative_path();
-    std::error_code ignored;
-    std::filesystem::create_directories(path.parent_path(), ignored);
+    makePrivateFolders(path.parent_path());
     return path.string();
 }
 

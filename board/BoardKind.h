@@ -21,9 +21,13 @@ public:
 
     // The path of a device file named by a configuration key: as configured on
     // the real board, below the simulation folder on the simulated one (whose
-    // parent folders are made on the way).
+    // missing folders are made on the way, for their owner only).
     static std::string devicePath(const char* key);
     static std::string simulationFolder();
+    // Flags added to every open of a device file: on the simulated board its
+    // files are plain files in a folder of ours, and a symbolic link planted
+    // there is never followed.
+    static int openFlags();
 };
 
 } // namespace hardware

@@ -22,7 +22,7 @@ void Boardio::exportGPIO(int number)
     // simulated board keeps them one per line.
     bool simulated = BoardKind::current() == BOARD_KIND_SIMULATED;
     std::string path = BoardKind::devicePath(tools::Configuration::KEY_GPIO_EXPORT_PATH);
-    int fd = ::open(path.c_str(), simulated ? (O_WRONLY | O_CREAT | O_APPEND) : O_WRONLY, 0644);
+    int fd = ::open(path.c_str(), (simulated ? (O_WRONLY | O_CREAT | O_APPEND) : O_WRONLY) | BoardKind::openFlags(), 0600);
     std::string text = std::to_string(number) + "\n";
     bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     if (fd >= 0) {

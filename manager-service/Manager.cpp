@@ -14,7 +14,11 @@ const long TASK_PAUSE_MS = 10;
 
 Manager::Manager() : system::Timer(TIMER_PERIOD_NS), timer_(0), timer__(0), exec__(false) {}
 
-Manager::~Manager() {}
+// No expiry may reach timerTask() once the manager is going.
+Manager::~Manager()
+{
+    stop();
+}
 
 int Manager::timerTask()
 {

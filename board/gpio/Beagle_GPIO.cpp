@@ -99,7 +99,7 @@ Beagle_GPIO::Beagle_GPIO()
     if (simulated) {
         SimulatedGpioFile::prepare(device);
     }
-    m_gpio_fd = ::open(device.c_str(), O_RDWR | O_SYNC);
+    m_gpio_fd = ::open(device.c_str(), O_RDWR | O_SYNC | BoardKind::openFlags());
     if (m_gpio_fd < 0) {
         printError__("Cannot open /dev/mem");
         return;
@@ -173,6 +173,7 @@ Beagle_GPIO::Beagle_GPIO_Status Beagle_GPIO::configurePin(GPIO_Pins pin, Beagle_
     if (!usable__(pin)) {
         return kFail;
     }
+    std::lock_guard<std::mutex> lock(m_registerLock);
     setPadMode7__(pin);
     uint32_t bit = 1u << GPIO_Pin_Id[pin];
     volatile uint32_t* outputEnable = gpioRegister__(pin, kOE);
@@ -188,6 +189,7 @@ Beagle_GPIO::Beagle_GPIO_Status Beagle_GPIO::enablePinInterrupts(GPIO_Pins pin, 
     if (!usable__(pin)) {
         return kFail;
     }
+    std::lock_guard<std::mutex> lock(m_registerLock);
     setPadMode7__(pin);
     uint32_t bit = 1u << GPIO_Pin_Id[pin];
     *gpioRegister__(pin, enable ? kIRQSTATUS_SET_0 : kIRQSTATUS_CLR_0) = bit;
@@ -200,6 +202,7 @@ Beagle_GPIO::Beagle_GPIO_Status Beagle_GPIO::writePin(GPIO_Pins pin, unsigned ch
     if (!usable__(pin)) {
         return kFail;
     }
+    std::lock_guard<std::mutex> lock(m_registerLock);
     // One store of the new word, so a pin that stays high shows no low glitch.
     volatile uint32_t* dataOut = gpioRegister__(pin, kDATAOUT);
     uint32_t word = *dataOut & ~(1u << GPIO_Pin_Id[pin]);
@@ -219,7 +222,7 @@ void Beagle_GPIO::openSPI(unsigned char mode, unsigned char bits, unsigned long 
 {
     closeSPI();
     DeviceCalls* calls = DeviceCalls::active();
-    m_spi_fd = calls->open(BoardKind::devicePath(Configuration::KEY_SPI_DEVICE).c_str(), O_RDWR);
+    m_spi_fd = calls->open(BoardKind::devicePath(Configuration::KEY_SPI_DEVICE).c_str(), O_RDWR | BoardKind::openFlags());
     if (m_spi_fd < 0) {
         printError__("Error opening SPI Device");
         return;

@@ -4,13 +4,16 @@
 #include <linux/spi/spidev.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 // The header pins of the board, driven through the memory-mapped GPIO and
 // pad-control registers, and SPI transfers. On the simulated board the
 // registers live in a file of the simulation folder (SimulatedGpioFile).
-// Pin writes are plain read-modify-write sequences without locking: two
-// processes that drive pins of one GPIO module at the same time can lose a change.
+// Pin writes read, change and rewrite a whole register that other pins share
+// (the status LED's with base power): the threads of one process do so one
+// at a time. Two processes that drive pins of one GPIO module at the same
+// time can still lose a change.
 class Beagle_GPIO {
 public:
     enum Beagle_GPIO_Status {
@@ -101,6 +104,8 @@ private:
     volatile uint32_t* gpioRegister__(GPIO_Pins pin, Beagle_GPIO_Registers reg) const;
     void setPadMode7__(GPIO_Pins pin);
 
+    // Serialises the read-modify-write sequences on the registers.
+    std::mutex m_registerLock;
     bool m_active;
     int m_gpio_fd;
     // The registers are 32 bits wide on the board's processor.

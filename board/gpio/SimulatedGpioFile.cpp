@@ -24,7 +24,7 @@ unsigned long SimulatedGpioFile::fileSize()
 
 int SimulatedGpioFile::prepare(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
     if (fd < 0) {
         return -1;
     }
@@ -44,7 +44,7 @@ SimulatedGpioFile::SimulatedGpioFile(const std::string& path) : path__(path) {}
 uint32_t SimulatedGpioFile::word__(unsigned long offset) const
 {
     uint32_t value = 0;
-    int fd = ::open(path__.c_str(), O_RDONLY);
+    int fd = ::open(path__.c_str(), O_RDONLY | O_NOFOLLOW);
     if (fd >= 0) {
         if (pread(fd, &value, sizeof(value), static_cast<off_t>(offset)) != sizeof(value)) {
             value = 0;
@@ -56,7 +56,7 @@ uint32_t SimulatedGpioFile::word__(unsigned long offset) const
 
 int SimulatedGpioFile::setWord__(unsigned long offset, uint32_t value)
 {
-    int fd = ::open(path__.c_str(), O_WRONLY);
+    int fd = ::open(path__.c_str(), O_WRONLY | O_NOFOLLOW);
     if (fd < 0) {
         return -1;
     }

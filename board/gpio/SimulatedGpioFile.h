@@ -9,7 +9,8 @@
 // The register file of the simulated board: the control module and the four
 // GPIO modules one after the other, each at the file offset `regionOffset`
 // gives. Beagle_GPIO maps it in place of the processor's memory; device
-// models and tests read the pins from it and set input levels in it.
+// models and tests read the pins from it and set input levels in it. A
+// symbolic link in its place is never followed.
 class SimulatedGpioFile {
 public:
     // Region 0 is the control module, regions 1 to 4 are GPIO modules 0 to 3.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include "board/gpio/SimulatedGpioFile.h"
 #include "testsupport/MockDeviceCalls.h"
@@ -161,7 +162,7 @@ TEST_F(Beagle_GPIOSpiTest, OpeningSetsAndReadsBackModeBitsAndSpeed)
 {
     Beagle_GPIO gpio;
     InSequence order;
-    EXPECT_CALL(device, open(StrEq(folder.path + "/dev/spidev2.0"), O_RDWR)).WillOnce(Return(SPI));
+    EXPECT_CALL(device, open(StrEq(folder.path + "/dev/spidev2.0"), O_RDWR | O_NOFOLLOW)).WillOnce(Return(SPI));
     for (unsigned long request : {SPI_IOC_WR_MODE, SPI_IOC_RD_MODE, SPI_IOC_WR_BITS_PER_WORD,
                                   SPI_IOC_RD_BITS_PER_WORD, SPI_IOC_WR_MAX_SPEED_HZ, SPI_IOC_RD_MAX_SPEED_HZ}) {
         EXPECT_CALL(device, ioctl(SPI, request, _)).WillOnce(Return(0));
@@ -226,3 +227,29 @@ TEST_F(Beagle_GPIOSpiTest, TransfersBeyondTheReceiveBufferAreRefused)
 }
 
 } // namespace
+
+// The status LED and base power share one register; each thread's write must
+// survive the other's, so every level a thread wrote reads back as written.
+TEST_F(Beagle_GPIOTest, WritesToASharedRegisterDoNotUndoEachOther)
+{
+    Beagle_GPIO gpio;
+    ASSERT_TRUE(gpio.isActive());
+    const Beagle_GPIO::GPIO_Pins shared[] = {Beagle_GPIO::P8_15, Beagle_GPIO::P8_11};
+    ASSERT_EQ(Beagle_GPIO::GPIO_Pin_Bank[shared[0]], Beagle_GPIO::GPIO_Pin_Bank[shared[1]]);
+    int lost[2] = {0, 0};
+    auto toggle = [&](int which) {
+        SimulatedGpioFile view(folder.path + "/dev/mem");
+        for (int step = 0; step < 20000; ++step) {
+            int level = step & 1;
+            gpio.writePin(shared[which], static_cast<unsigned char>(level));
+            if (view.outputLevel(shared[which]) != level) {
+                ++lost[which];
+            }
+        }
+    };
+    std::thread other(toggle, 1);
+    toggle(0);
+    other.join();
+    EXPECT_EQ(lost[0], 0);
+    EXPECT_EQ(lost[1], 0);
+}

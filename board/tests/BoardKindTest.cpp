@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "testsupport/CapturedOutput.h"
 #include "testsupport/TempFolder.h"
 
 using namespace norvane::hardware;
@@ -38,12 +39,35 @@ TEST(BoardKindTest, SimulatedDevicesLieBelowTheSimulationFolder)
     folder.configure("board_kind = simulated\nboard_simulation_folder = " + folder.path + "/board\n");
     std::string path = BoardKind::devicePath("gpio_export_path");
     EXPECT_EQ(path, folder.path + "/board/sys/class/gpio/export");
-    struct stat status;
-    EXPECT_EQ(stat((folder.path + "/board/sys/class/gpio").c_str(), &status), 0);
+    // Made for their owner only.
+    for (const char* made : {"/board", "/board/sys", "/board/sys/class/gpio"}) {
+        struct stat status;
+        ASSERT_EQ(stat((folder.path + made).c_str(), &status), 0) << made;
+        EXPECT_EQ(status.st_mode & 0777, 0700u) << made;
+    }
 
     folder.configure("board_kind = real\nboard_simulation_folder = " + folder.path + "/board\n");
     EXPECT_EQ(BoardKind::devicePath("gpio_export_path"), "/sys/class/gpio/export");
     EXPECT_EQ(BoardKind::devicePath("spi_device"), "/dev/spidev2.0");
+}
+
+TEST(BoardKindTest, FallingBackToTheSimulatedBoardIsLoggedOnce)
+{
+    TempFolder folder;
+    std::string model = folder.write("model", "TI AM335x BeagleBone Black\n");
+    folder.configure("board_model_file = " + model + "\n");
+    EXPECT_EQ(BoardKind::current(), BOARD_KIND_REAL);
+
+    folder.configure("board_model_file = " + folder.path + "/missing\nboard_simulation_folder = " + folder.path +
+                     "/board\n");
+    std::string log = norvane::testsupport::capturedOutput([] {
+        BoardKind::current();
+        BoardKind::devicePath("spi_device");
+    });
+    const std::string line = "no board found: running on the simulated board in " + folder.path + "/board";
+    size_t first = log.find(line);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos);
 }
 
 } // namespace

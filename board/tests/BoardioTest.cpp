@@ -1,6 +1,9 @@
 #include "board/Boardio.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "testsupport/TempFolder.h"
 
@@ -39,6 +42,30 @@ TEST(BoardioTest, TheRealBoardWritesTheNumberToTheExportFile)
     std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("[GPIO] Error : Cannot open /dev/mem"), std::string::npos);
     EXPECT_NE(log.find("GPIO 71 not exported"), std::string::npos);
+}
+
+// The simulated board is written as root: a link planted in its folder must
+// not send its writes to a file elsewhere.
+TEST(BoardioTest, LinksInTheSimulationFolderAreNotFollowed)
+{
+    TempFolder folder;
+    std::string memory = folder.write("elsewhere/mem", "");
+    std::string exportTarget = folder.write("elsewhere/export", "");
+    const std::string board = folder.path + "/board";
+    std::filesystem::create_directories(board + "/dev");
+    std::filesystem::create_directories(board + "/sys/class/gpio");
+    ASSERT_EQ(::symlink(memory.c_str(), (board + "/dev/mem").c_str()), 0);
+    ASSERT_EQ(::symlink(exportTarget.c_str(), (board + "/sys/class/gpio/export").c_str()), 0);
+    folder.configure("board_kind = simulated\nboard_simulation_folder = " + board + "\n");
+
+    testing::internal::CaptureStdout();
+    Boardio simulated;
+    simulated.exportGPIO(47);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(simulated.gpio.isActive());
+    EXPECT_NE(log.find("GPIO 47 not exported"), std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(memory), 0u);
+    EXPECT_EQ(folder.read("elsewhere/export"), "");
 }
 
 } // namespace

@@ -42,7 +42,7 @@ int Base::drainReplies__(bool log)
     for (protocols::IApplicationMsg* reply = communicator_->receive(address()); reply != nullptr;
          reply = communicator_->receive(address())) {
         if (log) {
-            LOGGER(reply->c_str(), tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+            LOGGER(reply->print().c_str(), tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         }
         delete reply;
         ++count;

@@ -1,5 +1,8 @@
 #include "hardware/brain/Brain.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -270,11 +273,7 @@ void Brain::stopBlink()
     if (blinkThread__ == nullptr) {
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(blinkMutex__);
-        blinkThreadGoOn__ = false;
-    }
-    blinkWakeup__.notify_all();
+    blinkThreadGoOn__ = false;
     blinkThread__->join();
     delete blinkThread__;
     blinkThread__ = nullptr;
@@ -282,7 +281,7 @@ void Brain::stopBlink()
 
 bool Brain::isBlinking() const
 {
-    return blinkThread__ != nullptr;
+    return blinkThreadGoOn__.load();
 }
 
 void Brain::ledOkBlink(std::atomic<bool>* goOn, Brain* brain)
@@ -305,8 +304,9 @@ void Brain::blink__(std::atomic<bool>* goOn, Brain* brain, int restart, int high
         } else if (counter == highAt) {
             brain->setPin(BRAIN_LED_ENABLE, BRAIN_ENABLE_STATE_ENABLE);
         }
-        std::unique_lock<std::mutex> lock(brain->blinkMutex__);
-        brain->blinkWakeup__.wait_for(lock, std::chrono::milliseconds(stepMs), [goOn] { return !goOn->load(); });
+        // The process's wait, which tests run on their own clock; a stop
+        // is noticed after the step.
+        Delay::getInstance()->ms(stepMs);
         --counter;
     }
 }
@@ -324,11 +324,21 @@ void Brain::toggleLED()
 
 void Brain::setPWM(long period, double duty)
 {
-    std::ofstream periodFile(BoardKind::devicePath(Configuration::KEY_PWM_PERIOD_FILE));
-    periodFile << period << "\n";
-    periodFile.close();
-    std::ofstream dutyFile(BoardKind::devicePath(Configuration::KEY_PWM_DUTY_FILE));
-    dutyFile << static_cast<long>(static_cast<double>(period) * duty) << "\n";
+    writeDeviceFile__(Configuration::KEY_PWM_PERIOD_FILE, period);
+    writeDeviceFile__(Configuration::KEY_PWM_DUTY_FILE, static_cast<long>(static_cast<double>(period) * duty));
+}
+
+void Brain::writeDeviceFile__(const char* key, long value)
+{
+    std::string path = BoardKind::devicePath(key);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | BoardKind::openFlags(), 0600);
+    if (fd < 0) {
+        return;
+    }
+    std::string text = std::to_string(value) + "\n";
+    ssize_t written = ::write(fd, text.data(), text.size());
+    (void)written;
+    ::close(fd);
 }
 
 interfaces::TcpServer* Brain::openTcpServer(uint16_t port)
@@ -463,9 +473,6 @@ int Brain::processNewBrick(int i2cAddrNewBrick)
         brick->changeHostAddress(CI2cAddress(i2cAddrNewBrick), &brick->receivedMsgsForLaterUse) < 0) {
         CLogger::getInstance()->error("Fehler beim Adressieren des Bricks", LOG_LEVEL_BASIC, __FILE__, __LINE__,
                                       __FUNCTION__);
-        for (IApplicationMsg* kept : brick->receivedMsgsForLaterUse) {
-            delete kept;
-        }
         delete brick;
         return -2;
     }
@@ -523,7 +530,7 @@ int Brain::updateBase(const std::string& filename, int i2caddr)
 
         IApplicationMsg* rx = baseI2c()->receive(&address);
         if (rx != nullptr) {
-            LOGGER(rx->c_str(), LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+            LOGGER(rx->print().c_str(), LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
             protocols::CBinaryServiceMsg* binary = dynamic_cast<protocols::CBinaryServiceMsg*>(rx);
             if (rx->getAppProtType() == protocols::APP_PROT_TYPE_BINARY && binary != nullptr) {
                 client.dataInput(reinterpret_cast<uint8_t*>(binary->data()), static_cast<uint32_t>(binary->size()));
@@ -599,7 +606,7 @@ IApplicationMsg* Brain::pollOnce__(IHardwareAddr* addr, int polls)
 void Brain::drainAndLog__(IHardwareAddr* addr)
 {
     for (IApplicationMsg* rx = baseI2c()->receive(addr); rx != nullptr; rx = baseI2c()->receive(addr)) {
-        LOGGER(rx->c_str(), LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        LOGGER(rx->print().c_str(), LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         delete rx;
     }
 }
@@ -661,7 +668,7 @@ bool Brain::listenToPort__(IHardwareAddr* addr, bool* bootloader)
         quietPolls = 0;
         int protocol = static_cast<int>(rx->getAppProtType());
         LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "received from brick: type: %d, %s", protocol,
-               rx->c_str());
+               rx->print().c_str());
         bool done = false;
         RuvoAppMsg* appMsg = dynamic_cast<RuvoAppMsg*>(rx);
         if (protocol == protocols::APP_PROT_TYPE_RUVO && appMsg != nullptr) {
@@ -673,7 +680,7 @@ bool Brain::listenToPort__(IHardwareAddr* addr, bool* bootloader)
                 CLogger::getInstance()->error("NOT BRICK", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
             }
         } else if (protocol == protocols::APP_PROT_TYPE_BINARY) {
-            LOGGER(rx->c_str(), LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+            LOGGER(rx->print().c_str(), LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
             Delay::getInstance()->ms(400);
             hasBrick = true;
             *bootloader = true;

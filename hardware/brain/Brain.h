@@ -2,10 +2,8 @@
 #define NORVANE_HARDWARE_BRAIN_BRAIN_H
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -93,11 +91,14 @@ public:
     void releaseSync();
 
     // At most one blink thread runs: starting one stops the one before.
+    // The thread waits its steps through the process's Delay and notices a
+    // stop within one step (100 ms for OK, 1 ms for error).
     void startOKBlink();
     void startErrorBlink();
     void stopBlink();
     // One step of the error pattern, driven by the caller.
     void toggleLED();
+    // A pattern runs and has not been told to stop.
     bool isBlinking() const;
 
     void setPWM(long period, double duty);
@@ -142,6 +143,8 @@ private:
     static void blink__(std::atomic<bool>* goOn, Brain* brain, int restart, int highAt, long stepMs);
     void startBlink__(void (*pattern)(std::atomic<bool>*, Brain*));
     void exportOutput__(int gpio, brain_pin_t pin);
+    // Writes a number and a line end to the device file of `key`; reports nothing.
+    static void writeDeviceFile__(const char* key, long value);
     static const char* deviceWord__(int deviceID);
     // Polls `addr` until a message came or `polls` polls brought nothing.
     protocols::IApplicationMsg* pollOnce__(interfaces::IHardwareAddr* addr, int polls);
@@ -161,9 +164,6 @@ private:
     std::thread* blinkThread__;
     int LEDState__;
     std::atomic<bool> blinkThreadGoOn__;
-    // Wakes a sleeping blink thread at once when it is told to stop.
-    std::mutex blinkMutex__;
-    std::condition_variable blinkWakeup__;
 };
 
 } // namespace hardware

@@ -25,7 +25,12 @@ Brick::Brick(protocols::CCom* communicator)
 {
 }
 
-Brick::~Brick() {}
+Brick::~Brick()
+{
+    for (protocols::IApplicationMsg* kept : receivedMsgsForLaterUse) {
+        delete kept;
+    }
+}
 
 int Brick::readSerial()
 {
@@ -162,7 +167,7 @@ void Brick::removePnpSerial()
     pnpSerial__ = Serial(SERIAL_NULL);
 }
 
-bool Brick::operator!=(Brick other)
+bool Brick::operator!=(Brick& other)
 {
     return serial() != other.serial();
 }

@@ -41,7 +41,8 @@ enum brick_subtype_t {
 class Brick : public Hardware, public I2cHost, public Observable {
 public:
     explicit Brick(protocols::CCom* communicator);
-    // Messages still kept for later use are not deleted: their reader owns them.
+    // Frees the messages still kept for later use: whoever takes one out of
+    // the list owns it from then on.
     virtual ~Brick();
 
     // Asks the brick for its serial; 0 also when none came (the serial stays).
@@ -70,7 +71,10 @@ public:
     bool hasPnpSerial() const;
     void removePnpSerial();
 
-    bool operator!=(Brick other);
+    bool operator!=(Brick& other);
+
+    Brick(const Brick&) = delete;
+    Brick& operator=(const Brick&) = delete;
 
     // Device messages that came while a particular reply was awaited,
     // oldest first, for the base manager.

@@ -13,6 +13,7 @@
 #include "comm/protocols/application/asciiservice/CAsciiServiceMsg.h"
 #include "comm/protocols/application/binaryservice/CBinaryAsciiServiceMsg.h"
 #include "comm/protocols/application/binaryservice/CBinaryServiceMsg.h"
+#include "hardware/brain/BorrowedInterface.h"
 #include "hardware/brain/Brain.h"
 #include "system/interfaces/i2c/CI2cAddress.h"
 #include "tools/CLogger.h"
@@ -78,8 +79,10 @@ void ServiceMngr::setCtrlInterface(interfaces::IInterface* interface)
         ctrlInterface__ = nullptr;
         return;
     }
-    ctrlCommunicator__ =
-        new protocols::CCom(interface, protocols::CTransporterFactory::getInstance(protocols::TRANS_RS232_TUNNEL));
+    // The endpoint deletes the channel it is given; the serial interface
+    // stays the caller's, so the endpoint gets a borrowed view of it.
+    ctrlCommunicator__ = new protocols::CCom(new hardware::BorrowedInterface(interface),
+                                             protocols::CTransporterFactory::getInstance(protocols::TRANS_RS232_TUNNEL));
     if (ctrlCommunicator__->setMode(interfaces::INTERFACE_SUBTYPE_SERVER) < 0) {
         tools::CLogger::getInstance()->error("serial line of the service console not open", LOG_LEVEL_BASIC, __FILE__,
                                              __LINE__, __FUNCTION__);
@@ -147,7 +150,7 @@ int ServiceMngr::task()
             if (replyAddress->i2c() == ALL_BRICKS) {
                 processMsg__(ascii);
             } else {
-                LOGGER(ascii->c_str(), LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+                LOGGER(ascii->print().c_str(), LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
                 brain__->baseI2c()->deliver(ascii, replyAddress);
             }
         } else if (protocol == protocols::APP_PROT_TYPE_BINARY_ASCII_SERVICE && binaryAscii != nullptr) {
@@ -235,8 +238,9 @@ void ServiceMngr::pollI2C__(protocols::CCom* i2cCommunicator, protocols::CCom* t
             int protocol = static_cast<int>(rx->getAppProtType());
             LOGGER(protocol, LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
             char incoming[INCOMING_LINE_LENGTH];
+            // Some messages have no text form (a null c_str()); print() always has one.
             std::snprintf(incoming, sizeof(incoming), "Inccoming %ld: type: %d :  %s\n", polled, protocol,
-                          rx->c_str());
+                          rx->print().c_str());
             CBinaryAsciiServiceMsg* asHex = nullptr;
             CBinaryServiceMsg* binary = dynamic_cast<CBinaryServiceMsg*>(rx);
             std::lock_guard<std::mutex> ctrl(ctrlLock__);

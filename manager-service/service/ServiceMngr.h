@@ -38,7 +38,8 @@ public:
     // unless a test gives another).
     void init(int inputFd = 0);
     // The first interface gets the tunnel endpoint and the poll thread; a
-    // later call leaves the console without a control interface.
+    // later call leaves the console without a control interface. The
+    // interface is not owned: it stays the caller's and must outlive the console.
     void setCtrlInterface(interfaces::IInterface* interface);
 
     int interpreter() override;

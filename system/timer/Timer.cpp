@@ -1,11 +1,57 @@
 #include "system/timer/Timer.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace norvane {
 namespace system {
+
+namespace {
+
+// The started timers of the process. The signal handler calls only a timer
+// it finds here, so an expiry that was already under way when a timer was
+// stopped (or deleted) never reaches it.
+const int STARTED_SLOTS = 64;
+std::atomic<Timer*> started[STARTED_SLOTS];
+
+bool enter(Timer* timer)
+{
+    for (std::atomic<Timer*>& slot : started) {
+        if (slot.load() == timer) {
+            return true;
+        }
+    }
+    for (std::atomic<Timer*>& slot : started) {
+        Timer* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, timer)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void leave(Timer* timer)
+{
+    for (std::atomic<Timer*>& slot : started) {
+        Timer* expected = timer;
+        slot.compare_exchange_strong(expected, nullptr);
+    }
+}
+
+bool isStarted(Timer* timer)
+{
+    for (std::atomic<Timer*>& slot : started) {
+        if (slot.load() == timer) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 Timer::Timer(uint32_t period_ns) : timerID__(), period_ns__(period_ns)
 {
@@ -33,11 +79,17 @@ Timer::Timer(uint32_t period_ns) : timerID__(), period_ns__(period_ns)
 
 Timer::~Timer()
 {
+    leave(this);
     timer_delete(timerID__);
 }
 
 int Timer::start()
 {
+    if (!enter(this)) {
+        errno = EAGAIN;
+        perror("Could not start timer:");
+        return -1;
+    }
     timerSpecs__.it_interval.tv_sec = 0;
     timerSpecs__.it_interval.tv_nsec = period_ns__;
     if (timer_settime(timerID__, 0, &timerSpecs__, nullptr) != 0) {
@@ -53,6 +105,7 @@ int Timer::stop()
     if (timer_settime(timerID__, 0, &disarmed, nullptr) != 0) {
         perror("Could not stop timer:");
     }
+    leave(this);
     timerSpecs__.it_interval.tv_sec = 0;
     timerSpecs__.it_interval.tv_nsec = 0;
     return 0;
@@ -72,7 +125,7 @@ void Timer::handler(int, siginfo_t* info, void*)
         return;
     }
     Timer* timer = static_cast<Timer*>(info->si_value.sival_ptr);
-    if (timer != nullptr) {
+    if (timer != nullptr && isStarted(timer)) {
         timer->timerTask();
     }
 }

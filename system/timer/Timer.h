@@ -11,12 +11,15 @@ namespace system {
 // Periodic call of timerTask() from a POSIX timer that raises SIGALRM. The
 // first expiry comes one second after start(), then one every period.
 // timerTask() runs inside the signal handler: it may only touch data that the
-// interrupted code tolerates.
+// interrupted code tolerates. Once stop() has returned no expiry reaches the
+// object any more, so a derived class whose timerTask() uses its own members
+// calls stop() in its destructor; the base destructor comes too late for it.
 class Timer {
 public:
     virtual ~Timer();
     virtual int timerTask() = 0;
 
+    // 0, or -1 when too many timers of the process are started at once.
     int start();
     int stop();
     // The timer's current arming as the kernel reports it (time to the next

@@ -7,6 +7,7 @@
 #include "comm/protocols/raw/CRawMessage.h"
 #include "comm/protocols/transport/RuvoTrans/CAcknowledge.h"
 #include "comm/protocols/transport/RuvoTrans/CPackage.h"
+#include "comm/protocols/transport/RuvoTrans/CRuvoRaw.h"
 #include "comm/protocols/transport/RuvoTrans/CSegment.h"
 #include "comm/protocols/transport/RuvoTrans/CSegmentAcknowledge.h"
 #include "comm/protocols/transport/RuvoTrans/CStandard.h"
@@ -83,6 +84,37 @@ TEST(PacketTest, KindsHaveTheirWireSizes)
         EXPECT_TRUE(back->isValid());
         EXPECT_EQ(1, back->taskId());
     }
+}
+
+TEST(PacketTest, RawBlockTellsItsPacketTypeFromTheControlByte)
+{
+    const struct {
+        std::vector<uint8_t> block;
+        int type;
+    } cases[] = {
+        {{0x01, 0x00, 0x00, 0x00, 0x01, 0x00}, CONTROLFLAG_TYPE_V1_0_STANDARD},
+        {{0x01, 0x09}, CONTROLFLAG_TYPE_V1_0_SEGMENT},
+        {{0x01, 0x12}, CONTROLFLAG_TYPE_V1_0_ACKNOWLEDGE},
+        // Type control and error bits do not reach the type.
+        {{0x01, 0xFF}, CONTROLFLAG_TYPE_V1_0_RESERVED6},
+        {{0x01}, -1},
+        {{}, -1},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> block = c.block;
+        CRuvoRaw raw;
+        raw.deserialize(reinterpret_cast<char*>(block.data()), static_cast<int>(block.size()));
+        EXPECT_EQ(c.type, raw.type()) << block.size();
+    }
+
+    CI2cAddress addr(5);
+    CAcknowledge ack(3, 1, CONTROLFLAG_ERROR_V1_0_NONE, &addr);
+    std::vector<uint8_t> bytes = bytesOf(ack);
+    CRuvoRaw raw;
+    raw.deserialize(reinterpret_cast<char*>(bytes.data()), static_cast<int>(bytes.size()));
+    CPackage parsed(&raw);
+    EXPECT_TRUE(parsed.isValid());
+    EXPECT_EQ(raw.type(), static_cast<int>(parsed.packetType()));
 }
 
 TEST(PacketTest, AcknowledgeAndPingHaveTheExactBytes)

@@ -3,8 +3,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "hardware/brain/tests/BrainRig.h"
 
@@ -35,6 +39,100 @@ int threadCountSettlingAt(int expected)
         count = threadCount();
     }
     return count;
+}
+
+// The waits of the blink thread, let through one at a time by the test: a
+// wait moves the process clock by its length once the test has granted it,
+// so the LED patterns run on the test's time.
+class StepGate {
+public:
+    explicit StepGate(testsupport::ManualClock& clock)
+        : clock__(clock), delay__([this](long us) { wait__(us); })
+    {
+    }
+
+    ~StepGate() { open(); }
+
+    // Lets `steps` waits end, each time until the thread waits again.
+    void pass(int steps)
+    {
+        std::unique_lock<std::mutex> lock(mutex__);
+        for (int step = 0; step < steps; ++step) {
+            permits__ = 1;
+            changed__.notify_all();
+            changed__.wait(lock, [this] { return permits__ == 0 && waiting__ == 1; });
+        }
+    }
+
+    void awaitWaiting()
+    {
+        std::unique_lock<std::mutex> lock(mutex__);
+        changed__.wait(lock, [this] { return waiting__ == 1; });
+    }
+
+    // Every wait ends at once from now on.
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(mutex__);
+        opened__ = true;
+        changed__.notify_all();
+    }
+
+    long long nowMs()
+    {
+        std::lock_guard<std::mutex> lock(mutex__);
+        struct timespec now = clock__.now();
+        return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+
+    // The length of the wait the thread is in.
+    long waitingUs()
+    {
+        std::lock_guard<std::mutex> lock(mutex__);
+        return waitingUs__;
+    }
+
+private:
+    void wait__(long us)
+    {
+        std::unique_lock<std::mutex> lock(mutex__);
+        ++waiting__;
+        waitingUs__ = us;
+        changed__.notify_all();
+        changed__.wait(lock, [this] { return permits__ > 0 || opened__; });
+        if (permits__ > 0) {
+            --permits__;
+        }
+        --waiting__;
+        clock__.advance(0, us * 1000L);
+        changed__.notify_all();
+    }
+
+    testsupport::ManualClock& clock__;
+    std::mutex mutex__;
+    std::condition_variable changed__;
+    int permits__ = 0;
+    int waiting__ = 0;
+    long waitingUs__ = 0;
+    bool opened__ = false;
+    testsupport::InstantDelay delay__;
+};
+
+// The LED level after each of `steps` granted waits, as the changes it made:
+// (milliseconds since `startMs`, new level).
+std::vector<std::pair<long long, int>> ledChanges(BrainRig& rig, StepGate& gate, int steps, long long startMs)
+{
+    std::vector<std::pair<long long, int>> changes;
+    int level = rig.pin(Beagle_GPIO::P8_15);
+    for (int step = 0; step < steps; ++step) {
+        gate.pass(1);
+        int now = rig.pin(Beagle_GPIO::P8_15);
+        if (now != level) {
+            changes.emplace_back(gate.nowMs() - startMs, now);
+            level = now;
+        }
+    }
+    return changes;
 }
 
 TEST(BrainTest, ComesUpWithItsSignalsTimeBaseAndBus)
@@ -160,6 +258,40 @@ TEST(BrainTest, OneBlinkThreadAtATimeAndNoneAfterTheBoard)
     delete brain;
     rig.brain = nullptr;
     EXPECT_EQ(threadCountSettlingAt(before), before);
+}
+
+TEST(BrainTest, LedPatternsFollowTheProcessClock)
+{
+    BrainRig rig;
+    TestBrain* brain = rig.build();
+    ASSERT_EQ(rig.pin(Beagle_GPIO::P8_15), 1);
+    StepGate gate(rig.clock);
+
+    // OK: the LED keeps its level for 11.6 s, then every 2 s is high for 0.4 s.
+    long long start = gate.nowMs();
+    brain->startOKBlink();
+    gate.awaitWaiting();
+    EXPECT_EQ(ledChanges(rig, gate, 160, start),
+              (std::vector<std::pair<long long, int>>{{12000, 0}, {13600, 1}, {14000, 0}, {15600, 1}, {16000, 0}}));
+
+    // The error pattern takes over within one OK step.
+    std::thread switcher([brain] { brain->startErrorBlink(); });
+    for (int wait = 0; wait < 10000 && brain->isBlinking(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    long long asked = gate.nowMs();
+    gate.pass(1);
+    switcher.join();
+    EXPECT_EQ(gate.waitingUs(), 1000);
+    EXPECT_LE(gate.nowMs() - asked, 100);
+
+    // Error: 100 ms unchanged, then high for 20 ms and low for 100 ms.
+    start = gate.nowMs();
+    EXPECT_EQ(ledChanges(rig, gate, 240, start),
+              (std::vector<std::pair<long long, int>>{{100, 1}, {120, 0}, {220, 1}, {240, 0}}));
+
+    gate.open();
+    brain->stopBlink();
 }
 
 TEST(BrainTest, ToggleLedStepsTheErrorPattern)

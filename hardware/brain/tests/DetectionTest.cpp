@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "comm/protocols/application/asciiservice/CAsciiServiceMsg.h"
+#include "comm/protocols/application/binaryeeprom/BinaryProtocolMessage.h"
 #include "comm/protocols/application/binaryservice/CBinaryServiceMsg.h"
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "comm/protocols/application/ruvo/RuvoAppMsgPnpId.h"
 #include "hardware/brain/firmwareVersion.h"
 #include "hardware/brain/tests/BrainRig.h"
 #include "simulation/bootloader/CFirmwareImageBuilder.h"
+#include "testsupport/CapturedOutput.h"
 
 namespace norvane {
 namespace hardware {
@@ -113,6 +115,41 @@ TEST(DetectionTest, BaseThatCannotPowerItsSuccessorStaysListed)
     TestBrain* brain = rig.build();
     EXPECT_EQ(brain->processNewBase(), -3);
     EXPECT_EQ(brain->bases->elements.size(), 1u);
+}
+
+// A message without a text form (a null c_str()) is logged as empty text.
+TEST(DetectionTest, MessageWithoutTextIsLoggedAsEmptyText)
+{
+    BrainRig rig(R"({"bases": [{}]})");
+    std::shared_ptr<simulation::CSimulatedBrick> device = std::make_shared<simulation::CSimulatedBrick>(
+        BRICK_I2CHOST_STD_ADDRESS, rig.deviceClock, simulation::CSimulatedBrick::identity_t());
+    rig.chain.bus().attach(device);
+    TestBrain* brain = rig.build();
+    EXPECT_EQ(brain->detectBases(), 0);
+    protocols::BinaryProtocolMessage programming;
+    ASSERT_EQ(programming.c_str(), nullptr);
+    device->queueReply(programming);
+
+    std::string log = testsupport::capturedOutput([&] { brain->detectBricks(); });
+    EXPECT_NE(log.find("received from brick: type: 5, \n"), std::string::npos);
+    EXPECT_EQ(log.find("(null)"), std::string::npos);
+}
+
+// An outdated base ends the walk at once when its announcement is the first
+// reply; found through the ping it is taken in and the walk goes on.
+TEST(DetectionTest, OutdatedBaseGivesMinusEleven)
+{
+    for (bool announcementRead : {false, true}) {
+        BrainRig rig(R"({"bases": [{"firmware": 3}]})");
+        TestBrain* brain = rig.build();
+        if (announcementRead) {
+            interfaces::CI2cAddress unaddressed(BASE_I2CHOST_STD_ADDRESS);
+            delete brain->baseI2c()->receive(&unaddressed);
+        }
+        EXPECT_EQ(brain->detectBases(), -11) << announcementRead;
+        EXPECT_EQ(brain->bases->elements.size(), announcementRead ? 1u : 0u);
+        EXPECT_EQ(rig.chain.base(0).address(), announcementRead ? 1 : BASE_I2CHOST_STD_ADDRESS);
+    }
 }
 
 // The start-up of the base manager over the example chain: bases one by
@@ -220,9 +257,8 @@ TEST_F(ExampleChain, DetectionAddressesReadsAndUpdatesEveryDevice)
             ASSERT_NE(plug, nullptr);
             EXPECT_EQ(plug->informationType(), RuvoAppMsg::IT_PNP_ID);
             EXPECT_EQ(protocols::RuvoAppMsgPnpId::serialNumber(*plug).getAsStr(), expected[i].plug);
-            delete kept;
         }
-        brick->receivedMsgsForLaterUse.clear();
+        // Left in the list: deleting the board frees them with their bricks.
     }
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(rig.chain.base(0).brick(4)->firmware(), BRICK_LAST_FW_VERSION);
@@ -245,6 +281,30 @@ TEST_F(ExampleChain, DetectBricksWalksEveryPort)
     }
     EXPECT_EQ(addresses, (std::vector<long>{2, 3, 5, 19, 21}));
     EXPECT_EQ(serials[3], "RB02000000000001");
+}
+
+// A brick without a runnable application announces its bootloader; it gets
+// its address through the bootloader and stays there in bootloader mode.
+TEST_F(ExampleChain, DetectBricksAddressesABrickStartingInItsBootloader)
+{
+    simulation::CChainBrick::description_t description;
+    description.port = 5;
+    description.serial = "RB02000000000005";
+    description.bootloader = true;
+    std::shared_ptr<simulation::CChainBrick> waiting =
+        std::make_shared<simulation::CChainBrick>(description, rig.deviceClock);
+    rig.chain.base(1).plug(5, waiting);
+    rig.chain.bus().attachChainDevice(waiting);
+
+    EXPECT_EQ(brain->detectBases(), 0);
+    EXPECT_EQ(brain->detectBricks(), 0);
+    std::vector<long> addresses;
+    for (Brick* brick : brain->bricks->elements) {
+        addresses.push_back(brick->address()->i2c());
+    }
+    EXPECT_EQ(addresses, (std::vector<long>{2, 3, 5, 19, 21, 23}));
+    EXPECT_EQ(waiting->address(), 23);
+    EXPECT_FALSE(waiting->bootloader().applicationRunning());
 }
 
 TEST_F(ExampleChain, UpdateReportsFailure)

@@ -64,9 +64,7 @@ TEST(BrickTest, ReadsSerialAndSubtypeAndKeepsWhatCameFirst)
     ASSERT_EQ(brick.receivedMsgsForLaterUse.size(), 2u);
     EXPECT_EQ(dynamic_cast<RuvoAppMsg*>(brick.receivedMsgsForLaterUse[0])->informationType(), RuvoAppMsg::IT_INIT_INFO);
     EXPECT_EQ(dynamic_cast<RuvoAppMsg*>(brick.receivedMsgsForLaterUse[1])->informationType(), RuvoAppMsg::IT_OCC_STATE);
-    for (protocols::IApplicationMsg* kept : brick.receivedMsgsForLaterUse) {
-        delete kept;
-    }
+    // The brick frees what it still keeps; the leak checker sees any it would not.
 }
 
 TEST(BrickTest, SilentBrickKeepsItsUnknowns)

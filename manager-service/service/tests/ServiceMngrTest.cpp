@@ -118,7 +118,7 @@ protected:
     {
         console.reset(new ServiceMngr(brain));
         console->init(keyboard[0]);
-        console->setCtrlInterface(new interfaces::CUart());
+        console->setCtrlInterface(&uart);
     }
 
     void send(const std::string& bytes) { EXPECT_EQ(::write(pty.master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
@@ -150,6 +150,8 @@ protected:
     hardware::testing::TestBrain* brain = nullptr;
     std::shared_ptr<Recorder> recorder;
     int keyboard[2] = {-1, -1};
+    // The caller's serial line; the sanitizers catch a console that deletes it too.
+    interfaces::CUart uart;
     std::unique_ptr<ServiceMngr> console;
     std::string output;
 };

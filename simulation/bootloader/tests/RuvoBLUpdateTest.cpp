@@ -53,7 +53,68 @@ void expectNothingChanged(const DirectUpdateRig& rig)
     EXPECT_EQ(CBootloaderModel(rig.model.identity()).flash(), rig.model.flash());
 }
 
+// An enciphered image worked out by hand rather than by the client's own
+// helpers. Its BOOTFILE block: firmware 0x1019, hardware 0x20000000 to
+// 0x2FFFFFFF, 20 bytes of flash data at file offset 128 for flash address
+// 0x00084400, stored CRC-32 0xABAD401D, enciphered (id 1); info CRC 0x5B60.
+const std::vector<uint8_t> HAND_WORKED_BLOCK = {
+    0xCA, 0xFF, 0xEF, 0xEE, 0x00, 0x01, 0x10, 0x19, 0x20, 0x00, 0x00, 0x00, 0x2F, 0xFF, 0xFF, 0xFF,
+    0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x14, 0xAB, 0xAD, 0x40, 0x1D, 0x00, 0x08, 0x44, 0x00,
+    0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x5B, 0x60, 0xAB, 0xAD, 0xDE, 0xAF,
+};
+// The key seed: the CRC-32 of the block's data with its stored CRC-32 zeroed.
+const uint8_t HAND_WORKED_SEED[4] = {0xA4, 0xA8, 0xAA, 0xF8};
+// CRC-32 of the seed, of those four bytes, and so on, eight times.
+const std::vector<uint8_t> HAND_WORKED_KEY = {
+    0xD3, 0xA8, 0x73, 0xDB, 0xD7, 0xDD, 0xE4, 0xDA, 0x43, 0x82, 0xF5, 0x7D, 0x0D, 0x2B, 0xFF, 0x58,
+    0x11, 0xA2, 0x8A, 0x74, 0x85, 0x19, 0xA3, 0x0C, 0x64, 0xA8, 0xA2, 0xEB, 0xE9, 0x82, 0x56, 0x0B,
+};
+// "HAND-WORKED DATA" and its CRC-32 0x5C20DE85, each byte plus the key byte.
+const std::vector<uint8_t> HAND_WORKED_FLASH = {
+    0x1B, 0xE9, 0xC1, 0x1F, 0x04, 0x34, 0x33, 0x2C, 0x8E, 0xC7, 0x39, 0x9D, 0x51, 0x6C, 0x53, 0x99,
+    0x6D, 0xC2, 0x68, 0xF9,
+};
+const std::string HAND_WORKED_PLAIN = "HAND-WORKED DATA";
+
 } // namespace
+
+TEST(RuvoBLUpdate, HandWorkedImageIsReadDecipheredAndFlashed)
+{
+    DirectUpdateRig rig(smallFlash());
+    std::vector<uint8_t> image = HAND_WORKED_BLOCK;
+    image.insert(image.end(), HAND_WORKED_FLASH.begin(), HAND_WORKED_FLASH.end());
+    rig.writeImage(image);
+
+    // The info block is found, its CRC accepted, and the writer makes the same bytes.
+    CBinFile file(rig.imagePath.c_str(), 0, 0);
+    ASSERT_EQ(0, file.loadFileData());
+    ASSERT_EQ(1, file.getInfoBlockListElementCount());
+    EXPECT_EQ(RUVO_BL_INFO_BLOCK_ID_BOOTFILE, file.getInfoBlockID(0));
+    EXPECT_EQ(1, file.getInfoBlockVersion(0));
+    EXPECT_EQ(0, file.checkInfoBlockCRC(0));
+    std::vector<uint8_t> written(RUVO_BOOTLOADER_INFO_BLOCK_SIZE, 0);
+    ASSERT_EQ(0, file.createInfoBlockInBuffer(written.data(), static_cast<uint32_t>(written.size()),
+                                              HAND_WORKED_BLOCK.data() + 6, RUVO_INFO_BLOCK_DATA_SIZE, 0, 1));
+    EXPECT_EQ(HAND_WORKED_BLOCK, written);
+
+    // The client's CRC-32 and key expansion give the worked numbers.
+    std::vector<uint8_t> seedData(HAND_WORKED_BLOCK.begin() + 6, HAND_WORKED_BLOCK.begin() + 122);
+    std::fill(seedData.begin() + 18, seedData.begin() + 22, 0);
+    EXPECT_EQ(0xA4A8AAF8u, rig.client.calcCRC32(seedData.data(), static_cast<uint32_t>(seedData.size()), nullptr));
+    std::vector<uint8_t> key(32, 0);
+    ASSERT_TRUE(rig.client.cryptExpandKey(HAND_WORKED_SEED, 4, key.data(), static_cast<uint32_t>(key.size())));
+    EXPECT_EQ(HAND_WORKED_KEY, key);
+
+    // The device ends up holding the plain data.
+    ASSERT_EQ(1u, rig.run());
+    EXPECT_EQ(expectedArea(std::vector<uint8_t>(HAND_WORKED_PLAIN.begin(), HAND_WORKED_PLAIN.end()), SMALL_AREA),
+              rig.applicationArea());
+}
 
 TEST(RuvoBLUpdate, FlashesExactlyTheApplicationAreaOfTheImage)
 {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 using norvane::system::Timer;
 
@@ -79,6 +80,31 @@ TEST(TimerTest, SignalFromElsewhereIsIgnored)
     CountingTimer timer(1000000);
     ASSERT_EQ(raise(SIGALRM), 0);
     EXPECT_EQ(timer.calls, 0);
+}
+
+// An expiry the kernel had already queued when the timer was stopped, or
+// when the object went, must not reach it (the sanitizers would see the
+// freed one).
+TEST(TimerTest, ExpiryArrivingAfterStopOrDestructionIsIgnored)
+{
+    siginfo_t late;
+    std::memset(&late, 0, sizeof(late));
+    late.si_code = SI_TIMER;
+
+    CountingTimer timer(1000000);
+    late.si_value.sival_ptr = &timer;
+    timer.start();
+    Timer::handler(SIGALRM, &late, nullptr);
+    EXPECT_EQ(timer.calls, 1);
+    timer.stop();
+    Timer::handler(SIGALRM, &late, nullptr);
+    EXPECT_EQ(timer.calls, 1);
+
+    CountingTimer* gone = new CountingTimer(1000000);
+    gone->start();
+    late.si_value.sival_ptr = gone;
+    delete gone;
+    Timer::handler(SIGALRM, &late, nullptr);
 }
 
 } // namespace

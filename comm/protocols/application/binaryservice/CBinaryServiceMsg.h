@@ -29,6 +29,10 @@ public:
     interfaces::CI2cAddress* getI2cAddress();
     int setI2cAddress(interfaces::CI2cAddress* addr);
 
+    // The block is owned: a copy would free it a second time.
+    CBinaryServiceMsg(const CBinaryServiceMsg&) = delete;
+    CBinaryServiceMsg& operator=(const CBinaryServiceMsg&) = delete;
+
 protected:
     char* data_;
     long lengthCharData_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "comm/protocols/application/binaryeeprom/BinaryProtocolMessage.h"
@@ -24,6 +25,15 @@ template <typename M> std::vector<uint8_t> wire(M& msg)
     EXPECT_EQ(0, msg.serialize(reinterpret_cast<char*>(buf.data()), static_cast<int>(buf.size())));
     return buf;
 }
+
+// Messages that own a byte block must not share it through a copy.
+template <typename M> constexpr bool notCopyable()
+{
+    return !std::is_copy_constructible<M>::value && !std::is_copy_assignable<M>::value;
+}
+static_assert(notCopyable<CBinaryServiceMsg>() && notCopyable<CBinaryAsciiServiceMsg>() &&
+                  notCopyable<CBinaryEepromMsg>() && notCopyable<BinaryProtocolMessage>(),
+              "messages with byte blocks are not copyable");
 
 bool startsWith(const std::string& text, const std::string& head)
 {

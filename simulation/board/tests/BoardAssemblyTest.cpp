@@ -1,0 +1,96 @@
+#include "simulation/board/BoardAssembly.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "simulation/board/CSimulatedBrain.h"
+#include "testsupport/CapturedOutput.h"
+#include "testsupport/InstantDelay.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/TempFolder.h"
+#include "tools/ClockSource.h"
+
+namespace norvane {
+namespace simulation {
+namespace {
+
+using hardware::Brain;
+using hardware::Brick;
+
+// An installation that asks for the simulated board and names nothing else
+// of it; the waits of the protocol move the process clock instead of sleeping.
+class BoardAssemblyTest : public ::testing::Test {
+protected:
+    BoardAssemblyTest() : clock(1, 0), delay([this](long us) { clock.advance(0, us * 1000L); })
+    {
+        folder.write("sync.bin", std::string("\x01\x02\x03\x04", 4));
+        tools::ClockSource::getInstance()->replace(&clock);
+    }
+
+    ~BoardAssemblyTest() override { tools::ClockSource::getInstance()->replace(nullptr); }
+
+    void configure(const std::string& extra)
+    {
+        const std::string& path = folder.path;
+        folder.configure("board_kind = simulated\n"
+                         "board_simulation_folder = " + path + "/board\n"
+                         "pru_firmware = " + path + "/sync.bin\n"
+                         "controller_serial_file = " + path + "/serial.ser\n"
+                         "i2c_device_directory = " + path + "/nodev\n"
+                         "i2c_device_prefix = " + path + "/nodev/i2c-\n" + extra);
+    }
+
+    testsupport::TempFolder folder;
+    testsupport::ManualClock clock;
+    testsupport::InstantDelay delay;
+};
+
+std::vector<long> addressesOf(const std::deque<Brick*>& bricks)
+{
+    std::vector<long> addresses;
+    for (Brick* brick : bricks) {
+        addresses.push_back(brick->address()->i2c());
+    }
+    return addresses;
+}
+
+TEST_F(BoardAssemblyTest, SimulatedBoardRunsTheExampleChainFromItsConfigurationAlone)
+{
+    configure("");
+    std::unique_ptr<Brain> brain(BoardAssembly::buildBrain());
+    CSimulatedBrain* simulated = dynamic_cast<CSimulatedBrain*>(brain.get());
+    ASSERT_NE(simulated, nullptr);
+
+    EXPECT_EQ(brain->detectBases(), 0);
+    ASSERT_EQ(brain->bases->elements.size(), 2u);
+    EXPECT_EQ(brain->bases->elements[1]->address()->i2c(), 18);
+    EXPECT_EQ(simulated->chain().base(1).address(), 18);
+    EXPECT_EQ(brain->detectBricks(), 0);
+    EXPECT_EQ(addressesOf(brain->bricks->elements), (std::vector<long>{2, 3, 5, 19, 21}));
+    EXPECT_EQ(brain->bricks->elements[3]->serial().getAsStr(), "RB02000000000001");
+}
+
+TEST_F(BoardAssemblyTest, ChainFileComesFromTheConfiguration)
+{
+    std::string chain = folder.write("one.json", R"({"bases": [{"bricks": [{"port": 2, "serial": "RB09000000000002"}]}]})");
+    configure("board_chain_file = " + chain + "\n");
+    std::unique_ptr<Brain> brain(BoardAssembly::buildBrain());
+    EXPECT_EQ(brain->detectBases(), 0);
+    EXPECT_EQ(brain->detectBricks(), 0);
+    EXPECT_EQ(addressesOf(brain->bricks->elements), (std::vector<long>{3}));
+
+    // A chain file that cannot be used leaves a board without devices, and says so.
+    configure("board_chain_file = " + folder.path + "/missing.json\n");
+    std::string log = testsupport::capturedOutput([&] { brain.reset(BoardAssembly::buildBrain()); });
+    EXPECT_NE(log.find("simulated board: no devices"), std::string::npos);
+    EXPECT_EQ(brain->detectBases(), 0);
+    EXPECT_TRUE(brain->bases->elements.empty());
+}
+
+} // namespace
+} // namespace simulation
+} // namespace norvane
