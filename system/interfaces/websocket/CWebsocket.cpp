@@ -1,19 +1,23 @@
 #include "system/interfaces/websocket/CWebsocket.h"
 
-#include <cctype>
-#include <cstdint>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "tools/CLogger.h"
+#include "tools/ClockSource.h"
 #include "tools/Configuration.h"
 
+using norvane::tools::ClockSource;
 using norvane::tools::CLogger;
 using norvane::tools::Configuration;
 using norvane::tools::LOG_LEVEL_BASIC;
@@ -26,9 +30,15 @@ const char* const CWebsocket::PROTOCOL_NAME = "ruvo-2013-06-19";
 namespace {
 
 const int DEFAULT_PORT = 8181;
+const int LISTEN_BACKLOG = 16;
+// Connections taken from the listening socket in one pass.
+const int ACCEPTS_PER_PASS = 16;
+// Texts are handed to a browser's output only while less than this waits in
+// it, so what a slow browser holds is this plus one text; how far behind it
+// may fall is counted in the transmit ring.
+const size_t OUTPUT_LOW_WATER = 65536;
 
-// A text in a buffer with the library's padding in front, so the library can
-// write it without copying.
+// A text in a buffer of its own.
 struct a_message {
     unsigned char* payload;
     int len;
@@ -40,16 +50,6 @@ struct init_message {
     bool valid;       // message may be sent
 };
 
-// The library's storage of one browser connection.
-struct per_session_data {
-    uint64_t txbuffer_tail; // number of the next queued text this browser has to write
-    bool initialised;   // the init message was written to this browser
-    bool initRequested; // this browser has asked for it
-    unsigned char* partial; // the fragments of a frame received so far
-    size_t partialLen;
-    bool skipping; // the rest of a frame too long to keep is passed over
-};
-
 a_message txbuffer[CWebsocket::MAX_MESSAGE_QUEUE];
 int txbuffer_head = 0;
 // Texts queued since the process started; text n sits in slot n % MAX_MESSAGE_QUEUE.
@@ -59,55 +59,6 @@ int rxbuffer_head = 0;
 int rxbuffer_tail = 0;
 init_message init_msg = {{nullptr, 0}, 0, false};
 int g_connection_counter_ws = 0;
-// Frames longer than this are dropped; from the configuration at open().
-size_t maxFrameLength = CWebsocket::MAX_FRAME_LENGTH;
-// Pages of other hosts that may drive the layout all the same; from the configuration at open().
-std::vector<std::string> allowedOrigins;
-
-const std::map<int, const char*> callback_names = {
-    {LWS_CALLBACK_ESTABLISHED, "LWS_CALLBACK_ESTABLISHED"},
-    {LWS_CALLBACK_CLIENT_CONNECTION_ERROR, "LWS_CALLBACK_CLIENT_CONNECTION_ERROR"},
-    {LWS_CALLBACK_CLIENT_FILTER_PRE_ESTABLISH, "LWS_CALLBACK_CLIENT_FILTER_PRE_ESTABLISH"},
-    {LWS_CALLBACK_CLIENT_ESTABLISHED, "LWS_CALLBACK_CLIENT_ESTABLISHED"},
-    {LWS_CALLBACK_CLOSED, "LWS_CALLBACK_CLOSED"},
-    {LWS_CALLBACK_CLOSED_HTTP, "LWS_CALLBACK_CLOSED_HTTP"},
-    {LWS_CALLBACK_RECEIVE, "LWS_CALLBACK_RECEIVE"},
-    {LWS_CALLBACK_RECEIVE_PONG, "LWS_CALLBACK_RECEIVE_PONG"},
-    {LWS_CALLBACK_CLIENT_RECEIVE, "LWS_CALLBACK_CLIENT_RECEIVE"},
-    {LWS_CALLBACK_CLIENT_RECEIVE_PONG, "LWS_CALLBACK_CLIENT_RECEIVE_PONG"},
-    {LWS_CALLBACK_CLIENT_WRITEABLE, "LWS_CALLBACK_CLIENT_WRITEABLE"},
-    {LWS_CALLBACK_SERVER_WRITEABLE, "LWS_CALLBACK_SERVER_WRITEABLE"},
-    {LWS_CALLBACK_HTTP, "LWS_CALLBACK_HTTP"},
-    {LWS_CALLBACK_HTTP_BODY, "LWS_CALLBACK_HTTP_BODY"},
-    {LWS_CALLBACK_HTTP_BODY_COMPLETION, "LWS_CALLBACK_HTTP_BODY_COMPLETION"},
-    {LWS_CALLBACK_HTTP_FILE_COMPLETION, "LWS_CALLBACK_HTTP_FILE_COMPLETION"},
-    {LWS_CALLBACK_HTTP_WRITEABLE, "LWS_CALLBACK_HTTP_WRITEABLE"},
-    {LWS_CALLBACK_FILTER_NETWORK_CONNECTION, "LWS_CALLBACK_FILTER_NETWORK_CONNECTION"},
-    {LWS_CALLBACK_FILTER_HTTP_CONNECTION, "LWS_CALLBACK_FILTER_HTTP_CONNECTION"},
-    {LWS_CALLBACK_SERVER_NEW_CLIENT_INSTANTIATED, "LWS_CALLBACK_SERVER_NEW_CLIENT_INSTANTIATED"},
-    {LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION, "LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION"},
-    {LWS_CALLBACK_CLIENT_APPEND_HANDSHAKE_HEADER, "LWS_CALLBACK_CLIENT_APPEND_HANDSHAKE_HEADER"},
-    {LWS_CALLBACK_CONFIRM_EXTENSION_OKAY, "LWS_CALLBACK_CONFIRM_EXTENSION_OKAY"},
-    {LWS_CALLBACK_CLIENT_CONFIRM_EXTENSION_SUPPORTED, "LWS_CALLBACK_CLIENT_CONFIRM_EXTENSION_SUPPORTED"},
-    {LWS_CALLBACK_PROTOCOL_INIT, "LWS_CALLBACK_PROTOCOL_INIT"},
-    {LWS_CALLBACK_PROTOCOL_DESTROY, "LWS_CALLBACK_PROTOCOL_DESTROY"},
-    {LWS_CALLBACK_WSI_CREATE, "LWS_CALLBACK_WSI_CREATE"},
-    {LWS_CALLBACK_WSI_DESTROY, "LWS_CALLBACK_WSI_DESTROY"},
-    {LWS_CALLBACK_GET_THREAD_ID, "LWS_CALLBACK_GET_THREAD_ID"},
-    {LWS_CALLBACK_ADD_POLL_FD, "LWS_CALLBACK_ADD_POLL_FD"},
-    {LWS_CALLBACK_DEL_POLL_FD, "LWS_CALLBACK_DEL_POLL_FD"},
-    {LWS_CALLBACK_CHANGE_MODE_POLL_FD, "LWS_CALLBACK_CHANGE_MODE_POLL_FD"},
-    {LWS_CALLBACK_LOCK_POLL, "LWS_CALLBACK_LOCK_POLL"},
-    {LWS_CALLBACK_UNLOCK_POLL, "LWS_CALLBACK_UNLOCK_POLL"},
-    {LWS_CALLBACK_WS_PEER_INITIATED_CLOSE, "LWS_CALLBACK_WS_PEER_INITIATED_CLOSE"},
-    {LWS_CALLBACK_HTTP_BIND_PROTOCOL, "LWS_CALLBACK_HTTP_BIND_PROTOCOL"},
-    {LWS_CALLBACK_HTTP_DROP_PROTOCOL, "LWS_CALLBACK_HTTP_DROP_PROTOCOL"},
-    {LWS_CALLBACK_ADD_HEADERS, "LWS_CALLBACK_ADD_HEADERS"},
-    {LWS_CALLBACK_EVENT_WAIT_CANCELLED, "LWS_CALLBACK_EVENT_WAIT_CANCELLED"},
-    {LWS_CALLBACK_WS_SERVER_BIND_PROTOCOL, "LWS_CALLBACK_WS_SERVER_BIND_PROTOCOL"},
-    {LWS_CALLBACK_WS_SERVER_DROP_PROTOCOL, "LWS_CALLBACK_WS_SERVER_DROP_PROTOCOL"},
-    {LWS_CALLBACK_HTTP_CONFIRM_UPGRADE, "LWS_CALLBACK_HTTP_CONFIRM_UPGRADE"},
-};
 
 int nextSlot(int slot)
 {
@@ -121,277 +72,123 @@ void release(a_message* message)
     message->len = 0;
 }
 
-// Copies the text behind the library's write padding.
-bool fill(a_message* message, const void* data, int length)
+// Copies the text, followed by a zero byte so that it also reads as a string.
+bool fill(a_message* message, const void* data, size_t length)
 {
     release(message);
-    message->payload = static_cast<unsigned char*>(calloc(LWS_PRE + length + 1, 1));
+    message->payload = static_cast<unsigned char*>(calloc(length + 1, 1));
     if (message->payload == nullptr) {
         return false;
     }
     if (length > 0) {
-        std::memcpy(message->payload + LWS_PRE, data, length);
+        std::memcpy(message->payload, data, length);
     }
-    message->len = length;
+    message->len = static_cast<int>(length);
     return true;
 }
 
-// One text frame; false when the library took fewer bytes than the text has.
-bool writeText(struct lws* connection, const a_message& message)
-{
-    int written = lws_write(connection, message.payload + LWS_PRE, message.len, LWS_WRITE_TEXT);
-    return written >= message.len;
-}
-
-void storeFrame(const unsigned char* data, size_t length)
+// False while the receive ring is full (at most 99 texts wait): the browser is then not read on.
+bool storeFrame(const std::string& text)
 {
     if (nextSlot(rxbuffer_head) == rxbuffer_tail) {
-        LOGGER("Nicht empfangsbereit!!!", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-        return;
+        return false;
     }
-    a_message& slot = rxbuffer[rxbuffer_head];
-    release(&slot);
-    // Stored from offset 0 and followed by zero bytes, so it reads as a string.
-    slot.payload = static_cast<unsigned char*>(calloc(length + LWS_PRE + 1, 1));
-    if (slot.payload == nullptr) {
-        return;
+    if (!fill(&rxbuffer[rxbuffer_head], text.data(), text.size())) {
+        return false;
     }
-    if (length > 0) {
-        std::memcpy(slot.payload, data, length);
-    }
-    slot.len = static_cast<int>(length);
     rxbuffer_head = nextSlot(rxbuffer_head);
+    return true;
 }
 
-void dropPartial(per_session_data* session)
+// A value of the configuration within its range, else the built-in one with a log line.
+long configured(const char* key, const char* what, long lowest, long highest, long builtIn)
 {
-    free(session->partial);
-    session->partial = nullptr;
-    session->partialLen = 0;
-}
-
-// Puts the fragments of one frame together; the frame goes to the receive
-// ring once its last byte has arrived.
-void received(struct lws* connection, per_session_data* session, const unsigned char* data, size_t length)
-{
-    bool complete = lws_is_final_fragment(connection) && lws_remaining_packet_payload(connection) == 0;
-    if (session->skipping) {
-        session->skipping = !complete;
-        return;
-    }
-    if (session->partialLen + length > maxFrameLength) {
+    long value = Configuration::getInstance()->getInteger(key);
+    if (value < lowest || value > highest) {
         CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                      "Websocket: frame longer than %zu bytes dropped", maxFrameLength);
-        dropPartial(session);
-        session->skipping = !complete;
-        return;
+                                      "Websocket: %s %ld out of range, using %ld", what, value, builtIn);
+        return builtIn;
     }
-    if (complete && session->partial == nullptr) {
-        storeFrame(data, length);
-        return;
-    }
-    unsigned char* grown = static_cast<unsigned char*>(realloc(session->partial, session->partialLen + length + 1));
-    if (grown == nullptr) {
-        dropPartial(session);
-        session->skipping = !complete;
-        return;
-    }
-    session->partial = grown;
-    if (length > 0) {
-        std::memcpy(session->partial + session->partialLen, data, length);
-    }
-    session->partialLen += length;
-    if (complete) {
-        storeFrame(session->partial, session->partialLen);
-        dropPartial(session);
-    }
+    return value;
 }
 
-// 0, or -1 when the library took less than a whole text: the library then
-// closes this connection and the others go on.
-int serverWriteable(struct lws* connection, per_session_data* session)
+std::vector<std::string> configuredList(const char* key)
 {
-    if (session->initialised) {
-        if (session->txbuffer_tail == txbuffer_sent) {
-            return 0;
-        }
-        if (txbuffer_sent - session->txbuffer_tail > static_cast<uint64_t>(CWebsocket::MAX_MESSAGE_QUEUE)) {
-            // Its oldest texts are overwritten: rather than show a stale state
-            // the browser is let go and starts afresh with a new init message.
-            CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                          "Websocket: browser fell behind by more than %d messages, connection closed",
-                                          CWebsocket::MAX_MESSAGE_QUEUE);
-            return -1;
-        }
-        // The library takes one frame per writable callback; the next one follows.
-        if (!lws_send_pipe_choked(connection)) {
-            if (!writeText(connection, txbuffer[session->txbuffer_tail % CWebsocket::MAX_MESSAGE_QUEUE])) {
-                LOGGER("Websocket: Write error", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-                return -1;
-            }
-            ++session->txbuffer_tail;
-        }
-        if (session->txbuffer_tail != txbuffer_sent) {
-            lws_callback_on_writable(connection);
-        }
-        return 0;
+    std::istringstream list(Configuration::getInstance()->get(key));
+    std::vector<std::string> words;
+    for (std::string word; list >> word;) {
+        words.push_back(word);
     }
-    if (!session->initRequested) {
-        session->initRequested = true;
-        ++init_msg.request;
-        lws_callback_on_writable(connection);
-        return 0;
-    }
-    if (!init_msg.valid || lws_send_pipe_choked(connection)) {
-        // The browser waits, polled by the library's service.
-        lws_callback_on_writable(connection);
-        return 0;
-    }
-    if (!writeText(connection, init_msg.message)) {
-        return -1;
-    }
-    session->initialised = true;
-    if (init_msg.request > 0) {
-        --init_msg.request;
-        if (init_msg.request == 0) {
-            init_msg.valid = false;
-        }
-    }
-    printf("Init sent.. %d\n", init_msg.message.len);
-    fflush(stdout);
-    if (session->txbuffer_tail != txbuffer_sent) {
-        lws_callback_on_writable(connection);
-    }
-    return 0;
+    return words;
 }
 
-int configuredPort()
+std::string addressText(const sockaddr_storage& address)
 {
-    long port = Configuration::getInstance()->getInteger(Configuration::KEY_WEBSOCKET_PORT);
-    if (port < 1 || port > 65535) {
-        CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                      "Websocket: port %ld out of range, using %d", port, DEFAULT_PORT);
-        return DEFAULT_PORT;
-    }
-    return static_cast<int>(port);
-}
-
-size_t configuredMaxFrame()
-{
-    // A stored frame's length is an int, with the library's padding on top.
-    const long largest = std::numeric_limits<int>::max() - LWS_PRE - 1;
-    long limit = Configuration::getInstance()->getInteger(Configuration::KEY_WEBSOCKET_MAX_FRAME);
-    if (limit < 1 || limit > largest) {
-        CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                      "Websocket: frame limit %ld out of range, using %zu", limit,
-                                      CWebsocket::MAX_FRAME_LENGTH);
-        return CWebsocket::MAX_FRAME_LENGTH;
-    }
-    return static_cast<size_t>(limit);
-}
-
-std::vector<std::string> configuredOrigins()
-{
-    std::istringstream list(Configuration::getInstance()->get(Configuration::KEY_WEBSOCKET_ALLOWED_ORIGINS));
-    std::vector<std::string> origins;
-    for (std::string origin; list >> origin;) {
-        origins.push_back(origin);
-    }
-    return origins;
-}
-
-std::string lowerCase(std::string text)
-{
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    char text[INET6_ADDRSTRLEN] = "?";
+    if (address.ss_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof(text));
+    } else if (address.ss_family == AF_INET6) {
+        const in6_addr& ip = reinterpret_cast<const sockaddr_in6&>(address).sin6_addr;
+        if (IN6_IS_ADDR_V4MAPPED(&ip)) {
+            inet_ntop(AF_INET, &ip.s6_addr[12], text, sizeof(text));
+        } else {
+            inet_ntop(AF_INET6, &ip, text, sizeof(text));
+        }
     }
     return text;
 }
 
-// The host name of an origin ("http://host:port") or of a Host header
-// ("host:port"), in lower case and without the port. Empty for an origin
-// that names no host ("null" of a sandboxed page or a local file).
-std::string hostOf(const std::string& text, bool isOrigin)
+// A listening socket on every address of the machine, IPv6 and IPv4 where
+// the machine has IPv6; -1 when the port cannot be had.
+int listenOn(int port)
 {
-    size_t start = 0;
-    if (isOrigin) {
-        start = text.find("://");
-        if (start == std::string::npos) {
-            return std::string();
+    int listener = socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int on = 1;
+    int off = 0;
+    if (listener >= 0) {
+        sockaddr_in6 address = {};
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_any;
+        address.sin6_port = htons(static_cast<uint16_t>(port));
+        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+        setsockopt(listener, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof(off));
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+            ::close(listener);
+            return -1;
         }
-        start += 3;
-    }
-    size_t end;
-    if (start < text.size() && text[start] == '[') {
-        end = text.find(']', start);
-        end = end == std::string::npos ? text.size() : end + 1;
     } else {
-        end = text.find_first_of(":/", start);
-        end = end == std::string::npos ? text.size() : end;
-    }
-    return lowerCase(text.substr(start, end - start));
-}
-
-// False when the connection did not send the header.
-bool header(struct lws* connection, enum lws_token_indexes token, std::string& value)
-{
-    int length = lws_hdr_total_length(connection, token);
-    if (length <= 0) {
-        return false;
-    }
-    std::vector<char> buffer(static_cast<size_t>(length) + 1);
-    if (lws_hdr_copy(connection, buffer.data(), length + 1, token) < 0) {
-        return false;
-    }
-    value.assign(buffer.data());
-    return true;
-}
-
-// A browser names the page that opens a websocket in its Origin header. Only
-// a page of the host the browser reached the server by, or one listed in the
-// configuration, may drive the layout: any other web page that a user's
-// browser shows could otherwise do so. Clients that are not browsers send no
-// origin and are let in.
-bool originAccepted(struct lws* connection)
-{
-    std::string origin;
-    if (!header(connection, WSI_TOKEN_ORIGIN, origin)) {
-        return true;
-    }
-    for (const std::string& allowed : allowedOrigins) {
-        if (lowerCase(origin) == lowerCase(allowed)) {
-            return true;
+        listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        if (listener < 0) {
+            return -1;
+        }
+        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+            ::close(listener);
+            return -1;
         }
     }
-    std::string host;
-    bool hasHost = header(connection, WSI_TOKEN_HOST, host);
-    std::string originHost = hostOf(origin, true);
-    if (hasHost && !originHost.empty() && originHost == hostOf(host, false)) {
-        return true;
+    if (listen(listener, LISTEN_BACKLOG) != 0) {
+        ::close(listener);
+        return -1;
     }
-    CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                  "Websocket: connection from origin %.200s to host %.200s refused", origin.c_str(),
-                                  hasHost ? host.c_str() : "(none)");
-    return false;
+    return listener;
 }
 
 } // namespace
 
-CWebsocket::CWebsocket() : CInterface(INTERFACE_TYPE_WEBSOCKET), context(nullptr)
+CWebsocket::CWebsocket()
+    : CInterface(INTERFACE_TYPE_WEBSOCKET), listener__(-1), maxConnections__(MAX_CONNECTIONS), passes__(0)
 {
-    std::memset(protocols, 0, sizeof(protocols));
-    protocols[0].name = "http-only";
-    protocols[0].callback = &CWebsocket::callback_http;
-    protocols[0].per_session_data_size = 0;
-    protocols[1].name = PROTOCOL_NAME;
-    protocols[1].callback = &CWebsocket::callback_websockets;
-    protocols[1].per_session_data_size = sizeof(per_session_data);
-
     release(&init_msg.message);
     init_msg.request = 0;
     init_msg.valid = false;
     rxbuffer_tail = rxbuffer_head;
-    std::memset(&info, 0, sizeof(info));
+    limits__.maxMessage = MAX_FRAME_LENGTH;
+    limits__.timeoutMicroseconds = TIMEOUT_SECONDS * 1000000ull;
 }
 
 CWebsocket::~CWebsocket()
@@ -401,21 +198,24 @@ CWebsocket::~CWebsocket()
 
 int CWebsocket::open(interface_connection_type_t)
 {
+    close();
     g_connection_counter_ws = 0;
-    std::memset(&info, 0, sizeof(info));
-    info.port = configuredPort();
-    maxFrameLength = configuredMaxFrame();
-    allowedOrigins = configuredOrigins();
-    info.iface = nullptr;
-    info.protocols = protocols;
-    info.gid = -1;
-    info.uid = -1;
-    info.options = 0;
-    lws_set_log_level(LLL_ERR | LLL_WARN, nullptr);
-    context = lws_create_context(&info);
-    if (context == nullptr) {
+    int port = static_cast<int>(configured(Configuration::KEY_WEBSOCKET_PORT, "port", 1, 65535, DEFAULT_PORT));
+    // A stored text's length is an int.
+    limits__.maxMessage = static_cast<size_t>(configured(Configuration::KEY_WEBSOCKET_MAX_FRAME, "frame limit", 1,
+                                                         std::numeric_limits<int>::max() - 1, MAX_FRAME_LENGTH));
+    maxConnections__ = static_cast<int>(
+        configured(Configuration::KEY_WEBSOCKET_MAX_CONNECTIONS, "connection limit", 1, 10000, MAX_CONNECTIONS));
+    limits__.timeoutMicroseconds =
+        static_cast<uint64_t>(configured(Configuration::KEY_WEBSOCKET_TIMEOUT, "time-out", 1, 86400, TIMEOUT_SECONDS)) *
+        1000000ull;
+    limits__.rules.protocol = PROTOCOL_NAME;
+    limits__.rules.hosts = configuredList(Configuration::KEY_WEBSOCKET_HOSTS);
+    limits__.rules.origins = configuredList(Configuration::KEY_WEBSOCKET_ALLOWED_ORIGINS);
+    listener__ = listenOn(port);
+    if (listener__ < 0) {
         CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                      "Websocket: cannot start the server on port %d", info.port);
+                                      "Websocket: cannot start the server on port %d", port);
         return -1;
     }
     return 0;
@@ -423,9 +223,13 @@ int CWebsocket::open(interface_connection_type_t)
 
 int CWebsocket::close()
 {
-    if (context != nullptr) {
-        lws_context_destroy(context);
-        context = nullptr;
+    for (auto& browser : browsers__) {
+        closed__(*browser);
+    }
+    browsers__.clear();
+    if (listener__ >= 0) {
+        ::close(listener__);
+        listener__ = -1;
     }
     return 0;
 }
@@ -447,21 +251,18 @@ int CWebsocket::send(const char* data, int length)
                                       "Websocket: invalid text of length %d", length);
         return -1;
     }
-    if (!fill(&txbuffer[txbuffer_head], data, length)) {
+    if (!fill(&txbuffer[txbuffer_head], data, static_cast<size_t>(length))) {
         return -1;
     }
     txbuffer_head = nextSlot(txbuffer_head);
     ++txbuffer_sent;
-    if (context != nullptr) {
-        lws_callback_on_writable_all_protocol(context, &protocols[1]);
-        service();
-    }
+    service();
     return 0;
 }
 
 int CWebsocket::receive(char* buffer, int size)
 {
-    if (context == nullptr) {
+    if (listener__ < 0) {
         return 0;
     }
     if (buffer == nullptr || size < 0) {
@@ -497,11 +298,114 @@ int CWebsocket::broadcast(const char*, int)
 
 int CWebsocket::service()
 {
-    if (context != nullptr) {
-        // A negative time-out: handle what is pending, never wait.
-        lws_service(context, -1);
+    if (listener__ < 0) {
+        return 0;
     }
+    uint64_t now = ClockSource::getInstance()->microseconds();
+    // Each pass starts with another browser, so that one that sends without
+    // pause cannot keep the receive ring full for itself.
+    size_t count = browsers__.size();
+    for (size_t n = 0; n < count; ++n) {
+        WebsocketConnection& browser = *browsers__[(passes__ + n) % count];
+        bool wasEstablished = browser.established();
+        browser.receive(now, limits__, storeFrame);
+        if (!wasEstablished && browser.established()) {
+            established__(browser);
+        }
+        if (browser.established()) {
+            feed__(browser, now);
+        }
+        browser.transmit(now, limits__);
+    }
+    ++passes__;
+    for (size_t i = 0; i < browsers__.size();) {
+        if (browsers__[i]->finished()) {
+            closed__(*browsers__[i]);
+            browsers__.erase(browsers__.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+    // After the others, so that a place that came free in this pass is taken.
+    accept__(now);
     return 0;
+}
+
+void CWebsocket::accept__(uint64_t now)
+{
+    for (int n = 0; n < ACCEPTS_PER_PASS; ++n) {
+        sockaddr_storage address = {};
+        socklen_t length = sizeof(address);
+        int socket = accept4(listener__, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (socket < 0) {
+            return;
+        }
+        std::string peer = addressText(address);
+        if (static_cast<int>(browsers__.size()) >= maxConnections__) {
+            CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                          "Websocket: connection from %s refused: all %d connections are taken",
+                                          peer.c_str(), maxConnections__);
+            ::close(socket);
+            continue;
+        }
+        browsers__.emplace_back(new WebsocketConnection(socket, peer, now));
+    }
+}
+
+void CWebsocket::established__(WebsocketConnection& browser)
+{
+    ++g_connection_counter_ws;
+    show();
+    // It gets only what is sent from now on, after the init message it asks for.
+    browser.txTail = txbuffer_sent;
+    browser.initRequested = true;
+    ++init_msg.request;
+}
+
+void CWebsocket::feed__(WebsocketConnection& browser, uint64_t now)
+{
+    if (!browser.initialised) {
+        if (!init_msg.valid) {
+            return;
+        }
+        browser.queueText(init_msg.message.payload, static_cast<size_t>(init_msg.message.len), now);
+        browser.initialised = true;
+        if (init_msg.request > 0) {
+            --init_msg.request;
+            if (init_msg.request == 0) {
+                init_msg.valid = false;
+            }
+        }
+        printf("Init sent.. %d\n", init_msg.message.len);
+        fflush(stdout);
+    }
+    while (browser.txTail != txbuffer_sent) {
+        if (txbuffer_sent - browser.txTail > static_cast<uint64_t>(MAX_MESSAGE_QUEUE)) {
+            // Its oldest texts are overwritten: rather than show a stale state
+            // the browser is let go and starts afresh with a new init message.
+            browser.fail(WebsocketConnection::CLOSE_POLICY_VIOLATION,
+                         "browser fell behind by more than " + std::to_string(MAX_MESSAGE_QUEUE) + " messages", now);
+            return;
+        }
+        if (browser.unsent() >= OUTPUT_LOW_WATER) {
+            return;
+        }
+        const a_message& text = txbuffer[browser.txTail % MAX_MESSAGE_QUEUE];
+        browser.queueText(text.payload, static_cast<size_t>(text.len), now);
+        ++browser.txTail;
+    }
+}
+
+void CWebsocket::closed__(const WebsocketConnection& browser)
+{
+    if (!browser.initRequested) {
+        return; // never established
+    }
+    if (!browser.initialised && init_msg.request > 0) {
+        --init_msg.request;
+    }
+    --g_connection_counter_ws;
+    show();
 }
 
 bool CWebsocket::initRequest()
@@ -516,81 +420,13 @@ int CWebsocket::updateInitMsg(const char* data, int length)
                                       "Websocket: invalid init message of length %d", length);
         return -1;
     }
-    init_msg.valid = fill(&init_msg.message, data, length);
+    init_msg.valid = fill(&init_msg.message, data, static_cast<size_t>(length));
     return 0;
 }
 
 void CWebsocket::show()
 {
     LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Connections: %d", g_connection_counter_ws);
-}
-
-void CWebsocket::logCallback(int reason)
-{
-    switch (reason) {
-    case LWS_CALLBACK_RECEIVE:
-    case LWS_CALLBACK_SERVER_WRITEABLE:
-    case LWS_CALLBACK_GET_THREAD_ID:
-    case LWS_CALLBACK_ADD_POLL_FD:
-    case LWS_CALLBACK_DEL_POLL_FD:
-    case LWS_CALLBACK_CHANGE_MODE_POLL_FD:
-    case LWS_CALLBACK_LOCK_POLL:
-    case LWS_CALLBACK_UNLOCK_POLL:
-        return;
-    default:
-        break;
-    }
-    auto name = callback_names.find(reason);
-    LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "%d   %s", reason,
-           name == callback_names.end() ? "LWS_CALLBACK_UNKNOWN" : name->second);
-}
-
-int CWebsocket::callback_http(struct lws* connection, enum lws_callback_reasons reason, void*, void*, size_t)
-{
-    logCallback(reason);
-    if (reason == LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION && !originAccepted(connection)) {
-        return -1;
-    }
-    return 0;
-}
-
-int CWebsocket::callback_websockets(struct lws* connection, enum lws_callback_reasons reason, void* user, void* in,
-                                    size_t length)
-{
-    logCallback(reason);
-    per_session_data* session = static_cast<per_session_data*>(user);
-    switch (reason) {
-    case LWS_CALLBACK_ESTABLISHED:
-        ++g_connection_counter_ws;
-        CWebsocket::show();
-        session->txbuffer_tail = txbuffer_sent;
-        session->initialised = false;
-        session->initRequested = false;
-        session->partial = nullptr;
-        session->partialLen = 0;
-        session->skipping = false;
-        lws_callback_on_writable(connection);
-        break;
-    case LWS_CALLBACK_CLOSED:
-        if (session->initRequested && !session->initialised && init_msg.request > 0) {
-            --init_msg.request;
-        }
-        dropPartial(session);
-        --g_connection_counter_ws;
-        CWebsocket::show();
-        break;
-    case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
-        // The handshake is refused before the connection is established.
-        return originAccepted(connection) ? 0 : -1;
-    case LWS_CALLBACK_RECEIVE:
-        received(connection, session, static_cast<const unsigned char*>(in), length);
-        break;
-    case LWS_CALLBACK_SERVER_WRITEABLE:
-        return serverWriteable(connection, session);
-    default:
-        break;
-    }
-    return 0;
 }
 
 } // namespace interfaces

@@ -6,25 +6,41 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <future>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "system/interfaces/tcp/TcpClient.h"
 #include "system/interfaces/tcp/TcpFactory.h"
+#include "testsupport/CapturedOutput.h"
 #include "testsupport/FreePort.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/TempFolder.h"
+#include "tools/ClockSource.h"
 
 using namespace norvane::interfaces;
+using norvane::testsupport::contains;
 using norvane::testsupport::freePort;
+using norvane::testsupport::ManualClock;
+using norvane::testsupport::TempFolder;
+using norvane::tools::ClockSource;
 
 namespace {
 
 // An outside tool on a blocking socket.
 class Client {
 public:
-    explicit Client(int port) : socket_(socket(AF_INET, SOCK_STREAM, 0))
+    explicit Client(int port, int receiveBuffer = 0) : socket_(socket(AF_INET, SOCK_STREAM, 0))
     {
+        if (receiveBuffer > 0) {
+            setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+        }
         sockaddr_in address = {};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -34,6 +50,14 @@ public:
     ~Client() { close(socket_); }
 
     bool connected() const { return connected_; }
+
+    int localPort() const
+    {
+        sockaddr_in address = {};
+        socklen_t length = sizeof(address);
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    }
 
     // Reads exactly count bytes, or what came before the server closed.
     std::string read(size_t count)
@@ -69,8 +93,19 @@ const std::string GREETING("\x02" "FF0000Hello client\r\x03", 21);
 
 class TcpServerTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { start(""); }
+
+    void TearDown() override
     {
+        server.reset();
+        ClockSource::getInstance()->replace(nullptr);
+    }
+
+    // A fresh server on a port of its own, with these lines of configuration.
+    void start(const std::string& settings)
+    {
+        server.reset();
+        ASSERT_EQ(folder.configure(settings), 0);
         port = freePort();
         ASSERT_GT(port, 0);
         server.reset(new TcpServer(port));
@@ -85,9 +120,31 @@ protected:
         return ::testing::internal::GetCapturedStdout();
     }
 
+    TempFolder folder;
     int port = -1;
     std::unique_ptr<TcpServer> server;
 };
+
+// Whether the kernel runs the keepalive timer on the server's end of a
+// connection (the "tr" column of /proc/net/tcp is 2).
+bool keepaliveOn(int serverPort, int clientPort)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    char local[16], remote[16];
+    snprintf(local, sizeof(local), ":%04X", serverPort);
+    snprintf(remote, sizeof(remote), ":%04X", clientPort);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, localAddress, remoteAddress, state, queues, timer;
+        fields >> slot >> localAddress >> remoteAddress >> state >> queues >> timer;
+        if (localAddress.size() > 5 && localAddress.substr(localAddress.size() - 5) == local &&
+            remoteAddress.size() > 5 && remoteAddress.substr(remoteAddress.size() - 5) == remote) {
+            return timer.compare(0, 3, "02:") == 0;
+        }
+    }
+    return false;
+}
 
 TEST_F(TcpServerTest, ClientsAreGreetedHeardAndServedTogether)
 {
@@ -157,6 +214,93 @@ TEST_F(TcpServerTest, ThirtyClientsAreServedOneMoreIsClosedFreedSlotsAreReused)
     EXPECT_TRUE(greeted);
     EXPECT_TRUE(extraClosedUngreeted);
     EXPECT_TRUE(leftCleanly);
+}
+
+TEST_F(TcpServerTest, ClientThatStopsReadingIsDroppedTheOthersGetEverything)
+{
+    std::unique_ptr<Client> slow;
+    std::unique_ptr<Client> fast;
+    std::thread tools([&] {
+        slow.reset(new Client(port, 4096));
+        slow->read(21);
+        fast.reset(new Client(port));
+        fast->read(21);
+        fast->write("go");
+    });
+    char buffer[16];
+    ASSERT_EQ(server->receive(buffer, sizeof(buffer)), 2);
+    tools.join();
+
+    const size_t chunk = 65536;
+    const size_t total = 12u << 20;
+    std::atomic<size_t> fastGot(0);
+    std::thread reader([&] {
+        while (fastGot < total) {
+            size_t got = fast->read(std::min(chunk, total - fastGot)).size();
+            if (got == 0) {
+                return;
+            }
+            fastGot += got;
+        }
+    });
+    // Sent at the pace of the reading client: what waits for it never nears the bound.
+    std::string log = norvane::testsupport::capturedOutput([&] {
+        std::string block(chunk, 'b');
+        for (size_t sent = 0; sent < total; sent += chunk) {
+            for (int wait = 0; fastGot + (256u << 10) < sent && wait < 20000; ++wait) {
+                usleep(500);
+            }
+            ASSERT_EQ(server->send(block.data(), block.size()), 0);
+        }
+    });
+    reader.join();
+    EXPECT_EQ(fastGot, total);
+    EXPECT_TRUE(contains(log, "TCP: client 127.0.0.1 left more than 1048576 bytes unread, connection closed")) << log;
+    // The one that stopped reading finds its stream ended.
+    EXPECT_LT(slow->read(total).size(), total);
+}
+
+TEST_F(TcpServerTest, IdleClientsAreLetGoAndTheirSlotsServeTheNext)
+{
+    ManualClock clock(1000, 0);
+    ClockSource::getInstance()->replace(&clock);
+    start("tcp_idle_timeout = 10\n");
+    std::vector<std::unique_ptr<Client>> idle;
+    std::promise<void> advanced;
+    bool allEnded = true;
+    bool greeted = false;
+    std::atomic<int> freshPort(0);
+    std::thread tools([&] {
+        for (int i = 0; i < TcpServer::MAX_CLIENTS; ++i) {
+            idle.emplace_back(new Client(port));
+            idle.back()->read(21);
+        }
+        idle.front()->write("ready");
+        advanced.get_future().wait();
+        Client fresh(port);
+        greeted = fresh.read(21) == GREETING;
+        freshPort = fresh.localPort();
+        fresh.write("fresh");
+        for (auto& client : idle) {
+            allEnded = allEnded && client->read(1).empty();
+        }
+        fresh.read(1);
+    });
+
+    char buffer[16];
+    ASSERT_EQ(server->receive(buffer, sizeof(buffer)), 5);
+    clock.advance(10, 0);
+    advanced.set_value();
+    std::string log = norvane::testsupport::capturedOutput(
+        [&] { ASSERT_EQ(server->receive(buffer, sizeof(buffer)), 5); });
+    EXPECT_EQ(std::string(buffer, 5), "fresh");
+    EXPECT_TRUE(keepaliveOn(port, freshPort));
+    server->close();
+    tools.join();
+    EXPECT_TRUE(greeted);
+    EXPECT_TRUE(allEnded);
+    EXPECT_TRUE(contains(log, "TCP: client 127.0.0.1 sent nothing for 10 s, connection closed")) << log;
+    EXPECT_TRUE(contains(log, "New connection from 127.0.0.1")) << log;
 }
 
 TEST_F(TcpServerTest, TakenPortFailsTheSecondServer)

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -15,12 +14,17 @@
 #include "WebsocketTestClient.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/FreePort.h"
+#include "testsupport/ManualClock.h"
 #include "testsupport/TempFolder.h"
+#include "tools/ClockSource.h"
 
 using namespace norvane::interfaces;
 using norvane::testsupport::capturedOutput;
+using norvane::testsupport::contains;
 using norvane::testsupport::freePort;
+using norvane::testsupport::ManualClock;
 using norvane::testsupport::TempFolder;
+using norvane::tools::ClockSource;
 
 namespace {
 
@@ -48,6 +52,7 @@ protected:
     {
         browsers.clear();
         server.reset();
+        ClockSource::getInstance()->replace(nullptr);
     }
 
     // Services server and browsers in turn until the condition holds; gives
@@ -242,6 +247,7 @@ TEST_F(CWebsocketTest, FramesFromBrowsersWaitInTheReceiveRing)
 
     WebsocketTestClient& browser = connectBrowser();
     browser.sendText("{\"a\":1}");
+    browser.sendText("");
     browser.sendText("{\"bb\":22}");
     browser.sendFragments({"{\"frag", "ment", "ed\":3}"});
     browser.sendText(std::string(2000, 'L'));
@@ -250,6 +256,7 @@ TEST_F(CWebsocketTest, FramesFromBrowsersWaitInTheReceiveRing)
 
     EXPECT_EQ(server->receive(buffer, sizeof(buffer)), 7);
     EXPECT_EQ(std::string(buffer, 7), "{\"a\":1}");
+    EXPECT_EQ(server->receive(buffer, sizeof(buffer)), 0); // the empty text keeps its place
     EXPECT_EQ(server->receive(buffer, sizeof(buffer)), 9);
     EXPECT_EQ(std::string(buffer, 9), "{\"bb\":22}");
     EXPECT_EQ(server->receive(buffer, sizeof(buffer)), 16);
@@ -315,85 +322,255 @@ TEST_F(CWebsocketTest, FrameLimitComesFromTheConfiguration)
     }
 }
 
-TEST_F(CWebsocketTest, PagesOfOtherHostsAreRefusedUnlessListed)
+TEST_F(CWebsocketTest, OnlyTheBoardsOwnNamesAndPagesAreLetIn)
 {
     struct Case {
-        const char* allowed;
+        const char* settings;
         const char* protocol;
+        const char* host; // empty: 127.0.0.1 and the port; "-": none
         const char* origin;
-        bool accepted;
+        const char* refusal; // in the log; null when accepted
     };
     const char* ruvo = CWebsocket::PROTOCOL_NAME;
+    const char* foreignPage = "connection from origin";
+    const char* foreignHost = "not a name of this board";
     const Case cases[] = {
-        {"", ruvo, "", true},                               // no browser: no origin
-        {"", ruvo, "http://127.0.0.1", true},               // the page of the server's own host
-        {"", ruvo, "HTTPS://127.0.0.1:8443", true},         // ... on another port
-        {"", ruvo, "http://evil.example", false},
-        {"", ruvo, "http://127.0.0.1.evil.example", false},
-        {"", ruvo, "null", false},                          // a sandboxed page or a local file
-        {"", "http-only", "http://evil.example", false},
-        {"http://other.example  http://evil.example", ruvo, "http://evil.example", true},
-        {"http://evil.example", ruvo, "https://evil.example", false},
-        {"http://evil.example", ruvo, "http://evil.example:8080", false},
+        {"", ruvo, "", "", nullptr},                          // no browser: no origin
+        {"", ruvo, "", "http://127.0.0.1", nullptr},          // the page of the server's own host
+        {"", ruvo, "", "HTTPS://127.0.0.1:8443", nullptr},    // ... on another port
+        {"", ruvo, "LocalHost:8181", "http://localhost", nullptr},
+        {"", ruvo, "[::1]:8181", "http://[::1]:8181", nullptr},
+        {"", ruvo, "10.0.0.7", "", nullptr},
+        {"", ruvo, "", "http://evil.example", foreignPage},
+        {"", ruvo, "", "http://127.0.0.1.evil.example", foreignPage},
+        {"", ruvo, "", "null", foreignPage},                  // a sandboxed page or a local file
+        {"", "http-only", "", "http://evil.example", foreignPage},
+        {"", "http-only", "", "", "protocol ruvo-2013-06-19 not offered"},
+        {"websocket_allowed_origins = http://other.example  http://evil.example", ruvo, "", "http://evil.example",
+         nullptr},
+        {"websocket_allowed_origins = http://evil.example", ruvo, "", "https://evil.example", foreignPage},
+        {"websocket_allowed_origins = http://evil.example", ruvo, "", "http://evil.example:8080", foreignPage},
+        // A foreign name pointed at the board (DNS rebinding) does not pass for the board's own.
+        {"", ruvo, "evil.example:8181", "http://evil.example:8181", foreignHost},
+        {"websocket_allowed_origins = http://evil.example", ruvo, "evil.example", "http://evil.example", foreignHost},
+        {"", ruvo, "board.local", "http://board.local", foreignHost},
+        {"websocket_hosts = layout  Board.Local", ruvo, "board.local:8181", "http://board.local:8181", nullptr},
+        {"", ruvo, "127.0.0.1.evil.example", "", foreignHost},
+        {"", ruvo, "-", "", foreignHost},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.protocol) + " from '" + c.origin + "', allowed '" + c.allowed + "'");
-        start(std::string("websocket_allowed_origins = ") + c.allowed + "\n");
+        SCOPED_TRACE(std::string(c.settings) + ": " + c.protocol + " to '" + c.host + "' from '" + c.origin + "'");
+        start(std::string(c.settings) + "\n");
         browsers.emplace_back(new WebsocketTestClient());
         WebsocketTestClient& browser = *browsers.back();
-        ASSERT_TRUE(browser.connect(port, c.protocol, c.origin));
+        ASSERT_TRUE(browser.connect(port, c.protocol, c.origin, c.host));
         std::string log = capturedOutput([&] {
-            ASSERT_TRUE(pump([&] { return browser.upgraded() || browser.ended() || !browser.response().empty(); }));
+            ASSERT_TRUE(pump([&] { return browser.upgraded() || browser.ended(); }));
             settle();
         });
-        EXPECT_EQ(browser.upgraded(), c.accepted) << browser.response();
-        bool refusalLogged = log.find(std::string("Websocket: connection from origin ") + c.origin +
-                                      " to host 127.0.0.1:" + std::to_string(port) + " refused") !=
-                             std::string::npos;
-        EXPECT_EQ(refusalLogged, !c.accepted) << log;
-        // Only an accepted browser of the system's own protocol asks for the init message.
-        EXPECT_EQ(server->initRequest(), c.accepted && c.protocol == ruvo);
-    }
-}
-
-TEST_F(CWebsocketTest, NinetyNineFramesWaitTheHundredthIsDropped)
-{
-    WebsocketTestClient& browser = connectBrowser();
-    for (int i = 0; i < 100; ++i) {
-        browser.sendText("f" + std::to_string(i));
-    }
-    std::string log = capturedOutput([&] { barrier(browser); });
-    EXPECT_NE(log.find("Nicht empfangsbereit!!!"), std::string::npos);
-
-    char buffer[16];
-    for (int i = 0; i < 99; ++i) {
-        std::string expected = "f" + std::to_string(i);
-        ASSERT_EQ(server->receive(buffer, sizeof(buffer)), static_cast<int>(expected.size()));
-        EXPECT_EQ(std::string(buffer, expected.size()), expected);
-    }
-    EXPECT_EQ(server->receive(buffer, sizeof(buffer)), 0);
-}
-
-TEST_F(CWebsocketTest, SecondServerOnATakenPortFailsToOpen)
-{
-    // In a child of its own: the library keeps a little memory when it fails
-    // to start, which is none of this server's doing.
-    pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        bool ok;
-        {
-            CWebsocket second;
-            char buffer[8];
-            ok = second.open(INTERFACE_SUBTYPE_SERVER) == -1 && second.context == nullptr &&
-                 second.receive(buffer, sizeof(buffer)) == 0 && second.connect(nullptr) == 0 &&
-                 second.disconnect() == 0 && second.type() == INTERFACE_TYPE_WEBSOCKET;
+        EXPECT_EQ(browser.upgraded(), c.refusal == nullptr) << browser.response();
+        if (c.refusal != nullptr) {
+            EXPECT_TRUE(contains(log, c.refusal)) << log;
+            EXPECT_TRUE(pump([&] { return browser.ended(); }));
         }
-        _exit(ok ? 0 : 1);
+        EXPECT_EQ(server->initRequest(), c.refusal == nullptr);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(CWebsocketTest, RefusedFramesEndTheConnectionAsTheProtocolSays)
+{
+    struct Case {
+        const char* name;
+        std::function<void(WebsocketTestClient&)> send;
+        int status; // of the server's close frame; 0 when the frames are taken
+        const char* logged;
+    };
+    using Client = WebsocketTestClient;
+    const Case cases[] = {
+        {"unmasked", [](Client& b) { b.sendFrame(Client::OPCODE_TEXT, true, "x", false); }, 1002, "unmasked frame"},
+        {"binary", [](Client& b) { b.sendFrame(Client::OPCODE_BINARY, true, "{}"); }, 1003, "binary frame refused"},
+        {"reserved bits", [](Client& b) { b.sendFrame(0x40 | Client::OPCODE_TEXT, true, "x"); }, 1002,
+         "reserved bits"},
+        {"unknown opcode", [](Client& b) { b.sendFrame(3, true, "x"); }, 1002, "unknown kind"},
+        {"stray continuation", [](Client& b) { b.sendFrame(Client::OPCODE_CONTINUATION, true, "x"); }, 1002,
+         "continuation without a message"},
+        {"long ping", [](Client& b) { b.sendPing(std::string(126, 'p')); }, 1002, "invalid control frame"},
+        {"invalid byte", [](Client& b) { b.sendText("ok\xff"); }, 1007, "not valid UTF-8"},
+        {"overlong form", [](Client& b) { b.sendText("\xc0\xaf"); }, 1007, "not valid UTF-8"},
+        {"surrogate", [](Client& b) { b.sendText("\xed\xa0\x80"); }, 1007, "not valid UTF-8"},
+        {"above U+10FFFF", [](Client& b) { b.sendText("\xf4\x90\x80\x80"); }, 1007, "not valid UTF-8"},
+        {"cut sequence", [](Client& b) { b.sendFragments({"\xe2\x82", ""}); }, 1007, "not valid UTF-8"},
+        // A character split over two fragments is whole in the message.
+        {"split character", [](Client& b) { b.sendFragments({"\xe2\x82", "\xac"}); }, 0, nullptr},
+        {"ping between fragments", [](Client& b) {
+             b.sendFrame(Client::OPCODE_TEXT, false, "\xc3");
+             b.sendPing("p");
+             b.sendFrame(Client::OPCODE_CONTINUATION, true, "\xa9");
+         }, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start("");
+        WebsocketTestClient& browser = connectBrowser();
+        browser.sendText("before");
+        c.send(browser);
+        browser.sendText("after");
+        char buffer[64];
+        std::vector<std::string> got;
+        std::string log = capturedOutput([&] {
+            ASSERT_TRUE(pump([&] {
+                int length = server->receive(buffer, sizeof(buffer));
+                if (length > 0) {
+                    got.emplace_back(buffer, length);
+                }
+                return c.status != 0 ? browser.ended() : got.size() == 3;
+            }));
+        });
+        if (c.status != 0) {
+            EXPECT_EQ(browser.closeStatus(), c.status);
+            EXPECT_TRUE(contains(log, c.logged)) << log;
+            EXPECT_EQ(got, std::vector<std::string>{"before"});
+        } else {
+            EXPECT_EQ(got.size(), 3u);
+            EXPECT_EQ(got.back(), "after");
+            EXPECT_FALSE(browser.ended());
+        }
+    }
+}
+
+TEST_F(CWebsocketTest, BurstsLargerThanTheRingArriveWholeInOrderAndSideBySide)
+{
+    WebsocketTestClient& first = connectBrowser();
+    WebsocketTestClient& second = connectBrowser();
+    const int count = 5000;
+    for (int i = 0; i < count; ++i) {
+        first.sendText("a" + std::to_string(i));
+        second.sendText("b" + std::to_string(i));
+    }
+    char buffer[32];
+    std::vector<std::string> got;
+    ASSERT_TRUE(pump([&] {
+        for (int length; (length = server->receive(buffer, sizeof(buffer))) > 0;) {
+            got.emplace_back(buffer, length);
+        }
+        return got.size() >= 2 * count;
+    }));
+    ASSERT_EQ(got.size(), static_cast<size_t>(2 * count));
+    int next[2] = {0, 0};
+    size_t firstAt[2] = {got.size(), got.size()};
+    size_t lastAt[2] = {0, 0};
+    for (size_t at = 0; at < got.size(); ++at) {
+        int from = got[at][0] == 'a' ? 0 : 1;
+        ASSERT_EQ(got[at], std::string(1, "ab"[from]) + std::to_string(next[from]++));
+        firstAt[from] = std::min(firstAt[from], at);
+        lastAt[from] = at;
+    }
+    // Neither waited for the other to finish.
+    EXPECT_LT(firstAt[0], lastAt[1]);
+    EXPECT_LT(firstAt[1], lastAt[0]);
+}
+
+TEST_F(CWebsocketTest, BrowsersThatStopTakingOutputAreLetGoTheOthersAreServed)
+{
+    ManualClock clock(1000, 0);
+    ClockSource::getInstance()->replace(&clock);
+    start("websocket_timeout = 5\n");
+    WebsocketTestClient& steady = connectBrowser();
+    auto stalledBrowser = [&] {
+        browsers.emplace_back(new WebsocketTestClient());
+        WebsocketTestClient& browser = *browsers.back();
+        browser.setReceiveBuffer(4096);
+        EXPECT_TRUE(browser.connect(port, CWebsocket::PROTOCOL_NAME));
+        EXPECT_TRUE(pump([&] { return browser.upgraded(); }));
+        browser.setReading(false);
+        return &browser;
+    };
+    WebsocketTestClient* stalled = stalledBrowser();
+    WebsocketTestClient* halfClosed = stalledBrowser();
+    // A peer that never sends its handshake.
+    int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    settle();
+
+    // A large init message and texts of 16 KB: far more than the stalled sockets hold.
+    std::string init(8 << 20, 'i');
+    server->updateInitMsg(init.data(), init.size());
+    std::vector<std::string> sent;
+    for (int i = 0; i < 40; ++i) {
+        sent.push_back(std::to_string(i) + std::string(16384, 's'));
+        server->send(sent.back().data(), sent.back().size());
+    }
+    ASSERT_TRUE(pump([&] { return steady.texts().size() == sent.size() + 1; }));
+
+    // Every call returns, also while a peer with output owed ends its side
+    // without a close frame; that peer is let go at once.
+    std::string log = capturedOutput([&] {
+        halfClosed->halfClose();
+        halfClosed->setReading(true);
+        ASSERT_TRUE(pump([&] { return halfClosed->ended(); }));
+    });
+    EXPECT_TRUE(contains(log, "Websocket: 127.0.0.1: ended without a close frame, connection closed")) << log;
+    EXPECT_FALSE(stalled->ended());
+
+    // Past the time-out the one that takes nothing and the silent one are let go.
+    log = capturedOutput([&] {
+        clock.advance(6, 0);
+        stalled->setReading(true);
+        ASSERT_TRUE(pump([&] {
+            char byte;
+            return stalled->ended() && recv(silent, &byte, 1, MSG_DONTWAIT) == 0;
+        }));
+    });
+    close(silent);
+    EXPECT_TRUE(contains(log, "Websocket: 127.0.0.1: took nothing of what was sent to it in time, connection closed"))
+        << log;
+    EXPECT_TRUE(contains(log, "Websocket: 127.0.0.1: did not finish its handshake in time, connection closed")) << log;
+    EXPECT_TRUE(contains(log, "Connections: 1")) << log;
+
+    server->send("after", 5);
+    ASSERT_TRUE(pump([&] { return steady.texts().back() == "after"; }));
+    EXPECT_EQ(std::vector<std::string>(steady.texts().begin() + 1, steady.texts().end() - 1), sent);
+}
+
+TEST_F(CWebsocketTest, ConnectionsBeyondTheLimitAreRefused)
+{
+    start("websocket_max_connections = 2\n");
+    WebsocketTestClient& first = connectBrowser();
+    connectBrowser();
+    browsers.emplace_back(new WebsocketTestClient());
+    WebsocketTestClient& third = *browsers.back();
+    ASSERT_TRUE(third.connect(port, CWebsocket::PROTOCOL_NAME));
+    std::string log = capturedOutput([&] { ASSERT_TRUE(pump([&] { return third.ended(); })); });
+    EXPECT_FALSE(third.upgraded());
+    EXPECT_TRUE(contains(log, "Websocket: connection from 127.0.0.1 refused: all 2 connections are taken")) << log;
+
+    // A place that comes free is taken by the next one.
+    leave(first);
+    WebsocketTestClient& fourth = connectBrowser();
+    EXPECT_TRUE(fourth.upgraded());
+}
+
+TEST_F(CWebsocketTest, OpeningAgainStartsAfreshAndATakenPortFails)
+{
+    WebsocketTestClient& before = connectBrowser();
+    ASSERT_EQ(server->open(INTERFACE_SUBTYPE_SERVER), 0);
+    ASSERT_TRUE(pump([&] { return before.ended(); }));
+    EXPECT_FALSE(server->initRequest());
+    WebsocketTestClient& after = connectBrowser();
+    EXPECT_TRUE(after.upgraded());
+    EXPECT_TRUE(server->initRequest());
+
+    CWebsocket second;
+    char buffer[8];
+    EXPECT_EQ(second.open(INTERFACE_SUBTYPE_SERVER), -1);
+    EXPECT_EQ(second.receive(buffer, sizeof(buffer)), 0);
+    EXPECT_EQ(second.connect(nullptr), 0);
+    EXPECT_EQ(second.disconnect(), 0);
+    EXPECT_EQ(second.type(), INTERFACE_TYPE_WEBSOCKET);
 }
 
 using CWebsocketDeathTest = CWebsocketTest;

@@ -6,31 +6,29 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-const int OPCODE_CONTINUATION = 0;
-const int OPCODE_TEXT = 1;
-const int OPCODE_CLOSE = 8;
-const int OPCODE_PING = 9;
-const int OPCODE_PONG = 10;
-
-} // namespace
-
-WebsocketTestClient::WebsocketTestClient() : socket_(-1), upgraded_(false), ended_(false) {}
+WebsocketTestClient::WebsocketTestClient()
+    : socket_(-1), upgraded_(false), ended_(false), reading_(true), receiveBuffer_(0), closeStatus_(0)
+{
+}
 
 WebsocketTestClient::~WebsocketTestClient()
 {
     drop();
 }
 
-bool WebsocketTestClient::connect(int port, const std::string& protocol, const std::string& origin)
+bool WebsocketTestClient::connect(int port, const std::string& protocol, const std::string& origin,
+                                  const std::string& host)
 {
     socket_ = socket(AF_INET, SOCK_STREAM, 0);
     if (socket_ < 0) {
         return false;
+    }
+    if (receiveBuffer_ > 0) {
+        setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer_, sizeof(receiveBuffer_));
     }
     sockaddr_in address;
     std::memset(&address, 0, sizeof(address));
@@ -42,7 +40,9 @@ bool WebsocketTestClient::connect(int port, const std::string& protocol, const s
     }
     fcntl(socket_, F_SETFL, fcntl(socket_, F_GETFL) | O_NONBLOCK);
     std::string request = "GET / HTTP/1.1\r\n"
-                          "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"
+                          + (host == "-" ? std::string()
+                                         : "Host: " + (host.empty() ? "127.0.0.1:" + std::to_string(port) : host) +
+                                               "\r\n") +
                           "Upgrade: websocket\r\n"
                           "Connection: Upgrade\r\n"
                           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
@@ -59,13 +59,13 @@ void WebsocketTestClient::poll()
     }
     flush();
     char chunk[65536];
-    while (true) {
+    while (reading_) {
         ssize_t got = recv(socket_, chunk, sizeof(chunk), MSG_DONTWAIT);
         if (got > 0) {
             pending_.append(chunk, got);
             continue;
         }
-        if (got == 0) {
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
             ended_ = true;
         }
         break;
@@ -114,30 +114,37 @@ void WebsocketTestClient::parseFrames()
             texts_.push_back(payload);
         } else if (opcode == OPCODE_PONG) {
             pongs_.push_back(payload);
+        } else if (opcode == OPCODE_CLOSE && payload.size() >= 2) {
+            closeStatus_ = (static_cast<unsigned char>(payload[0]) << 8) | static_cast<unsigned char>(payload[1]);
         }
     }
 }
 
-void WebsocketTestClient::sendFrame(int opcode, bool final, const std::string& payload)
+void WebsocketTestClient::sendFrame(int opcode, bool final, const std::string& payload, bool masked)
 {
     const unsigned char mask[4] = {0x37, 0xFA, 0x21, 0x3D};
+    const char maskBit = masked ? static_cast<char>(0x80) : 0;
     std::string frame;
     frame += static_cast<char>((final ? 0x80 : 0x00) | opcode);
     if (payload.size() < 126) {
-        frame += static_cast<char>(0x80 | payload.size());
+        frame += static_cast<char>(maskBit | payload.size());
     } else if (payload.size() < 65536) {
-        frame += static_cast<char>(0x80 | 126);
+        frame += static_cast<char>(maskBit | 126);
         frame += static_cast<char>(payload.size() >> 8);
         frame += static_cast<char>(payload.size() & 0xFF);
     } else {
-        frame += static_cast<char>(0x80 | 127);
+        frame += static_cast<char>(maskBit | 127);
         for (int i = 7; i >= 0; --i) {
             frame += static_cast<char>((uint64_t(payload.size()) >> (8 * i)) & 0xFF);
         }
     }
-    frame.append(reinterpret_cast<const char*>(mask), 4);
-    for (size_t i = 0; i < payload.size(); ++i) {
-        frame += static_cast<char>(payload[i] ^ mask[i % 4]);
+    if (!masked) {
+        frame += payload;
+    } else {
+        frame.append(reinterpret_cast<const char*>(mask), 4);
+        for (size_t i = 0; i < payload.size(); ++i) {
+            frame += static_cast<char>(payload[i] ^ mask[i % 4]);
+        }
     }
     outbox_ += frame;
     flush();
@@ -174,6 +181,12 @@ void WebsocketTestClient::sendPing(const std::string& payload)
 void WebsocketTestClient::sendClose()
 {
     sendFrame(OPCODE_CLOSE, true, std::string("\x03\xE8", 2));
+}
+
+void WebsocketTestClient::halfClose()
+{
+    flush();
+    shutdown(socket_, SHUT_WR);
 }
 
 void WebsocketTestClient::drop()
