@@ -1,0 +1,934 @@
+#include "railroad/railroadobjects/views/PlugView.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "parameter/JsonConverter.h"
+#include "parameter/ValueConversion.h"
+#include "template/Settings.h"
+#include "tools/CLogger.h"
+#include "tools/TextTools.h"
+
+namespace norvane {
+namespace railroadcontrol {
+namespace trackplan {
+
+using parameter::IPar;
+using parameter::IProp;
+using parameter::JsonConverter;
+using parameter::norvane_par_t;
+using parameter::NORVANE_PAR_BOOL;
+using parameter::NORVANE_PAR_DECIMAL;
+using parameter::NORVANE_PAR_NUMBER;
+using parameter::NORVANE_PAR_STATE;
+using parameter::NORVANE_PAR_TEXT;
+using parameter::NORVANE_PAR_VISIBILITY_INVISIBLE;
+using parameter::NORVANE_PAR_VISIBILITY_VISIBLE;
+using parameter::norvane_par_visibility_t;
+using parameter::Parameterisable;
+using tools::LOG_LEVEL_BASIC;
+
+const char* const PlugView::SERIAL_NULL = "0000000000000000";
+
+namespace {
+
+const norvane_par_visibility_t VISIBLE = NORVANE_PAR_VISIBILITY_VISIBLE;
+const norvane_par_visibility_t INVISIBLE = NORVANE_PAR_VISIBILITY_INVISIBLE;
+
+struct par_spec_t {
+    const char* name;
+    norvane_par_t kind;
+    norvane_par_visibility_t visibility;
+};
+
+// A parameter a plug type adds, with the value it starts at when it has one.
+struct type_par_t {
+    const char* name;
+    norvane_par_t kind;
+    norvane_par_visibility_t visibility;
+    bool hasValue;
+    double value;
+};
+
+const std::vector<par_spec_t> IDENTITY_PARAMETERS = {
+    {"pnpID", NORVANE_PAR_NUMBER, VISIBLE},
+    {"subtype", NORVANE_PAR_NUMBER, VISIBLE},
+    {"subSubtype", NORVANE_PAR_TEXT, VISIBLE},
+    {"name", NORVANE_PAR_TEXT, VISIBLE},
+    {"channel", NORVANE_PAR_NUMBER, VISIBLE},
+    {"notification", NORVANE_PAR_BOOL, VISIBLE},
+    {"serialNumber", NORVANE_PAR_TEXT, VISIBLE},
+    {"additionalParameters", NORVANE_PAR_NUMBER, VISIBLE},
+    {"eepromMasterData", NORVANE_PAR_TEXT, INVISIBLE},
+    {"itemSubtype", NORVANE_PAR_NUMBER, VISIBLE},
+    {"itemType", NORVANE_PAR_NUMBER, VISIBLE},
+    {"itemNumber", NORVANE_PAR_NUMBER, INVISIBLE},
+    {"manufacturerPrimary", NORVANE_PAR_NUMBER, INVISIBLE},
+    {"manufacturerSecondary", NORVANE_PAR_NUMBER, INVISIBLE},
+    {"itemNumberSecondary", NORVANE_PAR_NUMBER, INVISIBLE},
+    {"itemShortDescription", NORVANE_PAR_TEXT, INVISIBLE},
+    {"preconfigurable", NORVANE_PAR_NUMBER, INVISIBLE},
+    {"numConfigUpdates", NORVANE_PAR_NUMBER, INVISIBLE},
+    {"configReserve", NORVANE_PAR_TEXT, INVISIBLE},
+    {"hwRevision", NORVANE_PAR_NUMBER, INVISIBLE},
+    {"psuVoltage", NORVANE_PAR_NUMBER, INVISIBLE},
+    {"psuPower", NORVANE_PAR_NUMBER, INVISIBLE},
+    {"manufacturerData", NORVANE_PAR_TEXT, INVISIBLE},
+    {"timeFactorMinVal", NORVANE_PAR_NUMBER, INVISIBLE},
+    {"timeFactorMinExp", NORVANE_PAR_NUMBER, INVISIBLE},
+    {"timeFactorMaxVal", NORVANE_PAR_NUMBER, INVISIBLE},
+    {"timeFactorMaxExp", NORVANE_PAR_NUMBER, INVISIBLE},
+    {"symbolID", NORVANE_PAR_TEXT, INVISIBLE},
+    {"connectedItem", NORVANE_PAR_NUMBER, INVISIBLE},
+};
+
+const std::vector<type_par_t> TERMINAL_BLOCK_PARAMETERS = {
+    {"state", NORVANE_PAR_STATE, VISIBLE, true, 0},
+    {"terminalBlock", NORVANE_PAR_NUMBER, VISIBLE, true, 0},
+};
+
+// "terminalLoop" of a power supply is set from "additionalParameters" apart.
+const std::map<plug_type_t, std::vector<type_par_t>> TYPE_PARAMETERS = {
+    {PLUG_TYPE_POWERSUPPLY,
+     {
+         {"timeStamp", NORVANE_PAR_NUMBER, INVISIBLE, true, -1},
+         {"tiStaPresent", NORVANE_PAR_BOOL, INVISIBLE, true, 0},
+         {"occupied", NORVANE_PAR_NUMBER, VISIBLE, true, 0},
+         {"trainID", NORVANE_PAR_NUMBER, INVISIBLE, true, 0},
+         {"polarity", NORVANE_PAR_NUMBER, INVISIBLE, true, 0},
+         {"voltage", NORVANE_PAR_NUMBER, INVISIBLE, true, 0},
+         {"invert", NORVANE_PAR_NUMBER, INVISIBLE, true, 0},
+         {"acquiredDigitalProtocol", NORVANE_PAR_NUMBER, INVISIBLE, true, -1},
+         {"acquiredDigitalAddress", NORVANE_PAR_NUMBER, INVISIBLE, true, -1},
+         {"digitalFormat", NORVANE_PAR_NUMBER, INVISIBLE, true, 0},
+         {"putOnBlock", NORVANE_PAR_NUMBER, INVISIBLE, true, 0},
+         {"terminalLoop", NORVANE_PAR_NUMBER, VISIBLE, false, 0},
+         {"startCalibration", NORVANE_PAR_NUMBER, VISIBLE, true, 0},
+         {"muxDeactivated", NORVANE_PAR_NUMBER, VISIBLE, true, 0},
+     }},
+    {PLUG_TYPE_SENSOR,
+     {
+         {"pressed", NORVANE_PAR_NUMBER, VISIBLE, false, 0},
+         {"pulseBreak", NORVANE_PAR_NUMBER, VISIBLE, true, 20},
+     }},
+    {PLUG_TYPE_ACCESSORY,
+     {
+         {"pulseDuration", NORVANE_PAR_NUMBER, VISIBLE, true, 500},
+         {"poles", NORVANE_PAR_NUMBER, VISIBLE, false, 0},
+         {"invert", NORVANE_PAR_NUMBER, VISIBLE, false, 0},
+         {"current", NORVANE_PAR_NUMBER, VISIBLE, true, 2},
+         {"state", NORVANE_PAR_STATE, VISIBLE, false, 0},
+         {"slot", NORVANE_PAR_STATE, VISIBLE, false, 0},
+         {"brightness", NORVANE_PAR_NUMBER, VISIBLE, true, 100},
+         {"brightnessUpper", NORVANE_PAR_NUMBER, VISIBLE, true, 100},
+         {"brightnessLower", NORVANE_PAR_NUMBER, VISIBLE, true, 0},
+         {"mode", NORVANE_PAR_NUMBER, VISIBLE, true, 0},
+         {"fadeUpOnce", NORVANE_PAR_DECIMAL, VISIBLE, true, 0},
+         {"fadeDownOnce", NORVANE_PAR_DECIMAL, VISIBLE, true, 0},
+         {"fadeUpPer", NORVANE_PAR_NUMBER, VISIBLE, true, 0},
+         {"fadeDownPer", NORVANE_PAR_NUMBER, VISIBLE, true, 0},
+         {"period", NORVANE_PAR_DECIMAL, VISIBLE, true, 1},
+         {"pulse", NORVANE_PAR_NUMBER, VISIBLE, true, 50},
+         {"speed", NORVANE_PAR_DECIMAL, VISIBLE, false, 0},
+         {"voltage", NORVANE_PAR_NUMBER, VISIBLE, true, 8},
+         {"pwm", NORVANE_PAR_NUMBER, VISIBLE, true, 1000},
+         {"rgb-red", NORVANE_PAR_NUMBER, VISIBLE, false, 0},
+         {"rgb-green", NORVANE_PAR_NUMBER, VISIBLE, false, 0},
+         {"rgb-blue", NORVANE_PAR_NUMBER, VISIBLE, false, 0},
+     }},
+    {PLUG_TYPE_TURNOUT,
+     {
+         {"state", NORVANE_PAR_STATE, VISIBLE, false, 0},
+         {"pulseDuration", NORVANE_PAR_NUMBER, VISIBLE, true, 500},
+         {"poles", NORVANE_PAR_NUMBER, VISIBLE, false, 0},
+         {"invert", NORVANE_PAR_NUMBER, VISIBLE, true, 0},
+         {"ac", NORVANE_PAR_NUMBER, VISIBLE, true, 0},
+         {"pulsePercentage", NORVANE_PAR_NUMBER, VISIBLE, true, 50},
+         {"pulseFrequency", NORVANE_PAR_NUMBER, VISIBLE, true, 100},
+     }},
+    {PLUG_TYPE_SIGNAL,
+     {
+         {"state", NORVANE_PAR_STATE, VISIBLE, false, 0},
+         {"manualState", NORVANE_PAR_STATE, VISIBLE, false, 0},
+         {"advanceState", NORVANE_PAR_STATE, VISIBLE, false, 0},
+         {"pulseDuration", NORVANE_PAR_NUMBER, VISIBLE, true, 500},
+         {"brightness", NORVANE_PAR_NUMBER, VISIBLE, true, 100},
+         {"current", NORVANE_PAR_NUMBER, VISIBLE, true, 2},
+         {"poles", NORVANE_PAR_NUMBER, VISIBLE, false, 0},
+         {"invert", NORVANE_PAR_NUMBER, VISIBLE, false, 0},
+         {"voltage", NORVANE_PAR_NUMBER, VISIBLE, false, 0},
+         {"lightType", NORVANE_PAR_NUMBER, VISIBLE, true, 1},
+         {"signalDesign", NORVANE_PAR_NUMBER, VISIBLE, false, 0},
+     }},
+    {PLUG_TYPE_BOX, TERMINAL_BLOCK_PARAMETERS},
+    {PLUG_TYPE_MUX, TERMINAL_BLOCK_PARAMETERS},
+    {PLUG_TYPE_CON, TERMINAL_BLOCK_PARAMETERS},
+};
+
+// The parameters of a digital item set, in form order.
+const std::vector<const char*> ITEM_SET_PARAMETERS = {
+    "id",      "cmd",     "type",       "subtype", "invert",      "pulseDuration",   "state",
+    "current", "brightness", "speed",   "channel", "digitalSlot", "digitalProtocol", "digitalAddress",
+};
+
+// "cmd" of a digital item set: the item was just added, or is known.
+const int ITEM_CMD_ADDED = 3;
+const int ITEM_CMD_KNOWN = 2;
+
+const std::vector<const char*> SPECIAL_SETTINGS = {"pulseDuration", "poles", "invert"};
+
+bool pureDigital()
+{
+    return Settings::getInstance()->isPureDigital();
+}
+
+// The "value" of an integer parameter of any object, or null.
+IProp* valueOf(parameter::IParameterisable* obj, const char* name)
+{
+    IPar* par = obj->getPar(name);
+    return par != nullptr ? par->getP("value") : nullptr;
+}
+
+} // namespace
+
+PlugView::PlugView()
+    : RailroadObject(OBJECT_TYPE_PLUG),
+      moreItems__(10),
+      plugType__(PLUG_TYPE_UNKNOWN),
+      mData__(),
+      connectedPlug__(nullptr),
+      muxAcBwmMux__(nullptr),
+      ps__(),
+      noChannel__()
+{
+    for (const par_spec_t& spec : IDENTITY_PARAMETERS) {
+        addPar(spec.name, spec.kind, spec.visibility);
+    }
+    setParValue("subtype", static_cast<int>(plugType__));
+    setParValue("channel", 1);
+    setNotification(false);
+}
+
+PlugView::~PlugView()
+{
+    for (auto& entry : moreItems__) {
+        delete entry.second;
+    }
+    moreItems__.clear();
+    PlugView* partner = connectedPlug__;
+    connectedPlug__ = nullptr;
+    if (partner != nullptr) {
+        partner->setConnectedPlug(nullptr, true);
+    }
+}
+
+// ---- Plug type and what it asks of the managers ----
+
+int PlugView::initPlugType()
+{
+    checkSubtype__();
+    plug_type_t type = static_cast<plug_type_t>(intValue_("subtype"));
+    if (type == plugType__) {
+        return 0;
+    }
+    plugType__ = type;
+    auto parameters = TYPE_PARAMETERS.find(type);
+    if (parameters == TYPE_PARAMETERS.end()) {
+        return 0;
+    }
+    std::vector<IPar*> added;
+    for (const type_par_t& spec : parameters->second) {
+        added.push_back(addPar(spec.name, spec.kind, spec.visibility));
+    }
+    for (size_t i = 0; i < added.size(); ++i) {
+        const type_par_t& spec = parameters->second[i];
+        IProp* value = added[i] != nullptr ? added[i]->getP("value") : nullptr;
+        if (value == nullptr || !spec.hasValue) {
+            continue;
+        }
+        if (spec.kind == NORVANE_PAR_DECIMAL) {
+            value->set(spec.value);
+        } else if (spec.kind == NORVANE_PAR_BOOL) {
+            value->set(spec.value != 0);
+        } else {
+            value->set(static_cast<int>(spec.value));
+        }
+    }
+    if (type == PLUG_TYPE_POWERSUPPLY) {
+        setParValue("terminalLoop", intValue_("additionalParameters") & 1);
+    }
+    return 0;
+}
+
+void PlugView::checkSubtype__()
+{
+    IProp* subtype = getValueP("subtype");
+    IProp* itemType = getValueP("itemType");
+    if (subtype == nullptr || itemType == nullptr || subtype->asInt() != PLUG_TYPE_UNKNOWN) {
+        return;
+    }
+    int itemSubtype = intValue_("itemSubtype");
+    plug_type_t inferred = PLUG_TYPE_UNKNOWN;
+    switch (itemType->asInt()) {
+    case ITEM_TYPE_BRICK:
+        if (itemSubtype == ITEM_SUBTYPE_BRICK_NIM_E || itemSubtype == ITEM_SUBTYPE_BRICK_NIM_F) {
+            inferred = PLUG_TYPE_BRICK_NIM;
+        }
+        break;
+    case ITEM_TYPE_BOX:
+        inferred = serialNumber().isValidVirtual() ? PLUG_TYPE_CON : PLUG_TYPE_BOX;
+        break;
+    case ITEM_TYPE_MUX:
+        LOGGER("MUX", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        inferred = PLUG_TYPE_MUX;
+        break;
+    case ITEM_TYPE_BRIDGE:
+        if (itemSubtype == ITEM_SUBTYPE_BRIDGE_SAV || itemSubtype == ITEM_SUBTYPE_BRIDGE_WAV) {
+            inferred = PLUG_TYPE_SENSOR;
+        }
+        break;
+    default:
+        break;
+    }
+    if (inferred != PLUG_TYPE_UNKNOWN) {
+        subtype->set(static_cast<int>(inferred));
+    }
+}
+
+plug_type_t PlugView::getSubtype()
+{
+    int value = intValue_("subtype");
+    return value >= 1 && value < PLUG_TYPE_COUNT ? static_cast<plug_type_t>(value) : PLUG_TYPE_UNKNOWN;
+}
+
+item_subtype_t PlugView::getItemSubtype()
+{
+    int value = intValue_("itemSubtype");
+    return value >= 1 && value < ITEM_SUBTYPE_COUNT ? static_cast<item_subtype_t>(value) : ITEM_SUBTYPE_UNKNOWN;
+}
+
+bool PlugView::isBridgePEV()
+{
+    return intValue_("itemSubtype") == ITEM_SUBTYPE_BRIDGE_PEV;
+}
+
+bool PlugView::multiItem()
+{
+    return multiItemFor__(intValue_("subtype"), intValue_("itemSubtype"));
+}
+
+bool PlugView::multiItemFor__(int subtype, int itemSubtype)
+{
+    switch (itemSubtype) {
+    case ITEM_SUBTYPE_BRIDGE_TAV:
+    case ITEM_SUBTYPE_BRIDGE_PAV:
+        return subtype == PLUG_TYPE_SENSOR;
+    case ITEM_SUBTYPE_BRIDGE_PEV:
+        return subtype == PLUG_TYPE_POWERSUPPLY;
+    case ITEM_SUBTYPE_BRIDGE_SAV:
+    case ITEM_SUBTYPE_BRIDGE_WAV:
+        return true;
+    default:
+        return subtype == PLUG_TYPE_POWERSUPPLY ? pureDigital() : subtype == PLUG_TYPE_DIGITALBUS;
+    }
+}
+
+bool PlugView::isMultiComponent(IManagerObject* obj)
+{
+    IProp* subtype = obj != nullptr ? valueOf(obj, "subtype") : nullptr;
+    IProp* itemSubtype = obj != nullptr ? valueOf(obj, "itemSubtype") : nullptr;
+    if (subtype == nullptr || itemSubtype == nullptr) {
+        return false;
+    }
+    int module = itemSubtype->asInt();
+    switch (subtype->asInt()) {
+    case PLUG_TYPE_SENSOR:
+        return module != ITEM_SUBTYPE_BRIDGE_DAV && module != ITEM_SUBTYPE_BRIDGE_DEV &&
+               module != ITEM_SUBTYPE_BRIDGE_DIV;
+    case PLUG_TYPE_DIGITALBUS:
+        return true;
+    case PLUG_TYPE_POWERSUPPLY:
+        return module == ITEM_SUBTYPE_BRIDGE_PEV || pureDigital();
+    default:
+        return false;
+    }
+}
+
+bool PlugView::isObjPureDigitalPowerSupplyPV(IManagerObject* obj)
+{
+    IProp* subtype = obj != nullptr ? valueOf(obj, "subtype") : nullptr;
+    return subtype != nullptr && pureDigital() && subtype->asInt() == PLUG_TYPE_POWERSUPPLY;
+}
+
+bool PlugView::pluggedInBrickE()
+{
+    hardware::Serial serial = serialNumber();
+    return serial.isValidVirtual() &&
+           hardware::Serial(serial.getAsStr().substr(0, hardware::Serial::sizeReal())).isSerialBrickESerial();
+}
+
+wm_modus_t PlugView::produceWMModus()
+{
+    switch (intValue_("itemSubtype")) {
+    case ITEM_SUBTYPE_BRIDGE_SAV:
+    case ITEM_SUBTYPE_BRIDGE_WAV:
+    case ITEM_SUBTYPE_BRIDGE_FAV:
+        return WM_MODUS_CHARLIE;
+    case ITEM_SUBTYPE_BRIDGE_QOX:
+    case ITEM_SUBTYPE_BRIDGE_JOX:
+        return WM_MODUS_CHARLIE_PULSE;
+    default:
+        break;
+    }
+    IProp* subSubtypeText = getValueP("subSubtype");
+    int subSubtype = subSubtypeText != nullptr ? parameter::ValueConversion::leadingInt(subSubtypeText->asChar()) : 0;
+    switch (intValue_("subtype")) {
+    case PLUG_TYPE_SENSOR:
+        LOGGER("WM_MODUS_CHARLIE_SENSOR", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        return WM_MODUS_CHARLIE_SENSOR;
+    case PLUG_TYPE_ACCESSORY:
+        switch (subSubtype) {
+        case 11:
+        case 12:
+            return WM_MODUS_CHARLIE;
+        case 13:
+            return WM_MODUS_DCPWM;
+        case 14:
+            return WM_MODUS_CHARLIE_PULSE;
+        default:
+            return WM_MODUS_UNDEFINED;
+        }
+    case PLUG_TYPE_TURNOUT:
+        return WM_MODUS_CHARLIE_PULSE;
+    case PLUG_TYPE_SIGNAL:
+        if (subSubtype == 0) {
+            return WM_MODUS_UNDEFINED;
+        }
+        return getControlTypeFromType(subSubtype) == SIGNAL_CONTROL_TYPE_FORM ? WM_MODUS_CHARLIE_PULSE
+                                                                                : WM_MODUS_CHARLIE;
+    default:
+        return WM_MODUS_UNDEFINED;
+    }
+}
+
+signal_control_type_t PlugView::getControlTypeFromType(int signalType) const
+{
+    return signalType >= 1 && signalType <= 4 ? SIGNAL_CONTROL_TYPE_FORM : SIGNAL_CONTROL_TYPE_LIGHT;
+}
+
+IProp* PlugView::notification()
+{
+    return getValueP("notification");
+}
+
+void PlugView::setNotification(bool waiting)
+{
+    IProp* value = notification();
+    if (value != nullptr) {
+        value->set(waiting);
+    }
+}
+
+bool PlugView::getNotification()
+{
+    IProp* value = notification();
+    return value != nullptr && value->asBool();
+}
+
+power_supply_parameters_t& PlugView::getPowerSupplyParameters(int channel)
+{
+    if (channel == 0 || channel == 1) {
+        return ps__[channel];
+    }
+    tools::CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                         "ID %d: no power-supply channel %d, only 0 and 1", getID(), channel);
+    noChannel__ = power_supply_parameters_t();
+    return noChannel__;
+}
+
+PlugView::digital_items_t* PlugView::getDigitalItemList()
+{
+    return &moreItems__;
+}
+
+// ---- Partner plug and multiplexer ----
+
+PlugView* PlugView::getConnectedPlug() const
+{
+    return connectedPlug__;
+}
+
+void PlugView::setConnectedPlug(PlugView* plug, bool updateParameterForDB)
+{
+    PlugView* former = connectedPlug__;
+    connectedPlug__ = plug;
+    // The former partner would otherwise keep pointing at this plug.
+    if (former != nullptr && former != plug && former->connectedPlug__ == this) {
+        former->setConnectedPlug(nullptr, updateParameterForDB);
+    }
+    int partnerId = 0;
+    if (plug != nullptr) {
+        partnerId = plug->getID();
+        if (plug->connectedPlug__ != this) {
+            plug->setConnectedPlug(this, updateParameterForDB);
+        }
+    }
+    if (!updateParameterForDB) {
+        return;
+    }
+    setParValue("connectedPlug", partnerId);
+    if (partnerId == 0 && getItemSubtype() == ITEM_SUBTYPE_BRIDGE_GOX) {
+        setParValue("subSubtype", "0");
+    }
+}
+
+hardware::BrickWMMux* PlugView::getMuxAcBwmMux() const
+{
+    return muxAcBwmMux__;
+}
+
+void PlugView::setMuxAcBwmMux(hardware::BrickWMMux* mux)
+{
+    muxAcBwmMux__ = mux;
+}
+
+// ---- Serial and master data ----
+
+hardware::Serial PlugView::serialNumber()
+{
+    IProp* value = getValueP("serialNumber");
+    if (value == nullptr) {
+        tools::CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                             "ID %d, Parameter \"serialNumber\" nicht gefunden, übergebe SERIAL_NULL)",
+                                             getID());
+        return hardware::Serial(SERIAL_NULL);
+    }
+    std::string text = value->asChar();
+    if (text.size() == hardware::Serial::sizeReal() || text.size() == hardware::Serial::sizeVirtual()) {
+        return hardware::Serial(text);
+    }
+    tools::CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                           "ID %d, Seriennummer \"%s\": Länge ungültig, setze SERIAL_NULL", getID(),
+                                           tools::TextTools::escaped(text).c_str());
+    value->set(SERIAL_NULL);
+    return hardware::Serial(SERIAL_NULL);
+}
+
+bool PlugView::setSerialNumber(const hardware::Serial& sn)
+{
+    IProp* value = getValueP("serialNumber");
+    if (value == nullptr) {
+        tools::CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                             "ID %d, Parameter \"serialNumber\" nicht gefunden", getID());
+        return false;
+    }
+    value->set(sn.getAsStr().c_str());
+    return true;
+}
+
+int PlugView::getItemNumber()
+{
+    return serialNumber().itemNumber();
+}
+
+MasterData PlugView::masterData() const
+{
+    return mData__;
+}
+
+bool PlugView::setMasterData(char* bytes, int length)
+{
+    // The bytes come from a device: a short block must not be read past its end.
+    if (mData__.set(bytes, length < 0 ? 0 : static_cast<size_t>(length)) != 0) {
+        tools::CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                             "ID %d: master data refused, the plug keeps what it had", getID());
+        return false;
+    }
+    return setMasterParams__();
+}
+
+bool PlugView::setMasterDataDirect(const masterData_t& record)
+{
+    mData__.setDirect(record);
+    return setMasterParams__();
+}
+
+bool PlugView::setMasterParams__()
+{
+    auto setInt = [this](const char* name, int value) {
+        IProp* property = getValueP(name);
+        if (property != nullptr) {
+            property->set(value);
+        }
+    };
+    auto setText = [this](const char* name, const std::string& value) {
+        IProp* property = getValueP(name);
+        if (property != nullptr) {
+            property->set(value.c_str());
+        }
+    };
+    setInt("itemSubtype", mData__.itemSubtype);
+    setInt("itemType", mData__.itemType);
+    setText("name", mData__.itemDescription);
+    setInt("manufacturerPrimary", mData__.manufacturerPrim);
+    setInt("manufacturerSecondary", mData__.manufacturerSec);
+    setInt("itemNumberSecondary", mData__.itemNumberSec);
+    setText("itemShortDescription", mData__.itemDescription);
+    setInt("preconfigurable", mData__.itemPreconfigurable ? 1 : 0);
+    setInt("numConfigUpdates", mData__.numItemConfigUpdates);
+    setText("configReserve", mData__.reserved);
+    setInt("hwRevision", mData__.hwRevision);
+    setInt("psuVoltage", mData__.psuVoltage);
+    setInt("psuPower", mData__.psuPower);
+    setText("manufacturerData", mData__.manufacturerData);
+    setInt("timeFactorMinVal", mData__.timeFactorMinValue);
+    setInt("timeFactorMinExp", mData__.timeFactorMinExponent);
+    setInt("timeFactorMaxVal", mData__.timeFactorMaxValue);
+    setInt("timeFactorMaxExp", mData__.timeFactorMaxExponent);
+    setText("symbolID", mData__.symbolID);
+    return true;
+}
+
+bool PlugView::hasMasterData()
+{
+    IProp* description = getValueP("itemShortDescription");
+    return description != nullptr && description->asChar()[0] != '\0';
+}
+
+// ---- Inter-manager form ----
+
+int PlugView::ruvoize(Json::Value& root, ruvoize_type_t type)
+{
+    CCommonObject::ruvoize(root, type);
+    if (!multiItem()) {
+        return 0;
+    }
+    if (getSubtype() == PLUG_TYPE_POWERSUPPLY && isBridgePEV()) {
+        for (int channel = 0; channel < 2; ++channel) {
+            for (auto& entry : ps__[channel].props) {
+                if (entry.second.undeployed() || type == RUVOIZE_FULL) {
+                    root["powerSupplySettings"][std::to_string(channel)][entry.first] = entry.second.get();
+                }
+            }
+        }
+        return 0;
+    }
+    writeItemSets__(root, type);
+    return 0;
+}
+
+void PlugView::writeItemSets__(Json::Value& root, ruvoize_type_t type)
+{
+    Json::Value objects;
+    for (auto& entry : moreItems__) {
+        Parameterisable* set = entry.second;
+        if (set == nullptr) {
+            continue;
+        }
+        IProp* id = set->getValueP("id");
+        root["objectIds"].append(id != nullptr ? id->asInt() : entry.first);
+        if (!set->undeployed() && type != RUVOIZE_FULL) {
+            continue;
+        }
+        Json::Value object;
+        for (size_t i = 0; i < set->countPar(); ++i) {
+            IPar* par = set->getPar(i);
+            IProp* value = par != nullptr ? par->getP("value") : nullptr;
+            if (value == nullptr) {
+                continue;
+            }
+            std::string name = par->name();
+            if (name == "id") {
+                object["id"] = value->asInt();
+            } else if (name == "cmd" && value->asInt() == ITEM_CMD_ADDED) {
+                // A freshly added item is announced once only.
+                object["cmd"] = ITEM_CMD_ADDED;
+                value->set(ITEM_CMD_KNOWN);
+                par->deployChange();
+            } else if (par->undeployed() || type == RUVOIZE_FULL) {
+                object[name] = value->asInt();
+            }
+        }
+        if (!object.isNull()) {
+            objects.append(object);
+        }
+    }
+    root["objects"] = objects;
+}
+
+int PlugView::deruvoize(Json::Value& root)
+{
+    CCommonObject::deruvoize(root);
+    // The kind of plug is judged by what the form brings: a copy that has
+    // just been made would otherwise drop the items of its first form.
+    int subtype = settledInt__("subtype");
+    int itemSubtype = settledInt__("itemSubtype");
+    if (!root.isObject() || !multiItemFor__(subtype, itemSubtype)) {
+        return 0;
+    }
+    if (subtype == PLUG_TYPE_POWERSUPPLY && itemSubtype == ITEM_SUBTYPE_BRIDGE_PEV) {
+        const Json::Value* settings = JsonConverter::member(root, "powerSupplySettings");
+        if (settings == nullptr || !settings->isObject()) {
+            return 0;
+        }
+        for (int channel = 0; channel < 2; ++channel) {
+            const Json::Value* values = JsonConverter::member(*settings, std::to_string(channel).c_str());
+            if (values == nullptr || !values->isObject()) {
+                continue;
+            }
+            for (const std::string& name : values->getMemberNames()) {
+                int value = 0;
+                if (JsonConverter::toInt((*values)[name], value)) {
+                    ps__[channel].requestPar(name, value);
+                }
+            }
+        }
+        return 0;
+    }
+    readItemSets__(root);
+    return 0;
+}
+
+void PlugView::readItemSets__(Json::Value& root)
+{
+    const Json::Value* ids = JsonConverter::member(root, "objectIds");
+    if (ids != nullptr && ids->isArray()) {
+        std::multiset<int> held;
+        for (const Json::Value& id : *ids) {
+            int value = 0;
+            if (JsonConverter::toInt(id, value)) {
+                held.insert(value);
+            }
+        }
+        for (auto entry = moreItems__.begin(); entry != moreItems__.end();) {
+            auto found = held.find(entry->first);
+            if (found != held.end()) {
+                held.erase(found);
+                ++entry;
+                continue;
+            }
+            LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "erase item nr %d", entry->first);
+            delete entry->second;
+            entry = moreItems__.erase(entry);
+        }
+    }
+    const Json::Value* objects = JsonConverter::member(root, "objects");
+    if (objects == nullptr || !objects->isArray()) {
+        return;
+    }
+    for (const Json::Value& object : *objects) {
+        const Json::Value* idMember = JsonConverter::member(object, "id");
+        int id = 0;
+        if (idMember == nullptr || !JsonConverter::toInt(*idMember, id) || id == 0) {
+            continue;
+        }
+        Parameterisable*& set = moreItems__[id];
+        if (set == nullptr) {
+            set = new Parameterisable();
+            for (const char* name : ITEM_SET_PARAMETERS) {
+                set->addPar(name, NORVANE_PAR_NUMBER, VISIBLE);
+            }
+            set->setPar("id", id);
+            set->setPar("cmd", ITEM_CMD_KNOWN);
+        }
+        for (const std::string& name : object.getMemberNames()) {
+            IProp* value = set->getValueP(name.c_str());
+            int number = 0;
+            if (value != nullptr && JsonConverter::toInt(object[name], number)) {
+                value->request(number);
+            }
+        }
+    }
+}
+
+int PlugView::settledInt__(const char* name)
+{
+    IProp* value = getValueP(name);
+    if (value == nullptr) {
+        return 0;
+    }
+    return value->requested() ? value->ReqAsInt() : value->asInt();
+}
+
+// ---- Change cycle ----
+
+template <typename Question>
+bool PlugView::anyItem__(Question question)
+{
+    for (auto entry = moreItems__.begin(); entry != moreItems__.end();) {
+        if (entry->second == nullptr) {
+            entry = moreItems__.erase(entry);
+            continue;
+        }
+        if (question(entry->second)) {
+            return true;
+        }
+        ++entry;
+    }
+    return false;
+}
+
+bool PlugView::requested()
+{
+    return Parameterisable::requested() || itemsRequested();
+}
+
+bool PlugView::itemsRequested()
+{
+    if (anyItem__([](Parameterisable* set) { return set->requested(); })) {
+        return true;
+    }
+    return isBridgePEV() && (ps__[0].requested() || ps__[1].requested());
+}
+
+bool PlugView::undeployed()
+{
+    if (Parameterisable::undeployed() || anyItem__([](Parameterisable* set) { return set->undeployed(); })) {
+        return true;
+    }
+    return isBridgePEV() && (ps__[0].undeployed() || ps__[1].undeployed());
+}
+
+void PlugView::acceptChange()
+{
+    Parameterisable::acceptChange();
+    for (auto& entry : moreItems__) {
+        if (entry.second != nullptr) {
+            entry.second->acceptChange();
+        }
+    }
+    if (isBridgePEV()) {
+        ps__[0].acceptChange();
+        ps__[1].acceptChange();
+    }
+}
+
+void PlugView::deployChange()
+{
+    Parameterisable::deployChange();
+    for (auto& entry : moreItems__) {
+        if (entry.second != nullptr) {
+            entry.second->deployChange();
+        }
+    }
+    if (isBridgePEV()) {
+        ps__[0].deployChange();
+        ps__[1].deployChange();
+    }
+}
+
+int PlugView::acceptAndDeploySpecialSettings()
+{
+    plug_type_t type = getSubtype();
+    if (type != PLUG_TYPE_TURNOUT && type != PLUG_TYPE_SIGNAL) {
+        return 0;
+    }
+    for (const char* name : SPECIAL_SETTINGS) {
+        IPar* par = getPar(name);
+        if (par == nullptr) {
+            continue;
+        }
+        if (par->requested()) {
+            par->acceptChange();
+            par->deployChange();
+        } else if (par->undeployed()) {
+            par->deployChange();
+        }
+    }
+    return 0;
+}
+
+// ---- Browser, database and model ----
+
+int PlugView::view(Json::Value&, parameter::view_type_t, IWebObject*)
+{
+    return -1;
+}
+
+int PlugView::unview(Json::Value& root)
+{
+    for (const char* name : {"name", "subtype", "subSubtype", "connectedItem"}) {
+        unviewValue(name, nullptr, root);
+    }
+    const Json::Value* parameters = JsonConverter::member(root, "parameter");
+    if (getSubtype() != PLUG_TYPE_POWERSUPPLY || parameters == nullptr || !parameters->isObject()) {
+        return 0;
+    }
+    for (const std::string& name : parameters->getMemberNames()) {
+        const Json::Value& member = (*parameters)[name];
+        if (member.isNull()) {
+            continue;
+        }
+        const Json::Value* value = JsonConverter::member(member, "value");
+        if (name == "occupied" && value != nullptr) {
+            requestOccupied__(*value);
+        } else if (name == "states" && value == nullptr && member.isObject()) {
+            for (const char* state : {"train", "shortCircuit"}) {
+                const Json::Value* entry = JsonConverter::member(member, state);
+                if (entry == nullptr) {
+                    continue;
+                }
+                const Json::Value* stateValue = JsonConverter::member(*entry, "value");
+                requestOccupied__(stateValue != nullptr ? *stateValue : Json::Value(0));
+            }
+        }
+    }
+    return 0;
+}
+
+bool PlugView::browserInt__(const Json::Value& value, int& out)
+{
+    if (value.isString()) {
+        out = parameter::ValueConversion::leadingInt(value.asCString());
+        return true;
+    }
+    return JsonConverter::toInt(value, out);
+}
+
+void PlugView::requestOccupied__(const Json::Value& value)
+{
+    int number = 0;
+    IProp* occupied = getValueP("occupied");
+    if (!browserInt__(value, number)) {
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "ID %d: \"occupied\" is no number, skipped",
+               getID());
+    } else if (occupied != nullptr) {
+        occupied->request(number);
+    }
+}
+
+NewObjectStatement PlugView::buildNewObjectStatement()
+{
+    // Asked first: a serial of a wrong length becomes SERIAL_NULL, and the
+    // row must hold what the plug holds.
+    int itemNumber = getItemNumber();
+    IProp* serial = getValueP("serialNumber");
+    IProp* subSubtype = getValueP("subSubtype");
+    NewObjectStatement statement(NewObjectStatement::PROCEDURE_NEW_PLUG);
+    statement.add(serial != nullptr ? serial->asChar() : SERIAL_NULL)
+        .add(intValue_("subtype"))
+        .add(intValue_("channel"))
+        .add(subSubtype != nullptr ? subSubtype->asChar() : "")
+        .add(itemNumber)
+        .add(intValue_("itemType"))
+        .add(static_cast<int>(getItemSubtype()));
+    return statement;
+}
+
+int PlugView::createViewObjectModel()
+{
+    LOGGER("diese Funktion sollte nicht aufgerufen werden", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+    return 0;
+}
+
+void PlugView::processUpdate(Observable*)
+{
+    // The plug observes the model items it serves only once the plan
+    // manager has bound them to it; until then nothing reaches it here.
+}
+
+} // namespace trackplan
+} // namespace railroadcontrol
+} // namespace norvane

@@ -1,0 +1,161 @@
+#ifndef NORVANE_RAILROAD_RAILROADOBJECTS_VIEWS_PLUGVIEW_H
+#define NORVANE_RAILROAD_RAILROADOBJECTS_VIEWS_PLUGVIEW_H
+
+#include <unordered_map>
+
+#include "comm/MasterData.h"
+#include "comm/Serial.h"
+#include "railroad/railroadobjects/RailroadObject.h"
+#include "railroad/railroadobjects/events/PlugViewEvent.h"
+#include "railroad/railroadobjects/views/PlugTables.h"
+#include "railroad/railroadobjects/views/PowerSupplyParameters.h"
+#include "template/event/TEventGenerator.h"
+#include "template/observer/IObserver.h"
+
+namespace norvane {
+namespace hardware {
+class BrickWMMux;
+} // namespace hardware
+
+namespace railroadcontrol {
+namespace trackplan {
+
+// The brick working mode that a plug needs.
+enum wm_modus_t {
+    WM_MODUS_UNDEFINED = 0,
+    WM_MODUS_CHARLIE = 1,
+    WM_MODUS_CHARLIE_PULSE = 2,
+    WM_MODUS_CHARLIE_SENSOR = 3,
+    WM_MODUS_DCPWM = 4,
+    WM_MODUS_COUNTER = 5
+};
+
+enum signal_control_type_t {
+    SIGNAL_CONTROL_TYPE_UNKNOWN = 0,
+    SIGNAL_CONTROL_TYPE_FORM = 1,
+    SIGNAL_CONTROL_TYPE_LIGHT = 2
+};
+
+// One plug module in a slot of a brick, a box or a bridge module. Every
+// manager that needs plugs keeps its own copy; the copies meet through the
+// inter-manager form, which for a plug serving several items also carries
+// the per-channel power-supply records or the digital item sets.
+class PlugView : public RailroadObject, public IObserver, public TEventGenerator<PlugViewEvent, plug_view_event_t> {
+public:
+    // Outputs of a digital-bus plug.
+    enum digi_channel_t {
+        DIGI_CHAN_UNDEF = -1,
+        DIGI_CHAN_0 = 0,
+        DIGI_CHAN_1 = 1,
+        DIGI_CHAN_2 = 2,
+        DIGI_CHAN_3 = 3,
+        DIGI_CHAN_4 = 4,
+        DIGI_CHAN_5 = 5,
+        DIGI_CHAN_6 = 6
+    };
+
+    // Digital item sets by item id; the plug owns them.
+    typedef std::unordered_map<int, parameter::Parameterisable*> digital_items_t;
+
+    // The text that stands for "no serial".
+    static const char* const SERIAL_NULL;
+
+    PlugView();
+    ~PlugView() override;
+
+    PlugView(const PlugView&) = delete;
+    PlugView& operator=(const PlugView&) = delete;
+
+    NewObjectStatement buildNewObjectStatement() override;
+    int ruvoize(Json::Value& root, ruvoize_type_t type) override;
+    int deruvoize(Json::Value& root) override;
+    // A plug has no web form of its own: its dialog renders it. -1.
+    int view(Json::Value& root, parameter::view_type_t type, IWebObject* catalogue) override;
+    int unview(Json::Value& root) override;
+    // A plug has no model object of its own.
+    int createViewObjectModel() override;
+    void processUpdate(Observable* observable) override;
+    bool undeployed() override;
+    void deployChange() override;
+    void acceptChange() override;
+    bool requested() override;
+
+    // A digital item set, or on a two-channel power-supply module a channel
+    // record, has a requested change.
+    bool itemsRequested();
+    // Accepts and deploys the pulse, pole and inversion settings of a
+    // turnout or signal plug at once. 0.
+    int acceptAndDeploySpecialSettings();
+
+    // Infers the plug type from the module, then adds the parameters of a
+    // type the plug did not have yet. 0.
+    int initPlugType();
+    plug_type_t getSubtype();
+    item_subtype_t getItemSubtype();
+    bool isBridgePEV();
+    // Whether the plug serves several items at once.
+    bool multiItem();
+    static bool isMultiComponent(IManagerObject* obj);
+    static bool isObjPureDigitalPowerSupplyPV(IManagerObject* obj);
+    bool pluggedInBrickE();
+    wm_modus_t produceWMModus();
+    signal_control_type_t getControlTypeFromType(int signalType) const;
+
+    parameter::IProp* notification();
+    void setNotification(bool waiting);
+    bool getNotification();
+
+    // The record of channel 0 or 1; any other channel is logged and gives an
+    // empty record that belongs to no channel.
+    power_supply_parameters_t& getPowerSupplyParameters(int channel);
+    digital_items_t* getDigitalItemList();
+
+    PlugView* getConnectedPlug() const;
+    // Links both plugs to each other; a former partner of either is
+    // unlinked. With updateParameterForDB, "connectedPlug" follows.
+    void setConnectedPlug(PlugView* plug, bool updateParameterForDB);
+    hardware::BrickWMMux* getMuxAcBwmMux() const;
+    void setMuxAcBwmMux(hardware::BrickWMMux* mux);
+
+    // The serial; SERIAL_NULL, which then replaces a text of a wrong length.
+    hardware::Serial serialNumber();
+    bool setSerialNumber(const hardware::Serial& sn);
+    // The article number coded in the serial.
+    int getItemNumber();
+    MasterData masterData() const;
+    // Takes the module's master record from its EEPROM bytes; false, with
+    // the plug left as it was, when they hold no whole record.
+    bool setMasterData(char* bytes, int length);
+    bool setMasterDataDirect(const masterData_t& record);
+    bool hasMasterData();
+
+private:
+    void checkSubtype__();
+    static bool multiItemFor__(int subtype, int itemSubtype);
+    // An int parameter as it will be once its pending request is accepted; 0 without it.
+    int settledInt__(const char* name);
+    bool setMasterParams__();
+    // Drops null entries of the item sets and asks the rest until one answers true.
+    template <typename Question>
+    bool anyItem__(Question question);
+    // Reads one "states" or "occupied" value of the browser; false when it is no number.
+    static bool browserInt__(const Json::Value& value, int& out);
+    void requestOccupied__(const Json::Value& value);
+    void writeItemSets__(Json::Value& root, ruvoize_type_t type);
+    void readItemSets__(Json::Value& root);
+
+    digital_items_t moreItems__;
+    plug_type_t plugType__;
+    MasterData mData__;
+    PlugView* connectedPlug__;
+    hardware::BrickWMMux* muxAcBwmMux__;
+    power_supply_parameters_t ps__[2];
+    // Handed out for a channel other than 0 and 1.
+    power_supply_parameters_t noChannel__;
+};
+
+} // namespace trackplan
+} // namespace railroadcontrol
+} // namespace norvane
+
+#endif
