@@ -1,0 +1,377 @@
+#include "trackplan/nets/railnet/track/Track.h"
+
+#include <algorithm>
+
+#include "tools/CLogger.h"
+#include "trackplan/abstractelements/Block.h"
+#include "trackplan/elements/ContactPoint.h"
+#include "trackplan/elements/Element.h"
+#include "trackplan/microelements/specifications/Isolator.h"
+
+namespace norvane {
+namespace railroadcontrol {
+namespace trackplan {
+
+namespace {
+
+void logLine(const char* text)
+{
+    LOGGER(text, tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+}
+
+long sign(long value)
+{
+    return value > 0 ? 1 : (value < 0 ? -1 : 0);
+}
+
+const char* const NO_SEGMENT = "NO SEGMENT";
+
+} // namespace
+
+Track::Track() : elements(), contactPoints__(nullptr, nullptr) {}
+
+Track::~Track()
+{
+    for (TrackSegment* segment : edges()) {
+        delete segment;
+    }
+}
+
+int Track::setIntersection(Intersection* is, edge_point_t p)
+{
+    return setIntersection(is, is->contactPoint(), p);
+}
+
+int Track::setIntersection(Intersection* is, ContactPoint* cp, edge_point_t p)
+{
+    if (p == EDGE_POINT_START) {
+        contactPoints__.first = cp;
+    } else {
+        contactPoints__.second = cp;
+    }
+    setVertex(is, p);
+    return is->connect(cp, this);
+}
+
+std::pair<TrackPoint*, ContactPoint*> Track::getVertexAndContactPoint(edge_point_t p) const
+{
+    ContactPoint* cp = p == EDGE_POINT_START ? contactPoints__.first : contactPoints__.second;
+    return {getVertex(p), cp};
+}
+
+std::pair<edge_point_t, edge_point_t> Track::translateTrackDirectionToEdgePoint(const TrackplanDirection& dir)
+{
+    if (dir.isInverse()) {
+        return {EDGE_POINT_END, EDGE_POINT_START};
+    }
+    return {EDGE_POINT_START, EDGE_POINT_END};
+}
+
+Element* Track::getStartElement(const TrackplanDirection& dir) const
+{
+    const Intersection* is = getVertex(dir.isForward() ? EDGE_POINT_START : EDGE_POINT_END);
+    return is == nullptr ? nullptr : is->element();
+}
+
+Element* Track::getEndElement(const TrackplanDirection& dir) const
+{
+    const Intersection* is = getVertex(dir.isForward() ? EDGE_POINT_END : EDGE_POINT_START);
+    return is == nullptr ? nullptr : is->element();
+}
+
+bool Track::hasTrackPoint(TrackPoint* tp)
+{
+    if (tp == nullptr) {
+        return false;
+    }
+    const track_point_list_t points = vertices();
+    return std::find(points.begin(), points.end(), tp) != points.end();
+}
+
+TrackSegment* Track::getSegment(TrackPoint* tp, const TrackplanDirection& dir)
+{
+    if (tp == nullptr) {
+        return nullptr;
+    }
+    if (!dir.isForward() && !dir.isInverse()) {
+        logLine("TRACKPLAN_DIRECTION_UNKNOWN");
+    }
+    const edge_point_t leaving = dir.isInverse() ? EDGE_POINT_END : EDGE_POINT_START;
+    for (TrackSegment* segment : edges()) {
+        if (segment->getVertex(leaving) == tp) {
+            return segment;
+        }
+    }
+    return nullptr;
+}
+
+TrackPosition Track::getStartPosition(const TrackplanDirection& dir)
+{
+    Intersection* entry = dir.isForward() ? getVertex(EDGE_POINT_START)
+                                          : (dir.isInverse() ? getVertex(EDGE_POINT_END) : nullptr);
+    if (entry == nullptr) {
+        logLine("no start position found");
+        throw "NO START POSITION";
+    }
+    TrackSegment* segment = getSegment(entry, dir);
+    if (segment == nullptr) {
+        logLine("no segment");
+        LOGGER(entry->print(), tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        throw NO_SEGMENT;
+    }
+    return TrackPosition(segment, physics::Length(0.0, physics::LENGTH_UNIT_METER));
+}
+
+Track::track_point_list_t Track::getTrackPointList(const TrackplanDirection& dir)
+{
+    TrackPoint* start = getVertex(EDGE_POINT_START);
+    TrackPoint* end = getVertex(EDGE_POINT_END);
+    track_point_list_t list{start};
+    do {
+        TrackPoint* last = list.back();
+        if (!hasTrackPoint(last)) {
+            logLine("trackpoint is not in the list of trackpoints, the list is corrupt");
+            return track_point_list_t();
+        }
+        const track_point_list_t following = getAdjacentVertices(last);
+        if (following.empty()) {
+            logLine("no adjacent vertex found, the list is corrupt");
+            return track_point_list_t();
+        }
+        // A point is listed once; only the end may close a loop back to the
+        // start. Anything else would be a broken chain.
+        TrackPoint* next = nullptr;
+        for (TrackPoint* candidate : following) {
+            if (candidate == end || std::find(list.begin(), list.end(), candidate) == list.end()) {
+                next = candidate;
+                break;
+            }
+        }
+        if (next == nullptr) {
+            logLine("unerwartetes Ende");
+            break;
+        }
+        list.push_back(next);
+    } while (list.back() != end);
+
+    if (dir.isInverse()) {
+        std::reverse(list.begin(), list.end());
+    }
+    return list;
+}
+
+TrackPoint* Track::getNext(track_point_type_t type, const TrackPosition& pos, const TrackplanDirection& dir,
+                           int* elementsSum)
+{
+    TrackSegment* segment = pos.trackSegment();
+    if (segment == nullptr) {
+        return nullptr;
+    }
+    TrackPoint* reference = segment->getVertex(dir.isInverse() ? EDGE_POINT_END : EDGE_POINT_START);
+    const track_point_list_t list = getTrackPointList(TrackplanDirection(TRACKPLAN_DIRECTION_FORWARD));
+
+    // On a loop track an INVERSE walk from the shared point begins at the end.
+    const bool loopEntry = dir.isInverse() && list.size() > 1 && list.front() == reference &&
+                           list.back() == list.front();
+    auto at = std::find(list.begin() + (loopEntry ? 1 : 0), list.end(), reference);
+    if (at == list.end()) {
+        return nullptr;
+    }
+    size_t index = static_cast<size_t>(at - list.begin());
+    while (true) {
+        if (elementsSum != nullptr) {
+            TrackSegment* passed = getSegment(list[index], dir);
+            if (passed != nullptr && passed->elementsSize() > 1) {
+                // Consecutive segments share the element at their common point.
+                *elementsSum += passed->elementsSize() - 1;
+            }
+        }
+        if (dir.isForward()) {
+            if (index + 1 >= list.size()) {
+                return nullptr;
+            }
+            ++index;
+        } else if (dir.isInverse()) {
+            if (index == 0) {
+                return nullptr;
+            }
+            --index;
+        } else {
+            return list[index]->trackPointType() == type ? list[index] : nullptr;
+        }
+        if (list[index]->trackPointType() == type) {
+            return list[index];
+        }
+    }
+}
+
+bool Track::sameCellAsIsolator__(TrackPoint* p, Isolator* iso) const
+{
+    return p->position() == iso->position();
+}
+
+TrackplanDirection Track::getDirection(Isolator* iso, Block* block)
+{
+    if (iso == nullptr || block == nullptr) {
+        logLine("NULLPOINTER");
+        return TrackplanDirection(TRACKPLAN_DIRECTION_UNDEFINED);
+    }
+    Block* opposite = iso->getOppositeBlock(block);
+    if (opposite == nullptr) {
+        throw "OPPOSITE BLOCK NOT FOUND";
+    }
+    TrackplanDirection d(TRACKPLAN_DIRECTION_FORWARD);
+    bool crossedTwice = false;
+    bool turned = false;
+    TrackPoint* last = getVertex(EDGE_POINT_END);
+    TrackSegment* segment = getSegment(iso, d);
+
+    while (true) {
+        if (segment == nullptr) {
+            throw NO_SEGMENT;
+        }
+        TrackPoint* p = segment->getNextTrackPoint(d.get());
+        Isolator* delimiter = dynamic_cast<Isolator*>(p);
+        if (delimiter != nullptr) {
+            const TrackplanPosition cell = p->position();
+            const bool delimitsBlock = block->blockDirectionIfStartsAt(delimiter) != -1;
+            const bool delimitsOpposite = opposite->blockDirectionIfStartsAt(delimiter) != -1;
+            if (!sameCellAsIsolator__(p, iso)) {
+                if (block->hasElementAt(cell)) {
+                    if (!delimitsOpposite) {
+                        return d.inverse();
+                    }
+                    crossedTwice = true;
+                } else if (opposite->hasElementAt(cell)) {
+                    if (!delimitsBlock) {
+                        return d;
+                    }
+                    crossedTwice = true;
+                }
+            }
+            if (delimitsOpposite && !delimitsBlock) {
+                return d;
+            }
+            if (delimitsBlock && !delimitsOpposite) {
+                return d.inverse();
+            }
+            if (delimitsBlock && delimitsOpposite) {
+                crossedTwice = true;
+            }
+            segment = getSegment(p, d);
+            continue;
+        }
+        if (p != last) {
+            segment = getSegment(p, d);
+            continue;
+        }
+
+        const TrackplanPosition cell = last->position();
+        if (cell == iso->position()) {
+            if (crossedTwice) {
+                logLine("doubleIsolatorCrossed");
+                if (block->hasElementAt(cell)) {
+                    return d;
+                }
+                if (opposite->hasElementAt(cell)) {
+                    return d.inverse();
+                }
+            }
+        } else {
+            if (block->hasElementAt(cell)) {
+                return crossedTwice ? d : d.inverse();
+            }
+            if (opposite->hasElementAt(cell)) {
+                return crossedTwice ? d.inverse() : d;
+            }
+            logLine("Direction could not be determined");
+        }
+        if (turned) {
+            logLine("beide Richtungen fehlgeschlagen");
+            return TrackplanDirection(TRACKPLAN_DIRECTION_UNDEFINED);
+        }
+        if (cell != iso->position()) {
+            logLine("ändere Richtung");
+        }
+        d = TrackplanDirection(TRACKPLAN_DIRECTION_INVERSE);
+        segment = getSegment(iso, d);
+        last = getVertex(EDGE_POINT_START);
+        crossedTwice = false;
+        turned = true;
+    }
+}
+
+trackplan_direction_t Track::getDirectionIfStartAt(Intersection* is, ContactPoint* cp)
+{
+    Intersection* start = getVertex(EDGE_POINT_START);
+    Intersection* end = getVertex(EDGE_POINT_END);
+    if (start != end) {
+        if (is == start) {
+            return TRACKPLAN_DIRECTION_FORWARD;
+        }
+        return is == end ? TRACKPLAN_DIRECTION_INVERSE : TRACKPLAN_DIRECTION_UNDEFINED;
+    }
+    if (is != start) {
+        return TRACKPLAN_DIRECTION_UNDEFINED;
+    }
+    ContactPoint* atStart = contactPoints__.first;
+    ContactPoint* atEnd = contactPoints__.second;
+    const bool matchesStart = cp != nullptr && atStart != nullptr && atStart->position == cp->position;
+    const bool matchesEnd = cp != nullptr && atEnd != nullptr && atEnd->position == cp->position;
+    if (matchesStart && !matchesEnd) {
+        return TRACKPLAN_DIRECTION_FORWARD;
+    }
+    if (matchesEnd && !matchesStart) {
+        return TRACKPLAN_DIRECTION_INVERSE;
+    }
+    logLine("error getting direction");
+    return TRACKPLAN_DIRECTION_UNDEFINED;
+}
+
+Track::element_list_t Track::getNextElements(Element* inEl)
+{
+    element_list_t result;
+    if (inEl == nullptr || inEl->geoModel() == nullptr) {
+        return result;
+    }
+    for (ContactPoint* cp : inEl->geoModel()->contactPoints()) {
+        const TrackplanMicroPosition onPlan = cp->position.rotate(inEl->rotation().get(), grid::GRID_AXIS_Z);
+        const TrackplanPosition cell = getNeighbourPosition(inEl->position(), onPlan);
+        for (Element* element : elements) {
+            if (element == nullptr) {
+                logLine("no element");
+            } else if (element->position() == cell) {
+                result.push_back(element);
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+TrackplanPosition Track::getOffsetNeighbourPosition(TrackplanMicroPosition mp)
+{
+    return TrackplanPosition(sign(mp.x()->value()), -sign(mp.y()->value()), mp.z()->value());
+}
+
+TrackplanPosition Track::getNeighbourPosition(TrackplanPosition p, const TrackplanMicroPosition& mp)
+{
+    return TrackplanPosition(p + getOffsetNeighbourPosition(mp));
+}
+
+void Track::invertElements()
+{
+    std::reverse(elements.begin(), elements.end());
+}
+
+std::string Track::print() const
+{
+    const Intersection* start = getVertex(EDGE_POINT_START);
+    const Intersection* end = getVertex(EDGE_POINT_END);
+    return "Track Begin: " + (start == nullptr ? std::string("nullptr") : start->print()) +
+           ", End: " + (end == nullptr ? std::string("nullptr") : end->print());
+}
+
+} // namespace trackplan
+} // namespace railroadcontrol
+} // namespace norvane

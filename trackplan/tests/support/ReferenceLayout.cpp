@@ -1,0 +1,216 @@
+#include "trackplan/tests/support/ReferenceLayout.h"
+
+#include <stdexcept>
+
+#include "trackplan/nets/railnet/track/Track.h"
+
+namespace norvane {
+namespace railroadcontrol {
+namespace trackplan {
+namespace testsupport {
+
+ReferenceLayout::ReferenceLayout(const std::string& name)
+    : name_(name), geoModels_(), groups_(), groupsByCell_(), microElements_(), grid_()
+{
+}
+
+const std::string& ReferenceLayout::name() const
+{
+    return name_;
+}
+
+ElementGroup* ReferenceLayout::adopt__(std::unique_ptr<ElementGroup> group, const TrackplanPosition& cell,
+                                       double rotation)
+{
+    group->setPosition(cell);
+    group->setRotation(TrackplanRotation(rotation));
+    groups_.push_back(std::move(group));
+    ElementGroup* adopted = groups_.back().get();
+    for (Element* element : adopted->getElementList()) {
+        if (grid_.add(element) != 0) {
+            throw std::logic_error(name_ + ": cell taken twice " + element->position().print());
+        }
+        groupsByCell_[element->position()] = adopted;
+    }
+    return adopted;
+}
+
+ElementGroup* ReferenceLayout::place(trackplan_element_type_t type, const TrackplanPosition& cell, double rotation)
+{
+    std::unique_ptr<ElementGroup> group(new ElementGroup());
+    group->setGeoModel(geoModels_.get(type));
+    return adopt__(std::move(group), cell, rotation);
+}
+
+void ReferenceLayout::placeAll(const std::vector<Placement>& placements)
+{
+    for (const Placement& placement : placements) {
+        place(placement.type, placement.cell, placement.rotation);
+    }
+}
+
+ElementGroup* ReferenceLayout::placeBlock(trackplan_element_type_t type, const TrackplanPosition& cell, int rotation)
+{
+    std::unique_ptr<ElementGroup> group(new ElementGroup());
+    group->initScissorCrossoverType(type);
+    return adopt__(std::move(group), cell, rotation);
+}
+
+ElementGroup* ReferenceLayout::placeLayerTransition(const TrackplanPosition& cell, int layerDifference,
+                                                    double rotation)
+{
+    std::unique_ptr<ElementGroup> group(new ElementGroup());
+    group->initLayerTransitionType(layerDifference);
+    return adopt__(std::move(group), cell, rotation);
+}
+
+MicroElement* ReferenceLayout::add(std::unique_ptr<MicroElement> microElement, const TrackplanPosition& cell,
+                                   const TrackplanMicroPosition& point)
+{
+    microElement->setPosition(cell, point);
+    microElements_.push_back(std::move(microElement));
+    Element* element = elementAt(cell);
+    if (element == nullptr) {
+        throw std::logic_error(name_ + ": no element for a micro element at " + cell.print());
+    }
+    element->addMicroElement(microElements_.back().get());
+    return microElements_.back().get();
+}
+
+Isolator* ReferenceLayout::addIsolator(const TrackplanPosition& cell, const TrackplanMicroPosition& point)
+{
+    Isolator* isolator = new Isolator();
+    add(std::unique_ptr<MicroElement>(isolator), cell, point);
+    return isolator;
+}
+
+Element* ReferenceLayout::elementAt(const TrackplanPosition& cell)
+{
+    return grid_.get(cell);
+}
+
+ElementGroup* ReferenceLayout::groupAt(const TrackplanPosition& cell) const
+{
+    const auto found = groupsByCell_.find(cell);
+    return found == groupsByCell_.end() ? nullptr : found->second;
+}
+
+std::vector<Element*> ReferenceLayout::elements() const
+{
+    std::vector<Element*> result;
+    for (const auto& group : groups_) {
+        for (Element* element : group->getElementList()) {
+            result.push_back(element);
+        }
+    }
+    return result;
+}
+
+ReferenceLayout::contact_t ReferenceLayout::neighbour(Element* element, const ContactPoint* cp)
+{
+    const TrackplanMicroPosition p = cp->position.rotate(element->rotation().get(), grid::GRID_AXIS_Z);
+    Element* other = elementAt(Track::getNeighbourPosition(element->position(), p));
+    if (other == nullptr) {
+        return {nullptr, nullptr};
+    }
+    ContactPoint* matching =
+        other->getContactPoint(TrackplanMicroPosition(-p.x()->value(), -p.y()->value(), -p.z()->value()));
+    return matching == nullptr ? contact_t(nullptr, nullptr) : contact_t(other, matching);
+}
+
+std::unique_ptr<ReferenceLayout> ReferenceLayout::oval()
+{
+    std::unique_ptr<ReferenceLayout> layout(new ReferenceLayout("oval"));
+    layout->placeAll({
+        {TRACKPLAN_ELEMENT_TYPE_CURVE90, {0, 0, 0}, 0},
+        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {1, 0, 0}, 90},
+        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {2, 0, 0}, 90},
+        {TRACKPLAN_ELEMENT_TYPE_CURVE90, {3, 0, 0}, 90},
+        {TRACKPLAN_ELEMENT_TYPE_CURVE90, {3, 1, 0}, 180},
+        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {2, 1, 0}, 90},
+        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {1, 1, 0}, 90},
+        {TRACKPLAN_ELEMENT_TYPE_CURVE90, {0, 1, 0}, 270},
+    });
+    layout->addIsolator(TrackplanPosition(1, 0, 0), TrackplanMicroPosition(-110, 0, 0));
+    layout->addIsolator(TrackplanPosition(2, 1, 0), TrackplanMicroPosition(110, 0, 0));
+    return layout;
+}
+
+std::unique_ptr<ReferenceLayout> ReferenceLayout::lineWithReversingLoop()
+{
+    std::unique_ptr<ReferenceLayout> layout(new ReferenceLayout("line with reversing loop"));
+    layout->placeAll({
+        {TRACKPLAN_ELEMENT_TYPE_BUMPER, {0, 3, 0}, 270},
+        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {1, 3, 0}, 90},
+        {TRACKPLAN_ELEMENT_TYPE_2WAYLEFT, {2, 3, 0}, 90},
+        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {3, 3, 0}, 90},
+        {TRACKPLAN_ELEMENT_TYPE_CURVE90, {4, 3, 0}, 180},
+        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {4, 2, 0}, 0},
+        {TRACKPLAN_ELEMENT_TYPE_CURVE90, {4, 1, 0}, 90},
+        {TRACKPLAN_ELEMENT_TYPE_CURVE90, {3, 1, 0}, 0},
+        {TRACKPLAN_ELEMENT_TYPE_CURVE45, {3, 2, 0}, 180},
+    });
+    layout->addIsolator(TrackplanPosition(3, 3, 0), TrackplanMicroPosition(-110, 0, 0));
+    layout->addIsolator(TrackplanPosition(3, 2, 0), TrackplanMicroPosition(-110, 110, 0));
+    return layout;
+}
+
+std::unique_ptr<ReferenceLayout> ReferenceLayout::yard()
+{
+    std::unique_ptr<ReferenceLayout> layout(new ReferenceLayout("yard"));
+    layout->placeAll({
+        {TRACKPLAN_ELEMENT_TYPE_BUMPER, {0, 6, 0}, 270},
+        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {1, 6, 0}, 90},
+        {TRACKPLAN_ELEMENT_TYPE_3WAY, {2, 6, 0}, 90},
+        {TRACKPLAN_ELEMENT_TYPE_BUMPER, {3, 6, 0}, 90},
+        {TRACKPLAN_ELEMENT_TYPE_CURVE45, {3, 5, 0}, 45},
+        {TRACKPLAN_ELEMENT_TYPE_BUMPER, {4, 5, 0}, 90},
+        {TRACKPLAN_ELEMENT_TYPE_CURVE45, {3, 7, 0}, 270},
+        {TRACKPLAN_ELEMENT_TYPE_BUMPER, {4, 7, 0}, 90},
+    });
+    layout->addIsolator(TrackplanPosition(1, 6, 0), TrackplanMicroPosition(110, 0, 0));
+    layout->addIsolator(TrackplanPosition(3, 5, 0), TrackplanMicroPosition(-80, 80, 0));
+    layout->addIsolator(TrackplanPosition(3, 7, 0), TrackplanMicroPosition(-110, -110, 0));
+    return layout;
+}
+
+std::unique_ptr<ReferenceLayout> ReferenceLayout::crossoverGroup()
+{
+    std::unique_ptr<ReferenceLayout> layout(new ReferenceLayout("crossover group"));
+    layout->placeBlock(TRACKPLAN_ELEMENT_TYPE_CROSSOVER_LEFT, TrackplanPosition(1, 1, 0), 90);
+    layout->placeAll({
+        {TRACKPLAN_ELEMENT_TYPE_BUMPER, {0, 1, 0}, 270},
+        {TRACKPLAN_ELEMENT_TYPE_BUMPER, {0, 2, 0}, 270},
+        {TRACKPLAN_ELEMENT_TYPE_BUMPER, {3, 1, 0}, 90},
+        {TRACKPLAN_ELEMENT_TYPE_BUMPER, {3, 2, 0}, 90},
+    });
+    return layout;
+}
+
+std::unique_ptr<ReferenceLayout> ReferenceLayout::layerTransition()
+{
+    std::unique_ptr<ReferenceLayout> layout(new ReferenceLayout("layer transition"));
+    layout->placeLayerTransition(TrackplanPosition(1, 0, 0), 1, 90);
+    layout->placeLayerTransition(TrackplanPosition(1, 0, 1), -1, 90);
+    layout->placeAll({
+        {TRACKPLAN_ELEMENT_TYPE_BUMPER, {0, 0, 0}, 270},
+        {TRACKPLAN_ELEMENT_TYPE_BUMPER, {0, 0, 1}, 270},
+    });
+    return layout;
+}
+
+std::vector<std::unique_ptr<ReferenceLayout>> ReferenceLayout::all()
+{
+    std::vector<std::unique_ptr<ReferenceLayout>> layouts;
+    layouts.push_back(oval());
+    layouts.push_back(lineWithReversingLoop());
+    layouts.push_back(yard());
+    layouts.push_back(crossoverGroup());
+    layouts.push_back(layerTransition());
+    return layouts;
+}
+
+} // namespace testsupport
+} // namespace trackplan
+} // namespace railroadcontrol
+} // namespace norvane
