@@ -1,5 +1,7 @@
 #include "railroad/railroadobjects/SettingsTables.h"
 
+#include "tools/Configuration.h"
+
 namespace norvane {
 namespace railroadcontrol {
 
@@ -29,6 +31,19 @@ const std::unordered_map<settings_file_source_t, std::string> settingsFileSource
     {SETTINGS_FILE_SOURCE_MICROSD, "/mnt/sdcard/"},
     {SETTINGS_FILE_SOURCE_UPLOAD, "/usr/share/nginx/html/uploads/"},
 };
+
+std::string settingsFileSourceFolder(int source)
+{
+    const tools::Configuration* configuration = tools::Configuration::getInstance();
+    switch (source) {
+    case SETTINGS_FILE_SOURCE_MICROSD:
+        return configuration->get(tools::Configuration::KEY_MICROSD_FOLDER);
+    case SETTINGS_FILE_SOURCE_UPLOAD:
+        return configuration->get(tools::Configuration::KEY_UPLOAD_FOLDER);
+    default:
+        return "";
+    }
+}
 
 } // namespace railroadcontrol
 } // namespace norvane

@@ -49,8 +49,9 @@ TEST(TestDatabaseTest, EachDatabaseIsOwnAndGoesAway)
 
         ASSERT_EQ(first.execute("INSERT INTO objects (type) VALUES (1);\nINSERT INTO objects (type) VALUES (1);"), 0)
             << first.error();
-        EXPECT_EQ(firstValue("SELECT COUNT(*) FROM " + first.name() + ".objects"), 2);
-        EXPECT_EQ(firstValue("SELECT COUNT(*) FROM " + second.name() + ".objects"), 0);
+        // The schema's seed rows are of other types.
+        EXPECT_EQ(firstValue("SELECT COUNT(*) FROM " + first.name() + ".objects WHERE type = 1"), 2);
+        EXPECT_EQ(firstValue("SELECT COUNT(*) FROM " + second.name() + ".objects WHERE type = 1"), 0);
         firstName = first.name();
     }
     EXPECT_EQ(databasesNamed(firstName), 0);
