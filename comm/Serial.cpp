@@ -2,6 +2,7 @@
 
 #include "tools/C36NumbersHandler.h"
 #include "tools/CLogger.h"
+#include "tools/TextTools.h"
 
 namespace norvane {
 namespace hardware {
@@ -36,8 +37,9 @@ const std::map<std::string, int> virtualSerialToBridgeItemNumber = {
 Serial::Serial(const std::string& text) : serial_(text), valid_(true), itemNumberBrickE__(ITEM_NUMBER_BRICK_E)
 {
     if (text.size() != sizeReal() && text.size() != sizeVirtual()) {
+        // The text may come from another process's message.
         LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "invalid serial Length: %s; setting serial to %s",
-               text.c_str(), ZERO_SERIAL);
+               tools::TextTools::escaped(text).c_str(), ZERO_SERIAL);
         serial_ = ZERO_SERIAL;
         valid_ = false;
     }

@@ -39,22 +39,31 @@ public:
     static const char* const KEY_BOARD_KIND;
     static const char* const KEY_BOARD_MODEL_FILE;
     static const char* const KEY_BOARD_SIMULATION_FOLDER;
+    static const char* const KEY_BOARD_CHAIN_FILE;
     static const char* const KEY_GPIO_MEMORY_DEVICE;
     static const char* const KEY_GPIO_EXPORT_PATH;
     static const char* const KEY_SPI_DEVICE;
     static const char* const KEY_PRU_UIO_DEVICE;
     static const char* const KEY_PRU_UIO_MAP_SIZE;
     static const char* const KEY_MSGQUEUE_KEY_SOURCE;
+    static const char* const KEY_POSTBOX_WAITING_MAX;
     static const char* const KEY_WEBSOCKET_PORT;
     static const char* const KEY_WEBSOCKET_ALLOWED_ORIGINS;
     static const char* const KEY_WEBSOCKET_MAX_FRAME;
+    static const char* const KEY_WEBSOCKET_HOSTS;
+    static const char* const KEY_WEBSOCKET_MAX_CONNECTIONS;
+    static const char* const KEY_WEBSOCKET_TIMEOUT;
     static const char* const KEY_TCP_SERVER_PORT;
+    static const char* const KEY_TCP_IDLE_TIMEOUT;
     static const char* const KEY_CONTROLLER_SERIAL_FILE;
     static const char* const KEY_PRU_FIRMWARE;
     static const char* const KEY_PWM_PERIOD_FILE;
     static const char* const KEY_PWM_DUTY_FILE;
     static const char* const KEY_BASE_FIRMWARE_FILE;
     static const char* const KEY_BRICK_FIRMWARE_FILE;
+    static const char* const KEY_MICROSD_FOLDER;
+    static const char* const KEY_UPLOAD_FOLDER;
+    static const char* const KEY_RESET_PASSWORD_COMMAND;
 
     // The value of a key: the file's value where it gave a valid one, else the default.
     // An unknown key is a programming error: it is logged and gives an empty text.

@@ -20,11 +20,11 @@ bool inRange(unsigned char c, unsigned char low, unsigned char high)
     return c >= low && c <= high;
 }
 
-// Length of the accepted sequence that starts at `p`, 0 when none does.
-// Following bytes are read only while the previous ones matched, so the
-// terminating zero is never passed.
-size_t sequenceLength(const unsigned char* p)
+} // namespace
+
+size_t Utf8Tools::acceptedLength(const char* text)
 {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     unsigned char c = p[0];
     if (c == 0x09 || c == 0x0A || c == 0x0D || inRange(c, 0x20, 0x7E)) {
         return 1;
@@ -64,10 +64,13 @@ size_t sequenceLength(const unsigned char* p)
     return length;
 }
 
+namespace {
+
 void appendShown(std::string& out, const unsigned char* text, size_t from, size_t to)
 {
+    // Control characters as numbers too: the report stays one log line.
     for (size_t i = from; i < to; ++i) {
-        if (text[i] < 0x80) {
+        if (text[i] >= 0x20 && text[i] < 0x7F) {
             out += static_cast<char>(text[i]);
         } else {
             out += "<" + std::to_string(text[i]) + ">";
@@ -106,7 +109,7 @@ bool Utf8Tools::is_utf8(const char* utf8String)
     const unsigned char* text = reinterpret_cast<const unsigned char*>(utf8String);
     size_t offset = 0;
     while (text[offset] != 0) {
-        size_t length = sequenceLength(text + offset);
+        size_t length = acceptedLength(utf8String + offset);
         if (length == 0) {
             reportWrongByte(text, offset);
             return false;

@@ -1,9 +1,19 @@
 // Round trips of SET commands from the communication manager's post office to
-// another process's inbox and back, against bare msgsnd/msgrcv of the same
-// bytes between two processes. Needs queue messages of 10000 bytes: run it in
-// a private IPC namespace with raised limits, e.g.
+// another process's inbox and back, against the plainest ways of the same
+// exchange between two processes:
+// - bare msgsnd/msgrcv of the same bytes, waiting in the kernel;
+// - bare queue calls that poll as the managers do, plus the JSON work of the
+//   same message: one jsoncpp write and one parse per hop.
+// Each run's figure is its median round trip; each ratio is the median over
+// several repetitions in one run, the plain side's repetitions interleaved
+// with the product's. The first row measures the kernel's wake-up of a
+// waiting reader as much as anything, which swings with the machine's load.
+// Figures mean something
+// only in an optimised build without sanitizers. Needs queue messages of
+// 10000 bytes: run it in a private IPC namespace with raised limits, e.g.
 //   unshare -i sh -c 'sysctl -q -w kernel.msgmax=65536 kernel.msgmnb=1048576 && ./postoffice_bench'
 #include <benchmark/benchmark.h>
+#include <json/json.h>
 #include <sys/ipc.h>
 #include <sys/msg.h>
 #include <sys/wait.h>
@@ -32,20 +42,13 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const int ROUND_TRIPS = 10000;
+const int ROUND_TRIPS = 2000;
+const int REPETITIONS = 7;
 const uint8_t COM = 3;
 const uint8_t PLAN = 8;
 const char* const BOARD = "RUVO0001ABCD0042";
 const std::map<uint8_t, std::string> NAMES = {{3, "com"}, {8, "plan"}};
-
-struct Summary {
-    double messagesPerSecond;
-    double medianMicroseconds;
-    double p99Microseconds;
-};
-
-// Results by path ("postoffice", "bare") and payload size, for the closing ratios.
-std::map<std::string, std::map<int64_t, Summary>> results;
+const long STOP_TYPE = 2;
 
 Address address(uint8_t id)
 {
@@ -61,20 +64,28 @@ CCommand setCommand(int64_t payload)
     return command;
 }
 
-void report(benchmark::State& state, const char* path, std::vector<double>& roundTrips, double seconds)
+// The median round trip of each run, by run name. A run on a shared machine
+// loses the processor now and then; the median is what a round trip costs.
+std::map<std::string, double> medianSeconds;
+
+// Times each round trip, as manual time of the benchmark.
+template <typename F>
+void timeRoundTrips(benchmark::State& state, const std::string& run, F&& roundTrip)
 {
-    if (roundTrips.empty()) {
-        return;
+    std::vector<double> seconds;
+    seconds.reserve(ROUND_TRIPS);
+    for (auto _ : state) {
+        Clock::time_point sent = Clock::now();
+        if (!roundTrip()) {
+            state.SkipWithError("queue message refused: is kernel.msgmax at least 10000?");
+            return;
+        }
+        seconds.push_back(std::chrono::duration<double>(Clock::now() - sent).count());
+        state.SetIterationTime(seconds.back());
     }
-    std::sort(roundTrips.begin(), roundTrips.end());
-    Summary summary;
-    summary.messagesPerSecond = 2.0 * roundTrips.size() / seconds;
-    summary.medianMicroseconds = roundTrips[roundTrips.size() / 2] * 1e6;
-    summary.p99Microseconds = roundTrips[roundTrips.size() * 99 / 100] * 1e6;
-    state.counters["msgs_per_s"] = summary.messagesPerSecond;
-    state.counters["median_us"] = summary.medianMicroseconds;
-    state.counters["p99_us"] = summary.p99Microseconds;
-    results[path][state.range(0)] = summary;
+    std::sort(seconds.begin(), seconds.end());
+    medianSeconds[run] = seconds[seconds.size() / 2];
+    state.counters["median_us"] = medianSeconds[run] * 1e6;
 }
 
 // The echoing manager: its interoffice answers every SET with the same
@@ -96,7 +107,7 @@ void echoManager()
     }
 }
 
-void BM_PostOffice(benchmark::State& state)
+void BM_PostOffice(benchmark::State& state, int64_t payload, const std::string& run)
 {
     pid_t child = fork();
     if (child == 0) {
@@ -109,12 +120,8 @@ void BM_PostOffice(benchmark::State& state)
     while (office.getOutbox(address(PLAN))->connectionState() != COutbox::CONNECTED) {
         office.task();
     }
-    CCommand command = setCommand(state.range(0));
-    std::vector<double> roundTrips;
-    roundTrips.reserve(ROUND_TRIPS);
-    Clock::time_point begin = Clock::now();
-    for (auto _ : state) {
-        Clock::time_point sent = Clock::now();
+    CCommand command = setCommand(payload);
+    timeRoundTrips(state, run, [&] {
         office.send(new CManagerMessage(address(COM), address(PLAN), &command));
         std::unique_ptr<IMessage> reply;
         while (reply == nullptr) {
@@ -122,14 +129,11 @@ void BM_PostOffice(benchmark::State& state)
             com.task();
             reply.reset(com.receive());
         }
-        double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
-        state.SetIterationTime(seconds);
-        roundTrips.push_back(seconds);
-    }
-    double total = std::chrono::duration<double>(Clock::now() - begin).count();
+        std::unique_ptr<ICommand> answer(reply->cmd());
+        return answer->type() == CMD_TYPE_SET;
+    });
     state.SetBytesProcessed(state.iterations() * 2 *
                             CManagerMessage(address(COM), address(PLAN), &command).serializedLength());
-    report(state, "postoffice", roundTrips, total);
 
     CCommand stop(CMD_TYPE_ACTION, 0, norvane::parameter::CONTAINER_TYPE_NDEF);
     office.send(new CManagerMessage(address(COM), address(PLAN), &stop));
@@ -144,56 +148,214 @@ struct BareMessage {
     char text[COutbox::MESSAGE_LENGTH_MAX];
 };
 
-void BM_BareQueue(benchmark::State& state)
-{
-    CCommand command = setCommand(state.range(0));
-    std::string text = CManagerMessage(address(COM), address(PLAN), &command).serialize();
-    int toEcho = msgget(IPC_PRIVATE, IPC_CREAT | 0600);
-    int fromEcho = msgget(IPC_PRIVATE, IPC_CREAT | 0600);
-    if (toEcho == -1 || fromEcho == -1) {
-        state.SkipWithError("no queue");
-        return;
+// Two private queues and an echoing child process that `echo` serves.
+class BarePair {
+public:
+    template <typename Echo>
+    explicit BarePair(Echo&& echo)
+        : toEcho(msgget(IPC_PRIVATE, IPC_CREAT | 0600)), fromEcho(msgget(IPC_PRIVATE, IPC_CREAT | 0600)), child__(-1)
+    {
+        if (toEcho == -1 || fromEcho == -1) {
+            return;
+        }
+        child__ = fork();
+        if (child__ == 0) {
+            echo(toEcho, fromEcho);
+            _exit(0);
+        }
     }
-    pid_t child = fork();
-    if (child == 0) {
+
+    ~BarePair()
+    {
+        if (child__ > 0) {
+            BareMessage stop;
+            stop.type = STOP_TYPE;
+            msgsnd(toEcho, &stop, 1, 0);
+            waitpid(child__, nullptr, 0);
+        }
+        msgctl(toEcho, IPC_RMID, nullptr);
+        msgctl(fromEcho, IPC_RMID, nullptr);
+    }
+
+    bool ready() const { return child__ > 0; }
+
+    int toEcho;
+    int fromEcho;
+
+private:
+    pid_t child__;
+};
+
+void BM_BareQueue(benchmark::State& state, int64_t payload, const std::string& run)
+{
+    CCommand command = setCommand(payload);
+    std::string text = CManagerMessage(address(COM), address(PLAN), &command).serialize();
+    BarePair pair([](int in, int out) {
         BareMessage echo;
         for (;;) {
-            ssize_t length = msgrcv(toEcho, &echo, sizeof(echo.text), 0, 0);
-            if (length < 0 || echo.type == 2 || msgsnd(fromEcho, &echo, static_cast<size_t>(length), 0) != 0) {
-                _exit(0);
+            ssize_t length = msgrcv(in, &echo, sizeof(echo.text), 0, 0);
+            if (length < 0 || echo.type == STOP_TYPE || msgsnd(out, &echo, static_cast<size_t>(length), 0) != 0) {
+                return;
             }
         }
+    });
+    if (!pair.ready()) {
+        state.SkipWithError("no queue");
+        return;
     }
     BareMessage message;
     message.type = 1;
     text.copy(message.text, text.size());
     BareMessage reply;
-    std::vector<double> roundTrips;
-    roundTrips.reserve(ROUND_TRIPS);
-    Clock::time_point begin = Clock::now();
-    for (auto _ : state) {
-        Clock::time_point sent = Clock::now();
-        if (msgsnd(toEcho, &message, text.size(), 0) != 0 || msgrcv(fromEcho, &reply, sizeof(reply.text), 0, 0) < 0) {
-            state.SkipWithError("queue message refused: is kernel.msgmax at least 10000?");
-            break;
-        }
-        double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
-        state.SetIterationTime(seconds);
-        roundTrips.push_back(seconds);
-    }
-    double total = std::chrono::duration<double>(Clock::now() - begin).count();
+    timeRoundTrips(state, run, [&] {
+        return msgsnd(pair.toEcho, &message, text.size(), 0) == 0 &&
+               msgrcv(pair.fromEcho, &reply, sizeof(reply.text), 0, 0) >= 0;
+    });
     state.SetBytesProcessed(state.iterations() * 2 * static_cast<int64_t>(text.size()));
-    report(state, "bare", roundTrips, total);
-
-    message.type = 2;
-    msgsnd(toEcho, &message, 1, 0);
-    waitpid(child, nullptr, 0);
-    msgctl(toEcho, IPC_RMID, nullptr);
-    msgctl(fromEcho, IPC_RMID, nullptr);
 }
 
-BENCHMARK(BM_PostOffice)->Arg(1024)->Arg(8192)->Iterations(ROUND_TRIPS)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareQueue)->Arg(1024)->Arg(8192)->Iterations(ROUND_TRIPS)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Sends without waiting in the kernel, trying again while the queue is full.
+bool pollingSend(int queue, BareMessage& message, const std::string& text)
+{
+    text.copy(message.text, text.size());
+    while (msgsnd(queue, &message, text.size(), IPC_NOWAIT) != 0) {
+        if (errno != EAGAIN) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Polls the queue as the managers do; the text's length, -1 on failure.
+ssize_t pollingReceive(int queue, BareMessage& message)
+{
+    for (;;) {
+        ssize_t length = msgrcv(queue, &message, sizeof(message.text), 0, IPC_NOWAIT);
+        if (length >= 0 || errno != ENOMSG) {
+            return length;
+        }
+    }
+}
+
+// The same message as one JSON object of the command and the two addresses.
+Json::Value plainMessage(int64_t payload)
+{
+    Json::Value root(Json::objectValue);
+    Json::Value command(Json::objectValue);
+    setCommand(payload).ruvoize(command, RUVOIZE_FULL);
+    root["content"] = command;
+    root["receiver"]["responsible"] = PLAN;
+    root["receiver"]["serial"] = BOARD;
+    root["sender"]["responsible"] = COM;
+    root["sender"]["serial"] = BOARD;
+    return root;
+}
+
+void BM_BareQueueAndJson(benchmark::State& state, int64_t payload, const std::string& run)
+{
+    BarePair pair([](int in, int out) {
+        BareMessage message;
+        Json::Reader reader;
+        Json::FastWriter writer;
+        for (;;) {
+            ssize_t length = pollingReceive(in, message);
+            Json::Value parsed;
+            if (length < 0 || message.type == STOP_TYPE ||
+                !reader.parse(message.text, message.text + length, parsed, false)) {
+                return;
+            }
+            parsed["receiver"].swap(parsed["sender"]);
+            if (!pollingSend(out, message, writer.write(parsed))) {
+                return;
+            }
+        }
+    });
+    if (!pair.ready()) {
+        state.SkipWithError("no queue");
+        return;
+    }
+    Json::Value root = plainMessage(payload);
+    Json::Reader reader;
+    Json::FastWriter writer;
+    BareMessage message;
+    message.type = 1;
+    BareMessage reply;
+    size_t bytes = 0;
+    timeRoundTrips(state, run, [&] {
+        std::string text = writer.write(root);
+        bytes = text.size();
+        ssize_t length = -1;
+        Json::Value parsed;
+        return pollingSend(pair.toEcho, message, text) && (length = pollingReceive(pair.fromEcho, reply)) >= 0 &&
+               reader.parse(reply.text, reply.text + length, parsed, false);
+    });
+    state.SetBytesProcessed(state.iterations() * 2 * static_cast<int64_t>(bytes));
+}
+
+// One line of the closing table: the product's run over the plain one.
+struct Comparison {
+    int64_t payload;
+    const char* plain;
+    const char* what;
+};
+
+const Comparison COMPARISONS[] = {
+    {1024, "BM_BareQueue", "post office/bare queue"},
+    {8192, "BM_BareQueue", "post office/bare queue"},
+    {8192, "BM_BareQueueAndJson", "post office/bare queue and JSON"},
+};
+
+std::string runName(const char* benchmark, int64_t payload, int repetition)
+{
+    return std::string(benchmark) + "/" + std::to_string(payload) + "/repetition:" + std::to_string(repetition);
+}
+
+void add(const char* name, void (*path)(benchmark::State&, int64_t, const std::string&), int64_t payload,
+         int repetition)
+{
+    std::string run = runName(name, payload, repetition);
+    benchmark::RegisterBenchmark(run.c_str(), path, payload, run)
+        ->Iterations(ROUND_TRIPS)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+}
+
+// Each repetition runs every path once, plain and product in turn, so that
+// what else the machine does falls on both sides alike.
+void registerInterleaved()
+{
+    for (int repetition = 0; repetition < REPETITIONS; ++repetition) {
+        for (int64_t payload : {1024, 8192}) {
+            add("BM_BareQueue", BM_BareQueue, payload, repetition);
+            if (payload == 8192) {
+                add("BM_BareQueueAndJson", BM_BareQueueAndJson, payload, repetition);
+            }
+            add("BM_PostOffice", BM_PostOffice, payload, repetition);
+        }
+    }
+}
+
+void printRatios()
+{
+    printf("\n");
+    for (const Comparison& comparison : COMPARISONS) {
+        std::vector<double> ratios;
+        for (int repetition = 0; repetition < REPETITIONS; ++repetition) {
+            auto product = medianSeconds.find(runName("BM_PostOffice", comparison.payload, repetition));
+            auto plain = medianSeconds.find(runName(comparison.plain, comparison.payload, repetition));
+            if (product != medianSeconds.end() && plain != medianSeconds.end() && plain->second > 0.0) {
+                ratios.push_back(product->second / plain->second);
+            }
+        }
+        if (ratios.empty()) {
+            continue;
+        }
+        std::sort(ratios.begin(), ratios.end());
+        printf("%lld-byte payload round trip: %s = %.2f (median of %zu)\n",
+               static_cast<long long>(comparison.payload), comparison.what, ratios[ratios.size() / 2],
+               ratios.size());
+    }
+}
 
 // Queues of this run only, whatever else runs on the machine.
 class PrivateKeySource {
@@ -220,23 +382,6 @@ private:
     std::string dir__;
 };
 
-void printRatios()
-{
-    std::printf("\npost office against bare queue calls (ratio = post office / bare)\n");
-    std::printf("%8s %14s %14s %14s\n", "payload", "msgs/s ratio", "median ratio", "p99 ratio");
-    for (const auto& bySize : results["postoffice"]) {
-        auto bare = results["bare"].find(bySize.first);
-        if (bare == results["bare"].end()) {
-            continue;
-        }
-        const Summary& office = bySize.second;
-        std::printf("%8lld %14.3f %14.3f %14.3f\n", static_cast<long long>(bySize.first),
-                    office.messagesPerSecond / bare->second.messagesPerSecond,
-                    office.medianMicroseconds / bare->second.medianMicroseconds,
-                    office.p99Microseconds / bare->second.p99Microseconds);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -244,6 +389,7 @@ int main(int argc, char** argv)
     // The post office's log lines would measure the terminal, not the queues.
     norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
     PrivateKeySource keys;
+    registerInterleaved();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

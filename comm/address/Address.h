@@ -32,13 +32,24 @@ public:
     bool operator==(const Address& other) const;
 
     std::string serialize() const override;
-    // Text that is no address object leaves the address as it was, after a log line.
+    // Text that is no address object leaves the address as it was, after a log
+    // line. The manager id is kept in 8 bits.
     void deserialize(const char* text) override;
+    // As deserialize, but a manager id outside 0..255, which would wrap into
+    // another manager's, refuses the text: false then, after a log line, and
+    // the address stays as it was.
+    bool deserializeInRange(const char* text);
     int serializedLength() const override;
 
 protected:
     uint8_t responsible_;
     hardware::Serial serial_;
+
+private:
+    // False only when `refuseOutOfRange` refuses the manager id.
+    bool read__(const char* text, bool refuseOutOfRange);
+    // Reads the members of text in the form serialize writes; false for any other text.
+    static bool readFast__(const char* text, long long& responsible, std::string& serial);
 };
 
 } // namespace railroadcontrol

@@ -70,6 +70,22 @@ int CCommand::ruvoize(Json::Value& root, ruvoize_type_t)
     return 0;
 }
 
+std::string CCommand::compactText() const
+{
+    // Members in the order the compact writer puts them, as ruvoize makes them.
+    std::string text = "{";
+    if (!isIntegerZero(content_)) {
+        std::string content = CJsonText::compact(content_);
+        text += "\"content\":";
+        text.append(content, 0, content.size() - 1);
+        text += ",";
+    }
+    text += "\"selector\":" + std::to_string(static_cast<int>(selector_)) +
+            ",\"subject\":" + std::to_string(static_cast<int>(subject_)) +
+            ",\"type\":" + std::to_string(static_cast<int>(type_)) + "}\n";
+    return text;
+}
+
 int CCommand::deruvoize(Json::Value& root)
 {
     type_ = CMD_TYPE_NDEF;

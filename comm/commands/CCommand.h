@@ -3,6 +3,8 @@
 
 #include <json/json.h>
 
+#include <string>
+
 #include "comm/commands/ICommand.h"
 
 namespace norvane {
@@ -21,6 +23,9 @@ public:
     virtual ~CCommand();
 
     int ruvoize(Json::Value& root, ruvoize_type_t type) override;
+    // The compact text of what ruvoize writes, made without copying the
+    // content into another JSON value: a message carries it as its content.
+    std::string compactText() const;
     // Values of the wrong type or range are read as 0 (not set), with a log line;
     // the result is then -1.
     int deruvoize(Json::Value& root) override;

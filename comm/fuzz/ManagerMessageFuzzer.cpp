@@ -92,10 +92,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     useCommand(*sent, true);
 
+    // A blank in front sends the text through the JSON library instead of
+    // the reader of this system's own form: both must read the same.
+    std::string blank = " " + text;
+    CMessage throughLibrary;
+    throughLibrary.deserialize(blank.c_str());
+    if (throughLibrary.serialize() != message.serialize()) {
+        fail("the message reader and the JSON library read the same text differently");
+    }
+    CMessage checked;
+    CMessage checkedThroughLibrary;
+    if (checked.deserializeInRange(text.c_str()) != checkedThroughLibrary.deserializeInRange(blank.c_str()) ||
+        checked.serialize() != checkedThroughLibrary.serialize()) {
+        fail("the message reader and the JSON library refuse differently");
+    }
+
     // The same bytes as an address's and as a command's text on their own.
     Address address;
     address.deserialize(text.c_str());
     useAddress(address);
+    Address addressThroughLibrary;
+    addressThroughLibrary.deserialize(blank.c_str());
+    if (!(addressThroughLibrary == address)) {
+        fail("the address reader and the JSON library read the same text differently");
+    }
     Json::Value root;
     if (CJsonText::parse(text.c_str(), root)) {
         CCommand command;

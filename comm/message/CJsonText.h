@@ -3,6 +3,7 @@
 
 #include <json/json.h>
 
+#include <cstddef>
 #include <string>
 
 namespace norvane {
@@ -21,6 +22,19 @@ public:
 
     // The integer in `value` when it is a whole number that fits 64 bits.
     static bool integer(const Json::Value& value, long long& result);
+
+    // Appends the text as a JSON string exactly as `compact` writes it, without
+    // building a JSON value: messages carry texts of several kilobytes.
+    static void appendQuoted(std::string& out, const std::string& text);
+
+    // Reads the JSON string that starts at `cursor` (at its opening quote,
+    // before `end`) into `text` and moves `cursor` past its closing quote.
+    // Only ASCII text and the escapes `compact` writes for it are taken; false
+    // for anything else (the caller then reads the whole text with `parse`).
+    static bool readQuoted(const char*& cursor, const char* end, std::string& text);
+
+    // Moves `cursor` past `expected` when the text continues with it.
+    static bool skip(const char*& cursor, const char* expected);
 };
 
 } // namespace railroadcontrol

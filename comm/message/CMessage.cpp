@@ -1,8 +1,15 @@
 #include "comm/message/CMessage.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <typeinfo>
+#include <utility>
+
 #include "comm/commands/CCommand.h"
 #include "comm/message/CJsonText.h"
 #include "tools/CLogger.h"
+#include "tools/TextTools.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -24,6 +31,20 @@ std::string textMember(const Json::Value& root, const char* name)
     return std::string();
 }
 
+// What a log line may show of a content that is no command: the text up to
+// its first quote, where a member name or text value (a password) would
+// begin, escaped and cut short, with the length of the whole.
+std::string excerpt(const std::string& content)
+{
+    const size_t LONGEST = 40;
+    size_t shown = std::min(content.find('"'), LONGEST);
+    if (shown >= content.size()) {
+        return tools::TextTools::escaped(content);
+    }
+    return tools::TextTools::escaped(content.substr(0, shown)) + "... (" + std::to_string(content.size()) +
+           " bytes)";
+}
+
 } // namespace
 
 CMessage::CMessage() : sender__(), receiver__(), level__(COMMUNICATION_LEVEL_MANAGER), data__() {}
@@ -34,6 +55,11 @@ CMessage::CMessage(const Address& sender, const Address& receiver, communication
     if (command == nullptr) {
         tools::CLogger::getInstance()->error("message without command", LOG_LEVEL_BASIC, __FILE__, __LINE__,
                                              __FUNCTION__);
+        return;
+    }
+    if (typeid(*command) == typeid(CCommand)) {
+        // Written straight from the command: its content can be kilobytes.
+        data__.set(static_cast<CCommand*>(command)->compactText().c_str());
         return;
     }
     Json::Value root;
@@ -68,21 +94,49 @@ ICommand* CMessage::cmd() const
     CCommand* command = new CCommand();
     Json::Value root;
     if (!CJsonText::parse(data__.get(), root)) {
-        LOGGER(std::string("Error parsing message:") + data__.get(), LOG_LEVEL_BASIC, __FILE__, __LINE__,
-               __FUNCTION__);
+        LOGGER("Error parsing message:" + excerpt(data__.get()), LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         return command;
     }
+    if (root.isObject()) {
+        long long subject = 0;
+        const Json::Value& member = root["subject"];
+        bool beyondSigned = member.isUInt64() && !member.isInt64();
+        if (CJsonText::integer(member, subject) && (beyondSigned || subject < 0 || subject > UINT8_MAX)) {
+            // Kept in 8 bits it would name another object type.
+            tools::CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                                 "message refused: command subject %s is out of range",
+                                                 member.asString().c_str());
+            return command;
+        }
+    }
+    // The content moves into the command instead of being copied.
+    Json::Value content;
+    bool hasContent = root.isObject() && root.isMember("content");
+    if (hasContent) {
+        root["content"].swap(content);
+        root.removeMember("content");
+    }
     command->deruvoize(root);
+    if (hasContent) {
+        command->content()->swap(content);
+    }
     return command;
 }
 
 std::string CMessage::serialize() const
 {
-    Json::Value root(Json::objectValue);
-    root["content"] = data__.get();
-    root["receiver"] = receiver__.serialize();
-    root["sender"] = sender__.serialize();
-    return CJsonText::compact(root);
+    // As the compact writer writes the object of three strings, without
+    // building it: the content is the command's text of up to 10 kB.
+    std::string text;
+    text.reserve(data__.length() + data__.length() / 8 + 160);
+    text += "{\"content\":";
+    CJsonText::appendQuoted(text, data__.get());
+    text += ",\"receiver\":";
+    CJsonText::appendQuoted(text, receiver__.serialize());
+    text += ",\"sender\":";
+    CJsonText::appendQuoted(text, sender__.serialize());
+    text += "}\n";
+    return text;
 }
 
 int CMessage::serializedLength() const
@@ -92,14 +146,52 @@ int CMessage::serializedLength() const
 
 void CMessage::deserialize(const char* text)
 {
-    Json::Value root;
-    if (!CJsonText::parse(text, root) || !root.isObject()) {
-        LOGGER("Error parsing JSON String", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-        return;
+    read__(text, false);
+}
+
+bool CMessage::deserializeInRange(const char* text)
+{
+    return read__(text, true);
+}
+
+bool CMessage::read__(const char* text, bool refuseOutOfRange)
+{
+    std::string content;
+    std::string receiver;
+    std::string sender;
+    // The form this system writes is read without a JSON value; any other
+    // text goes through the JSON library.
+    const char* cursor = text;
+    const char* end = text == nullptr ? nullptr : text + std::strlen(text);
+    bool fast = text != nullptr && CJsonText::skip(cursor, "{\"content\":") &&
+                CJsonText::readQuoted(cursor, end, content) && CJsonText::skip(cursor, ",\"receiver\":") &&
+                CJsonText::readQuoted(cursor, end, receiver) && CJsonText::skip(cursor, ",\"sender\":") &&
+                CJsonText::readQuoted(cursor, end, sender) && *cursor == '}';
+    if (!fast) {
+        Json::Value root;
+        if (!CJsonText::parse(text, root) || !root.isObject()) {
+            LOGGER("Error parsing JSON String", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+            return true;
+        }
+        receiver = textMember(root, "receiver");
+        sender = textMember(root, "sender");
+        // The content ends at a zero byte it may have held as an escape.
+        content = textMember(root, "content").c_str();
     }
-    receiver__.deserialize(textMember(root, "receiver").c_str());
-    sender__.deserialize(textMember(root, "sender").c_str());
-    data__.set(textMember(root, "content").c_str());
+    if (!refuseOutOfRange) {
+        receiver__.deserialize(receiver.c_str());
+        sender__.deserialize(sender.c_str());
+    } else {
+        Address readReceiver(receiver__);
+        Address readSender(sender__);
+        if (!readReceiver.deserializeInRange(receiver.c_str()) || !readSender.deserializeInRange(sender.c_str())) {
+            return false;
+        }
+        receiver__ = readReceiver;
+        sender__ = readSender;
+    }
+    data__.set(std::move(content));
+    return true;
 }
 
 } // namespace railroadcontrol

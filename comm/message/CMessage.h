@@ -29,9 +29,15 @@ public:
     std::string serialize() const override;
     // Text that is no message object leaves the message as it was, after a log line.
     void deserialize(const char* text) override;
+    // As deserialize, for text from another process: an address whose manager
+    // id is outside 0..255 refuses the whole message (false, after a log
+    // line; the message stays as it was).
+    bool deserializeInRange(const char* text);
     int serializedLength() const override;
 
 private:
+    bool read__(const char* text, bool refuseOutOfRange);
+
     Address sender__;
     Address receiver__;
     communication_level_t level__;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace norvane {
 namespace objecttree {
@@ -39,6 +40,8 @@ public:
             text__ = text;
         }
     }
+    // Takes the text over without copying it.
+    void set(std::string&& text) { text__ = std::move(text); }
     const char* get() const { return text__.c_str(); }
     // Length in bytes, without the terminating zero.
     size_t length() const { return text__.size(); }

@@ -3,19 +3,21 @@
 #include <cstring>
 
 #include "comm/message/CMessage.h"
-#include "system/interfaces/msgqueue/CMessageQueue.h"
 
 namespace norvane {
 namespace railroadcontrol {
 
 namespace {
 
-// What one queue message can fill of the buffer, with its end mark.
-const size_t USED_BYTES = interfaces::my_message::MAX_LENGTH + 1;
+// Empty, oversize and refused messages passed over in one call at most, so
+// that a writer who sends nothing else cannot keep the call going.
+const int SKIPPED_MAX = 100;
 
 } // namespace
 
-CInbox::CInbox(const char* name) : CPostbox(name, INBOX), buf__(new char[BUFFER_SIZE])
+CInbox::CInbox(const char* name)
+    : CPostbox(name, INBOX), buf__(new char[BUFFER_SIZE]),
+      queue__(dynamic_cast<interfaces::CMessageQueue*>(interface_))
 {
     std::memset(buf__, 0, BUFFER_SIZE);
 }
@@ -30,16 +32,21 @@ IMessage* CInbox::receive()
     if (interface_ == nullptr) {
         return nullptr;
     }
-    // The queue tells that a message came, not how long it is: the last byte
-    // stays zero, and the bytes a message used are zeroed after reading, so
-    // the reader always sees exactly one terminated text.
-    if (interface_->receive(buf__, BUFFER_SIZE - 1) != 1) {
-        return nullptr;
+    for (int skipped = 0; skipped <= SKIPPED_MAX; ++skipped) {
+        // The queue ends each text it hands over with a zero byte.
+        if (interface_->receive(buf__, BUFFER_SIZE) != 1) {
+            if (queue__ != nullptr && queue__->lastReceiveSkipped()) {
+                continue;
+            }
+            return nullptr;
+        }
+        CMessage* message = new CMessage();
+        if (message->deserializeInRange(buf__)) {
+            return message;
+        }
+        delete message;
     }
-    CMessage* message = new CMessage();
-    message->deserialize(buf__);
-    std::memset(buf__, 0, USED_BYTES);
-    return message;
+    return nullptr;
 }
 
 } // namespace railroadcontrol

@@ -3,6 +3,7 @@
 
 #include "comm/message/IMessage.h"
 #include "comm/postbox/CPostbox.h"
+#include "system/interfaces/msgqueue/CMessageQueue.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -17,11 +18,15 @@ public:
 
     // The oldest waiting message, or null when none waits; never blocks. The
     // caller owns the message. A text that is no message gives a message with
-    // default addresses and empty content.
+    // default addresses and empty content. Empty and oversize queue messages,
+    // and messages whose addresses name a manager id beyond 8 bits (logged),
+    // are passed over for the next message in the same call.
     IMessage* receive();
 
 private:
     char* buf__;
+    // The interface as message queue, which tells a passed-over message from none.
+    interfaces::CMessageQueue* queue__;
 };
 
 } // namespace railroadcontrol

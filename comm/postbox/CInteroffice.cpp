@@ -8,7 +8,7 @@ namespace railroadcontrol {
 const char* const CInteroffice::POSTCENTRAL_NAME = "com";
 
 CInteroffice::CInteroffice(uint8_t, const char* name, bool standalone)
-    : inbox__(nullptr), outbox__(nullptr), rxQueue__(), txQueue__()
+    : inbox__(nullptr), outbox__(nullptr), rxQueue__(), txQueue__(POSTCENTRAL_NAME)
 {
     if (!standalone) {
         inbox__ = new CInbox(name);
@@ -19,9 +19,6 @@ CInteroffice::CInteroffice(uint8_t, const char* name, bool standalone)
 CInteroffice::~CInteroffice()
 {
     for (IMessage* message : rxQueue__) {
-        delete message;
-    }
-    for (IMessage* message : txQueue__) {
         delete message;
     }
     delete inbox__;
@@ -56,7 +53,7 @@ bool CInteroffice::sendOne__()
         if (result == COutbox::SEND_RESULT_RETRY) {
             return false;
         }
-        txQueue__.pop_front();
+        txQueue__.pop();
         if (result == COutbox::SEND_RESULT_SENT) {
             return true;
         }

@@ -10,6 +10,7 @@
 #include "comm/message/IMessage.h"
 #include "comm/postbox/CInbox.h"
 #include "comm/postbox/COutbox.h"
+#include "comm/postbox/CWaitingMessages.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -25,9 +26,9 @@ public:
     CInteroffice(uint8_t id, const char* name, bool standalone);
     virtual ~CInteroffice();
 
-    // 0 when the message was sent or waits to be sent; -1 without an outbox
-    // or for a message that the queue can never take (logged). The command
-    // stays the caller's.
+    // 0 when the message was sent or waits to be sent; -1 without an outbox,
+    // for a message that the queue can never take, or when too many wait
+    // already (logged). The command stays the caller's.
     int send(Address sender, Address receiver, ICommand* command);
     // The oldest received message, or null; the caller owns it.
     IMessage* receive();
@@ -53,7 +54,7 @@ private:
     CInbox* inbox__;
     COutbox* outbox__;
     std::deque<IMessage*> rxQueue__;
-    COutbox::waiting_t txQueue__;
+    CWaitingMessages txQueue__;
 };
 
 } // namespace railroadcontrol

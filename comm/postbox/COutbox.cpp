@@ -59,7 +59,7 @@ COutbox::send_result_t COutbox::sendOrDrop(IMessage* message, const char* refusa
     return result;
 }
 
-int COutbox::sendOrKeep(IMessage* message, bool now, waiting_t& waiting, const char* refusal)
+int COutbox::sendOrKeep(IMessage* message, bool now, CWaitingMessages& waiting, const char* refusal)
 {
     if (now && connectionState__ == CONNECTED) {
         send_result_t result = sendOrDrop(message, refusal);
@@ -68,7 +68,7 @@ int COutbox::sendOrKeep(IMessage* message, bool now, waiting_t& waiting, const c
                 tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                 "queue %s takes no message now, kept for a later turn: %s", name.get(),
                 summary(*message, static_cast<size_t>(message->serializedLength())).c_str());
-            waiting.push_back(message);
+            return waiting.push(message) ? 0 : -1;
         }
         return result == SEND_RESULT_REFUSED ? -1 : 0;
     }
@@ -76,8 +76,7 @@ int COutbox::sendOrKeep(IMessage* message, bool now, waiting_t& waiting, const c
         sendOrDrop(message, refusal);
         return -1;
     }
-    waiting.push_back(message);
-    return 0;
+    return waiting.push(message) ? 0 : -1;
 }
 
 void COutbox::drop__(IMessage* message, const char* refusal)

@@ -1,11 +1,11 @@
 #ifndef NORVANE_COMM_POSTBOX_COUTBOX_H
 #define NORVANE_COMM_POSTBOX_COUTBOX_H
 
-#include <list>
 #include <string>
 
 #include "comm/message/IMessage.h"
 #include "comm/postbox/CPostbox.h"
+#include "comm/postbox/CWaitingMessages.h"
 #include "system/interfaces/msgqueue/CMessageQueue.h"
 
 namespace norvane {
@@ -35,9 +35,6 @@ public:
     // Sends the message's text; the message stays the caller's.
     send_result_t send(IMessage* message);
 
-    // Messages waiting, oldest first, to leave on a later turn.
-    typedef std::list<IMessage*> waiting_t;
-
     // Sends the message and deletes it when it left. A message the queue
     // refuses for good is deleted too, after one error line that ends with
     // `refusal`, so that it holds up no message behind it. A message that
@@ -51,8 +48,9 @@ public:
     // never be sent, which is deleted after an error line: a message too long
     // for a queue is logged as "message too long for a queue, " followed by
     // `refusal`, one the queue refuses as "queue <name> refuses the message, "
-    // followed by `refusal` and the cause.
-    int sendOrKeep(IMessage* message, bool now, waiting_t& waiting, const char* refusal);
+    // followed by `refusal` and the cause. -1 as well when `waiting` is full
+    // and refuses the message.
+    int sendOrKeep(IMessage* message, bool now, CWaitingMessages& waiting, const char* refusal);
 
     // What a log line may tell of a message: receiver, command type and size,
     // never the text, which can carry passwords.

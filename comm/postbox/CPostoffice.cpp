@@ -1,7 +1,5 @@
 #include "comm/postbox/CPostoffice.h"
 
-#include <set>
-
 #include "tools/CLogger.h"
 
 namespace norvane {
@@ -17,8 +15,8 @@ CPostoffice::CPostoffice(uint8_t, const std::map<uint8_t, std::string>& names)
 
 CPostoffice::~CPostoffice()
 {
-    for (IMessage* message : txQueue__) {
-        delete message;
+    for (CWaitingMessages* waiting : txQueue__) {
+        delete waiting;
     }
     for (COutbox* outbox : outboxes__) {
         delete outbox;
@@ -35,6 +33,7 @@ void CPostoffice::createOutbox(uint8_t id)
         return;
     }
     outboxes__.push_back(new COutbox(name->second.c_str()));
+    txQueue__.push_back(new CWaitingMessages(name->second));
 }
 
 void CPostoffice::deleteOutbox(uint8_t)
@@ -43,28 +42,24 @@ void CPostoffice::deleteOutbox(uint8_t)
            __FUNCTION__);
 }
 
-COutbox* CPostoffice::getOutbox(Address receiver)
+size_t CPostoffice::indexOf__(const Address& receiver) const
 {
     auto name = names__.find(receiver.type());
     if (name == names__.end()) {
-        return nullptr;
+        return outboxes__.size();
     }
-    for (COutbox* outbox : outboxes__) {
-        if (outbox->name == name->second.c_str()) {
-            return outbox;
+    for (size_t index = 0; index < outboxes__.size(); ++index) {
+        if (outboxes__[index]->name == name->second.c_str()) {
+            return index;
         }
     }
-    return nullptr;
+    return outboxes__.size();
 }
 
-bool CPostoffice::isWaitingFor__(const COutbox* outbox)
+COutbox* CPostoffice::getOutbox(Address receiver)
 {
-    for (IMessage* message : txQueue__) {
-        if (getOutbox(message->receiver()) == outbox) {
-            return true;
-        }
-    }
-    return false;
+    size_t index = indexOf__(receiver);
+    return index < outboxes__.size() ? outboxes__[index] : nullptr;
 }
 
 int CPostoffice::send(IMessage* message)
@@ -73,8 +68,8 @@ int CPostoffice::send(IMessage* message)
         return -1;
     }
     Address receiver = message->receiver();
-    COutbox* outbox = getOutbox(receiver);
-    if (outbox == nullptr) {
+    size_t index = indexOf__(receiver);
+    if (index == outboxes__.size()) {
         LOGGER("RECEIVER NOT FOUND", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         auto name = names__.find(receiver.type());
         if (name != names__.end()) {
@@ -86,7 +81,8 @@ int CPostoffice::send(IMessage* message)
         delete message;
         return -1;
     }
-    return outbox->sendOrKeep(message, !isWaitingFor__(outbox), txQueue__, "not delivered");
+    CWaitingMessages& waiting = *txQueue__[index];
+    return outboxes__[index]->sendOrKeep(message, waiting.empty(), waiting, "not delivered");
 }
 
 void CPostoffice::task()
@@ -96,23 +92,31 @@ void CPostoffice::task()
             outbox->connect();
         }
     }
-    // The oldest message that can leave now; a message never overtakes an
-    // older one for the same receiver. A refused message is dropped and does
-    // not count: the next one may go.
-    std::set<const COutbox*> waitingOutboxes;
-    for (auto waiting = txQueue__.begin(); waiting != txQueue__.end();) {
-        COutbox* outbox = getOutbox((*waiting)->receiver());
-        if (outbox == nullptr || waitingOutboxes.count(outbox) != 0) {
-            ++waiting;
-            continue;
+    // The oldest waiting message whose queue takes it now; a message never
+    // overtakes an older one for the same receiver. A refused message is
+    // dropped and does not count: the next one may go.
+    if (numOutMessages() == 0) {
+        return;
+    }
+    std::vector<bool> full(outboxes__.size(), false);
+    for (;;) {
+        size_t oldest = outboxes__.size();
+        for (size_t index = 0; index < outboxes__.size(); ++index) {
+            if (!full[index] && !txQueue__[index]->empty() &&
+                (oldest == outboxes__.size() || txQueue__[index]->frontOrder() < txQueue__[oldest]->frontOrder())) {
+                oldest = index;
+            }
         }
-        COutbox::send_result_t result = outbox->sendOrDrop(*waiting, "not delivered");
+        if (oldest == outboxes__.size()) {
+            return;
+        }
+        CWaitingMessages& waiting = *txQueue__[oldest];
+        COutbox::send_result_t result = outboxes__[oldest]->sendOrDrop(waiting.front(), "not delivered");
         if (result == COutbox::SEND_RESULT_RETRY) {
-            waitingOutboxes.insert(outbox);
-            ++waiting;
+            full[oldest] = true;
             continue;
         }
-        waiting = txQueue__.erase(waiting);
+        waiting.pop();
         if (result == COutbox::SEND_RESULT_SENT) {
             return;
         }
@@ -121,7 +125,11 @@ void CPostoffice::task()
 
 size_t CPostoffice::numOutMessages() const
 {
-    return txQueue__.size();
+    size_t count = 0;
+    for (const CWaitingMessages* waiting : txQueue__) {
+        count += waiting->size();
+    }
+    return count;
 }
 
 } // namespace railroadcontrol

@@ -9,13 +9,15 @@
 #include "comm/address/Address.h"
 #include "comm/message/IMessage.h"
 #include "comm/postbox/COutbox.h"
+#include "comm/postbox/CWaitingMessages.h"
 
 namespace norvane {
 namespace railroadcontrol {
 
 // The communication manager's outboxes, one per other manager, routing each
-// message by its receiver's manager id. Messages that cannot leave yet wait
-// and leave on later turns; each receiver gets its messages in order.
+// message by its receiver's manager id. Messages that cannot leave yet wait,
+// each receiver's apart and bounded, and leave on later turns; each receiver
+// gets its messages in order, and one that does not read delays no other.
 class CPostoffice {
 public:
     // `names`: the queue name of each manager id. The id is not used.
@@ -30,7 +32,8 @@ public:
 
     // Takes the message over. 0 when it was sent or waits to be sent; -1 when
     // it cannot be delivered (no outbox for its receiver, refused for good by
-    // the queue), after log lines; the message is then deleted.
+    // the queue, too many waiting for the receiver), after log lines; the
+    // message is then deleted.
     int send(IMessage* message);
     // One turn: a connection attempt for every outbox not connected, then at
     // most one waiting message out (those refused for good on the way are
@@ -43,11 +46,13 @@ private:
     CPostoffice(const CPostoffice&) = delete;
     CPostoffice& operator=(const CPostoffice&) = delete;
 
-    bool isWaitingFor__(const COutbox* outbox);
+    // The index of the receiver's outbox, or the number of outboxes.
+    size_t indexOf__(const Address& receiver) const;
 
     std::vector<COutbox*> outboxes__;
     std::map<uint8_t, std::string> names__;
-    COutbox::waiting_t txQueue__;
+    // The messages waiting for each outbox, by the outbox's index.
+    std::vector<CWaitingMessages*> txQueue__;
 };
 
 } // namespace railroadcontrol

@@ -163,4 +163,23 @@ TEST(CCommandTest, ReadsMembersWithDefaultsAndKeepsEightBitsOfTheSubject)
     }
 }
 
+TEST(CCommandTest, CompactTextIsTheWrittenJsonForm)
+{
+    Json::Value object;
+    object["name"] = "Weiche \"7\" \\ links\n\xC3\xBC";
+    object["list"].append(2.5);
+    object["list"].append(Json::Value());
+    const Json::Value contents[] = {
+        Json::Value(0),    Json::Value(0u), Json::Value(), object, Json::Value(Json::arrayValue),
+        Json::Value(Json::UInt64(18446744073709551615ULL)), Json::Value("text"), Json::Value(false),
+    };
+    for (const Json::Value& content : contents) {
+        CCommand command(CMD_TYPE_ACTION_CMD_CONTENT, 255, CONTAINER_TYPE_CATALOGUE);
+        *command.content() = content;
+        Json::Value root;
+        command.ruvoize(root, RUVOIZE_FULL);
+        EXPECT_EQ(command.compactText(), CJsonText::compact(root));
+    }
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "comm/commands/CCommand.h"
 #include "comm/commands/CCommandFactory.h"
+#include "comm/message/CJsonText.h"
 #include "comm/message/CManagerMessage.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/TestManagers.h"
@@ -122,6 +123,108 @@ TEST(CMessageTest, DefaultMessageHasDefaultAddressesAndNoContent)
     std::unique_ptr<ICommand> command;
     capturedOutput([&] { command.reset(message.cmd()); });
     EXPECT_EQ(command->type(), CMD_TYPE_NDEF);
+}
+
+// The message text as the JSON library writes it.
+std::string writtenByTheLibrary(const std::string& content)
+{
+    Json::Value root;
+    root["content"] = content;
+    root["receiver"] = Address(Serial(BOARD), 8).serialize();
+    root["sender"] = Address(Serial(BOARD), 0).serialize();
+    return CJsonText::compact(root);
+}
+
+TEST(CMessageTest, TextIsWhatTheJsonLibraryWritesAndReads)
+{
+    std::string controls;
+    for (char c = 1; c < 0x20; ++c) {
+        controls += c;
+    }
+    const std::string contents[] = {
+        "",
+        "{\"content\":{\"name\":\"Weiche \\\"7\\\" \\\\ links\\n\"},\"type\":2}\n",
+        controls + "\x7f/",
+        "Gleis \xC3\xBC \xE2\x82\xAC \xF0\x9F\x98\x80",
+        "bad \xFF\xC3",
+        std::string(9000, 'x') + "\"",
+    };
+    for (const std::string& content : contents) {
+        std::string text = writtenByTheLibrary(content);
+        Json::Value expected;
+        ASSERT_TRUE(CJsonText::parse(text.c_str(), expected));
+        CMessage message;
+        message.deserialize(text.c_str());
+        EXPECT_EQ(message.data(), expected["content"].asString()) << text;
+        EXPECT_EQ(message.receiver().type(), 8);
+        EXPECT_EQ(message.serialize(), text);
+        EXPECT_EQ(message.serializedLength(), static_cast<int>(text.size()));
+    }
+    // Other forms of the same message read the same.
+    std::string canonical = writtenByTheLibrary("{\"type\":2}\n");
+    const std::string forms[] = {
+        " " + canonical,
+        "{\"sender\":\"{\\\"responsible\\\":0,\\\"serial\\\":\\\"RUVO0001ABCD0042\\\"}\\n\","
+        "\"receiver\":\"{\\\"serial\\\":\\\"RUVO0001ABCD0042\\\", \\\"responsible\\\":8}\","
+        "\"content\":\"\\u007b\\\"type\\\":2}\\n\"}",
+    };
+    for (const std::string& form : forms) {
+        CMessage message;
+        message.deserialize(form.c_str());
+        EXPECT_EQ(message.serialize(), canonical) << form;
+    }
+}
+
+TEST(CMessageTest, CommandSubjectOutOfRangeRefusesTheCommand)
+{
+    const struct {
+        const char* subject;
+        int read;
+    } cases[] = {
+        {"255", 255},
+        {"257", -1},
+        {"-1", -1},
+        {"18446744073709551615", -1},
+    };
+    for (const auto& c : cases) {
+        CMessage message;
+        message.deserialize(writtenByTheLibrary(std::string("{\"selector\":1,\"subject\":") + c.subject +
+                                                ",\"type\":2}\n")
+                                .c_str());
+        std::unique_ptr<ICommand> command;
+        std::string log = capturedOutput([&] { command.reset(message.cmd()); });
+        if (c.read < 0) {
+            EXPECT_EQ(command->type(), CMD_TYPE_NDEF) << c.subject;
+            EXPECT_TRUE(contains(log, std::string("message refused: command subject ") + c.subject +
+                                          " is out of range"))
+                << log;
+        } else {
+            EXPECT_EQ(command->type(), CMD_TYPE_SET);
+            EXPECT_EQ(command->subject(), c.read);
+        }
+    }
+}
+
+TEST(CMessageTest, ContentThatIsNoCommandIsLoggedEscapedAndNeverWhole)
+{
+    const struct {
+        const char* content;
+        const char* logged;
+    } cases[] = {
+        {"{\"password\":\"geheim\",", "Error parsing message:{... (21 bytes)\n"},
+        {"oops\n<3>[1] forged", "Error parsing message:oops\\n<3>[1] forged\n"},
+        {"geheim-geheim-geheim-geheim-geheim-geheim-geheim",
+         "Error parsing message:geheim-geheim-geheim-geheim-geheim-gehei... (48 bytes)\n"},
+    };
+    for (const auto& c : cases) {
+        CMessage message;
+        message.deserialize(writtenByTheLibrary(c.content).c_str());
+        std::unique_ptr<ICommand> command;
+        std::string log = capturedOutput([&] { command.reset(message.cmd()); });
+        EXPECT_EQ(command->type(), CMD_TYPE_NDEF);
+        EXPECT_TRUE(contains(log, c.logged)) << log;
+        EXPECT_FALSE(contains(log, "\n<3>")) << log;
+    }
 }
 
 } // namespace

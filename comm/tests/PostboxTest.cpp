@@ -3,11 +3,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "comm/commands/CCommand.h"
 #include "comm/commands/CCommandFactory.h"
+#include "comm/message/CJsonText.h"
 #include "comm/message/CManagerMessage.h"
 #include "comm/postbox/CInbox.h"
 #include "comm/postbox/CInteroffice.h"
@@ -17,6 +20,7 @@
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/PrivateQueueKeys.h"
 #include "testsupport/TestManagers.h"
+#include "tools/Configuration.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::parameter;
@@ -25,6 +29,7 @@ using norvane::hardware::Serial;
 using norvane::interfaces::CMessageQueue;
 using norvane::interfaces::INTERFACE_SUBTYPE_CLIENT;
 using norvane::interfaces::INTERFACE_SUBTYPE_SERVER;
+using norvane::tools::Configuration;
 
 namespace {
 
@@ -153,6 +158,105 @@ TEST_F(PostboxTest, InboxTurnsBadTextIntoAnEmptyMessage)
         ASSERT_NE(message, nullptr);
         EXPECT_TRUE(message->receiver() == Address());
     }
+}
+
+TEST_F(PostboxTest, InboxGoesOnPastEmptyOversizeAndOutOfRangeMessagesInOneCall)
+{
+    CInbox plan("plan");
+    CMessageQueue writer("plan");
+    ASSERT_EQ(writer.open(INTERFACE_SUBTYPE_CLIENT), 0);
+    ASSERT_EQ(writer.send("", 0), 0);
+    struct {
+        long type;
+        char text[12000];
+    } oversize = {1, {}};
+    bool kernelTakesOversize = msgsnd(writer.id, &oversize, sizeof(oversize.text), IPC_NOWAIT) == 0;
+    // Kept in 8 bits, 264 would reach plan (8) and 257 base (1).
+    const char* const outOfRange[] = {"264", "18446744073709551615", "-1", "257"};
+    for (const char* id : outOfRange) {
+        Json::Value root;
+        root["content"] = "{\"type\":2}\n";
+        root["receiver"] = std::string("{\"responsible\":") + id + ",\"serial\":\"" + BOARD + "\"}\n";
+        root["sender"] = address(WEB).serialize();
+        std::string text = CJsonText::compact(root);
+        ASSERT_EQ(writer.send(text.data(), static_cast<int>(text.size())), 0);
+    }
+    std::unique_ptr<ICommand> good = numbered(1);
+    CManagerMessage message(address(WEB), address(PLAN), good.get());
+    std::string text = message.serialize();
+    ASSERT_EQ(writer.send(text.data(), static_cast<int>(text.size())), 0);
+
+    std::unique_ptr<IMessage> received;
+    std::string log = capturedOutput([&] { received.reset(plan.receive()); });
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->serialize(), text);
+    for (const char* id : {"264", "-1", "257"}) {
+        EXPECT_TRUE(contains(log, "address refused: manager id " + std::string(id) + " is out of range")) << log;
+    }
+    EXPECT_TRUE(contains(log, "manager id beyond 9223372036854775807 is out of range")) << log;
+    EXPECT_EQ(contains(log, "Error: Buffer too small"), kernelTakesOversize) << log;
+    EXPECT_EQ(plan.receive(), nullptr);
+}
+
+TEST_F(PostboxTest, ReceiverThatReadsNothingIsRefusedPastTheBoundWhileOthersGoOn)
+{
+    std::string config = keys.path() + "/bound.conf";
+    std::ofstream(config) << "msgqueue_key_source = " << keys.path() << "/\npostbox_waiting_max = 4\n";
+    ASSERT_EQ(Configuration::getInstance()->load(config), 0);
+    auto count = [](const std::string& log, const std::string& part) {
+        size_t found = 0;
+        for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+
+    CPostoffice office(COM, MANAGER_NAMES);
+    office.createOutbox(PLAN);
+    office.createOutbox(WEB);
+    CInbox web("web");
+    office.task(); // connects to "web"; "plan" is not there yet
+    std::vector<int> results;
+    std::string log = capturedOutput([&] {
+        for (int i = 1; i <= 10; ++i) {
+            results.push_back(office.send(new CManagerMessage(address(WEB), address(PLAN), numbered(i).get())));
+        }
+    });
+    EXPECT_EQ(results, (std::vector<int>{0, 0, 0, 0, -1, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(count(log, "queue plan: 4 messages wait for it, further messages are refused"), 1u) << log;
+    EXPECT_FALSE(contains(log, "geheim")) << log;
+    EXPECT_EQ(office.numOutMessages(), 4u);
+
+    // Another receiver's message goes at once.
+    EXPECT_EQ(office.send(new CManagerMessage(address(PLAN), address(WEB), numbered(11).get())), 0);
+    std::unique_ptr<IMessage> received(web.receive());
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(subjectOf(received.get()), 11);
+
+    CInbox plan("plan");
+    log = capturedOutput([&] {
+        for (int turn = 0; turn < 4; ++turn) {
+            office.task();
+        }
+    });
+    EXPECT_EQ(count(log, "queue plan takes messages again, 6 were refused"), 1u) << log;
+    for (int expected = 1; expected <= 4; ++expected) {
+        received.reset(plan.receive());
+        ASSERT_NE(received, nullptr);
+        EXPECT_EQ(subjectOf(received.get()), expected);
+    }
+    EXPECT_EQ(office.numOutMessages(), 0u);
+
+    // A manager's own messages to "com" are bounded alike.
+    CInteroffice train(TRAIN, "train", false);
+    results.clear();
+    log = capturedOutput([&] {
+        for (int i = 1; i <= 6; ++i) {
+            results.push_back(train.send(address(TRAIN), address(PLAN), numbered(i).get()));
+        }
+    });
+    EXPECT_EQ(results, (std::vector<int>{0, 0, 0, 0, -1, -1}));
+    EXPECT_EQ(count(log, "queue com: 4 messages wait for it, further messages are refused"), 1u) << log;
 }
 
 TEST_F(PostboxTest, StandaloneInterofficeHasNoPostboxes)

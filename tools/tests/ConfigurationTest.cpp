@@ -1,13 +1,16 @@
 #include "tools/Configuration.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 
+#include "testsupport/CapturedOutput.h"
 #include "testsupport/TempFolder.h"
 #include "tools/CLogger.h"
 
 using namespace norvane::tools;
+using norvane::testsupport::capturedOutput;
 using norvane::testsupport::TempFolder;
 
 namespace {
@@ -71,6 +74,70 @@ TEST_F(ConfigurationTest, RestartCommandThatCannotRunIsLogged)
     std::string logged = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(logged.rfind("<3>", 0), 0u);
     EXPECT_NE(logged.find("restart command could not be run"), std::string::npos);
+}
+
+TEST_F(ConfigurationTest, PathThatIsNoSmallRegularFileKeepsTheDefaults)
+{
+    std::string fifo = folder.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* logged;
+    } cases[] = {
+        {folder.mkdir("folder.conf"), "is no regular file"},
+        // Without a writer a FIFO would hold a reader that waits for one.
+        {fifo, "is no regular file"},
+        {"/dev/zero", "is no regular file"},
+        {folder.write("big.conf", "websocket_port = 1\n" + std::string(70000, '#')), "is larger than 65536 bytes"},
+    };
+    for (const auto& c : cases) {
+        Configuration* config = Configuration::getInstance();
+        int result = 0;
+        std::string logged = capturedOutput([&] { result = config->load(c.path); });
+        EXPECT_EQ(result, -1) << c.path;
+        EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+        EXPECT_EQ(config->get(Configuration::KEY_WEBSOCKET_PORT), "8181");
+    }
+}
+
+TEST_F(ConfigurationTest, BadLinesAreLoggedByLineAndKeyNeverByValue)
+{
+    std::string path = folder.write("ruvo.conf", "db_password: geheim1==\n"
+                                                 "db_password geheim2=\n"
+                                                 "geheim3 geheim3\n"
+                                                 "websocket_port = geheim4\n"
+                                                 "websocket_max_frame = 1e6\n"
+                                                 "Geheim5==\n"
+                                                 "unknown_key = geheim6\n");
+    std::string logged = capturedOutput([&] { EXPECT_EQ(Configuration::getInstance()->load(path), 0); });
+    EXPECT_EQ(logged.find("geheim"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("Geheim"), std::string::npos) << logged;
+    for (const char* line : {":1: malformed line for key 'db_password', ignored",
+                             ":2: malformed line for key 'db_password', ignored", ":3: no '=' in line, ignored",
+                             ":4: bad value for key 'websocket_port', keeping the default '8181'",
+                             ":5: bad value for key 'websocket_max_frame', keeping the default '1000000'",
+                             ":6: malformed line, ignored", ":7: unknown key 'unknown_key', ignored"}) {
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    }
+    EXPECT_EQ(Configuration::getInstance()->get(Configuration::KEY_DB_PASSWORD), "");
+}
+
+TEST_F(ConfigurationTest, RepeatedKeyNamesTheLineWhoseValueIsKept)
+{
+    std::string path = folder.write("ruvo.conf", "websocket_port = 1\nwebsocket_port = 2\nwebsocket_port = x\n"
+                                                 "db_password = geheim-eins\ndb_password = geheim-zwei\n"
+                                                 "db_password = \n");
+    Configuration* config = Configuration::getInstance();
+    std::string logged = capturedOutput([&] { EXPECT_EQ(config->load(path), 0); });
+    EXPECT_EQ(config->get(Configuration::KEY_WEBSOCKET_PORT), "2");
+    EXPECT_EQ(config->get(Configuration::KEY_DB_PASSWORD), "");
+    for (const char* line : {":2: key 'websocket_port' repeats line 1, keeping the value of line 2 '2'",
+                             ":3: bad value for key 'websocket_port', keeping the value of line 2",
+                             ":5: key 'db_password' repeats line 4, keeping the value of line 5\n",
+                             ":6: key 'db_password' repeats line 5, keeping the value of line 6\n"}) {
+        EXPECT_NE(logged.find(line), std::string::npos) << line << "\n" << logged;
+    }
+    EXPECT_EQ(logged.find("geheim"), std::string::npos) << logged;
 }
 
 } // namespace

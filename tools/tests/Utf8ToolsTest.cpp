@@ -115,6 +115,14 @@ TEST_F(Utf8ToolsTest, WrongByteIsReportedWithItsContext)
     }
 }
 
+TEST_F(Utf8ToolsTest, LineEndsAroundTheWrongByteAreShownAsNumbers)
+{
+    // A browser's text must not start a line of its own in the journal.
+    std::vector<LogEntry> log = captureLog([&] { EXPECT_FALSE(check("a\nb\tc\r\xC0")); });
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].message, "wrong byte at:6 :a<10>b<9>c<13>---<192>---\n");
+}
+
 TEST_F(Utf8ToolsTest, NullTextIsRefusedWithAnError)
 {
     std::vector<LogEntry> log = captureLog([] { EXPECT_FALSE(Utf8Tools::is_utf8(nullptr)); });

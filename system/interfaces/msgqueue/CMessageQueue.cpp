@@ -30,7 +30,7 @@ const char* const MSGMAX_FILE = "/proc/sys/kernel/msgmax";
 
 CMessageQueue::CMessageQueue(const char* name)
     : CInterface(INTERFACE_TYPE_MSGQUEUE), id(-1), key(0), keyword__(nullptr), type__(INTERACE_SUBTYPE_UNKNOWN),
-      sendFailing__(false), lastSendError__(0)
+      sendFailing__(false), lastSendError__(0), receiveSkipped__(false)
 {
     keyword__ = strdup(name == nullptr ? "" : name);
     clearBuffer__(&rxBuf);
@@ -231,31 +231,41 @@ int CMessageQueue::refuse__(int cause, int length)
 
 int CMessageQueue::receive(char* buffer, int size)
 {
+    receiveSkipped__ = false;
     if (buffer == nullptr) {
         return -1;
     }
-    if (getStatus__() != 0) {
+    if (id == -1) {
         return -2;
     }
-    clearBuffer__(&rxBuf);
-    if (queue.msg_qnum == 0) {
-        return 0;
-    }
-    ssize_t received = msgrcv(id, &rxBuf, sizeof(rxBuf.message), 0, IPC_NOWAIT);
+    // Managers poll their queue all the time: an empty queue costs this one
+    // call and nothing else.
+    ssize_t received;
+    do {
+        received = msgrcv(id, &rxBuf, sizeof(rxBuf.message), 0, IPC_NOWAIT);
+    } while (received == -1 && errno == EINTR);
     if (received == -1) {
-        if (errno == E2BIG) {
+        int cause = errno;
+        if (cause == ENOMSG) {
+            return 0;
+        }
+        if (cause == E2BIG) {
             // A message that no writer of this system can send: take it out
             // of the queue, or it would block every later message.
             LOGGER("Error: Buffer too small", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
             msgrcv(id, &rxBuf, sizeof(rxBuf.message), 0, IPC_NOWAIT | MSG_NOERROR);
-            clearBuffer__(&rxBuf);
-        } else if (errno != ENOMSG) {
-            LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "MessageQueue %s: receiving failed: %s",
-                   keyword__, strerror(errno));
+            receiveSkipped__ = true;
+            return 0;
         }
+        if (cause == EIDRM || cause == EINVAL || cause == EACCES) {
+            return -2;
+        }
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "MessageQueue %s: receiving failed: %s", keyword__,
+               strerror(cause));
         return 0;
     }
     if (received == 0) {
+        receiveSkipped__ = true;
         return 0;
     }
     if (received < size) {
@@ -267,6 +277,11 @@ int CMessageQueue::receive(char* buffer, int size)
         CLogger::getInstance()->error("Error: Buffer too small", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
     }
     return 1;
+}
+
+bool CMessageQueue::lastReceiveSkipped() const
+{
+    return receiveSkipped__;
 }
 
 int CMessageQueue::broadcast(const char*, int)

@@ -54,6 +54,10 @@ public:
     // Why the last send was refused or failed: an errno value, EMSGSIZE for a
     // message longer than this queue or any queue message can hold; 0 before any failure.
     int lastSendError() const;
+    // Whether the last receive that found no message to hand over took one
+    // out of the queue all the same (an empty one, or one longer than any
+    // message of the system), so that more may wait behind it.
+    bool lastReceiveSkipped() const;
 
     // The key that a queue of this name has in the installation.
     static key_t keyFor(const char* name);
@@ -81,6 +85,7 @@ private:
     // The last send failed for another reason than a full queue and was reported.
     bool sendFailing__;
     int lastSendError__;
+    bool receiveSkipped__;
 };
 
 } // namespace interfaces

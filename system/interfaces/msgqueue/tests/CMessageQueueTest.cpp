@@ -123,6 +123,25 @@ TEST_F(CMessageQueueTest, MessageAtLeastAsLongAsTheBufferIsDropped)
     EXPECT_EQ(server.receive(buffer, sizeof(buffer)), 0);
 }
 
+TEST_F(CMessageQueueTest, EmptyMessageTakenIsToldFromNoMessage)
+{
+    CMessageQueue server("plan");
+    CMessageQueue client("plan");
+    ASSERT_EQ(server.open(INTERFACE_SUBTYPE_SERVER), 0);
+    ASSERT_EQ(client.open(INTERFACE_SUBTYPE_CLIENT), 0);
+    char buffer[16];
+    EXPECT_EQ(server.receive(buffer, sizeof(buffer)), 0);
+    EXPECT_FALSE(server.lastReceiveSkipped());
+
+    ASSERT_EQ(client.send("", 0), 0);
+    ASSERT_EQ(client.send("next", 4), 0);
+    EXPECT_EQ(server.receive(buffer, sizeof(buffer)), 0);
+    EXPECT_TRUE(server.lastReceiveSkipped());
+    ASSERT_EQ(server.receive(buffer, sizeof(buffer)), 1);
+    EXPECT_FALSE(server.lastReceiveSkipped());
+    EXPECT_STREQ(buffer, "next");
+}
+
 TEST_F(CMessageQueueTest, MessageLongerThanAnyOfTheSystemDoesNotBlockTheQueue)
 {
     if (!kernelCarries(12000)) {
