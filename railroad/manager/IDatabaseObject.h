@@ -2,7 +2,7 @@
 #define NORVANE_RAILROAD_MANAGER_IDATABASEOBJECT_H
 
 #include "db/CDataset.h"
-#include "railroad/manager/IManagerObject.h"
+#include "comm/IManagerObject.h"
 #include "railroad/manager/NewObjectStatement.h"
 
 namespace norvane {

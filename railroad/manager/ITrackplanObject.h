@@ -1,8 +1,8 @@
 #ifndef NORVANE_RAILROAD_MANAGER_ITRACKPLANOBJECT_H
 #define NORVANE_RAILROAD_MANAGER_ITRACKPLANOBJECT_H
 
-#include "railroad/manager/IManagerObject.h"
-#include "railroad/railroadobjects/IViewObject.h"
+#include "comm/IManagerObject.h"
+#include "template/viewobject/IViewObject.h"
 #include "railroad/targets.h"
 
 namespace norvane {

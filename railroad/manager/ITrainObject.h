@@ -1,7 +1,7 @@
 #ifndef NORVANE_RAILROAD_MANAGER_ITRAINOBJECT_H
 #define NORVANE_RAILROAD_MANAGER_ITRAINOBJECT_H
 
-#include "railroad/manager/IManagerObject.h"
+#include "comm/IManagerObject.h"
 
 namespace norvane {
 namespace railroadcontrol {

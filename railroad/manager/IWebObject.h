@@ -3,7 +3,7 @@
 
 #include "parameter/IPar.h"
 #include "parameter/ViewType.h"
-#include "railroad/manager/IManagerObject.h"
+#include "comm/IManagerObject.h"
 
 namespace norvane {
 namespace railroadcontrol {

@@ -22,6 +22,7 @@ const char* const PROCEDURE_NAMES[] = {
     "newTrain",
     "newPlug",
     "newCalibration",
+    "newWaggon",
 };
 
 } // namespace

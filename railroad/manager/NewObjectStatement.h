@@ -27,7 +27,8 @@ public:
         PROCEDURE_NEW_LOCOMOTIVE,
         PROCEDURE_NEW_TRAIN,
         PROCEDURE_NEW_PLUG,
-        PROCEDURE_NEW_CALIBRATION
+        PROCEDURE_NEW_CALIBRATION,
+        PROCEDURE_NEW_WAGGON
     };
 
     // No call: an object kind without a creating procedure.

@@ -1,9 +1,9 @@
 #ifndef NORVANE_RAILROAD_RAILROADOBJECTS_CCOMMONOBJECT_H
 #define NORVANE_RAILROAD_RAILROADOBJECTS_CCOMMONOBJECT_H
 
+#include "hardware/base/IBaseObject.h"
 #include "parameter/CContainer.h"
 #include "parameter/Parameterisable.h"
-#include "railroad/manager/IBaseObject.h"
 #include "railroad/manager/IDatabaseObject.h"
 #include "railroad/manager/ITrackplanObject.h"
 #include "railroad/manager/ITrainObject.h"

@@ -2,7 +2,11 @@
 
 #include <memory>
 
+#include "comm/IManagerObject.h"
+#include "hardware/base/IBaseObject.h"
+#include "railroad/railroadobjects/views/PlugView.h"
 #include "railroad/tests/TestViews.h"
+#include "template/viewobject/IViewObject.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::railroadcontrol::testviews;
@@ -37,6 +41,20 @@ TEST(FacetsTest, OneObjectThroughAllFacets)
     EXPECT_EQ(plan->createViewObjectModel(), 0);
     EXPECT_TRUE(plan->hasViewObjectModel());
     EXPECT_EQ(lamp->deleteViewObjectModel(), 0);
+}
+
+TEST(FacetsTest, AnObjectBuiltInTheRailroadLibraryCastsThroughTheOtherLibrariesInterfaces)
+{
+    // The plug view is built by the railroad library's code; its facets are
+    // declared by the messaging, hardware and template libraries.
+    std::unique_ptr<IManagerObject> owner(new trackplan::PlugView());
+    IBaseObject* base = dynamic_cast<IBaseObject*>(owner.get());
+    ASSERT_NE(base, nullptr);
+    IViewObject* holder = dynamic_cast<IViewObject*>(base);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(dynamic_cast<IManagerObject*>(holder), owner.get());
+    EXPECT_EQ(dynamic_cast<trackplan::PlugView*>(holder), dynamic_cast<trackplan::PlugView*>(owner.get()));
+    EXPECT_EQ(base->type()->getP("value")->asInt(), OBJECT_TYPE_PLUG);
 }
 
 TEST(FacetsTest, PendingActionsAreCopiesTakenOldestFirst)

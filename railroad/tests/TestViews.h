@@ -2,7 +2,7 @@
 #define NORVANE_RAILROAD_TESTS_TESTVIEWS_H
 
 #include "railroad/railroadobjects/ConDigiExtension.h"
-#include "railroad/railroadobjects/ViewObject.h"
+#include "template/viewobject/ViewObject.h"
 
 namespace norvane {
 namespace railroadcontrol {

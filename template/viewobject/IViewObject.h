@@ -1,5 +1,5 @@
-#ifndef NORVANE_RAILROAD_RAILROADOBJECTS_IVIEWOBJECT_H
-#define NORVANE_RAILROAD_RAILROADOBJECTS_IVIEWOBJECT_H
+#ifndef NORVANE_TEMPLATE_VIEWOBJECT_IVIEWOBJECT_H
+#define NORVANE_TEMPLATE_VIEWOBJECT_IVIEWOBJECT_H
 
 // Lets the plan manager create and refresh the model object (turnout,
 // signal, block ...) behind a railroad object without knowing its type.

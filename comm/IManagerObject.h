@@ -1,15 +1,15 @@
-#ifndef NORVANE_RAILROAD_MANAGER_IMANAGEROBJECT_H
-#define NORVANE_RAILROAD_MANAGER_IMANAGEROBJECT_H
+#ifndef NORVANE_COMM_IMANAGEROBJECT_H
+#define NORVANE_COMM_IMANAGEROBJECT_H
 
 #include <json/json.h>
 
 #include "comm/IRuvoizable.h"
+#include "comm/Notifying.h"
 #include "parameter/IContainer.h"
 #include "parameter/IIdentifiable.h"
 #include "parameter/INamed.h"
 #include "parameter/IParameterisable.h"
 #include "parameter/ITyped.h"
-#include "railroad/manager/Notifying.h"
 
 namespace norvane {
 namespace railroadcontrol {

@@ -1,7 +1,7 @@
-#ifndef NORVANE_RAILROAD_MANAGER_IBASEOBJECT_H
-#define NORVANE_RAILROAD_MANAGER_IBASEOBJECT_H
+#ifndef NORVANE_HARDWARE_BASE_IBASEOBJECT_H
+#define NORVANE_HARDWARE_BASE_IBASEOBJECT_H
 
-#include "railroad/manager/IManagerObject.h"
+#include "comm/IManagerObject.h"
 
 namespace norvane {
 namespace railroadcontrol {

@@ -1,7 +1,7 @@
-#ifndef NORVANE_RAILROAD_RAILROADOBJECTS_VIEWOBJECT_H
-#define NORVANE_RAILROAD_RAILROADOBJECTS_VIEWOBJECT_H
+#ifndef NORVANE_TEMPLATE_VIEWOBJECT_VIEWOBJECT_H
+#define NORVANE_TEMPLATE_VIEWOBJECT_VIEWOBJECT_H
 
-#include "railroad/railroadobjects/IViewObject.h"
+#include "template/viewobject/IViewObject.h"
 #include "template/observer/IObserver.h"
 
 namespace norvane {

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "comm/TRuvoObjectStorage.h"
+#include "comm/commands/CCommand.h"
+#include "railroad/railroadobjects/TRailroadObjectFactory.h"
+#include "railroad/tests/LocalCatalogues.h"
+#include "testsupport/CapturedOutput.h"
+#include "testsupport/ParsedJson.h"
+
+using namespace norvane::railroadcontrol;
+using norvane::TRailroadObjectFactory;
+using norvane::parameter::CONTAINER_TYPE_ALL;
+using norvane::parameter::CONTAINER_TYPE_CATALOGUE;
+using norvane::parameter::CONTAINER_TYPE_NDEF;
+using norvane::parameter::CONTAINER_TYPE_SINGLE;
+using norvane::parameter::container_type_t;
+using norvane::railroadcontrol::testviews::LocalCatalogues;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::contains;
+using norvane::testsupport::parsedJson;
+
+namespace {
+
+typedef TRuvoObjectStorage<IWebObject*> Storage;
+
+class ObjectStorageTest : public ::testing::Test {
+protected:
+    ObjectStorageTest() : store(TRailroadObjectFactory<IWebObject*>::getInstance(), &catalogues) {}
+
+    ~ObjectStorageTest() override
+    {
+        for (IWebObject* object : store.objects->elements) {
+            delete object;
+        }
+    }
+
+    Storage::change_container_t apply(command_type_t type, int subject, container_type_t selector,
+                                      const std::string& content)
+    {
+        CCommand command(type, static_cast<command_subject_t>(subject), selector);
+        *command.content() = parsedJson(content);
+        return store.updateModel(&command);
+    }
+
+    // A stored object's value of a parameter: current and requested.
+    std::string value(IWebObject* object, const char* name)
+    {
+        norvane::parameter::IProp* property = object->getPar(name)->getP("value");
+        return std::string(property->asChar()) + "/" + property->ReqAsChar();
+    }
+
+    std::deque<std::string> contents(std::deque<ICommand*> commands, int subject, container_type_t selector)
+    {
+        std::deque<std::string> texts;
+        for (ICommand* command : commands) {
+            EXPECT_EQ(command->type(), CMD_TYPE_SET);
+            EXPECT_EQ(command->subject(), subject);
+            EXPECT_EQ(command->selector(), selector);
+            texts.push_back(Json::FastWriter().write(*command->content()));
+            delete command;
+        }
+        return texts;
+    }
+
+    LocalCatalogues<IWebObject*> catalogues;
+    Storage store;
+};
+
+} // namespace
+
+TEST_F(ObjectStorageTest, CommandsCreateUpdateAndRemoveObjectsOfOneIdAndType)
+{
+    struct Step {
+        const char* what;
+        command_type_t type;
+        int subject;
+        const char* content;
+        size_t created;
+        size_t updated;
+        long stored;
+        // The turnout's "name" afterwards, current/requested; empty when it is gone.
+        const char* turnoutName;
+        // Accept and deploy the turnout's requests afterwards, as a manager does.
+        bool settle;
+    } steps[] = {
+        {"set creates", CMD_TYPE_SET, 1, R"({"id": 12, "parameter": {"name": {"value": "W1"}}})", 1, 0, 1, "W1/W1",
+         false},
+        {"set updates", CMD_TYPE_SET, 1, R"({"id": 12, "parameter": {"name": {"value": "W2"}}})", 0, 1, 1, "W1/W2",
+         true},
+        {"other type, same id", CMD_TYPE_SET, 3, R"({"id": 12, "parameter": {"name": {"value": "S1"}}})", 1, 0, 2,
+         "W2/W2", false},
+        {"same values", CMD_TYPE_SET, 1, R"({"id": 12, "parameter": {"name": {"value": "W2"}}})", 0, 0, 2, "W2/W2",
+         false},
+        {"new updates", CMD_TYPE_NEW, 1, R"({"id": 12, "parameter": {"name": {"value": "W3"}}})", 0, 1, 2, "W2/W3",
+         true},
+        {"unknown type", CMD_TYPE_SET, 99, R"({"id": 5})", 0, 0, 2, "W3/W3", false},
+        {"other commands", CMD_TYPE_GET, 1, R"({"id": 12})", 0, 0, 2, "W3/W3", false},
+        {"new creates", CMD_TYPE_NEW, 4, R"({"id": 7})", 1, 0, 3, "W3/W3", false},
+        {"remove", CMD_TYPE_REMOVE, 1, R"({"id": 12})", 0, 0, 2, "", false},
+        {"remove again", CMD_TYPE_REMOVE, 1, R"({"id": 12})", 0, 0, 2, "", false},
+        {"no id is id 0", CMD_TYPE_SET, 9, R"(["not", "an", "object"])", 1, 0, 3, "", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        Storage::change_container_t changes;
+        std::string log = capturedOutput([&] { changes = apply(step.type, step.subject, CONTAINER_TYPE_SINGLE, step.content); });
+        EXPECT_EQ(changes[Storage::CHANGE_CONTAINER_TYPE_NEW].size(), step.created);
+        EXPECT_EQ(changes[Storage::CHANGE_CONTAINER_TYPE_UPDATE].size(), step.updated);
+        EXPECT_EQ(store.objects->size(), step.stored);
+        EXPECT_EQ(contains(log, "Error Creating Object"), step.subject == 99) << log;
+        for (auto& change : changes) {
+            for (IWebObject* object : change.second) {
+                EXPECT_EQ(object->type()->getP("value")->asInt(), step.subject);
+            }
+        }
+        IWebObject* turnout = store.objects->findObject(12, OBJECT_TYPE_TURNOUT);
+        if (std::string(step.turnoutName).empty()) {
+            EXPECT_EQ(turnout, nullptr);
+            continue;
+        }
+        ASSERT_NE(turnout, nullptr);
+        EXPECT_EQ(value(turnout, "name"), step.turnoutName);
+        if (!changes[Storage::CHANGE_CONTAINER_TYPE_NEW].empty()) {
+            EXPECT_FALSE(changes[Storage::CHANGE_CONTAINER_TYPE_NEW].front()->undeployed());
+        }
+        if (step.settle) {
+            turnout->acceptChange();
+            turnout->deployChange();
+        }
+    }
+    IWebObject* signal = store.objects->findObject(12, OBJECT_TYPE_SIGNAL);
+    ASSERT_NE(signal, nullptr);
+    EXPECT_EQ(value(signal, "name"), "S1/S1");
+    EXPECT_NE(store.objects->findObject(0, 9), nullptr);
+}
+
+TEST_F(ObjectStorageTest, GetIsAnsweredWithOneSetPerObjectOfTheTypeInStoreOrder)
+{
+    const int order[][2] = {{OBJECT_TYPE_LOCOMOTIVE, 3}, {OBJECT_TYPE_TRAIN, 1}, {OBJECT_TYPE_BLOCK, 4},
+                            {OBJECT_TYPE_LOCOMOTIVE, 1}, {OBJECT_TYPE_TRAIN, 2}};
+    for (const int* object : order) {
+        apply(CMD_TYPE_SET, object[0], CONTAINER_TYPE_SINGLE, "{\"id\": " + std::to_string(object[1]) + "}");
+    }
+    std::deque<std::string> all = contents(store.buildCommands(OBJECT_TYPE_LOCOMOTIVE, CONTAINER_TYPE_ALL), 2,
+                                           CONTAINER_TYPE_SINGLE);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(parsedJson(all[0])["id"], 3);
+    EXPECT_EQ(parsedJson(all[1])["id"], 1);
+    EXPECT_EQ(parsedJson(all[0])["type"], OBJECT_TYPE_LOCOMOTIVE);
+    EXPECT_EQ(contents(store.buildCommands(OBJECT_TYPE_LOCOMOTIVE, CONTAINER_TYPE_SINGLE), 2, CONTAINER_TYPE_SINGLE),
+              all);
+    EXPECT_TRUE(store.buildCommands(OBJECT_TYPE_LOCOMOTIVE, CONTAINER_TYPE_NDEF).empty());
+    EXPECT_TRUE(store.buildCommands(OBJECT_TYPE_LOCOMOTIVE, CONTAINER_TYPE_CATALOGUE).empty());
+
+    std::unique_ptr<TRuvoObjectContainer<IWebObject*>> trains(store.objects->get(OBJECT_TYPE_TRAIN, CONTAINER_TYPE_ALL));
+    ASSERT_EQ(trains->size(), 2);
+    EXPECT_EQ(trains->elements[0], store.objects->findObject(1, OBJECT_TYPE_TRAIN));
+    EXPECT_EQ(trains->elements[1], store.objects->findObject(2, OBJECT_TYPE_TRAIN));
+    EXPECT_EQ(trains->findObject(2, OBJECT_TYPE_TRAIN), trains->elements[1]);
+    EXPECT_TRUE(trains->namedElements.empty());
+    Json::Value array;
+    EXPECT_EQ(trains->ruvoize(array, RUVOIZE_FULL), 0);
+    ASSERT_EQ(array.size(), 2u);
+    EXPECT_EQ(array[1]["id"], 2);
+    Json::Value untouched;
+    trains->ruvoize(untouched, static_cast<ruvoize_type_t>(2));
+    EXPECT_TRUE(untouched.isNull());
+    trains.reset();
+    EXPECT_EQ(store.objects->size(), 5);
+}
+
+TEST_F(ObjectStorageTest, CataloguesAreFoundByIdFetchedFromTheFactoryAndNeverRemoved)
+{
+    const char* content = R"({"id": 1, "elements": [{"type": 2, "values": [2, 3]}]})";
+    Storage::change_container_t changes = apply(CMD_TYPE_SET, CATALOGUE_TYPE_TURNOUTTYPES, CONTAINER_TYPE_CATALOGUE, content);
+    ASSERT_EQ(changes[Storage::CHANGE_CONTAINER_TYPE_NEW].size(), 1u);
+    EXPECT_EQ(changes[Storage::CHANGE_CONTAINER_TYPE_NEW].front(), &catalogues.turnouts);
+    EXPECT_EQ(store.catalogues->size(), 1);
+    EXPECT_EQ(store.objects->size(), 0);
+
+    apply(CMD_TYPE_SET, CATALOGUE_TYPE_TURNOUTTYPES, CONTAINER_TYPE_CATALOGUE,
+          R"({"id": 1, "elements": [{"type": 2, "values": [2]}, {"type": 3, "values": [1]}]})");
+    EXPECT_EQ(store.catalogues->size(), 1);
+    EXPECT_EQ(catalogues.turnouts.size(), 2u);
+
+    std::deque<std::string> sets =
+        contents(store.buildCommands(CATALOGUE_TYPE_TURNOUTTYPES, CONTAINER_TYPE_CATALOGUE), 1, CONTAINER_TYPE_CATALOGUE);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(parsedJson(sets[0]),
+              parsedJson(R"({"id": 1, "elements": [{"type": 2, "values": [2]}, {"type": 3, "values": [1]}]})"));
+    EXPECT_TRUE(store.buildCommands(CATALOGUE_TYPE_SIGNALTYPES, CONTAINER_TYPE_CATALOGUE).empty());
+
+    // The catalogue is the factory's: a removal leaves it in place.
+    apply(CMD_TYPE_REMOVE, CATALOGUE_TYPE_TURNOUTTYPES, CONTAINER_TYPE_CATALOGUE, R"({"id": 1})");
+    EXPECT_EQ(store.catalogues->findObject(1, CATALOGUE_TYPE_TURNOUTTYPES), &catalogues.turnouts);
+}
+
+TEST_F(ObjectStorageTest, TheIdIndexFollowsObjectsThatChangeOrShareTheirId)
+{
+    apply(CMD_TYPE_SET, OBJECT_TYPE_LAYER, CONTAINER_TYPE_SINGLE, R"({"id": 5, "parameter": {"name": {"value": "first"}}})");
+    IWebObject* first = store.objects->findObject(5, OBJECT_TYPE_LAYER);
+    ASSERT_NE(first, nullptr);
+
+    // A manager changes the id of an object it holds.
+    first->id()->getP("value")->set(30);
+    EXPECT_EQ(store.objects->findObject(5, OBJECT_TYPE_LAYER), nullptr);
+    EXPECT_EQ(store.objects->findObject(30, OBJECT_TYPE_LAYER), first);
+
+    // Two objects of one id and type: the first in store order is found, and
+    // the second once the first is gone.
+    std::unique_ptr<IWebObject> extra(TRailroadObjectFactory<IWebObject*>::getInstance()->getObject(OBJECT_TYPE_LAYER));
+    extra->id()->getP("value")->set(30);
+    store.objects->add(extra.get());
+    EXPECT_EQ(store.objects->findObject(30, OBJECT_TYPE_LAYER), first);
+    apply(CMD_TYPE_REMOVE, OBJECT_TYPE_LAYER, CONTAINER_TYPE_SINGLE, R"({"id": 30})");
+    EXPECT_EQ(store.objects->findObject(30, OBJECT_TYPE_LAYER), extra.get());
+    store.objects->remove(extra.get());
+    EXPECT_EQ(store.objects->findObject(30, OBJECT_TYPE_LAYER), nullptr);
+    EXPECT_EQ(store.objects->size(), 0);
+}
