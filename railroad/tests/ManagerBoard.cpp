@@ -1,0 +1,39 @@
+#include "railroad/tests/ManagerBoard.h"
+
+#include "hardware/brain/tests/BrainRig.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/TestManagers.h"
+
+namespace norvane {
+namespace railroadcontrol {
+namespace testmanagers {
+
+struct ManagerBoard::Parts {
+    explicit Parts(const std::string& extraConfig)
+        : keys(), rig("{\"bases\": []}", "msgqueue_key_source = " + keys.path + "/\n" + extraConfig)
+    {
+        rig.folder.write("serial.ser", testsupport::BOARD);
+        rig.build();
+    }
+
+    testsupport::TempFolder keys;
+    hardware::testing::BrainRig rig;
+};
+
+ManagerBoard::ManagerBoard(const std::string& extraConfig) : parts__(new Parts(extraConfig)) {}
+
+ManagerBoard::~ManagerBoard() {}
+
+hardware::Brain* ManagerBoard::brain()
+{
+    return parts__->rig.brain;
+}
+
+const std::string& ManagerBoard::folder() const
+{
+    return parts__->keys.path;
+}
+
+} // namespace testmanagers
+} // namespace railroadcontrol
+} // namespace norvane

@@ -1,0 +1,36 @@
+#ifndef NORVANE_RAILROAD_TESTS_MANAGERBOARD_H
+#define NORVANE_RAILROAD_TESTS_MANAGERBOARD_H
+
+#include <memory>
+#include <string>
+
+namespace norvane {
+namespace hardware {
+class Brain;
+} // namespace hardware
+
+namespace railroadcontrol {
+namespace testmanagers {
+
+// The board object of the manager tests: a simulated board of the test's
+// own with the serial testsupport::BOARD and queue keys of the test's own.
+class ManagerBoard {
+public:
+    // `extraConfig`: further configuration lines.
+    explicit ManagerBoard(const std::string& extraConfig = "");
+    ~ManagerBoard();
+
+    hardware::Brain* brain();
+    // A folder of the test's own.
+    const std::string& folder() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts__;
+};
+
+} // namespace testmanagers
+} // namespace railroadcontrol
+} // namespace norvane
+
+#endif
