@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,37 +12,109 @@
 namespace norvane {
 namespace bench {
 
-// Prints the usual table and keeps each run's time per iteration by name,
-// for the ratios a benchmark prints after it.
+// Prints the usual table and keeps the time per iteration of every
+// repetition of every run by name, for the ratios a benchmark prints after
+// it.
+//
+// A shared machine's load comes and goes, so a benchmark that uses this
+// reporter runs each of its benchmarks several times (repetitions) in one
+// shuffled order: the plain way's repetitions run between the product's. A
+// time is the median of its repetitions; a ratio is the quotient of two such
+// medians.
 class RunTimesReporter : public benchmark::ConsoleReporter {
 public:
+    // Wall-clock time, or the time the process spent on a processor: work
+    // that waits for nothing else is timed by the latter, which other
+    // processes on a busy machine disturb less.
+    enum time_kind_t { TIME_REAL, TIME_CPU };
+
+    explicit RunTimesReporter(time_kind_t clock = TIME_REAL) : clock__(clock) {}
+
+    // Repetitions of each benchmark and the least time of one, unless the
+    // command line gives others.
+    static const int REPETITIONS = 7;
+
+    // Initializes the library with the repetitions, their interleaving and
+    // a shorter least time per repetition in front of the caller's arguments,
+    // which win. False when an argument is not understood.
+    static bool initialize(int argc, char** argv)
+    {
+        static std::string repetitions = "--benchmark_repetitions=" + std::to_string(REPETITIONS);
+        static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+        static char minTime[] = "--benchmark_min_time=0.2";
+        std::vector<char*> arguments;
+        arguments.push_back(argv[0]);
+        arguments.push_back(&repetitions[0]);
+        arguments.push_back(interleaving);
+        arguments.push_back(minTime);
+        for (int i = 1; i < argc; ++i) {
+            arguments.push_back(argv[i]);
+        }
+        int count = static_cast<int>(arguments.size());
+        arguments.push_back(nullptr);
+        benchmark::Initialize(&count, arguments.data());
+        return !benchmark::ReportUnrecognizedArguments(count, arguments.data());
+    }
+
+    // One line per ratio, which scripts/run-bench gathers into its table:
+    // "RATIO", the benchmark, what it compares and the ratio, tab-separated.
+    static void printRatio(const std::string& benchmark, const std::string& compares, double ratio)
+    {
+        std::printf("RATIO\t%s\t%s\t%.2f\n", benchmark.c_str(), compares.c_str(), ratio);
+        std::fflush(stdout);
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times__[run.benchmark_name()] = run.GetAdjustedRealTime();
+                times__[run.benchmark_name()].push_back(clock__ == TIME_CPU ? run.GetAdjustedCPUTime()
+                                                                             : run.GetAdjustedRealTime());
             }
         }
     }
 
-    // The time of run `over` divided by that of run `under`; false when
-    // either did not run or `under` took no time.
+    // The median time of run `over` divided by that of run `under`; false
+    // when either did not run or `under` took no time.
     bool ratio(const std::string& over, const std::string& under, double* result) const
     {
-        std::map<std::string, double>::const_iterator o = times__.find(over);
-        std::map<std::string, double>::const_iterator u = times__.find(under);
-        if (o == times__.end() || u == times__.end() || u->second <= 0.0) {
+        double o = 0.0;
+        double u = 0.0;
+        if (!median(over, &o) || !median(under, &u) || u <= 0.0) {
             return false;
         }
-        *result = o->second / u->second;
+        *result = o / u;
         return true;
     }
 
-    const std::map<std::string, double>& times() const { return times__; }
+    // The median time per iteration of a run's repetitions.
+    bool median(const std::string& name, double* result) const
+    {
+        std::map<std::string, std::vector<double>>::const_iterator found = times__.find(name);
+        if (found == times__.end() || found->second.empty()) {
+            return false;
+        }
+        std::vector<double> sorted = found->second;
+        std::sort(sorted.begin(), sorted.end());
+        size_t middle = sorted.size() / 2;
+        *result = sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2.0;
+        return true;
+    }
+
+    // The names of the runs that took place.
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> all;
+        for (const std::map<std::string, std::vector<double>>::value_type& entry : times__) {
+            all.push_back(entry.first);
+        }
+        return all;
+    }
 
 private:
-    std::map<std::string, double> times__;
+    time_kind_t clock__;
+    std::map<std::string, std::vector<double>> times__;
 };
 
 } // namespace bench

@@ -4,13 +4,14 @@
 #include <mysql.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
 
-#include "parameter/PropertyFactory.h"
+#include "parameter/TProp.h"
 #include "tools/CLogger.h"
 #include "tools/Configuration.h"
 
@@ -19,7 +20,7 @@ namespace database {
 
 using parameter::IProp;
 using parameter::norvane_prop_t;
-using parameter::PropertyFactory;
+using parameter::TProp;
 using tools::CLogger;
 using tools::Configuration;
 using tools::LOG_LEVEL_BASIC;
@@ -101,30 +102,52 @@ void bindTexts(std::vector<MYSQL_BIND>& bindings, std::vector<unsigned long>& le
     }
 }
 
-bool isIntegerText(const std::string& text, long long& value)
+// Reads a column's whole text with `parse` (a strto* reader); false when the
+// text is empty or `parse` does not take all of it. Column values are not
+// always closed by a NUL, so the text is read from a copy that is.
+template <typename N, typename F>
+bool wholeText(const char* data, unsigned long length, N& value, F parse)
 {
-    if (text.empty()) {
+    if (length == 0) {
         return false;
     }
+    std::string text(data, length);
     char* end = nullptr;
-    errno = 0;
-    value = std::strtoll(text.c_str(), &end, 10);
-    return errno == 0 && end != nullptr && *end == '\0';
+    value = parse(text.c_str(), &end);
+    return end == text.c_str() + length;
 }
 
-bool isDoubleText(const std::string& text)
+// The server writes numbers in the plain form that from_chars reads, which
+// is much quicker than strtoll and strtod and gives the same value; any
+// other text (blanks, a plus sign, overflow) is read as strtoll and strtod
+// read it. An integer out of the range of long long is refused.
+bool integerOf(const char* data, unsigned long length, long long& value)
 {
-    if (text.empty()) {
-        return false;
+    std::from_chars_result read = std::from_chars(data, data + length, value);
+    if (read.ec == std::errc() && read.ptr == data + length) {
+        return true;
     }
-    char* end = nullptr;
-    std::strtod(text.c_str(), &end);
-    return end != nullptr && *end == '\0';
+    errno = 0;
+    bool whole =
+        wholeText(data, length, value, [](const char* text, char** end) { return std::strtoll(text, end, 10); });
+    return whole && errno == 0;
+}
+
+bool doubleOf(const char* data, unsigned long length, double& value)
+{
+    std::from_chars_result read = std::from_chars(data, data + length, value);
+    if (read.ec == std::errc() && read.ptr == data + length) {
+        return true;
+    }
+    return wholeText(data, length, value, [](const char* text, char** end) { return std::strtod(text, end); });
 }
 
 } // namespace
 
-CDatabase::CDatabase() : result(nullptr), database_(nullptr), sql_result__(nullptr), connected__(false) {}
+CDatabase::CDatabase()
+    : result(nullptr), database_(nullptr), sql_result__(nullptr), connected__(false), columns__(), columnTypes__()
+{
+}
 
 CDatabase::~CDatabase()
 {
@@ -184,14 +207,23 @@ int CDatabase::close()
         mysql_close(database_);
         database_ = nullptr;
     }
+    connected__ = false;
     return 0;
 }
 
 void CDatabase::fail__(const std::string& text)
 {
     CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Query not successful");
-    std::cout << text << std::endl;
+    logError__(text);
     throw text;
+}
+
+void CDatabase::logError__(const std::string& text)
+{
+    // One log line: the error texts end in a line feed.
+    size_t end = text.find_last_not_of('\n');
+    CLogger::getInstance()->error(text.substr(0, end == std::string::npos ? 0 : end + 1), LOG_LEVEL_BASIC, __FILE__,
+                                  __LINE__, __FUNCTION__);
 }
 
 void CDatabase::requireConnection__()
@@ -317,8 +349,15 @@ int CDatabase::getResult(const std::string& statement)
     execute__(statement.c_str());
     int found = -1;
     if (storeResult() == 0) {
+        describeColumns__(mysql_fetch_fields(sql_result__), mysql_num_fields(sql_result__));
         while (MYSQL_ROW row = mysql_fetch_row(sql_result__)) {
             result->add(buildSet_(row));
+        }
+        if (mysql_errno(database_) != 0) {
+            // The rows stopped coming part way: no half result.
+            result->clear();
+            freeResult();
+            fail__(printError());
         }
         found = 0;
     } else if (mysql_errno(database_) != 0) {
@@ -356,9 +395,9 @@ int CDatabase::getResult(CDbQSelect select)
     }
     StatementGuard closing(prepared);
     bindTextsAndExecute__(prepared, values, STEP_SELECT_BIND_PARAMETERS, STEP_SELECT_EXECUTE);
-    ResultGuard columns;
-    columns.metadata = mysql_stmt_result_metadata(prepared);
-    if (columns.metadata == nullptr) {
+    ResultGuard held;
+    held.metadata = mysql_stmt_result_metadata(prepared);
+    if (held.metadata == nullptr) {
         if (mysql_stmt_errno(prepared) != 0) {
             printStmtErrorAndThrow__(prepared, STEP_SELECT_METADATA);
         }
@@ -369,10 +408,10 @@ int CDatabase::getResult(CDbQSelect select)
     }
 
     // Every column is read as text, so the rows come out as for a plain statement.
-    unsigned int count = mysql_num_fields(columns.metadata);
-    MYSQL_FIELD* fields = mysql_fetch_fields(columns.metadata);
-    columns.bindings = allocateBindings_(count);
-    if (columns.bindings == nullptr) {
+    unsigned int count = mysql_num_fields(held.metadata);
+    describeColumns__(mysql_fetch_fields(held.metadata), count);
+    held.bindings = allocateBindings_(count);
+    if (held.bindings == nullptr) {
         outOfBindings__();
     }
     std::vector<std::string> buffers(count);
@@ -381,7 +420,7 @@ int CDatabase::getResult(CDbQSelect select)
     std::vector<my_bool> truncated(count);
     for (unsigned int i = 0; i < count; ++i) {
         buffers[i].resize(FIRST_COLUMN_BUFFER);
-        MYSQL_BIND& binding = columns.bindings[i];
+        MYSQL_BIND& binding = held.bindings[i];
         binding.buffer_type = MYSQL_TYPE_STRING;
         binding.buffer = &buffers[i][0];
         binding.buffer_length = buffers[i].size();
@@ -389,7 +428,7 @@ int CDatabase::getResult(CDbQSelect select)
         binding.is_null = &nulls[i];
         binding.error = &truncated[i];
     }
-    if (mysql_stmt_bind_result(prepared, columns.bindings) != 0) {
+    if (mysql_stmt_bind_result(prepared, held.bindings) != 0) {
         printStmtErrorAndThrow__(prepared, STEP_SELECT_BIND_RESULTS);
     }
     while (true) {
@@ -405,7 +444,7 @@ int CDatabase::getResult(CDbQSelect select)
             for (unsigned int i = 0; i < count; ++i) {
                 if (!nulls[i] && valueLengths[i] > buffers[i].size()) {
                     buffers[i].resize(valueLengths[i]);
-                    MYSQL_BIND& binding = columns.bindings[i];
+                    MYSQL_BIND& binding = held.bindings[i];
                     binding.buffer = &buffers[i][0];
                     binding.buffer_length = buffers[i].size();
                     if (mysql_stmt_fetch_column(prepared, &binding, i, 0) != 0) {
@@ -415,12 +454,14 @@ int CDatabase::getResult(CDbQSelect select)
                 }
             }
         }
-        CDataset* row = new CDataset();
+        CDataset* row = new CDataset(columns__);
         for (unsigned int i = 0; i < count; ++i) {
-            addColumn__(row, fields[i], buffers[i].data(), valueLengths[i], nulls[i] != 0);
+            if (!nulls[i]) {
+                setColumn__(row, i, buffers[i].data(), valueLengths[i]);
+            }
         }
         result->add(row);
-        if (grown && mysql_stmt_bind_result(prepared, columns.bindings) != 0) {
+        if (grown && mysql_stmt_bind_result(prepared, held.bindings) != 0) {
             printStmtErrorAndThrow__(prepared, STEP_SELECT_BIND_RESULTS);
         }
     }
@@ -539,7 +580,10 @@ int CDatabase::storeResult()
     if (database_ == nullptr) {
         return -1;
     }
-    sql_result__ = mysql_store_result(database_);
+    columns__.reset();
+    // The rows are read as they arrive, so making the datasets overlaps with
+    // the server's sending; every row is read before the next statement.
+    sql_result__ = mysql_use_result(database_);
     return sql_result__ == nullptr ? -1 : 0;
 }
 
@@ -549,6 +593,7 @@ void CDatabase::freeResult()
         mysql_free_result(sql_result__);
         sql_result__ = nullptr;
     }
+    columns__.reset();
 }
 
 CDataset* CDatabase::buildSet_(char** row)
@@ -556,60 +601,73 @@ CDataset* CDatabase::buildSet_(char** row)
     if (sql_result__ == nullptr) {
         return nullptr;
     }
-    CDataset* dataset = new CDataset();
-    unsigned int count = mysql_num_fields(sql_result__);
-    MYSQL_FIELD* fields = mysql_fetch_fields(sql_result__);
+    if (!columns__) {
+        describeColumns__(mysql_fetch_fields(sql_result__), mysql_num_fields(sql_result__));
+    }
+    CDataset* dataset = new CDataset(columns__);
     unsigned long* lengths = mysql_fetch_lengths(sql_result__);
-    for (unsigned int i = 0; i < count; ++i) {
-        addColumn__(dataset, fields[i], row[i], lengths != nullptr ? lengths[i] : 0, row[i] == nullptr);
+    for (long i = 0; i < columns__->size(); ++i) {
+        if (row[i] != nullptr) {
+            setColumn__(dataset, i, row[i], lengths != nullptr ? lengths[i] : std::strlen(row[i]));
+        }
     }
     return dataset;
 }
 
-void CDatabase::addColumn__(CDataset* row, const MYSQL_FIELD& field, const char* data, unsigned long length,
-                            bool isNull)
+void CDatabase::describeColumns__(const MYSQL_FIELD* fields, unsigned int count)
 {
-    norvane_prop_t type = translateType_(field.type);
-    IProp* property = PropertyFactory::getInstance(field.name, type);
-    if (property == nullptr) {
-        return;
+    std::shared_ptr<CResultColumns> columns = std::make_shared<CResultColumns>();
+    columnTypes__.assign(count, 0);
+    for (unsigned int i = 0; i < count; ++i) {
+        columns->add(fields[i].name, translateType_(fields[i].type));
+        columnTypes__[i] = static_cast<int>(fields[i].type);
     }
-    row->add(property);
-    if (isNull || data == nullptr) {
-        return;
-    }
-    std::string text(data, length);
+    columns__ = columns;
+}
+
+void CDatabase::setColumn__(CDataset* row, long column, const char* data, unsigned long length)
+{
+    IProp* property = row->elements[column];
+    int columnType = columnTypes__[column];
     // Rows come from outside: a value its column type cannot hold is left
     // out, never guessed.
     bool taken = true;
-    if (field.type == MYSQL_TYPE_BIT) {
-        // Bit values arrive as their bytes, most significant first.
-        unsigned long long bits = 0;
-        for (unsigned char byte : text) {
-            bits = (bits << 8) | byte;
-        }
-        taken = length <= sizeof(bits) && bits <= static_cast<unsigned long long>(INT_MAX);
-        if (taken) {
-            property->set(static_cast<int>(bits));
-        }
-    } else if (type == parameter::NORVANE_PROP_TYPE_INTEGER) {
+    switch (columns__->type(column)) {
+    case parameter::NORVANE_PROP_TYPE_INTEGER: {
         long long integer = 0;
-        taken = isIntegerText(text, integer) && integer >= INT_MIN && integer <= INT_MAX;
-        if (taken) {
-            property->set(text.c_str());
+        if (columnType == MYSQL_TYPE_BIT) {
+            // Bit values arrive as their bytes, most significant first.
+            unsigned long long bits = 0;
+            for (unsigned long b = 0; b < length; ++b) {
+                bits = (bits << 8) | static_cast<unsigned char>(data[b]);
+            }
+            taken = length <= sizeof(bits) && bits <= static_cast<unsigned long long>(INT_MAX);
+            integer = static_cast<long long>(bits);
+        } else {
+            taken = integerOf(data, length, integer) && integer >= INT_MIN && integer <= INT_MAX;
         }
-    } else if (type == parameter::NORVANE_PROP_TYPE_DOUBLE) {
-        taken = isDoubleText(text);
         if (taken) {
-            property->set(text.c_str());
+            property->set(static_cast<int>(integer));
         }
-    } else {
-        property->set(text.c_str());
+        break;
+    }
+    case parameter::NORVANE_PROP_TYPE_DOUBLE: {
+        double real = 0.0;
+        taken = doubleOf(data, length, real);
+        if (taken) {
+            property->set(real);
+        }
+        break;
+    }
+    default:
+        // Texts and blobs are taken whole, NUL bytes included.
+        static_cast<TProp<const char*>*>(property)->set(data, length);
+        break;
     }
     if (!taken) {
         CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                         "column %s of type %d holds a value its property cannot take, left out",
-                                        field.name, static_cast<int>(field.type));
+                                        columns__->name(column), columnType);
     }
 }
 
@@ -637,7 +695,7 @@ norvane_prop_t CDatabase::translateType_(int columnType)
 
 void CDatabase::showError()
 {
-    std::cout << printError() << std::endl;
+    logError__(printError());
 }
 
 std::string CDatabase::printError()
@@ -667,7 +725,12 @@ void CDatabase::printStmtErrorAndThrow__(MYSQL_STMT* statement, int step)
     std::string text = " Line: " + std::to_string(step) + ", \n" + " Statement ErrorNo(" +
                        std::to_string(mysql_stmt_errno(statement)) + "): \"" + mysql_stmt_error(statement) +
                        "\" \n";
-    std::cout << text << std::endl;
+    // The server's message may quote a bound value ("Duplicate entry '...'"):
+    // the log line names the error by its number and state only; the caller
+    // gets the whole text.
+    CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                  "Line: %d, Statement ErrorNo(%u), SQL state %s", step, mysql_stmt_errno(statement),
+                                  mysql_stmt_sqlstate(statement));
     throw text;
 }
 

@@ -1,11 +1,13 @@
 #ifndef NORVANE_DB_CDATABASE_H
 #define NORVANE_DB_CDATABASE_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "db/CDataset.h"
 #include "db/CDatasetContainer.h"
+#include "db/CResultColumns.h"
 #include "db/query/CDbQSelect.h"
 #include "parameter/IProp.h"
 
@@ -20,8 +22,10 @@ namespace database {
 
 // The connection to the system's MariaDB database over the local socket
 // (configuration key db_socket). Failing statements are reported by throwing
-// their error text as a std::string. Values are always bound parameters;
-// they are neither part of a statement's text nor logged.
+// their error text as a std::string and logging it; the log line of a
+// prepared statement's error leaves out the server's message, which may quote
+// a bound value. Values are always bound parameters; they are neither part of
+// a statement's text nor logged.
 class CDatabase {
 public:
     CDatabase();
@@ -29,7 +33,7 @@ public:
     CDatabase& operator=(const CDatabase&) = delete;
     virtual ~CDatabase();
 
-    // 0 when connected, -1 when not (the error is written to standard output).
+    // 0 when connected, -1 when not (the error is logged).
     // The client reconnects by itself when the server went away.
     int connect(const std::string& server, const std::string& user, const std::string& password,
                 const std::string& database);
@@ -74,6 +78,7 @@ protected:
 private:
     [[noreturn]] void printStmtErrorAndThrow__(st_mysql_stmt* statement, int step);
     [[noreturn]] void fail__(const std::string& text);
+    static void logError__(const std::string& text);
     [[noreturn]] void outOfBindings__();
     void requireConnection__();
     void execute__(const char* statement);
@@ -83,11 +88,16 @@ private:
     // statement and runs it; throws, numbering the failed step.
     void bindTextsAndExecute__(st_mysql_stmt* prepared, const std::vector<std::string>& values, int bindStep,
                                int executeStep);
-    void addColumn__(CDataset* row, const st_mysql_field& field, const char* data, unsigned long length,
-                     bool isNull);
+    // Works out the columns of the result being read, once for all its rows.
+    void describeColumns__(const st_mysql_field* fields, unsigned int count);
+    // Sets a column's property of a row of that result from the column's text.
+    void setColumn__(CDataset* row, long column, const char* data, unsigned long length);
 
     st_mysql_res* sql_result__;
     bool connected__;
+    std::shared_ptr<const CResultColumns> columns__;
+    // The client's type of each column.
+    std::vector<int> columnTypes__;
 };
 
 } // namespace database

@@ -1,5 +1,7 @@
 #include "parameter/CParameterContainer.h"
 
+#include <algorithm>
+
 #include "parameter/JsonConverter.h"
 #include "parameter/Parameter.h"
 #include "tools/CLogger.h"
@@ -7,10 +9,12 @@
 namespace norvane {
 namespace parameter {
 
-CParameterContainer::CParameterContainer() : TObjectContainer<IPar*>(), IJsonizable(), IChangable() {}
+CParameterContainer::CParameterContainer() : TObjectContainer<IPar*>(), IJsonizable(), IChangable(), undeployed__()
+{
+}
 
 CParameterContainer::CParameterContainer(const CParameterContainer& other)
-    : TObjectContainer<IPar*>(other), IJsonizable(), IChangable()
+    : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__()
 {
     holdAll__();
 }
@@ -34,17 +38,50 @@ CParameterContainer::~CParameterContainer()
 
 void CParameterContainer::hold__(IPar* par)
 {
-    ++par->holders__;
+    par->holders__.push_back(this);
+    if (par->undeployed()) {
+        undeployed__.push_back(par);
+    }
 }
 
 void CParameterContainer::release__(IPar* par, bool deleteLast)
 {
-    if (par->holders__ == 0) {
+    std::vector<CParameterContainer*>& holders = par->holders__;
+    std::vector<CParameterContainer*>::iterator held = std::find(holders.begin(), holders.end(), this);
+    if (held == holders.end()) {
         return;
     }
-    if (--par->holders__ == 0 && deleteLast) {
+    holders.erase(held);
+    size_t undeployed = undeployed__.indexOf(par);
+    if (undeployed < undeployed__.size()) {
+        undeployed__.erase(undeployed);
+    }
+    if (holders.empty() && deleteLast) {
         delete par;
     }
+}
+
+void CParameterContainer::parameterChanged__(IPar* par, bool undeployed)
+{
+    size_t found = undeployed__.indexOf(par);
+    if (!undeployed) {
+        if (found < undeployed__.size()) {
+            undeployed__.erase(found);
+        }
+        return;
+    }
+    if (found < undeployed__.size()) {
+        return;
+    }
+    long position = positionOf__(par);
+    IPar* const* before = std::find_if(undeployed__.begin(), undeployed__.end(),
+                                       [this, position](IPar* other) { return positionOf__(other) > position; });
+    undeployed__.insert(static_cast<size_t>(before - undeployed__.begin()), par);
+}
+
+long CParameterContainer::positionOf__(IPar* par)
+{
+    return static_cast<long>(std::find(elements.begin(), elements.end(), par) - elements.begin());
 }
 
 void CParameterContainer::holdAll__()
@@ -82,6 +119,20 @@ IPar* CParameterContainer::remove(IPar* par)
 
 int CParameterContainer::jsonize(Json::Value& root, jsonize_type_t type)
 {
+    if (type == JSONIZE_UPDATE) {
+        // The changed parameters lie apart in memory: ask for all of them at
+        // once instead of waiting for each in turn. A parameter's first
+        // cache lines hold what the form reads.
+        for (IPar* par : undeployed__) {
+            for (int line = 0; line < 4; ++line) {
+                __builtin_prefetch(reinterpret_cast<const char*>(par) + 64 * line);
+            }
+        }
+        for (IPar* par : undeployed__) {
+            par->jsonize(root[par->name()], type);
+        }
+        return 0;
+    }
     for (iterator_ = elements.begin(); iterator_ != elements.end(); ++iterator_) {
         IPar* par = *iterator_;
         if (isJsonized(type, par->undeployed())) {
@@ -133,12 +184,7 @@ bool CParameterContainer::requested()
 
 bool CParameterContainer::undeployed()
 {
-    for (iterator_ = elements.begin(); iterator_ != elements.end(); ++iterator_) {
-        if ((*iterator_)->undeployed()) {
-            return true;
-        }
-    }
-    return false;
+    return !undeployed__.empty();
 }
 
 void CParameterContainer::acceptChange()

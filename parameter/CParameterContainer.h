@@ -5,6 +5,7 @@
 #include "parameter/IJsonizable.h"
 #include "parameter/IPar.h"
 #include "parameter/TObjectContainer.h"
+#include "parameter/UndeployedParameters.h"
 #include "parameter/ViewType.h"
 
 namespace norvane {
@@ -17,6 +18,9 @@ namespace parameter {
 // last one, so a parameter added here must come from new (the factories) and
 // must not be deleted by anyone else. remove() hands a parameter back
 // undeleted when no other container holds it.
+//
+// A container knows which of its parameters are undeployed, told by the
+// parameters themselves, so an update form visits only those.
 class CParameterContainer : public TObjectContainer<IPar*>, public IJsonizable, public IChangable {
 public:
     CParameterContainer();
@@ -40,12 +44,19 @@ public:
     void unview(Json::Value& root);
 
 private:
-    static void hold__(IPar* par);
+    friend class IPar;
+
+    // Holds a parameter just added at the end of the list.
+    void hold__(IPar* par);
     // Lets go of the parameter; deletes it when no container holds it any
     // more and `deleteLast` is set.
-    static void release__(IPar* par, bool deleteLast);
+    void release__(IPar* par, bool deleteLast);
     void holdAll__();
     void releaseAll__();
+    void parameterChanged__(IPar* par, bool undeployed);
+    long positionOf__(IPar* par);
+
+    UndeployedParameters undeployed__;
 };
 
 } // namespace parameter

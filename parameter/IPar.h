@@ -1,8 +1,8 @@
 #ifndef NORVANE_PARAMETER_IPAR_H
 #define NORVANE_PARAMETER_IPAR_H
 
-#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "parameter/IChangable.h"
 #include "parameter/IJsonizable.h"
@@ -70,10 +70,15 @@ public:
     void deployChange() override = 0;
 
 protected:
-    IPar() : holders__(0) {}
+    IPar() : holders__() {}
     // A copy is a new parameter that no container holds yet.
-    IPar(const IPar& other) : INamed(other), IJsonizable(other), IChangable(other), holders__(0) {}
+    IPar(const IPar& other) : INamed(other), IJsonizable(other), IChangable(other), holders__() {}
     IPar& operator=(const IPar&) { return *this; }
+
+    // Tells every container that holds the parameter that it became
+    // undeployed or deployed: each keeps its undeployed parameters for its
+    // update form.
+    void tellHolders_(bool undeployed);
 
 private:
     friend class CParameterContainer;
@@ -82,7 +87,7 @@ private:
     // The parameter containers that hold this parameter. Copies of a
     // container share its parameters, so no single container owns them: the
     // last container that lets go deletes the parameter.
-    size_t holders__;
+    std::vector<CParameterContainer*> holders__;
 };
 
 } // namespace parameter

@@ -6,6 +6,7 @@
 #include "parameter/IChangable.h"
 #include "parameter/IJsonizable.h"
 #include "parameter/INamed.h"
+#include "parameter/UndeployedCount.h"
 #include "tools/CLogger.h"
 
 namespace norvane {
@@ -74,10 +75,9 @@ public:
     void refuseChange() override = 0;
     void deployChange() override = 0;
 
-    // Keeps *counter up to date with this property's undeployed state (one
-    // while undeployed), so that an owner of many properties answers
-    // undeployed() without visiting each; null detaches.
-    virtual void countUndeployedIn(int* counter) = 0;
+    // Keeps the count up to date with this property's undeployed state (one
+    // while undeployed); null detaches.
+    virtual void countUndeployedIn(UndeployedCount* counter) = 0;
 
 protected:
     IProp() {}

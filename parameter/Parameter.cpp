@@ -1,5 +1,7 @@
 #include "parameter/Parameter.h"
 
+#include <cstring>
+
 #include "parameter/JsonConverter.h"
 #include "parameter/PasswordField.h"
 #include "parameter/PropertyFactory.h"
@@ -15,17 +17,33 @@ const char* const VALUE = "value";
 } // namespace
 
 Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
-    : valueType__(valueType), undeployedProperties__(0), properties__(), name__(name), visibility__(visibility), databasePar__(false)
+    : name__(name), value__(nullptr), valueInside__(nullptr), valueSpace__(), properties__(), valueType__(valueType), undeployedProperties__(this), visibility__(visibility),
+      databasePar__(false)
 {
-    addP(VALUE, valueType);
+    valueInside__ = PropertyFactory::makeAt(valueSpace__, VALUE, valueType);
+    if (valueInside__ != nullptr) {
+        adopt__(VALUE, valueInside__);
+    } else {
+        addP(VALUE, valueType);
+    }
 }
 
 Parameter::~Parameter()
 {
     for (property_container_t::value_type& entry : properties__) {
-        PropertyFactory::deleteInstance(entry.second);
+        drop__(entry.second);
     }
     properties__.clear();
+}
+
+void Parameter::drop__(IProp* property)
+{
+    if (property != nullptr && property == valueInside__) {
+        property->~IProp();
+        valueInside__ = nullptr;
+    } else {
+        PropertyFactory::deleteInstance(property);
+    }
 }
 
 const char* Parameter::name()
@@ -60,7 +78,10 @@ int Parameter::delP(const char* name)
         return -1;
     }
     found->second->countUndeployedIn(nullptr);
-    PropertyFactory::deleteInstance(found->second);
+    if (found->second == value__) {
+        value__ = nullptr;
+    }
+    drop__(found->second);
     properties__.erase(found);
     return 0;
 }
@@ -103,6 +124,9 @@ void Parameter::adopt__(const char* name, IProp* property)
 {
     properties__.emplace(name, property);
     property->countUndeployedIn(&undeployedProperties__);
+    if (std::strcmp(name, VALUE) == 0) {
+        value__ = property;
+    }
 }
 
 std::string Parameter::listP()
@@ -168,6 +192,10 @@ void Parameter::setDatabasePar(bool databasePar)
 
 int Parameter::jsonize(Json::Value& root, jsonize_type_t type)
 {
+    if (type == JSONIZE_UPDATE && undeployedProperties__.count() == 1 && value__ != nullptr && value__->undeployed()) {
+        value__->jsonize(root[VALUE], type);
+        return 0;
+    }
     for (property_container_t::value_type& entry : properties__) {
         IProp* property = entry.second;
         if (isJsonized(type, property->undeployed())) {
@@ -213,7 +241,7 @@ bool Parameter::requested()
 
 bool Parameter::undeployed()
 {
-    return undeployedProperties__ > 0;
+    return undeployedProperties__.any();
 }
 
 void Parameter::acceptChange()

@@ -1,12 +1,16 @@
 #ifndef NORVANE_PARAMETER_PARAMETER_H
 #define NORVANE_PARAMETER_PARAMETER_H
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
 
 #include "parameter/IPar.h"
+#include "parameter/TProp.h"
 #include "parameter/TVal.h"
+#include "parameter/UndeployedCount.h"
 
 namespace norvane {
 namespace parameter {
@@ -49,13 +53,37 @@ public:
 
 private:
     void adopt__(const char* name, IProp* property);
+    // Deletes a property, or ends the one made inside the parameter.
+    void drop__(IProp* property);
 
-    norvane_prop_t valueType__;
-    // How many properties are undeployed, kept by the properties themselves:
-    // update forms ask every parameter of an object, most of them unchanged.
-    int undeployedProperties__;
-    property_container_t properties__;
+    // Passes the parameter's change of state on to its containers.
+    class PropertyCount : public UndeployedCount {
+    public:
+        explicit PropertyCount(Parameter* owner) : owner__(owner) {}
+
+    protected:
+        void undeployedChanged_(bool undeployed) override { owner__->tellHolders_(undeployed); }
+
+    private:
+        Parameter* owner__;
+    };
+
+    // What a form reads of a parameter comes first, within the object's first
+    // cache lines: forms visit many parameters of many objects.
     TVal<const char*> name__;
+    // The "value" property (also in the map), or null once deleted: an
+    // update form mostly carries it alone.
+    IProp* value__;
+    // The first "value" property is made here, next to what a form reads of
+    // the parameter, not elsewhere in memory; null once deleted.
+    IProp* valueInside__;
+    static constexpr size_t VALUE_SPACE = std::max(
+        {sizeof(TProp<const char*>), sizeof(TProp<int>), sizeof(TProp<double>), sizeof(TProp<bool>)});
+    alignas(std::max_align_t) unsigned char valueSpace__[VALUE_SPACE];
+    property_container_t properties__;
+    norvane_prop_t valueType__;
+    // How many properties are undeployed, kept by the properties themselves.
+    PropertyCount undeployedProperties__;
     TVal<norvane_par_visibility_t> visibility__;
     bool databasePar__;
 };

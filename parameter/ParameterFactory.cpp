@@ -60,7 +60,7 @@ int ParameterFactory::deleteInstance(IPar* par)
     if (par == nullptr) {
         return 0;
     }
-    if (par->holders__ > 0) {
+    if (!par->holders__.empty()) {
         tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                              "parameter %s is still held by a parameter container, not deleted",
                                              par->name());

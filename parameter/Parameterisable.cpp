@@ -80,7 +80,11 @@ void requestDouble(IProp* value, const Json::Value& v, const char* field)
 {
     double number = 0.0;
     if (v.isString()) {
-        value->request(ValueConversion::leadingDouble(v.asCString()));
+        if (ValueConversion::finiteDecimal(v.asCString(), number)) {
+            value->request(number);
+        } else {
+            logUnreadable(field, v, "a decimal number");
+        }
     } else if (JsonConverter::toDouble(v, number)) {
         value->request(number);
     } else {

@@ -1,25 +1,71 @@
 #include "parameter/PropertyFactory.h"
 
+#include <new>
+#include <type_traits>
+
 #include "parameter/TProp.h"
 
 namespace norvane {
 namespace parameter {
 
-IProp* PropertyFactory::getInstance(const char* name, norvane_prop_t type)
+namespace {
+
+// Calls `use` with a null pointer to the property class of the type; false
+// for a type no property class has.
+template <typename F>
+bool withClassOf(norvane_prop_t type, F use)
 {
     switch (type) {
     case NORVANE_PROP_TYPE_STRING:
-        return new TProp<const char*>(name, type);
+        use(static_cast<TProp<const char*>*>(nullptr));
+        return true;
     case NORVANE_PROP_TYPE_INTEGER:
-        return new TProp<int>(name, type);
+        use(static_cast<TProp<int>*>(nullptr));
+        return true;
     case NORVANE_PROP_TYPE_DOUBLE:
-        return new TProp<double>(name, type);
+        use(static_cast<TProp<double>*>(nullptr));
+        return true;
     case NORVANE_PROP_TYPE_BOOL:
-        return new TProp<bool>(name, type);
+        use(static_cast<TProp<bool>*>(nullptr));
+        return true;
     default:
-        LOGGER("Propertytype unknown!", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-        return nullptr;
+        return false;
     }
+}
+
+template <typename P>
+using ClassOf = typename std::remove_pointer<P>::type;
+
+} // namespace
+
+IProp* PropertyFactory::getInstance(const char* name, norvane_prop_t type)
+{
+    IProp* made = nullptr;
+    if (!withClassOf(type, [&](auto* kind) { made = new ClassOf<decltype(kind)>(name, type); })) {
+        LOGGER("Propertytype unknown!", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+    }
+    return made;
+}
+
+size_t PropertyFactory::sizeOf(norvane_prop_t type)
+{
+    size_t size = 0;
+    withClassOf(type, [&](auto* kind) { size = sizeof(ClassOf<decltype(kind)>); });
+    return size;
+}
+
+size_t PropertyFactory::alignOf(norvane_prop_t type)
+{
+    size_t alignment = 1;
+    withClassOf(type, [&](auto* kind) { alignment = alignof(ClassOf<decltype(kind)>); });
+    return alignment;
+}
+
+IProp* PropertyFactory::makeAt(void* storage, const char* name, norvane_prop_t type)
+{
+    IProp* made = nullptr;
+    withClassOf(type, [&](auto* kind) { made = new (storage) ClassOf<decltype(kind)>(name, type); });
+    return made;
 }
 
 int PropertyFactory::deleteInstance(IProp* property)

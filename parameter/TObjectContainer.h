@@ -19,13 +19,10 @@ namespace parameter {
 template <typename T>
 class TObjectContainer {
 public:
-    TObjectContainer() : elements(), namedElements(), finder_(new TFinder<T>(&elements)), iterator_(elements.begin())
-    {
-    }
+    TObjectContainer() : elements(), namedElements(), iterator_(elements.begin()), finder__(nullptr) {}
 
     TObjectContainer(const TObjectContainer& other)
-        : elements(other.elements), namedElements(other.namedElements), finder_(new TFinder<T>(&elements)),
-          iterator_(elements.begin())
+        : elements(other.elements), namedElements(other.namedElements), iterator_(elements.begin()), finder__(nullptr)
     {
     }
 
@@ -39,7 +36,7 @@ public:
         return *this;
     }
 
-    virtual ~TObjectContainer() { delete finder_; }
+    virtual ~TObjectContainer() { delete finder__; }
 
     // An element already held is not added again; under a name already
     // indexed the index keeps the newer element, the list keeps both.
@@ -50,6 +47,7 @@ public:
                 return;
             }
         }
+        changing_();
         iterator_ = find_(element);
         if (iterator_ != elements.end()) {
             return;
@@ -65,18 +63,20 @@ public:
     T find(const char* name, find_criteria_t criterion)
     {
         if (criterion != FIND_CRITERIA_NAME) {
-            return finder_->find(name, criterion);
+            return lazyFinder__()->find(name, criterion);
         }
         if (name == nullptr) {
             return T();
         }
-        typename std::map<std::string, T, std::less<>>::iterator found = namedElements.find(name);
-        return found == namedElements.end() ? T() : found->second;
+        return findNamed_(name);
     }
 
     T find(const std::string& name, find_criteria_t criterion) { return find(name.c_str(), criterion); }
 
-    T find(long number, find_criteria_t criterion) { return finder_->find(ValueConversion::toInt(number), criterion); }
+    T find(long number, find_criteria_t criterion)
+    {
+        return lazyFinder__()->find(ValueConversion::toInt(number), criterion);
+    }
 
     // Takes the element out of list and index; gives the element that now
     // stands at its place, or null.
@@ -87,6 +87,7 @@ public:
                 return T();
             }
         }
+        changing_();
         const char* name = element->name();
         if (name != nullptr) {
             namedElements.erase(std::string(name));
@@ -114,6 +115,16 @@ public:
     std::map<std::string, T, std::less<>> namedElements;
 
 protected:
+    // The element the name index holds under `name` (not null).
+    virtual T findNamed_(const char* name)
+    {
+        typename std::map<std::string, T, std::less<>>::iterator found = namedElements.find(name);
+        return found == namedElements.end() ? T() : found->second;
+    }
+
+    // Called before an element is added or removed.
+    virtual void changing_() {}
+
     typename std::deque<T>::iterator find_(T* element) { return find_(*element); }
 
     typename std::deque<T>::iterator find_(T element)
@@ -121,8 +132,20 @@ protected:
         return std::find_if(elements.begin(), elements.end(), ptrComparator<T>(&element));
     }
 
-    TFinder<T>* finder_;
     typename std::deque<T>::iterator iterator_;
+
+private:
+    // Made on the first search by id or type: most containers are only ever
+    // searched by name.
+    TFinder<T>* lazyFinder__()
+    {
+        if (finder__ == nullptr) {
+            finder__ = new TFinder<T>(&elements);
+        }
+        return finder__;
+    }
+
+    TFinder<T>* finder__;
 };
 
 } // namespace parameter

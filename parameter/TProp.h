@@ -298,9 +298,18 @@ public:
     void set(IProp* value) override
     {
         if (value != nullptr && value->propType() == type_) {
-            request(value->asChar());
+            request(value);
             acceptChange();
         }
+    }
+    // A text of the given length, NUL bytes included (values of database rows).
+    void set(const char* value, size_t length)
+    {
+        if (value == nullptr) {
+            return;
+        }
+        request_(TVal<const char*>(value, length));
+        acceptChange();
     }
 
     void request(const char* value) override
@@ -316,7 +325,7 @@ public:
     void request(IProp* value) override
     {
         if (value != nullptr && value->propType() == type_) {
-            request_(value->asChar());
+            request_(textOf__(value));
         }
     }
 
@@ -333,7 +342,7 @@ public:
     void forceRequest(IProp* value) override
     {
         if (value != nullptr && value->propType() == type_) {
-            forceRequest_(value->asChar());
+            forceRequest_(textOf__(value));
         }
     }
 
@@ -351,11 +360,11 @@ public:
 
     bool operator==(IProp* other) override
     {
-        return other != nullptr && other->propType() == type_ && value_ == other->asChar();
+        return other != nullptr && other->propType() == type_ && value_ == textOf__(other);
     }
     bool operator!=(IProp* other) override
     {
-        return other != nullptr && other->propType() == type_ && value_ != other->asChar();
+        return other != nullptr && other->propType() == type_ && value_ != textOf__(other);
     }
 
     const char* print() override { return value_.get(); }
@@ -385,6 +394,9 @@ public:
     }
 
 private:
+    // Every property of the text type is a text property: its whole text.
+    static const TVal<const char*>& textOf__(IProp* text) { return static_cast<TProp*>(text)->value_; }
+
     template <typename N>
     void setText__(const char* format, N value)
     {

@@ -26,7 +26,7 @@ public:
             return;
         }
         requested_ = false;
-        set_(requestValue_.get());
+        set_(requestValue_);
     }
     void refuseChange() override
     {
@@ -39,14 +39,14 @@ public:
         deployed_ = value_;
     }
 
-    void countUndeployedIn(int* counter) override
+    void countUndeployedIn(UndeployedCount* counter) override
     {
         if (undeployed_ && undeployedCounter_ != nullptr) {
-            --*undeployedCounter_;
+            undeployedCounter_->add(-1);
         }
         undeployedCounter_ = counter;
         if (undeployed_ && undeployedCounter_ != nullptr) {
-            ++*undeployedCounter_;
+            undeployedCounter_->add(1);
         }
     }
 
@@ -78,36 +78,41 @@ protected:
         return *this;
     }
 
-    void set_(T value)
+    // Values are compared and copied as held values, so a text holding NUL
+    // bytes stays whole.
+    void set_(const TVal<T>& value)
     {
         if (value_ != value) {
-            value_.set(value);
-            if (value_ != deployed_.get()) {
+            value_ = value;
+            if (value_ != deployed_) {
                 setUndeployed_(true);
             }
         }
     }
 
-    // A request of the current value withdraws an earlier request.
-    void request_(T value)
+    // A request of the current value withdraws an earlier request. `V` is
+    // the value type or its holder.
+    template <typename V>
+    void request_(const V& value)
     {
         if (!requested_) {
             if (value_ == value) {
                 return;
             }
-            requestValue_.set(value);
+            requestValue_ = value;
             requested_ = true;
         } else if (value_ == value) {
-            requestValue_.set(value);
+            requestValue_ = value;
             requested_ = false;
         } else if (requestValue_ != value) {
-            requestValue_.set(value);
+            requestValue_ = value;
         }
     }
 
-    void forceRequest_(T value)
+    template <typename V>
+    void forceRequest_(const V& value)
     {
-        requestValue_.set(value);
+        requestValue_ = value;
         requested_ = true;
     }
 
@@ -122,13 +127,14 @@ protected:
 private:
     void setUndeployed_(bool undeployed)
     {
-        if (undeployed != undeployed_ && undeployedCounter_ != nullptr) {
-            *undeployedCounter_ += undeployed ? 1 : -1;
-        }
+        bool changed = undeployed != undeployed_;
         undeployed_ = undeployed;
+        if (changed && undeployedCounter_ != nullptr) {
+            undeployedCounter_->add(undeployed ? 1 : -1);
+        }
     }
 
-    int* undeployedCounter_;
+    UndeployedCount* undeployedCounter_;
 };
 
 } // namespace parameter

@@ -18,6 +18,8 @@ public:
 
     bool operator==(T other) const { return value__ == other; }
     bool operator!=(T other) const { return !(value__ == other); }
+    bool operator==(const TVal<T>& other) const { return value__ == other.value__; }
+    bool operator!=(const TVal<T>& other) const { return !(value__ == other.value__); }
     bool operator<(const TVal<T>& other) const { return value__ < other.value__; }
 
 private:
@@ -25,11 +27,13 @@ private:
 };
 
 // The text holder keeps its own copy, so the caller's buffer may go away.
+// A text given with its length is kept whole, NUL bytes included.
 template <>
 class TVal<const char*> {
 public:
     TVal() : value__() {}
-    TVal(const char* value) : value__() { set(value); }
+    TVal(const char* value) : value__(value != nullptr ? value : "") {}
+    TVal(const char* value, size_t length) : value__(value, length) {}
 
     const char* get() const { return value__.c_str(); }
     size_t length() const { return value__.size(); }
@@ -41,6 +45,7 @@ public:
             value__.assign(value);
         }
     }
+    void set(const char* value, size_t length) { value__.assign(value, length); }
     TVal<const char*>& operator=(const char* value)
     {
         set(value);

@@ -1,6 +1,7 @@
 #ifndef NORVANE_PARAMETER_VALUECONVERSION_H
 #define NORVANE_PARAMETER_VALUECONVERSION_H
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -57,6 +58,69 @@ public:
             return 0.0;
         }
         return std::strtod(text, nullptr);
+    }
+
+    // The leading decimal number of a text (blanks, a sign, digits with an
+    // optional fraction and exponent; what follows is ignored) when it is
+    // finite. False for a text without one, for "nan", "inf", hexadecimal
+    // numbers and values out of range: a NaN never equals itself, so it would
+    // count as a change for ever.
+    static bool finiteDecimal(const char* text, double& out)
+    {
+        if (text == nullptr) {
+            return false;
+        }
+        const char* end = decimalEnd__(text);
+        if (end == nullptr) {
+            return false;
+        }
+        char* parsedEnd = nullptr;
+        double value = std::strtod(text, &parsedEnd);
+        if (parsedEnd != end || !std::isfinite(value)) {
+            return false;
+        }
+        out = value;
+        return true;
+    }
+
+private:
+    static bool digit__(char c)
+    {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    }
+
+    // Where the leading decimal number ends, or null when the text has none.
+    static const char* decimalEnd__(const char* p)
+    {
+        while (std::isspace(static_cast<unsigned char>(*p))) {
+            ++p;
+        }
+        if (*p == '+' || *p == '-') {
+            ++p;
+        }
+        bool digits = false;
+        for (; digit__(*p); ++p) {
+            digits = true;
+        }
+        if (*p == '.') {
+            for (++p; digit__(*p); ++p) {
+                digits = true;
+            }
+        }
+        if (!digits) {
+            return nullptr;
+        }
+        if (*p == 'e' || *p == 'E') {
+            const char* exponent = p + 1;
+            if (*exponent == '+' || *exponent == '-') {
+                ++exponent;
+            }
+            if (digit__(*exponent)) {
+                for (p = exponent; digit__(*p); ++p) {
+                }
+            }
+        }
+        return p;
     }
 };
 

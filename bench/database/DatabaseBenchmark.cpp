@@ -1,6 +1,8 @@
 // Reading 10000 rows of 20 columns from a view into datasets, against a plain
-// Connector/C fetch loop over the same view. Needs the database server of the
-// installation configuration; without it the benchmark is skipped.
+// Connector/C fetch loop over the same view that only adds up the values'
+// lengths. Both read the rows as the server sends them. Needs the database
+// server of the installation configuration; without it the benchmark is
+// skipped.
 
 #include <benchmark/benchmark.h>
 #include <mysql.h>
@@ -89,7 +91,7 @@ void BM_PlainFetch(benchmark::State& state)
     const std::string statement = everyColumn().str(norvane::database::UNKNOWN);
     for (auto _ : state) {
         mysql_real_query(connection, statement.c_str(), statement.size());
-        MYSQL_RES* result = mysql_store_result(connection);
+        MYSQL_RES* result = mysql_use_result(connection);
         unsigned int count = mysql_num_fields(result);
         long cells = 0;
         unsigned long bytes = 0;
@@ -118,8 +120,7 @@ BENCHMARK(BM_PlainFetch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!RunTimesReporter::initialize(argc, argv)) {
         return 1;
     }
     // Each statement would be logged at the basic level.
@@ -142,7 +143,9 @@ int main(int argc, char** argv)
 
     double ratio = 0.0;
     if (reporter.ratio("BM_Datasets", "BM_PlainFetch", &ratio)) {
-        printf("%d rows of %d columns: datasets/plain fetch = %.2f\n", ROWS, COLUMNS, ratio);
+        RunTimesReporter::printRatio("datasets", std::to_string(ROWS) + " rows x " + std::to_string(COLUMNS) +
+                                                     " columns from a view: datasets / plain fetch loop",
+                                     ratio);
     }
     return 0;
 }

@@ -1,12 +1,14 @@
 // The JSON forms of the parameter model against plain jsoncpp doing the same
-// work on plain values: 2000 objects of 20 parameters each. Every form runs
-// twice, as "product/<form>" and "plain/<form>", and the run ends with the
-// ratio of the two times per form.
+// work on plain values. The main shape is 2000 objects of 20 parameters, every
+// fifth parameter changed since the last deployment; the update form runs on
+// other shapes too (1 and 200 parameters per object, every parameter changed,
+// none changed). Every form runs as "product/<form>/<shape>" and as
+// "plain/<form>/<shape>", and the run ends with the ratio of the two
+// processor times.
 
 #include <benchmark/benchmark.h>
 #include <json/json.h>
 
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,13 +18,28 @@
 #include "parameter/Parameterisable.h"
 
 using namespace norvane::parameter;
+using norvane::bench::RunTimesReporter;
 
 namespace {
 
-const int OBJECTS = 2000;
-const int PARAMETERS = 20;
-// Every fifth parameter has changed since the last deployment.
-const int CHANGED_EVERY = 5;
+struct Shape {
+    const char* name;
+    const char* description;
+    int objects;
+    int parameters;
+    // Every n-th parameter of each object has changed; 0 for none.
+    int changedEvery;
+
+    bool changed(int parameter) const { return changedEvery != 0 && parameter % changedEvery == 0; }
+};
+
+const Shape MAIN_SHAPE = {"2000x20", "2000 objects x 20 parameters, every fifth changed", 2000, 20, 5};
+const Shape OTHER_SHAPES[] = {
+    {"2000x1", "2000 objects x 1 parameter, changed", 2000, 1, 5},
+    {"200x200", "200 objects x 200 parameters, every fifth changed", 200, 200, 5},
+    {"2000x20-all", "2000 objects x 20 parameters, all changed", 2000, 20, 1},
+    {"2000x20-none", "2000 objects x 20 parameters, none changed", 2000, 20, 0},
+};
 
 // Parameter i is of kind i % 4: integer, double, bool, text.
 enum value_kind_t { KIND_INTEGER = 0, KIND_DOUBLE = 1, KIND_BOOL = 2, KIND_TEXT = 3 };
@@ -32,35 +49,37 @@ value_kind_t kindOf(int parameter)
     return static_cast<value_kind_t>(parameter % 4);
 }
 
-const std::vector<std::string>& names()
+// The name of parameter i; past the twenty stems they repeat with a number.
+const std::string& nameOf(int parameter)
 {
-    static const std::vector<std::string> all = [] {
-        std::vector<std::string> made;
-        const char* stems[] = {"state", "speed", "invert", "label", "period", "voltage", "active", "comment",
-                               "pulse", "current", "ac", "lightType", "brightness", "fadeUpPer", "putOnBlock",
-                               "mode", "pwm", "fadeDownPer", "terminalLoop", "name"};
-        for (const char* stem : stems) {
-            made.push_back(stem);
-        }
-        return made;
-    }();
-    return all;
+    static std::vector<std::string> made;
+    static const char* const stems[] = {"state", "speed", "invert", "label", "period", "voltage", "active",
+                                        "comment", "pulse", "current", "ac", "lightType", "brightness", "fadeUpPer",
+                                        "putOnBlock", "mode", "pwm", "fadeDownPer", "terminalLoop", "name"};
+    const int stemCount = static_cast<int>(sizeof(stems) / sizeof(stems[0]));
+    while (static_cast<int>(made.size()) <= parameter) {
+        int i = static_cast<int>(made.size());
+        made.push_back(stems[i % stemCount] + (i < stemCount ? std::string() : std::to_string(i / stemCount)));
+    }
+    return made[parameter];
 }
 
-struct PlainObject {
-    int integers[PARAMETERS];
-    double reals[PARAMETERS];
-    bool flags[PARAMETERS];
-    std::string texts[PARAMETERS];
-    bool changed[PARAMETERS];
+struct PlainValue {
+    int integer;
+    double real;
+    bool flag;
+    bool changed;
+    std::string text;
 };
+
+typedef std::vector<PlainValue> PlainObject;
 
 class BenchObject : public Parameterisable {
 public:
-    explicit BenchObject(int seed)
+    BenchObject(const Shape& shape, int seed)
     {
-        for (int i = 0; i < PARAMETERS; ++i) {
-            const char* name = names()[i].c_str();
+        for (int i = 0; i < shape.parameters; ++i) {
+            const char* name = nameOf(i).c_str();
             switch (kindOf(i)) {
             case KIND_INTEGER:
                 addPar(name, NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
@@ -81,8 +100,11 @@ public:
             }
         }
         deployChange();
-        for (int i = 0; i < PARAMETERS; i += CHANGED_EVERY) {
-            const char* name = names()[i].c_str();
+        for (int i = 0; i < shape.parameters; ++i) {
+            if (!shape.changed(i)) {
+                continue;
+            }
+            const char* name = nameOf(i).c_str();
             switch (kindOf(i)) {
             case KIND_INTEGER:
                 setPar(name, getValueP(name)->asInt() + 1);
@@ -102,63 +124,69 @@ public:
 
     CParameterContainer& parameters() { return parameter_; }
 
-    PlainObject plain()
+    PlainObject plain(int parameters)
     {
-        PlainObject plain;
-        for (int i = 0; i < PARAMETERS; ++i) {
-            IProp* value = getValueP(names()[i].c_str());
-            plain.changed[i] = value->undeployed();
-            plain.integers[i] = kindOf(i) == KIND_INTEGER ? value->asInt() : 0;
-            plain.reals[i] = kindOf(i) == KIND_DOUBLE ? value->asDouble() : 0.0;
-            plain.flags[i] = kindOf(i) == KIND_BOOL ? value->asBool() : false;
-            plain.texts[i] = kindOf(i) == KIND_TEXT ? value->asChar() : "";
+        PlainObject plain(parameters);
+        for (int i = 0; i < parameters; ++i) {
+            IProp* value = getValueP(nameOf(i).c_str());
+            plain[i].changed = value->undeployed();
+            plain[i].integer = kindOf(i) == KIND_INTEGER ? value->asInt() : 0;
+            plain[i].real = kindOf(i) == KIND_DOUBLE ? value->asDouble() : 0.0;
+            plain[i].flag = kindOf(i) == KIND_BOOL ? value->asBool() : false;
+            plain[i].text = kindOf(i) == KIND_TEXT ? value->asChar() : "";
         }
         return plain;
     }
 };
 
 struct Fixture {
-    std::vector<std::unique_ptr<BenchObject>> objects;
-    std::vector<PlainObject> plains;
-    std::string storageText;
-
-    Fixture()
+    explicit Fixture(const Shape& made) : shape(made)
     {
-        for (int i = 0; i < OBJECTS; ++i) {
-            objects.emplace_back(new BenchObject(i));
-            plains.push_back(objects.back()->plain());
+        for (int i = 0; i < shape.objects; ++i) {
+            objects.emplace_back(new BenchObject(shape, i));
+            plains.push_back(objects.back()->plain(shape.parameters));
         }
         Json::Value document(Json::arrayValue);
-        document.resize(OBJECTS);
-        for (int i = 0; i < OBJECTS; ++i) {
+        document.resize(shape.objects);
+        for (int i = 0; i < shape.objects; ++i) {
             objects[i]->parameters().jsonize(document[i], JSONIZE_FULL);
         }
         storageText = Json::FastWriter().write(document);
     }
+
+    const Shape& shape;
+    std::vector<std::unique_ptr<BenchObject>> objects;
+    std::vector<PlainObject> plains;
+    std::string storageText;
 };
 
-Fixture& fixture()
+// Made on first use: only the shapes of the benchmarks that run.
+Fixture& fixture(const Shape& shape)
 {
-    static Fixture made;
-    return made;
+    static std::map<std::string, std::unique_ptr<Fixture>> made;
+    std::unique_ptr<Fixture>& fixture = made[shape.name];
+    if (!fixture) {
+        fixture.reset(new Fixture(shape));
+    }
+    return *fixture;
 }
 
 // The plain way to write one value as {"value": v} under its name.
 void writePlain(Json::Value& object, const PlainObject& plain, int i)
 {
-    Json::Value& value = object[names()[i]]["value"];
+    Json::Value& value = object[nameOf(i)]["value"];
     switch (kindOf(i)) {
     case KIND_INTEGER:
-        value = plain.integers[i];
+        value = plain[i].integer;
         break;
     case KIND_DOUBLE:
-        value = plain.reals[i];
+        value = plain[i].real;
         break;
     case KIND_BOOL:
-        value = plain.flags[i];
+        value = plain[i].flag;
         break;
     case KIND_TEXT:
-        value = plain.texts[i];
+        value = plain[i].text;
         break;
     }
 }
@@ -167,7 +195,8 @@ void writePlain(Json::Value& object, const PlainObject& plain, int i)
 // outside needs.
 void readPlain(const Json::Value& object, PlainObject& plain, int i)
 {
-    const Json::Value* entry = object.find(names()[i].data(), names()[i].data() + names()[i].size());
+    const std::string& name = nameOf(i);
+    const Json::Value* entry = object.find(name.data(), name.data() + name.size());
     if (entry == nullptr || !entry->isObject()) {
         return;
     }
@@ -179,22 +208,22 @@ void readPlain(const Json::Value& object, PlainObject& plain, int i)
     switch (kindOf(i)) {
     case KIND_INTEGER:
         if (value->isInt()) {
-            plain.integers[i] = value->asInt();
+            plain[i].integer = value->asInt();
         }
         break;
     case KIND_DOUBLE:
         if (value->isNumeric()) {
-            plain.reals[i] = value->asDouble();
+            plain[i].real = value->asDouble();
         }
         break;
     case KIND_BOOL:
         if (value->isBool()) {
-            plain.flags[i] = value->asBool();
+            plain[i].flag = value->asBool();
         }
         break;
     case KIND_TEXT:
         if (value->isString()) {
-            plain.texts[i] = value->asString();
+            plain[i].text = value->asString();
         }
         break;
     }
@@ -208,14 +237,14 @@ Json::Value parse(const std::string& text)
     return document;
 }
 
-// Each turn builds a document of OBJECTS entries; `fill` writes entry i.
+// Each turn builds a document of one entry per object; `fill` writes entry i.
 template <typename F>
-void buildDocuments(benchmark::State& state, F fill)
+void buildDocuments(benchmark::State& state, const Fixture& f, F fill)
 {
     for (auto _ : state) {
         Json::Value document(Json::arrayValue);
-        document.resize(OBJECTS);
-        for (int i = 0; i < OBJECTS; ++i) {
+        document.resize(f.shape.objects);
+        for (int i = 0; i < f.shape.objects; ++i) {
             fill(document[i], i);
         }
         benchmark::DoNotOptimize(document);
@@ -224,106 +253,106 @@ void buildDocuments(benchmark::State& state, F fill)
 
 // Each turn parses the storage text; `read` takes in entry i.
 template <typename F>
-void readDocuments(benchmark::State& state, F read)
+void readDocuments(benchmark::State& state, const Fixture& f, F read)
 {
-    Fixture& f = fixture();
     for (auto _ : state) {
         Json::Value document = parse(f.storageText);
-        for (int i = 0; i < OBJECTS; ++i) {
+        for (int i = 0; i < f.shape.objects; ++i) {
             read(document[i], i);
         }
         benchmark::DoNotOptimize(document);
     }
 }
 
-void productFullStorageForm(benchmark::State& state)
+void productFullStorageForm(benchmark::State& state, const Shape* shape)
 {
-    Fixture& f = fixture();
-    buildDocuments(state, [&f](Json::Value& entry, int i) { f.objects[i]->parameters().jsonize(entry, JSONIZE_FULL); });
+    Fixture& f = fixture(*shape);
+    buildDocuments(state, f,
+                   [&f](Json::Value& entry, int i) { f.objects[i]->parameters().jsonize(entry, JSONIZE_FULL); });
 }
 
-void plainFullStorageForm(benchmark::State& state)
+void plainFullStorageForm(benchmark::State& state, const Shape* shape)
 {
-    Fixture& f = fixture();
-    buildDocuments(state, [&f](Json::Value& entry, int i) {
-        for (int p = 0; p < PARAMETERS; ++p) {
+    Fixture& f = fixture(*shape);
+    buildDocuments(state, f, [&f](Json::Value& entry, int i) {
+        for (int p = 0; p < f.shape.parameters; ++p) {
             writePlain(entry, f.plains[i], p);
         }
     });
 }
 
-void productUpdateForm(benchmark::State& state)
+void productUpdateForm(benchmark::State& state, const Shape* shape)
 {
-    Fixture& f = fixture();
-    buildDocuments(state,
+    Fixture& f = fixture(*shape);
+    buildDocuments(state, f,
                    [&f](Json::Value& entry, int i) { f.objects[i]->parameters().jsonize(entry, JSONIZE_UPDATE); });
 }
 
-void plainUpdateForm(benchmark::State& state)
+void plainUpdateForm(benchmark::State& state, const Shape* shape)
 {
-    Fixture& f = fixture();
-    buildDocuments(state, [&f](Json::Value& entry, int i) {
-        for (int p = 0; p < PARAMETERS; ++p) {
-            if (f.plains[i].changed[p]) {
+    Fixture& f = fixture(*shape);
+    buildDocuments(state, f, [&f](Json::Value& entry, int i) {
+        for (int p = 0; p < f.shape.parameters; ++p) {
+            if (f.plains[i][p].changed) {
                 writePlain(entry, f.plains[i], p);
             }
         }
     });
 }
 
-void productWebForm(benchmark::State& state)
+void productWebForm(benchmark::State& state, const Shape* shape)
 {
-    Fixture& f = fixture();
-    buildDocuments(state, [&f](Json::Value& entry, int i) {
+    Fixture& f = fixture(*shape);
+    buildDocuments(state, f, [&f](Json::Value& entry, int i) {
         f.objects[i]->parameters().view(entry["parameter"], VIEW_TYPE_FULL);
     });
 }
 
-void plainWebForm(benchmark::State& state)
+void plainWebForm(benchmark::State& state, const Shape* shape)
 {
-    Fixture& f = fixture();
-    buildDocuments(state, [&f](Json::Value& entry, int i) {
+    Fixture& f = fixture(*shape);
+    buildDocuments(state, f, [&f](Json::Value& entry, int i) {
         Json::Value& form = entry["parameter"];
-        for (int p = 0; p < PARAMETERS; ++p) {
+        for (int p = 0; p < f.shape.parameters; ++p) {
             writePlain(form, f.plains[i], p);
         }
     });
 }
 
-void productReadBack(benchmark::State& state)
+void productReadBack(benchmark::State& state, const Shape* shape)
 {
-    Fixture& f = fixture();
-    readDocuments(state, [&f](Json::Value& entry, int i) { f.objects[i]->parameters().dejsonize(entry); });
+    Fixture& f = fixture(*shape);
+    readDocuments(state, f, [&f](Json::Value& entry, int i) { f.objects[i]->parameters().dejsonize(entry); });
 }
 
-void plainReadBack(benchmark::State& state)
+void plainReadBack(benchmark::State& state, const Shape* shape)
 {
-    Fixture& f = fixture();
-    readDocuments(state, [&f](Json::Value& entry, int i) {
-        for (int p = 0; p < PARAMETERS; ++p) {
+    Fixture& f = fixture(*shape);
+    readDocuments(state, f, [&f](Json::Value& entry, int i) {
+        for (int p = 0; p < f.shape.parameters; ++p) {
             readPlain(entry, f.plains[i], p);
         }
     });
 }
 
-void productTakeIn(benchmark::State& state)
+void productTakeIn(benchmark::State& state, const Shape* shape)
 {
-    Fixture& f = fixture();
+    Fixture& f = fixture(*shape);
     Json::Value document = parse(f.storageText);
     for (auto _ : state) {
-        for (int i = 0; i < OBJECTS; ++i) {
+        for (int i = 0; i < f.shape.objects; ++i) {
             f.objects[i]->parameters().dejsonize(document[i]);
         }
     }
 }
 
-void plainTakeIn(benchmark::State& state)
+void plainTakeIn(benchmark::State& state, const Shape* shape)
 {
-    Fixture& f = fixture();
+    Fixture& f = fixture(*shape);
     const Json::Value document = parse(f.storageText);
     for (auto _ : state) {
-        for (int i = 0; i < OBJECTS; ++i) {
-            for (int p = 0; p < PARAMETERS; ++p) {
+        for (int i = 0; i < f.shape.objects; ++i) {
+            for (int p = 0; p < f.shape.parameters; ++p) {
                 readPlain(document[i], f.plains[i], p);
             }
         }
@@ -331,55 +360,59 @@ void plainTakeIn(benchmark::State& state)
     }
 }
 
-// Prints, after the usual table, product time / plain time for each form.
-class RatioReporter : public norvane::bench::RunTimesReporter {
-public:
-    void Finalize() override
-    {
-        RunTimesReporter::Finalize();
-        std::ostream& out = GetOutputStream();
-        out << "\nratio product/plain (" << OBJECTS << " objects x " << PARAMETERS << " parameters)\n";
-        for (const std::map<std::string, double>::value_type& entry : times()) {
-            const std::string prefix = "product/";
-            if (entry.first.compare(0, prefix.size(), prefix) != 0) {
-                continue;
-            }
-            std::string form = entry.first.substr(prefix.size());
-            double value = 0.0;
-            if (!ratio(entry.first, "plain/" + form, &value)) {
-                continue;
-            }
-            char line[128];
-            snprintf(line, sizeof(line), "  %-20s %6.2f\n", form.c_str(), value);
-            out << line;
-        }
-    }
+struct Form {
+    const char* name;
+    void (*product)(benchmark::State&, const Shape*);
+    void (*plain)(benchmark::State&, const Shape*);
 };
+
+const Form UPDATE_FORM = {"update_form", productUpdateForm, plainUpdateForm};
+const Form MAIN_FORMS[] = {
+    {"full_storage_form", productFullStorageForm, plainFullStorageForm},
+    UPDATE_FORM,
+    {"web_form", productWebForm, plainWebForm},
+    {"read_back", productReadBack, plainReadBack},
+    {"take_in", productTakeIn, plainTakeIn},
+};
+
+struct Comparison {
+    std::string product;
+    std::string plain;
+    std::string benchmark;
+    std::string compares;
+};
+
+Comparison compare(const Form& form, const Shape& shape)
+{
+    std::string suffix = std::string(form.name) + "/" + shape.name;
+    benchmark::RegisterBenchmark(("product/" + suffix).c_str(), form.product, &shape)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("plain/" + suffix).c_str(), form.plain, &shape)->Unit(benchmark::kMillisecond);
+    return Comparison{"product/" + suffix, "plain/" + suffix, std::string("parameter ") + form.name,
+                      std::string(shape.description) + ": product / plain jsoncpp"};
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const struct {
-        const char* form;
-        void (*product)(benchmark::State&);
-        void (*plain)(benchmark::State&);
-    } forms[] = {
-        {"full_storage_form", productFullStorageForm, plainFullStorageForm},
-        {"update_form", productUpdateForm, plainUpdateForm},
-        {"web_form", productWebForm, plainWebForm},
-        {"read_back", productReadBack, plainReadBack},
-        {"take_in", productTakeIn, plainTakeIn},
-    };
-    for (const auto& each : forms) {
-        benchmark::RegisterBenchmark((std::string("product/") + each.form).c_str(), each.product)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("plain/") + each.form).c_str(), each.plain)
-            ->Unit(benchmark::kMillisecond);
+    std::vector<Comparison> comparisons;
+    for (const Form& form : MAIN_FORMS) {
+        comparisons.push_back(compare(form, MAIN_SHAPE));
     }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    for (const Shape& shape : OTHER_SHAPES) {
+        comparisons.push_back(compare(UPDATE_FORM, shape));
+    }
+    if (!RunTimesReporter::initialize(argc, argv)) {
+        return 1;
+    }
+    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    for (const Comparison& comparison : comparisons) {
+        double ratio = 0.0;
+        if (reporter.ratio(comparison.product, comparison.plain, &ratio)) {
+            RunTimesReporter::printRatio(comparison.benchmark, comparison.compares, ratio);
+        }
+    }
     return 0;
 }

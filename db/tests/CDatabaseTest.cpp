@@ -5,17 +5,24 @@
 #include <unistd.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "db/query/CDbQSelect.h"
+#include "parameter/PropertyFactory.h"
+#include "testsupport/CapturedOutput.h"
 #include "testsupport/DatabaseTest.h"
 #include "testsupport/SelectParts.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/TestDatabase.h"
+#include "tools/CLogger.h"
 
 using namespace norvane::database;
 using norvane::parameter::FIND_CRITERIA_NAME;
 using norvane::parameter::IProp;
 using norvane::testsupport::allOf;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::contains;
 using norvane::testsupport::tableField;
 using norvane::testsupport::TempFolder;
 using norvane::testsupport::TestDatabase;
@@ -37,6 +44,14 @@ CDbQSelect byId(const char* table, int id)
     return select;
 }
 
+// The elements of type turnout: the schema seeds elements of other types.
+CDbQSelect turnoutElements()
+{
+    CDbQSelect select = allOf("v_elements");
+    select.conditions.add(CDbCondition(tableField("v_elements", "type"), "1"));
+    return select;
+}
+
 // Takes every row of the last result.
 std::vector<std::unique_ptr<CDataset>> takeRows(CDatabase& db)
 {
@@ -53,6 +68,24 @@ std::vector<std::unique_ptr<CDataset>> takeRows(CDatabase& db)
 IProp* prop(CDataset& row, const char* name)
 {
     return row.find(name, FIND_CRITERIA_NAME);
+}
+
+// The whole text of a text property, NUL bytes included, as its JSON form
+// carries it.
+std::string wholeText(IProp* property)
+{
+    Json::Value value;
+    property->jsonize(value, norvane::parameter::JSONIZE_FULL);
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    return value.getString(&begin, &end) ? std::string(begin, end) : std::string("(not a text)");
+}
+
+CDbQSelect rowOf(const char* table, int id)
+{
+    CDbQSelect select = allOf(table);
+    select.conditions.add(CDbCondition(tableField(table, "id"), std::to_string(id).c_str()));
+    return select;
 }
 
 class CDatabaseTest : public norvane::testsupport::DatabaseTest {
@@ -77,6 +110,10 @@ TEST_F(CDatabaseTest, ConnectsAndReadsTheDatabaseVersion)
 {
     EXPECT_TRUE(db.isConnected());
     EXPECT_EQ(db.call("databaseID(?)"), 1);
+    EXPECT_EQ(db.close(), 0);
+    EXPECT_FALSE(db.isConnected());
+    EXPECT_EQ(connect(db), 0);
+    EXPECT_TRUE(db.isConnected());
 }
 
 TEST_F(CDatabaseTest, RefusedLoginCanBeRetried)
@@ -111,7 +148,7 @@ TEST_F(CDatabaseTest, TurnoutIsCreatedReadAndRemoved)
     EXPECT_EQ(prop(*rows[0], "subtype")->asInt(), 2);
     EXPECT_EQ(prop(*rows[0], "pulseFrequency")->asInt(), 100);
 
-    ASSERT_EQ(db.getResult(allOf("v_elements")), 0);
+    ASSERT_EQ(db.getResult(turnoutElements()), 0);
     rows = takeRows(db);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(prop(*rows[0], "id")->asInt(), id);
@@ -142,7 +179,7 @@ TEST_F(CDatabaseTest, FailedCreationWritesNothing)
         EXPECT_NE(error.find("Statement ErrorNo(1644): \"refused\" \n"), std::string::npos) << error;
     }
     testing::internal::GetCapturedStdout();
-    ASSERT_EQ(db.getResult(allOf("v_elements")), 0);
+    ASSERT_EQ(db.getResult(turnoutElements()), 0);
     EXPECT_EQ(db.result->size(), 0);
 }
 
@@ -153,7 +190,7 @@ TEST_F(CDatabaseTest, ValueCountMustMatchThePlaceholders)
     EXPECT_THROW(db.call("databaseID(1)"), std::string);
     EXPECT_THROW(db.query("INSERT INTO objects (type) VALUES (?)", {"1", "2"}), std::string);
     testing::internal::GetCapturedStdout();
-    ASSERT_EQ(db.getResult(allOf("v_elements")), 0);
+    ASSERT_EQ(db.getResult(turnoutElements()), 0);
     EXPECT_EQ(db.result->size(), 0);
 }
 
@@ -237,6 +274,191 @@ TEST_F(CDatabaseTest, LongValuesComeWholeThroughBoundSelects)
     EXPECT_STREQ(prop(*rows[0], "text")->asChar(), "short");
     EXPECT_EQ(std::string(prop(*rows[1], "text")->asChar()), longName);
     EXPECT_EQ(std::string(prop(*rows[2], "text")->asChar()), longName + "x");
+}
+
+// The smallest and largest values of every column type, empty texts, values
+// a property cannot hold (left out with a log line) and NULL (the default),
+// through a plain statement and through a bound select.
+TEST_F(CDatabaseTest, RowsHoldTheValuesOfEveryColumnType)
+{
+    using namespace norvane::parameter;
+    struct Column {
+        const char* sqlType;
+        const char* value;
+        norvane_prop_t type;
+        const char* text; // as the property gives it
+    };
+    const Column columns[] = {
+        {"TINYINT", "-128", NORVANE_PROP_TYPE_INTEGER, "-128"},
+        {"TINYINT UNSIGNED", "255", NORVANE_PROP_TYPE_INTEGER, "255"},
+        {"SMALLINT", "-32768", NORVANE_PROP_TYPE_INTEGER, "-32768"},
+        {"MEDIUMINT", "8388607", NORVANE_PROP_TYPE_INTEGER, "8388607"},
+        {"INT", "-2147483648", NORVANE_PROP_TYPE_INTEGER, "-2147483648"},
+        {"INT", "2147483647", NORVANE_PROP_TYPE_INTEGER, "2147483647"},
+        {"INT UNSIGNED", "4294967295", NORVANE_PROP_TYPE_INTEGER, "0"},
+        {"BIGINT", "-9223372036854775808", NORVANE_PROP_TYPE_INTEGER, "0"},
+        {"BIGINT UNSIGNED", "18446744073709551615", NORVANE_PROP_TYPE_INTEGER, "0"},
+        {"BIGINT", "-7", NORVANE_PROP_TYPE_INTEGER, "-7"},
+        {"INT(12) ZEROFILL", "42", NORVANE_PROP_TYPE_INTEGER, "42"},
+        {"BIT(1)", "b'1'", NORVANE_PROP_TYPE_INTEGER, "1"},
+        {"BIT(31)", "b'1111111111111111111111111111111'", NORVANE_PROP_TYPE_INTEGER, "2147483647"},
+        {"BIT(64)", "x'FFFFFFFFFFFFFFFF'", NORVANE_PROP_TYPE_INTEGER, "0"},
+        {"FLOAT", "-3.40282e38", NORVANE_PROP_TYPE_DOUBLE, "-3.40282e+38"},
+        {"DOUBLE", "1.7976931348623157e308", NORVANE_PROP_TYPE_DOUBLE, "1.79769e+308"},
+        {"DOUBLE", "-2.2250738585072014e-308", NORVANE_PROP_TYPE_DOUBLE, "-2.22507e-308"},
+        {"DOUBLE", "0.1", NORVANE_PROP_TYPE_DOUBLE, "0.1"},
+        {"DECIMAL(65,30)", "-99999999999999999999999999999999999.999999999999999999999999999999",
+         NORVANE_PROP_TYPE_DOUBLE, "-1e+35"},
+        {"DECIMAL(6,2)", "0.05", NORVANE_PROP_TYPE_DOUBLE, "0.05"},
+        {"CHAR(3)", "'abc'", NORVANE_PROP_TYPE_STRING, "abc"},
+        {"VARCHAR(10)", "''", NORVANE_PROP_TYPE_STRING, ""},
+        {"TEXT", "'Weiche \\\\ ''7'' \"8\"'", NORVANE_PROP_TYPE_STRING, "Weiche \\ '7' \"8\""},
+        {"ENUM('links', 'rechts')", "'rechts'", NORVANE_PROP_TYPE_STRING, "rechts"},
+        {"SET('a', 'b')", "'a,b'", NORVANE_PROP_TYPE_STRING, "a,b"},
+        {"DATE", "'1000-01-01'", NORVANE_PROP_TYPE_STRING, "1000-01-01"},
+        {"DATETIME(3)", "'9999-12-31 23:59:59.999'", NORVANE_PROP_TYPE_STRING, "9999-12-31 23:59:59.999"},
+        {"TIME", "'-838:59:59'", NORVANE_PROP_TYPE_STRING, "-838:59:59"},
+        {"YEAR", "2155", NORVANE_PROP_TYPE_STRING, "2155"},
+        {"JSON", "'{\"a\": 1}'", NORVANE_PROP_TYPE_STRING, "{\"a\": 1}"},
+    };
+    const int count = static_cast<int>(sizeof(columns) / sizeof(columns[0]));
+    std::string create = "CREATE TABLE extremes (id INT";
+    std::string insert = "INSERT INTO extremes VALUES (1";
+    for (int c = 0; c < count; ++c) {
+        create += ", c" + std::to_string(c) + " " + columns[c].sqlType;
+        insert += std::string(", ") + columns[c].value;
+    }
+    ASSERT_EQ(database_.execute(create + ");\n" + insert + ");\nINSERT INTO extremes (id) VALUES (2);"), 0)
+        << database_.error();
+
+    auto check = [&](CDataset& row, bool nullRow) {
+        ASSERT_EQ(row.size(), count + 1);
+        for (int c = 0; c < count; ++c) {
+            SCOPED_TRACE(std::string(columns[c].sqlType) + " " + columns[c].value + (nullRow ? " NULL" : ""));
+            IProp* property = prop(row, ("c" + std::to_string(c)).c_str());
+            ASSERT_NE(property, nullptr);
+            EXPECT_EQ(property, row[c + 1]);
+            EXPECT_EQ(property->propType(), columns[c].type);
+            const char* noValue = columns[c].type == NORVANE_PROP_TYPE_STRING ? "" : "0";
+            EXPECT_STREQ(property->asChar(), nullRow ? noValue : columns[c].text);
+        }
+    };
+    std::string log = capturedOutput([&] { ASSERT_EQ(db.getResult("SELECT * FROM extremes ORDER BY id"), 0); });
+    EXPECT_TRUE(contains(log, "holds a value its property cannot take, left out")) << log;
+    auto rows = takeRows(db);
+    ASSERT_EQ(rows.size(), 2u);
+    check(*rows[0], false);
+    check(*rows[1], true);
+    for (int id = 1; id <= 2; ++id) {
+        capturedOutput([&] { ASSERT_EQ(db.getResult(rowOf("extremes", id)), 0); });
+        auto bound = takeRows(db);
+        ASSERT_EQ(bound.size(), 1u);
+        check(*bound[0], id == 2);
+    }
+}
+
+// Texts and blobs come back whole, whatever bytes they hold, through a plain
+// statement, a bound select and a copy of the row.
+TEST_F(CDatabaseTest, TextsAndBlobsComeBackWhole)
+{
+    std::string large(1 << 20, 'x');
+    for (size_t at = 0; at < large.size(); at += 4099) {
+        large[at] = '\0';
+    }
+    const struct {
+        const char* what;
+        std::string value;
+        bool isText; // also stored in the text column
+    } cases[] = {
+        {"NUL inside", std::string("Lok\0 7", 6), true},
+        {"NUL only", std::string(1, '\0'), true},
+        {"quotes", "it's \"quoted\" ''", true},
+        {"backslashes", "C:\\ruvo\\n\\0\\", true},
+        {"invalid UTF-8", "\xff\xfe\xc3\x28 \xe2\x82", false},
+        {"1 MB with NULs", large, true},
+    };
+    ASSERT_EQ(database_.execute("CREATE TABLE bytes (id INT, text LONGTEXT, data LONGBLOB)"), 0) << database_.error();
+    int id = 0;
+    for (const auto& c : cases) {
+        ++id;
+        if (c.isText) {
+            db.query("INSERT INTO bytes VALUES (?, ?, ?)", {std::to_string(id), c.value, c.value});
+        } else {
+            db.query("INSERT INTO bytes (id, data) VALUES (?, ?)", {std::to_string(id), c.value});
+        }
+    }
+
+    ASSERT_EQ(db.getResult("SELECT * FROM bytes ORDER BY id"), 0);
+    auto plain = takeRows(db);
+    ASSERT_EQ(plain.size(), sizeof(cases) / sizeof(cases[0]));
+    id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(db.getResult(rowOf("bytes", ++id)), 0);
+        auto bound = takeRows(db);
+        ASSERT_EQ(bound.size(), 1u);
+        CDataset copy(*plain[id - 1]);
+        for (CDataset* row : {plain[id - 1].get(), bound[0].get(), &copy}) {
+            EXPECT_EQ(wholeText(prop(*row, "data")), c.value);
+            EXPECT_EQ(wholeText(prop(*row, "text")), c.isText ? c.value : "");
+        }
+        EXPECT_TRUE(*prop(copy, "data") == prop(*plain[id - 1], "data"));
+    }
+}
+
+// The server's message may quote a bound value; the log line leaves it out,
+// the thrown text for the caller keeps it. Error lines go through the logger
+// only.
+TEST_F(CDatabaseTest, ErrorLinesCarryNoBoundValues)
+{
+    ASSERT_EQ(database_.execute("CREATE TABLE names (name VARCHAR(40) PRIMARY KEY)"), 0) << database_.error();
+    const std::string secret = "geheim-4711";
+    db.query("INSERT INTO names VALUES (?)", {secret});
+    std::string thrown;
+    std::string log = capturedOutput([&] {
+        try {
+            db.query("INSERT INTO names VALUES (?)", {secret});
+        } catch (const std::string& error) {
+            thrown = error;
+        }
+    });
+    EXPECT_TRUE(contains(thrown, "Duplicate entry '" + secret)) << thrown;
+    EXPECT_TRUE(contains(log, "ErrorNo(1062)")) << log;
+    EXPECT_FALSE(contains(log, secret)) << log;
+
+    norvane::tools::CLogger* logger = norvane::tools::CLogger::getInstance();
+    norvane::tools::log_level_t level = logger->getLogLevel();
+    logger->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
+    log = capturedOutput([&] {
+        EXPECT_THROW(db.query("INSERT INTO names VALUES (?)", {secret}), std::string);
+        EXPECT_THROW(db.getResult("SELECT * FROM no_such_view"), std::string);
+        CDatabase refused;
+        EXPECT_EQ(refused.connect("localhost", TestDatabase::user(), "wrong", database_.name()), -1);
+    });
+    logger->setLogLevel(level);
+    EXPECT_EQ(log, "");
+}
+
+// A column is found by name, the last one of a name winning, before and
+// after the row is changed.
+TEST_F(CDatabaseTest, ColumnsAreFoundByNameBeforeAndAfterTheRowChanges)
+{
+    ASSERT_EQ(db.getResult("SELECT 1 AS a, 'x' AS b, 2 AS a"), 0);
+    auto rows = takeRows(db);
+    ASSERT_EQ(rows.size(), 1u);
+    CDataset& row = *rows[0];
+    EXPECT_EQ(prop(row, "a")->asInt(), 2);
+    EXPECT_STREQ(prop(row, "b")->asChar(), "x");
+    EXPECT_EQ(prop(row, "c"), nullptr);
+
+    IProp* added = norvane::parameter::PropertyFactory::getInstance("c", norvane::parameter::NORVANE_PROP_TYPE_INTEGER);
+    row.add(added);
+    EXPECT_EQ(prop(row, "c"), added);
+    EXPECT_EQ(prop(row, "a")->asInt(), 2);
+    row.remove(prop(row, "a"));
+    EXPECT_EQ(prop(row, "a"), nullptr);
+    EXPECT_STREQ(prop(row, "b")->asChar(), "x");
+    EXPECT_EQ(row.size(), 3);
 }
 
 TEST_F(CDatabaseTest, ResultSetsAndTheirAbsence)

@@ -247,6 +247,57 @@ TEST(CParameterContainerOwnershipTest, CopiesShareAndTheLastHolderDeletes)
     EXPECT_EQ(log, "");
 }
 
+// A parameter held by several containers (copies, and a container it was
+// added to on its own) tells each of them when it changes or is deployed,
+// through whichever container the change came.
+TEST(CParameterContainerOwnershipTest, EveryHolderSeesAChangeInItsUpdateForm)
+{
+    CParameterContainer original;
+    IPar* speed = ParameterFactory::getInstance("speed", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
+    IPar* name = ParameterFactory::getInstance("name", NORVANE_PAR_TEXT, NORVANE_PAR_VISIBILITY_VISIBLE);
+    original.add(speed);
+    original.add(name);
+    CParameterContainer copy(original);
+    CParameterContainer assigned;
+    assigned = original;
+    CParameterContainer other;
+    other.add(speed);
+    CParameterContainer* holders[] = {&original, &copy, &assigned, &other};
+
+    auto update = [](CParameterContainer& container) {
+        Json::Value root;
+        container.jsonize(root, JSONIZE_UPDATE);
+        return root;
+    };
+
+    copy.find("speed", FIND_CRITERIA_NAME)->getP("value")->set(7);
+    for (CParameterContainer* holder : holders) {
+        EXPECT_TRUE(holder->undeployed());
+        EXPECT_EQ(update(*holder), parsedJson(R"({"speed": {"value": 7}})"));
+    }
+
+    // A value taken in through one container, deployed through another.
+    Json::Value message = parsedJson(R"({"name": {"value": "Lok 1"}})");
+    assigned.dejsonize(message);
+    assigned.acceptChange();
+    EXPECT_EQ(update(original), parsedJson(R"({"name": {"value": "Lok 1"}, "speed": {"value": 7}})"));
+    EXPECT_EQ(update(other), parsedJson(R"({"speed": {"value": 7}})"));
+    other.deployChange();
+    EXPECT_EQ(update(copy), parsedJson(R"({"name": {"value": "Lok 1"}})"));
+    EXPECT_FALSE(other.undeployed());
+
+    // A container that let go of a parameter no longer hears of it.
+    copy.remove(name);
+    EXPECT_FALSE(copy.undeployed());
+    EXPECT_TRUE(update(copy).isNull());
+    original.deployChange();
+    name->getP("value")->set("Lok 2");
+    EXPECT_TRUE(update(copy).isNull());
+    EXPECT_EQ(update(assigned), parsedJson(R"({"name": {"value": "Lok 2"}})"));
+    copy.add(name);
+    EXPECT_EQ(update(copy), parsedJson(R"({"name": {"value": "Lok 2"}})"));
+}
+
 TEST(CParameterContainerOwnershipTest, ParametersCreatedByDejsonizeAreReleased)
 {
     CParameterContainer container;

@@ -239,6 +239,44 @@ TEST_F(WebFormTest, DirectEntriesFollowTheirOwnRules)
     }
 }
 
+// Only finite decimal text becomes a double: a NaN would never equal itself
+// and would stay a pending change in every update form.
+TEST_F(WebFormTest, DoubleFieldsTakeOnlyFiniteDecimalText)
+{
+    const struct {
+        const char* text;
+        bool taken;
+        double requested;
+    } cases[] = {
+        {"3.5 km/h", true, 3.5}, {" -2e1", true, -20.0}, {".5", true, 0.5}, {"7e", true, 7.0},
+        {"nan", false, 0}, {"-NaN", false, 0}, {"inf", false, 0}, {"Infinity", false, 0},
+        {"0x1p3", false, 0}, {"1e999", false, 0}, {"fast", false, 0}, {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::string quoted = std::string("\"") + c.text + "\"";
+        Json::Value byValue = parsedJson(R"({"parameter": {"speed": {"value": )" + quoted + "}}}");
+        Json::Value direct = parsedJson(R"({"parameter": {"speed": )" + quoted + "}}");
+        for (int reader = 0; reader < 2; ++reader) {
+            Form target;
+            std::string log = capturedOutput([&] {
+                if (reader == 0) {
+                    target.unviewValue("speed", nullptr, byValue);
+                } else {
+                    target.unviewDirect("speed", nullptr, direct);
+                }
+            });
+            IProp* speed = target.getValueP("speed");
+            EXPECT_EQ(speed->requested(), c.taken) << c.text << " reader " << reader;
+            if (c.taken) {
+                EXPECT_DOUBLE_EQ(speed->ReqAsDouble(), c.requested) << c.text;
+            } else {
+                EXPECT_THAT(log, HasSubstr("cannot be read as a decimal number, skipped")) << c.text;
+                EXPECT_FALSE(target.requested()) << c.text;
+            }
+        }
+    }
+}
+
 TEST_F(WebFormTest, BoolFieldsReadTextsAsNumbers)
 {
     const struct {

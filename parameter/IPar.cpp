@@ -1,0 +1,16 @@
+#include "parameter/IPar.h"
+
+#include "parameter/CParameterContainer.h"
+
+namespace norvane {
+namespace parameter {
+
+void IPar::tellHolders_(bool undeployed)
+{
+    for (CParameterContainer* holder : holders__) {
+        holder->parameterChanged__(this, undeployed);
+    }
+}
+
+} // namespace parameter
+} // namespace norvane

@@ -1,0 +1,45 @@
+#include "parameter/UndeployedParameters.h"
+
+#include <algorithm>
+
+namespace norvane {
+namespace parameter {
+
+UndeployedParameters::UndeployedParameters() : inline__(), data__(inline__), size__(0), capacity__(INLINE) {}
+
+UndeployedParameters::~UndeployedParameters()
+{
+    if (data__ != inline__) {
+        delete[] data__;
+    }
+}
+
+size_t UndeployedParameters::indexOf(const IPar* par) const
+{
+    return static_cast<size_t>(std::find(begin(), end(), par) - begin());
+}
+
+void UndeployedParameters::insert(size_t at, IPar* par)
+{
+    if (size__ == capacity__) {
+        IPar** grown = new IPar*[capacity__ * 2];
+        std::copy(data__, data__ + size__, grown);
+        if (data__ != inline__) {
+            delete[] data__;
+        }
+        data__ = grown;
+        capacity__ *= 2;
+    }
+    std::copy_backward(data__ + at, data__ + size__, data__ + size__ + 1);
+    data__[at] = par;
+    ++size__;
+}
+
+void UndeployedParameters::erase(size_t at)
+{
+    std::copy(data__ + at + 1, data__ + size__, data__ + at);
+    --size__;
+}
+
+} // namespace parameter
+} // namespace norvane
