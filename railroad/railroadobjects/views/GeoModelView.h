@@ -13,7 +13,7 @@ namespace railroadcontrol {
 
 // The geometric model of one track element type. Copies share the model;
 // the view never deletes it (the track element catalogue keeps the models).
-class GeoModelView : public ViewObject<trackplan::GeoModel> {
+class GeoModelView : public ViewObject<trackplan::GeoModel>, public IRuvoizable {
 public:
     GeoModelView();
     GeoModelView(const GeoModelView& other);
@@ -26,10 +26,10 @@ public:
     int readFromDataset(database::CDataset* dataSet);
     // The lines as an array of {"p1", "p2", "state"}; without a model, or
     // with a model without lines, `root` stays null.
-    int ruvoize(Json::Value& root, ruvoize_type_t type);
+    int ruvoize(Json::Value& root, ruvoize_type_t type) override;
     // Adds the lines of such an array, creating the model first when there
     // is none.
-    int deruvoize(Json::Value& root);
+    int deruvoize(Json::Value& root) override;
 
     int initViewObjectModel() override;
     int updateViewObjectModel() override;

@@ -6,13 +6,20 @@
 namespace norvane {
 namespace railroadcontrol {
 
-// The view of a layer (OBJECT_TYPE_LAYER): so far the common parameters of a railroad
-// object, with no model behind it.
+// One storey of the trackplan (OBJECT_TYPE_LAYER): a name and a height
+// position. The browser renames a layer but cannot move it; it has no model.
 class LayerView : public RailroadObject {
 public:
-    LayerView() : RailroadObject(OBJECT_TYPE_LAYER) {}
+    LayerView();
+    ~LayerView() override;
 
-    int createViewObjectModel() override { return -1; }
+    // newLayer with the name and the height position.
+    NewObjectStatement buildNewObjectStatement() override;
+    using RailroadObject::view;
+    int view(Json::Value& root, parameter::view_type_t type, IWebObject* catalogue) override;
+    // Takes "name" only.
+    int unview(Json::Value& root) override;
+    int createViewObjectModel() override;
 };
 
 } // namespace railroadcontrol

@@ -6,13 +6,24 @@
 namespace norvane {
 namespace railroadcontrol {
 
-// The view of a measure (OBJECT_TYPE_MEASURE): so far the common parameters of a railroad
-// object, with no model behind it.
+// A measured or learned distance between two micro elements of one block
+// (OBJECT_TYPE_MEASURE), lengths in millimetres. Its form is the bare values
+// under their web names; it has no model.
 class MeasureView : public RailroadObject {
 public:
-    MeasureView() : RailroadObject(OBJECT_TYPE_MEASURE) {}
+    MeasureView();
+    ~MeasureView() override;
 
-    int createViewObjectModel() override { return -1; }
+    // newTrackMeasurement with the four lengths and the element count as
+    // reals, then the start and end ids.
+    NewObjectStatement buildNewObjectStatement() override;
+    using RailroadObject::view;
+    // No header, no form setup: only the values (all, or the undeployed ones).
+    int view(Json::Value& root, parameter::view_type_t type, IWebObject* catalogue) override;
+    int unview(Json::Value& root) override;
+    int updateViewObjectModel() override;
+    int initViewObjectModel() override;
+    int createViewObjectModel() override;
 };
 
 } // namespace railroadcontrol
