@@ -1,0 +1,383 @@
+// 20000 messages of 300 bytes from one manager to another and back, through
+// the communication manager running its own loop in a process of its own, as
+// in the running system: the sender (the web manager's postboxes) keeps a
+// window of messages on their way, the receiver (the plan manager's
+// postboxes, in a second process) sends each one back. Against it, the
+// plainest way along the same road: bare queue calls of the same bytes, a
+// relay process that forwards each message by its type number, and an echo
+// process.
+// Reported per run: messages per second (round trips), lost messages and the
+// round-trip percentiles, each round trip with its wait behind the messages
+// ahead of it in the window; at the end the ratio of the two times. The
+// communication manager forwards one message per turn and pauses 100 µs after
+// each turn, which sets its pace. Figures mean something only in an optimised
+// build without sanitizers. Run it in a private IPC namespace, e.g.
+//   unshare -i sh -c 'sysctl -q -w kernel.msgmax=65536 kernel.msgmnb=1048576 && ./commanager_bench'
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/ipc.h>
+#include <sys/msg.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/RunTimesReporter.h"
+#include "board/pru/CSimulatedPruDriver.h"
+#include "comm/commands/CCommand.h"
+#include "comm/message/CManagerMessage.h"
+#include "comm/postbox/CInteroffice.h"
+#include "hardware/brain/BoardBus.h"
+#include "hardware/brain/Brain.h"
+#include "railroad/manager/CManagerFactory.h"
+#include "simulation/chain/CSimulatedChain.h"
+#include "system/interfaces/msgqueue/CMessageQueue.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/TempFolder.h"
+#include "tools/CLogger.h"
+
+using namespace norvane::railroadcontrol;
+using norvane::bench::RunTimesReporter;
+using norvane::hardware::Serial;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const int MESSAGES = 20000;
+const size_t MESSAGE_BYTES = 300;
+// Messages on their way at a time.
+const int WINDOW = 64;
+// A run that hears nothing back for this long counts what is missing as lost.
+const std::chrono::seconds SILENCE_LIMIT(5);
+const char* const BOARD = "RUVO0001ABCD0042";
+
+Address managerAt(manager_type_t type)
+{
+    return Address(Serial(BOARD), type);
+}
+
+// Message `id` from the web manager to the plan manager; its text on the
+// queue is MESSAGE_BYTES long.
+CCommand message(int id)
+{
+    CCommand command(CMD_TYPE_SET, 1, norvane::parameter::CONTAINER_TYPE_SINGLE);
+    (*command.content())["id"] = id;
+    (*command.content())["name"] = "";
+    size_t bare =
+        CManagerMessage(managerAt(MANAGER_TYPE_WEB), managerAt(MANAGER_TYPE_PLAN), &command).serialize().size();
+    (*command.content())["name"] = std::string(MESSAGE_BYTES > bare ? MESSAGE_BYTES - bare : 0, 'x');
+    return command;
+}
+
+// The simulated board of the run, with queue keys of its own, built before
+// the manager processes are forked.
+struct Board {
+    Board() : chain(std::make_shared<norvane::testsupport::ManualClock>())
+    {
+        folder.write("sync.bin", "sync");
+        folder.write("serial.ser", BOARD);
+        folder.configure("board_kind = simulated\nboard_simulation_folder = " + folder.path +
+                         "/board\npru_firmware = " + folder.path + "/sync.bin\ncontroller_serial_file = " +
+                         folder.path + "/serial.ser\nmsgqueue_key_source = " + folder.path + "/\n");
+        norvane::hardware::CSimulatedPruDriver::getInstance()->setClock(&pruClock);
+        chain.parse("{\"bases\": []}");
+        norvane::hardware::BoardBus::getInstance()->replace(&chain.bus());
+        brain.reset(new norvane::hardware::Brain());
+    }
+    ~Board()
+    {
+        brain.reset();
+        norvane::hardware::BoardBus::getInstance()->replace(nullptr);
+        norvane::hardware::CSimulatedPruDriver::getInstance()->setClock(nullptr);
+    }
+    norvane::testsupport::TempFolder folder;
+    norvane::testsupport::ManualClock pruClock;
+    norvane::simulation::CSimulatedChain chain;
+    std::unique_ptr<norvane::hardware::Brain> brain;
+};
+
+Board* board = nullptr;
+
+// The round trips of one run: messages out, at most WINDOW on their way;
+// `send(id)` sends one, `receive()` gives the id of a message back or -1 when
+// none is there yet.
+struct RoundTrips {
+    double seconds = 0.0;
+    int lost = 0;
+    std::vector<double> microseconds;
+};
+
+RoundTrips roundTrips(const std::function<bool(int)>& send, const std::function<int()>& receive)
+{
+    RoundTrips result;
+    std::vector<Clock::time_point> sentAt(MESSAGES);
+    std::vector<bool> back(MESSAGES, false);
+    result.microseconds.reserve(MESSAGES);
+    int sent = 0;
+    int received = 0;
+    Clock::time_point begin = Clock::now();
+    Clock::time_point heard = begin;
+    while (received < MESSAGES) {
+        while (sent < MESSAGES && sent - received < WINDOW && send(sent)) {
+            sentAt[sent++] = Clock::now();
+        }
+        int id = receive();
+        Clock::time_point now = Clock::now();
+        if (id >= 0 && id < sent && !back[id]) {
+            back[id] = true;
+            ++received;
+            heard = now;
+            result.microseconds.push_back(std::chrono::duration<double, std::micro>(now - sentAt[id]).count());
+        } else if (now - heard > SILENCE_LIMIT) {
+            break;
+        }
+    }
+    result.seconds = std::chrono::duration<double>(heard - begin).count();
+    result.lost = MESSAGES - received;
+    return result;
+}
+
+void report(benchmark::State& state, RoundTrips& trips)
+{
+    state.SetIterationTime(trips.seconds);
+    std::sort(trips.microseconds.begin(), trips.microseconds.end());
+    auto percentile = [&](double p) {
+        if (trips.microseconds.empty()) {
+            return 0.0;
+        }
+        return trips.microseconds[static_cast<size_t>(p * static_cast<double>(trips.microseconds.size() - 1))];
+    };
+    state.counters["msgs_per_s"] = trips.seconds > 0 ? (MESSAGES - trips.lost) / trips.seconds : 0.0;
+    state.counters["lost"] = trips.lost;
+    state.counters["rtt_p50_us"] = percentile(0.5);
+    state.counters["rtt_p90_us"] = percentile(0.9);
+    state.counters["rtt_p99_us"] = percentile(0.99);
+    state.counters["rtt_max_us"] = percentile(1.0);
+    state.SetBytesProcessed(static_cast<int64_t>(2 * MESSAGE_BYTES) * (MESSAGES - trips.lost));
+}
+
+// Waits for a child for at most a few seconds, then ends it.
+void reap(pid_t child)
+{
+    for (int waited = 0; waited < 5000; ++waited) {
+        if (waitpid(child, nullptr, WNOHANG) == child) {
+            return;
+        }
+        usleep(1000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
+// The plan manager's postboxes: every message goes back to its sender,
+// until an ACTION comes.
+void echoPlanManager()
+{
+    CInteroffice office(MANAGER_TYPE_PLAN, "plan", false);
+    for (;;) {
+        office.task();
+        std::unique_ptr<IMessage> received(office.receive());
+        if (received == nullptr) {
+            continue;
+        }
+        std::unique_ptr<ICommand> command(received->cmd());
+        if (command->type() == CMD_TYPE_ACTION) {
+            break;
+        }
+        office.send(managerAt(MANAGER_TYPE_PLAN), received->sender(), command.get());
+    }
+    while (office.numOutMessages() != 0) {
+        office.task();
+    }
+}
+
+void BM_CommunicationManager(benchmark::State& state)
+{
+    std::vector<CCommand> commands;
+    for (int id = 0; id < MESSAGES; ++id) {
+        commands.push_back(message(id));
+    }
+    for (auto _ : state) {
+        CInteroffice web(MANAGER_TYPE_WEB, "web", false);
+        pid_t plan = fork();
+        if (plan == 0) {
+            echoPlanManager();
+            _exit(0);
+        }
+        pid_t com = fork();
+        if (com == 0) {
+            CManagerFactory factory;
+            std::unique_ptr<IManager> manager(factory.getInstance(MANAGER_TYPE_COMMUNICATOR, board->brain.get()));
+            manager->run();
+            _exit(1);
+        }
+
+        // One message there and back before the clock runs: every queue is open.
+        CCommand first = message(0);
+        web.send(managerAt(MANAGER_TYPE_WEB), managerAt(MANAGER_TYPE_PLAN), &first);
+        std::unique_ptr<IMessage> warm;
+        while (warm == nullptr) {
+            web.task();
+            warm.reset(web.receive());
+        }
+
+        RoundTrips trips = roundTrips(
+            [&](int id) {
+                return web.send(managerAt(MANAGER_TYPE_WEB), managerAt(MANAGER_TYPE_PLAN), &commands[id]) == 0;
+            },
+            [&] {
+                web.task();
+                std::unique_ptr<IMessage> back(web.receive());
+                if (back == nullptr) {
+                    return -1;
+                }
+                std::unique_ptr<ICommand> command(back->cmd());
+                return (*command->content())["id"].asInt();
+            });
+        report(state, trips);
+
+        CCommand stop(CMD_TYPE_ACTION, 0, norvane::parameter::CONTAINER_TYPE_NDEF);
+        web.send(managerAt(MANAGER_TYPE_WEB), managerAt(MANAGER_TYPE_PLAN), &stop);
+        while (web.numOutMessages() != 0) {
+            web.task();
+        }
+        reap(plan);
+        kill(com, SIGKILL);
+        waitpid(com, nullptr, 0);
+        // The communication manager never ends on its own: its queue is removed here.
+        msgctl(msgget(norvane::interfaces::CMessageQueue::keyFor("com"), 0), IPC_RMID, nullptr);
+    }
+}
+
+struct BareMessage {
+    long type;
+    char text[MESSAGE_BYTES + 64];
+};
+
+// Type numbers of the bare road: to the echo, back to the sender, stop.
+const long TO_PLAN = 1;
+const long TO_WEB = 2;
+const long STOP = 3;
+
+void BM_BareQueues(benchmark::State& state)
+{
+    std::vector<std::string> texts;
+    for (int id = 0; id < MESSAGES; ++id) {
+        CCommand command = message(id);
+        texts.push_back(
+            CManagerMessage(managerAt(MANAGER_TYPE_WEB), managerAt(MANAGER_TYPE_PLAN), &command).serialize());
+        if (texts.back().size() != MESSAGE_BYTES) {
+            state.SkipWithError("the message is not of the intended size");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        int relay = msgget(IPC_PRIVATE, IPC_CREAT | 0600);
+        int plan = msgget(IPC_PRIVATE, IPC_CREAT | 0600);
+        int web = msgget(IPC_PRIVATE, IPC_CREAT | 0600);
+        if (relay == -1 || plan == -1 || web == -1) {
+            state.SkipWithError("no queue");
+            return;
+        }
+        pid_t relayProcess = fork();
+        if (relayProcess == 0) {
+            BareMessage message;
+            for (;;) {
+                ssize_t length = msgrcv(relay, &message, sizeof(message.text), 0, 0);
+                int to = message.type == TO_WEB ? web : plan;
+                if (length < 0 || msgsnd(to, &message, static_cast<size_t>(length), 0) != 0 || message.type == STOP) {
+                    _exit(0);
+                }
+            }
+        }
+        pid_t echoProcess = fork();
+        if (echoProcess == 0) {
+            BareMessage message;
+            for (;;) {
+                ssize_t length = msgrcv(plan, &message, sizeof(message.text), 0, 0);
+                if (length < 0 || message.type == STOP) {
+                    _exit(0);
+                }
+                message.type = TO_WEB;
+                if (msgsnd(relay, &message, static_cast<size_t>(length), 0) != 0) {
+                    _exit(0);
+                }
+            }
+        }
+
+        BareMessage out;
+        out.type = TO_PLAN;
+        BareMessage in;
+        int next = 0;
+        RoundTrips trips = roundTrips(
+            [&](int id) {
+                texts[static_cast<size_t>(id)].copy(out.text, sizeof(out.text));
+                return msgsnd(relay, &out, texts[static_cast<size_t>(id)].size(), IPC_NOWAIT) == 0;
+            },
+            [&] {
+                // The queues keep their order: the n-th message back is message n.
+                return msgrcv(web, &in, sizeof(in.text), 0, IPC_NOWAIT) >= 0 ? next++ : -1;
+            });
+        report(state, trips);
+
+        BareMessage stop;
+        stop.type = STOP;
+        msgsnd(relay, &stop, 0, 0);
+        reap(relayProcess);
+        reap(echoProcess);
+        for (int queue : {relay, plan, web}) {
+            msgctl(queue, IPC_RMID, nullptr);
+        }
+    }
+}
+
+BENCHMARK(BM_CommunicationManager)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareQueues)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The name of the first run whose name begins with `prefix`.
+std::string runNamed(const RunTimesReporter& reporter, const std::string& prefix)
+{
+    for (const std::string& name : reporter.names()) {
+        if (name.compare(0, prefix.size(), prefix) == 0) {
+            return name;
+        }
+    }
+    return "";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A run takes seconds: fewer repetitions than usual, unless the command line says otherwise.
+    static char repetitions[] = "--benchmark_repetitions=3";
+    std::vector<char*> arguments = {argv[0], repetitions};
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    if (!RunTimesReporter::initialize(static_cast<int>(arguments.size()), arguments.data())) {
+        return 1;
+    }
+    // Log lines would measure the terminal, not the queues.
+    norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
+    Board own;
+    board = &own;
+
+    RunTimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    double ratio = 0.0;
+    if (reporter.ratio(runNamed(reporter, "BM_CommunicationManager"), runNamed(reporter, "BM_BareQueues"), &ratio)) {
+        RunTimesReporter::printRatio("commanager",
+                                     std::to_string(MESSAGES) + " round trips of " + std::to_string(MESSAGE_BYTES) +
+                                         "-byte messages: communication manager / bare queues",
+                                     ratio);
+    }
+    return 0;
+}

@@ -1,0 +1,28 @@
+#ifndef NORVANE_HARDWARE_IPROCESSFACTORY_H
+#define NORVANE_HARDWARE_IPROCESSFACTORY_H
+
+#include "hardware/IProcess.h"
+
+namespace norvane {
+namespace hardware {
+
+class Brain;
+
+// Builds, inside a forked child, what that child runs for its process kind T.
+template <typename T>
+class IProcessFactory {
+public:
+    virtual ~IProcessFactory() {}
+
+    // A new object for the kind `key`, built with the board object and owned
+    // by the caller; null when the kind has no process.
+    virtual IProcess* getInstance(T key, Brain* brain) = 0;
+
+protected:
+    IProcessFactory() {}
+};
+
+} // namespace hardware
+} // namespace norvane
+
+#endif
