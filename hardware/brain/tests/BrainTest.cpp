@@ -244,10 +244,16 @@ TEST(BrainTest, OneBlinkThreadAtATimeAndNoneAfterTheBoard)
     // pattern would keep it high for 11.6 s.
     brain->startErrorBlink();
     EXPECT_EQ(threadCountSettlingAt(before + 1), before + 1);
-    for (int wait = 0; wait < 5000 && rig.pin(Beagle_GPIO::P8_15) != 0; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The error pattern goes on toggling, so the low LED is taken as seen,
+    // not read once more afterwards.
+    bool sawLow = false;
+    for (int wait = 0; wait < 5000 && !sawLow; ++wait) {
+        sawLow = rig.pin(Beagle_GPIO::P8_15) == 0;
+        if (!sawLow) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
-    EXPECT_EQ(rig.pin(Beagle_GPIO::P8_15), 0);
+    EXPECT_TRUE(sawLow);
 
     brain->stopBlink();
     EXPECT_FALSE(brain->isBlinking());

@@ -1,0 +1,29 @@
+#ifndef NORVANE_TRACKPLAN_ITRACKPLANMANAGER_H
+#define NORVANE_TRACKPLAN_ITRACKPLANMANAGER_H
+
+namespace norvane {
+namespace railroadcontrol {
+namespace trackplan {
+
+class IMeasureObject;
+
+// What the trackplan asks of the plan manager that owns it. The plan manager
+// lives in a library above this one and implements it.
+class ITrackplanManager {
+public:
+    virtual ~ITrackplanManager() {}
+
+    // Has the measure object removed: a REMOVE command of the measure, sent
+    // from the plan manager to itself and handled in a later turn. The send
+    // result: 0 on success, negative on failure.
+    virtual int removeMeasure(IMeasureObject* measure) = 0;
+
+protected:
+    ITrackplanManager() {}
+};
+
+} // namespace trackplan
+} // namespace railroadcontrol
+} // namespace norvane
+
+#endif
