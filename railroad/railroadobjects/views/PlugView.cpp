@@ -1,5 +1,8 @@
 #include "railroad/railroadobjects/views/PlugView.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -167,15 +170,12 @@ const std::map<plug_type_t, std::vector<type_par_t>> TYPE_PARAMETERS = {
     {PLUG_TYPE_CON, TERMINAL_BLOCK_PARAMETERS},
 };
 
-// The parameters of a digital item set, in form order.
+// The parameters of a digital item set, in the order they are added, both
+// when an item is connected and when a form names a set the plug lacks.
 const std::vector<const char*> ITEM_SET_PARAMETERS = {
-    "id",      "cmd",     "type",       "subtype", "invert",      "pulseDuration",   "state",
-    "current", "brightness", "speed",   "channel", "digitalSlot", "digitalProtocol", "digitalAddress",
+    "id",      "subtype",    "type",  "cmd",     "invert",      "pulseDuration",   "state",
+    "current", "brightness", "speed", "channel", "digitalSlot", "digitalProtocol", "digitalAddress",
 };
-
-// "cmd" of a digital item set: the item was just added, or is known.
-const int ITEM_CMD_ADDED = 3;
-const int ITEM_CMD_KNOWN = 2;
 
 const std::vector<const char*> SPECIAL_SETTINGS = {"pulseDuration", "poles", "invert"};
 
@@ -382,8 +382,7 @@ wm_modus_t PlugView::produceWMModus()
     default:
         break;
     }
-    IProp* subSubtypeText = getValueP("subSubtype");
-    int subSubtype = subSubtypeText != nullptr ? parameter::ValueConversion::leadingInt(subSubtypeText->asChar()) : 0;
+    int subSubtype = subSubtype__();
     switch (intValue_("subtype")) {
     case PLUG_TYPE_SENSOR:
         LOGGER("WM_MODUS_CHARLIE_SENSOR", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
@@ -411,6 +410,12 @@ wm_modus_t PlugView::produceWMModus()
     default:
         return WM_MODUS_UNDEFINED;
     }
+}
+
+int PlugView::subSubtype__()
+{
+    IProp* text = getValueP("subSubtype");
+    return text != nullptr ? parameter::ValueConversion::leadingInt(text->asChar()) : 0;
 }
 
 signal_control_type_t PlugView::getControlTypeFromType(int signalType) const
@@ -597,6 +602,66 @@ bool PlugView::hasMasterData()
     return description != nullptr && description->asChar()[0] != '\0';
 }
 
+// ---- Command lines ----
+
+std::string PlugView::commandText__(const char* format, ...)
+{
+    // The brick takes a line of at most this many characters; a longer one is cut.
+    char buffer[256];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(buffer, sizeof(buffer), format, arguments);
+    va_end(arguments);
+    return buffer;
+}
+
+int PlugView::itemInt__(Parameterisable* item, const char* name)
+{
+    IProp* value = item->getValueP(name);
+    if (value == nullptr) {
+        return 0;
+    }
+    if (value->propType() == parameter::NORVANE_PROP_TYPE_STRING) {
+        return parameter::ValueConversion::leadingInt(value->asChar());
+    }
+    return value->asInt();
+}
+
+int PlugView::saturated__(long long value)
+{
+    if (value > std::numeric_limits<int>::max()) {
+        return std::numeric_limits<int>::max();
+    }
+    if (value < std::numeric_limits<int>::min()) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(value);
+}
+
+double PlugView::doubleValue__(const char* name)
+{
+    IProp* value = getValueP(name);
+    if (value == nullptr) {
+        return 0.0;
+    }
+    if (value->propType() == parameter::NORVANE_PROP_TYPE_STRING) {
+        return parameter::ValueConversion::leadingDouble(value->asChar());
+    }
+    return value->asDouble();
+}
+
+bool PlugView::hasRequired__(std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        if (getPar(name) == nullptr) {
+            tools::CLogger::getInstance()->error("Assertion would fail", tools::LOG_LEVEL_OFF, __FILE__, __LINE__,
+                                                 __FUNCTION__);
+            return false;
+        }
+    }
+    return true;
+}
+
 // ---- Inter-manager form ----
 
 int PlugView::ruvoize(Json::Value& root, ruvoize_type_t type)
@@ -726,10 +791,7 @@ void PlugView::readItemSets__(Json::Value& root)
         }
         Parameterisable*& set = moreItems__[id];
         if (set == nullptr) {
-            set = new Parameterisable();
-            for (const char* name : ITEM_SET_PARAMETERS) {
-                set->addPar(name, NORVANE_PAR_NUMBER, VISIBLE);
-            }
+            set = newItemSet__();
             set->setPar("id", id);
             set->setPar("cmd", ITEM_CMD_KNOWN);
         }
@@ -741,6 +803,15 @@ void PlugView::readItemSets__(Json::Value& root)
             }
         }
     }
+}
+
+Parameterisable* PlugView::newItemSet__()
+{
+    Parameterisable* set = new Parameterisable();
+    for (const char* name : ITEM_SET_PARAMETERS) {
+        set->addPar(name, NORVANE_PAR_NUMBER, VISIBLE);
+    }
+    return set;
 }
 
 int PlugView::settledInt__(const char* name)

@@ -1,7 +1,12 @@
 #ifndef NORVANE_RAILROAD_RAILROADOBJECTS_VIEWS_PLUGVIEW_H
 #define NORVANE_RAILROAD_RAILROADOBJECTS_VIEWS_PLUGVIEW_H
 
+#include <cstdint>
+#include <initializer_list>
+#include <list>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "comm/MasterData.h"
 #include "comm/Serial.h"
@@ -11,6 +16,9 @@
 #include "railroad/railroadobjects/views/PowerSupplyParameters.h"
 #include "template/event/TEventGenerator.h"
 #include "template/observer/IObserver.h"
+#include "tools/CLogger.h"
+#include "trackplan/actions/SignalTypes.h"
+#include "trackplan/elements/TrackplanElementType.h"
 
 namespace norvane {
 namespace hardware {
@@ -19,6 +27,16 @@ class BrickWMMux;
 
 namespace railroadcontrol {
 namespace trackplan {
+
+class Acting;
+enum accessory_type_t : int;
+
+// One digital decoder address as the plug compares them.
+struct digital_parameters_t {
+    int32_t digitalProtocol;
+    int32_t digitalAddress;
+    int32_t digitalSlot;
+};
 
 // The brick working mode that a plug needs.
 enum wm_modus_t {
@@ -54,8 +72,28 @@ public:
         DIGI_CHAN_6 = 6
     };
 
+    // One output instruction: on or off, and the output counted from 1 from
+    // the plug's first output, or in the digital form the decoder channel
+    // counted from the item's own slot.
+    struct acc_sig_to_params_set_chan_result_t {
+        bool onOff;
+        int channel;
+    };
+
+    // What a turnout, signal or accessory state asks of the outputs, in the
+    // order the instructions are to be carried out; usePulseDuration: the
+    // item is driven by timed pulses instead of steady levels.
+    struct acc_sig_to_params_set_result_t {
+        bool usePulseDuration = false;
+        std::vector<acc_sig_to_params_set_chan_result_t> channelParameters;
+    };
+
     // Digital item sets by item id; the plug owns them.
     typedef std::unordered_map<int, parameter::Parameterisable*> digital_items_t;
+
+    // "cmd" of a digital item set: the item was just added, or is known.
+    static constexpr int ITEM_CMD_ADDED = 3;
+    static constexpr int ITEM_CMD_KNOWN = 2;
 
     // The text that stands for "no serial".
     static const char* const SERIAL_NULL;
@@ -117,6 +155,26 @@ public:
     hardware::BrickWMMux* getMuxAcBwmMux() const;
     void setMuxAcBwmMux(hardware::BrickWMMux* mux);
 
+    // Output sets of items; each logs its inputs and changes nothing.
+    static acc_sig_to_params_set_result_t produceSignalParametersSet(signal_type_t type, signal_state_t state,
+                                                                     int invert, bool digital);
+    static acc_sig_to_params_set_result_t produceTurnoutParametersSet(trackplan_element_type_t turnoutType, int state,
+                                                                      int oldstate, int invert, bool digital);
+    static acc_sig_to_params_set_result_t produceAccessoryParametersSet(accessory_type_t type, int state);
+
+    // The device command lines for the plug's pending state, output numbers
+    // counted from startChannel. Each accepts the plug's pending changes
+    // once its checks have passed, so a state goes out once; a plug without
+    // a serial keeps them for later.
+    std::list<std::string> produceSignalOrders(int startChannel);
+    std::list<std::string> produceTurnoutOrders(int startChannel);
+    std::list<std::string> produceAccessoryOrders(int startChannel);
+    // The decoder command lines for the pending state of one digital item
+    // set (with alwaysSend, for its current state); takes that state.
+    std::list<std::string> produceDigitalBusOrders(parameter::Parameterisable* item, bool alwaysSend) const;
+    // Whether an item set of the plug uses that decoder address and protocol.
+    bool checkDigitalParametersUsed(const digital_parameters_t& digiPar) const;
+
     // The serial; SERIAL_NULL, which then replaces a text of a wrong length.
     hardware::Serial serialNumber();
     bool setSerialNumber(const hardware::Serial& sn);
@@ -130,6 +188,32 @@ public:
     bool hasMasterData();
 
 private:
+    // Tests reach the item sets the way the plan manager's binding does.
+    friend class PlugViewItemAccess;
+
+    // Creates the item set of a newly connected item, or refreshes its pulse
+    // duration and state. 0; -1 for null or an item of another class.
+    int applyDigiPars__(Acting* obj);
+    // Drops the item set of a disconnected item and switches the item on.
+    // 0; -1 for null; -2 when the item has no set.
+    int removeDigiItem__(Acting* obj);
+    // An item set with all its parameters at their defaults.
+    static parameter::Parameterisable* newItemSet__();
+
+    // One command line, cut to the brick's text buffer.
+    static std::string commandText__(const char* format, ...) NORVANE_PRINTF(1, 2);
+    // The item type a "subSubtype" text names; 0 when it names none.
+    int subSubtype__();
+    // A "value" of an item set as a number, also when it holds a decimal text; 0 without it.
+    static int itemInt__(parameter::Parameterisable* item, const char* name);
+    double doubleValue__(const char* name);
+    // Products of values from outside are held at the ends of the int range.
+    static int saturated__(long long value);
+    // Whether the plug has all of the named parameters; logs "Assertion would fail" otherwise.
+    bool hasRequired__(std::initializer_list<const char*> names);
+    void addAccessoryItemOrders__(int startChannel, std::list<std::string>& lines);
+    void addAccessoryOrders__(int startChannel, std::list<std::string>& lines);
+
     void checkSubtype__();
     static bool multiItemFor__(int subtype, int itemSubtype);
     // An int parameter as it will be once its pending request is accepted; 0 without it.

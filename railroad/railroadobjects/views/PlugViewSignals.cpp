@@ -1,0 +1,317 @@
+// The outputs of signal aspects and the command lines of a signal plug.
+#include <cstdint>
+#include <vector>
+
+#include "railroad/railroadobjects/views/PlugView.h"
+#include "template/Settings.h"
+#include "tools/CLogger.h"
+
+namespace norvane {
+namespace railroadcontrol {
+namespace trackplan {
+
+using tools::LOG_LEVEL_BASIC;
+
+namespace {
+
+const bool ON = true;
+const bool OFF = false;
+
+// A set of lamps or outputs of one plug: bit n stands for number n.
+typedef uint32_t lamps_t;
+
+lamps_t lamps(std::initializer_list<int> numbers)
+{
+    lamps_t set = 0;
+    for (int number : numbers) {
+        set |= lamps_t(1) << number;
+    }
+    return set;
+}
+
+// What the analogue outputs show for some aspects on some signal types; no
+// types: every type that has no row of its own for the aspect. An inverted
+// plug exchanges lamps swapA and swapB (0: no exchange).
+struct lamp_row_t {
+    std::vector<int> aspects;
+    std::vector<int> types;
+    lamps_t on;
+    lamps_t off;
+    int swapA;
+    int swapB;
+};
+
+// The one decoder instruction of some aspects on some types; no types: all.
+struct decoder_row_t {
+    std::vector<int> aspects;
+    std::vector<int> types;
+    int channel;
+    bool output;
+};
+
+const std::vector<int> ALL = {};
+
+// Semaphore signals: one drive coil pulsed per aspect.
+const std::vector<lamp_row_t> SEMAPHORE_OUTPUTS = {
+    {{1, 4, 14}, ALL, lamps({1}), 0, 1, 2},
+    {{2, 5, 13}, ALL, lamps({2}), 0, 1, 2},
+    {{3, 6}, ALL, lamps({3}), 0, 0, 0},
+};
+
+const std::vector<decoder_row_t> SEMAPHORE_DECODER = {
+    {{1, 4, 14}, ALL, PlugView::DIGI_CHAN_0, OFF},
+    {{2, 5, 13}, ALL, PlugView::DIGI_CHAN_0, ON},
+    {{3, 6}, ALL, PlugView::DIGI_CHAN_1, ON},
+};
+
+const std::vector<lamp_row_t> LIGHT_OUTPUTS = {
+    {{1}, ALL, lamps({2}), lamps({1}), 1, 2},
+    {{1}, {6}, lamps({2, 4}), lamps({1, 3, 5}), 1, 2},
+    {{1}, {7, 10, 52}, lamps({2}), lamps({1, 3}), 1, 2},
+    {{1}, {12, 53}, lamps({2}), lamps({1, 3, 4}), 1, 2},
+    {{1}, {50}, lamps({2, 3}), lamps({1}), 1, 2},
+    {{1}, {54}, lamps({2}), lamps({1, 3, 4, 5}), 1, 2},
+    {{2}, ALL, lamps({1}), lamps({2}), 1, 2},
+    {{2}, {6, 54}, lamps({1}), lamps({2, 3, 4, 5}), 1, 2},
+    {{2}, {7, 10, 52}, lamps({1}), lamps({2, 3}), 1, 2},
+    {{2}, {12, 53}, lamps({1}), lamps({2, 3, 4}), 1, 2},
+    {{2}, {50}, lamps({1, 3}), lamps({2}), 1, 2},
+    {{3}, ALL, lamps({3}), lamps({1, 2}), 0, 0},
+    {{3}, {6}, lamps({1, 3}), lamps({2, 4, 5}), 0, 0},
+    {{3}, {10}, lamps({1, 3}), lamps({2}), 0, 0},
+    {{3}, {12}, lamps({1, 3}), lamps({2, 4}), 0, 0},
+    {{3}, {50}, lamps({1, 2}), lamps({3}), 0, 0},
+    {{4}, ALL, lamps({2, 5}), lamps({1, 3}), 0, 0},
+    {{4}, {14}, lamps({3, 4}), lamps({1, 2}), 0, 0},
+    {{5}, {14}, lamps({1, 2}), lamps({3, 4}), 0, 0},
+    {{6}, {14}, lamps({1, 4}), lamps({2, 3}), 0, 0},
+    {{7}, ALL, 0, lamps({1, 2}), 0, 0},
+    {{7}, {15, 16}, 0, lamps({1}), 0, 0},
+    {{8}, {52}, lamps({1, 3}), lamps({2}), 0, 0},
+    {{8}, {53}, lamps({1, 3}), lamps({2, 4}), 0, 0},
+    {{8}, {54}, lamps({1, 5}), lamps({2, 3, 4}), 0, 0},
+    {{9}, {53}, lamps({1, 4}), lamps({2, 3}), 0, 0},
+    {{9}, {54}, lamps({1, 4}), lamps({2, 3, 5}), 0, 0},
+    {{10, 11}, {54}, lamps({1, 4, 5}), lamps({2, 3}), 0, 0},
+    {{12}, {54}, lamps({3, 5}), lamps({1, 2, 4}), 0, 0},
+    {{13}, ALL, lamps({1}), lamps({2}), 1, 2},
+    {{14}, ALL, lamps({2}), lamps({1}), 1, 2},
+    {{15}, ALL, lamps({2, 5}), lamps({1, 3, 4}), 0, 0},
+    {{16}, ALL, lamps({4}), lamps({1, 2, 3}), 0, 0},
+    {{17}, ALL, lamps({1}), 0, 0, 0},
+    {{31}, {80, 88}, lamps({1}), lamps({2}), 1, 2},
+    {{31}, {81}, lamps({1}), lamps({2, 3}), 1, 2},
+    {{31}, {82}, lamps({1}), lamps({2, 3, 4}), 0, 0},
+    {{31}, {85, 86}, lamps({1}), lamps({2, 3, 4, 5}), 0, 0},
+    {{31}, {89}, lamps({1}), lamps({3}), 1, 3},
+    {{32}, {86}, lamps({1, 3, 5}), lamps({2, 4}), 0, 0},
+    {{33}, {81}, lamps({1, 3}), lamps({2}), 0, 0},
+    {{33}, {82}, lamps({1, 3}), lamps({2, 4}), 0, 0},
+    {{33}, {85, 86}, lamps({1, 3}), lamps({2, 4, 5}), 0, 0},
+    {{34}, {85}, lamps({1, 3, 5}), lamps({2, 4}), 0, 0},
+    {{43}, {82}, lamps({4}), lamps({1, 2, 3}), 0, 0},
+    {{43}, {85, 86}, lamps({4}), lamps({1, 2, 3, 5}), 0, 0},
+    {{43}, {89}, lamps({3}), lamps({1}), 1, 3},
+    {{47}, {80, 88}, lamps({2}), lamps({1}), 1, 2},
+    {{47}, {81}, lamps({2}), lamps({1, 3}), 1, 2},
+    {{47}, {82}, lamps({2}), lamps({1, 3, 4}), 0, 0},
+    {{47}, {85, 86}, lamps({2}), lamps({1, 3, 4, 5}), 0, 0},
+    {{50}, {59}, lamps({3, 4}), lamps({1, 2}), 0, 0},
+    {{51}, {59}, lamps({1, 4}), lamps({2, 3}), 0, 0},
+    {{52}, {59}, lamps({1, 3, 4}), lamps({2}), 0, 0},
+    {{54}, {59}, lamps({1, 2}), lamps({3, 4}), 0, 0},
+};
+
+const std::vector<decoder_row_t> LIGHT_DECODER = {
+    {{1, 4, 14, 47, 54}, ALL, PlugView::DIGI_CHAN_0, OFF},
+    {{2, 5, 13, 31, 50, 53}, ALL, PlugView::DIGI_CHAN_0, ON},
+    {{3, 6, 9, 52}, ALL, PlugView::DIGI_CHAN_1, ON},
+    {{8, 15, 16, 51}, ALL, PlugView::DIGI_CHAN_1, OFF},
+    {{10, 11}, ALL, PlugView::DIGI_CHAN_2, OFF},
+    {{12}, ALL, PlugView::DIGI_CHAN_2, ON},
+    {{32}, {86, 87}, PlugView::DIGI_CHAN_1, OFF},
+    {{33}, {81, 82, 83, 84}, PlugView::DIGI_CHAN_1, OFF},
+    {{33}, {85, 86, 87}, PlugView::DIGI_CHAN_1, ON},
+    {{34}, {85, 87}, PlugView::DIGI_CHAN_2, OFF},
+    {{43}, {82, 83, 84}, PlugView::DIGI_CHAN_3, ON},
+    {{43}, {85, 86, 87}, PlugView::DIGI_CHAN_6, ON},
+    {{43}, {89}, PlugView::DIGI_CHAN_0, OFF},
+};
+
+bool among(int value, const std::vector<int>& values)
+{
+    for (int candidate : values) {
+        if (candidate == value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The rows of a table by aspect, so a lookup reads only the few rows of its aspect.
+template <typename Row>
+class AspectIndex {
+public:
+    explicit AspectIndex(const std::vector<Row>& table) : rows__(SIGNAL_STATE_BUMPER + 1)
+    {
+        for (const Row& row : table) {
+            for (int aspect : row.aspects) {
+                rows__[aspect].push_back(&row);
+            }
+        }
+    }
+
+    // The row of the type for the aspect, else the aspect's row for all
+    // types; null when the aspect has neither.
+    const Row* rowFor(int aspect, int type) const
+    {
+        if (aspect < 0 || aspect >= static_cast<int>(rows__.size())) {
+            return nullptr;
+        }
+        const Row* forAll = nullptr;
+        for (const Row* row : rows__[aspect]) {
+            if (row->types.empty()) {
+                forAll = row;
+            } else if (among(type, row->types)) {
+                return row;
+            }
+        }
+        return forAll;
+    }
+
+private:
+    std::vector<std::vector<const Row*>> rows__;
+};
+
+const AspectIndex<lamp_row_t> SEMAPHORE_OUTPUT_INDEX(SEMAPHORE_OUTPUTS);
+const AspectIndex<lamp_row_t> LIGHT_OUTPUT_INDEX(LIGHT_OUTPUTS);
+const AspectIndex<decoder_row_t> SEMAPHORE_DECODER_INDEX(SEMAPHORE_DECODER);
+const AspectIndex<decoder_row_t> LIGHT_DECODER_INDEX(LIGHT_DECODER);
+
+lamps_t exchanged(lamps_t set, int a, int b)
+{
+    lamps_t bitA = lamps_t(1) << a;
+    lamps_t bitB = lamps_t(1) << b;
+    lamps_t kept = set & ~(bitA | bitB);
+    return kept | ((set & bitA) != 0 ? bitB : 0) | ((set & bitB) != 0 ? bitA : 0);
+}
+
+void appendLamps(lamps_t set, bool onOff, std::vector<PlugView::acc_sig_to_params_set_chan_result_t>& entries)
+{
+    for (int lamp = 1; lamp < 32; ++lamp) {
+        if ((set & (lamps_t(1) << lamp)) != 0) {
+            entries.push_back({onOff, lamp});
+        }
+    }
+}
+
+// Numbers joined by commas.
+std::string listText(const std::vector<int>& numbers)
+{
+    std::string text;
+    for (int number : numbers) {
+        if (!text.empty()) {
+            text += ',';
+        }
+        text += std::to_string(number);
+    }
+    return text;
+}
+
+} // namespace
+
+PlugView::acc_sig_to_params_set_result_t PlugView::produceSignalParametersSet(signal_type_t type,
+                                                                              signal_state_t state, int invert,
+                                                                              bool digital)
+{
+    LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Typ: %d, State: %d, inv: %s, digi: %s",
+           static_cast<int>(type), static_cast<int>(state), invert != 0 ? "true" : "false",
+           digital ? "true" : "false");
+    acc_sig_to_params_set_result_t result;
+    // Semaphores are driven by pulses on their coils.
+    result.usePulseDuration = type >= SIGNAL_TYPE_SIGNAL_1 && type <= SIGNAL_TYPE_SIGNAL_4;
+    if (digital) {
+        const decoder_row_t* row = (result.usePulseDuration ? SEMAPHORE_DECODER_INDEX : LIGHT_DECODER_INDEX)
+                                       .rowFor(static_cast<int>(state), type);
+        if (row != nullptr) {
+            result.channelParameters.push_back({row->output, row->channel});
+        }
+        return result;
+    }
+    const lamp_row_t* row = (result.usePulseDuration ? SEMAPHORE_OUTPUT_INDEX : LIGHT_OUTPUT_INDEX)
+                                .rowFor(static_cast<int>(state), type);
+    if (row == nullptr) {
+        return result;
+    }
+    lamps_t on = row->on;
+    lamps_t off = row->off;
+    if (invert != 0 && row->swapA != 0) {
+        on = exchanged(on, row->swapA, row->swapB);
+        off = exchanged(off, row->swapA, row->swapB);
+    }
+    appendLamps(off, OFF, result.channelParameters);
+    appendLamps(on, ON, result.channelParameters);
+    return result;
+}
+
+std::list<std::string> PlugView::produceSignalOrders(int startChannel)
+{
+    hardware::Serial serial = serialNumber();
+    std::list<std::string> lines;
+    if (!hasRequired__({"current", "state", "pulseDuration", "invert"})) {
+        return lines;
+    }
+    if (serial == SERIAL_NULL) {
+        LOGGER("Serialnumber is 0", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        return lines;
+    }
+    int aspect = getValueP("state")->ReqAsInt();
+    acceptChange();
+    int current = intValue_("current");
+    int brightness = saturated__(10LL * intValue_("brightness"));
+    bool invert = getValueP("invert")->asBool();
+    int pulseDuration = intValue_("pulseDuration");
+    int type = subSubtype__();
+    LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+           "ID %d: start %d, Typ: %d, State: %d, current: %d, brightness: %d, pulse: %d", getID(), startChannel,
+           type, aspect, current, brightness, pulseDuration);
+    acc_sig_to_params_set_result_t result = produceSignalParametersSet(
+        static_cast<signal_type_t>(type), static_cast<signal_state_t>(aspect), invert ? 1 : 0, false);
+    bool fading = Settings::getInstance()->isSignalFadeEnabled();
+    std::vector<int> all;
+    std::vector<int> lit;
+    for (const acc_sig_to_params_set_chan_result_t& entry : result.channelParameters) {
+        int output = entry.channel + startChannel;
+        if (result.usePulseDuration) {
+            lines.push_back(commandText__("charliePulse set %d 0xFFFF %d", output, pulseDuration));
+            break;
+        }
+        if (fading) {
+            all.push_back(output);
+            if (entry.onOff) {
+                lit.push_back(output);
+            }
+        } else if (entry.onOff) {
+            lines.push_back(commandText__("charlie pwm %d %d %d", output, brightness, current));
+        } else {
+            lines.push_back(commandText__("charlie pwm %d 0 %d", output, current));
+        }
+    }
+    if (!fading) {
+        return lines;
+    }
+    if (all.empty() || lit.empty()) {
+        LOGGER("Liste der ein- oder auszuschaltenden Leuchten enthält keine Werte", LOG_LEVEL_BASIC, __FILE__,
+               __LINE__, __FUNCTION__);
+        return lines;
+    }
+    Settings* settings = Settings::getInstance();
+    lines.push_back(commandText__("charlie fade 0 %s 0 %d false %d %s %d %d %d", listText(all).c_str(),
+                                  settings->getSignalFadeOutAsInt(), settings->getSignalFadeWaitAsInt(),
+                                  listText(lit).c_str(), brightness, settings->getSignalFadeInAsInt(), current));
+    return lines;
+}
+
+} // namespace trackplan
+} // namespace railroadcontrol
+} // namespace norvane
