@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "db/CDatabase.h"
 #include "railroad/railroadobjects/views/CalibrationView.h"
-#include "testsupport/DatabaseTest.h"
+#include "railroad/tests/ViewDatabaseTest.h"
 #include "testsupport/ParsedJson.h"
 
 using namespace norvane;
 using namespace norvane::railroadcontrol;
 using norvane::hardware::ACCalibration;
 using norvane::testsupport::parsedJson;
-using norvane::testsupport::TestDatabase;
 
 namespace {
 
@@ -124,17 +122,14 @@ TEST(CalibrationViewTest, DestroyedViewLeavesItsModel)
     EXPECT_EQ(model.setValue(2, 7), 0);
 }
 
-class CalibrationDatabaseTest : public testsupport::DatabaseTest {};
+using CalibrationDatabaseTest = testviews::ViewDatabaseTest;
 
 TEST_F(CalibrationDatabaseTest, NewRowReadsBackEqualAndIsRemoved)
 {
-    database::CDatabase db;
-    ASSERT_EQ(db.connect("localhost", TestDatabase::user(), TestDatabase::password(), database_.name()), 0);
     ACCalibration measured = rising(10);
     CalibrationView created;
     created.fill(3, SERIAL, 16, &measured);
-    NewObjectStatement statement = created.buildNewObjectStatement();
-    int id = db.call(statement.text().c_str(), statement.values());
+    int id = create(created);
     ASSERT_GT(id, 0);
 
     ASSERT_EQ(db.getResult("SELECT * FROM v_calibrations"), 0);

@@ -6,19 +6,17 @@
 #include <vector>
 
 #include "comm/TRuvoObjectStorage.h"
-#include "db/CDatabase.h"
 #include "railroad/railroadobjects/TRailroadObjectFactory.h"
 #include "railroad/railroadobjects/catalogues/CatalogueOverview.h"
 #include "railroad/tests/LocalCatalogues.h"
+#include "railroad/tests/ViewDatabaseTest.h"
 #include "testsupport/CapturedOutput.h"
-#include "testsupport/DatabaseTest.h"
 #include "testsupport/ParsedJson.h"
 #include "testsupport/SelectParts.h"
 #include "trackplan/tests/support/StandardElementTypes.h"
 
 using namespace norvane::railroadcontrol;
 using norvane::TRailroadObjectFactory;
-using norvane::database::CDatabase;
 using norvane::database::CDataset;
 using norvane::parameter::CONTAINER_TYPE_CATALOGUE;
 using norvane::railroadcontrol::testviews::LocalCatalogues;
@@ -26,24 +24,17 @@ using norvane::testsupport::allOf;
 using norvane::testsupport::capturedOutput;
 using norvane::testsupport::contains;
 using norvane::testsupport::parsedJson;
-using norvane::testsupport::TestDatabase;
 
 namespace {
 
 typedef TRuvoObjectStorage<IDatabaseObject*> DatabaseStore;
 typedef TRuvoObjectStorage<IWebObject*> WebStore;
 
-class CatalogueDatabaseTest : public norvane::testsupport::DatabaseTest {
+class CatalogueDatabaseTest : public testviews::ViewDatabaseTest {
 protected:
     CatalogueDatabaseTest()
         : store(TRailroadObjectFactory<IDatabaseObject*>::getInstance(), &catalogues), overview()
     {
-    }
-
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        ASSERT_EQ(db.connect("localhost", TestDatabase::user(), TestDatabase::password(), database_.name()), 0);
     }
 
     // Every row of a table or view, in the order the server gives them.
@@ -84,7 +75,6 @@ protected:
         return Json::FastWriter().write(root);
     }
 
-    CDatabase db;
     LocalCatalogues<IDatabaseObject*> catalogues;
     DatabaseStore store;
     CatalogueOverview overview;

@@ -3,63 +3,21 @@
 #include <memory>
 #include <string>
 
-#include "db/CDatabase.h"
 #include "railroad/railroadobjects/views/PlugView.h"
+#include "railroad/tests/ViewDatabaseTest.h"
 #include "testsupport/CapturedOutput.h"
-#include "testsupport/DatabaseTest.h"
-#include "testsupport/SelectParts.h"
 
 using namespace norvane;
 using namespace norvane::railroadcontrol;
 using namespace norvane::railroadcontrol::trackplan;
-using norvane::database::CDatabase;
 using norvane::database::CDataset;
-using norvane::database::CDbCondition;
-using norvane::database::CDbQSelect;
-using norvane::parameter::IPar;
-using norvane::parameter::IProp;
-using norvane::testsupport::allOf;
 using norvane::testsupport::capturedOutput;
-using norvane::testsupport::tableField;
-using norvane::testsupport::TestDatabase;
 
 namespace {
 
-class PlugDatabaseTest : public norvane::testsupport::DatabaseTest {
-protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        ASSERT_EQ(db.connect("localhost", TestDatabase::user(), TestDatabase::password(), database_.name()), 0);
-    }
+using PlugDatabaseTest = testviews::ViewDatabaseTest;
 
-    // The plug's row in its view; null when there is none.
-    std::unique_ptr<CDataset> rowOf(int id)
-    {
-        CDbQSelect select = allOf("v_plugs");
-        select.conditions.add(CDbCondition(tableField("v_plugs", "id"), std::to_string(id).c_str()));
-        EXPECT_EQ(db.getResult(select), 0);
-        std::unique_ptr<CDataset> row(db.result != nullptr ? db.result->getNext() : nullptr);
-        db.clearResult();
-        return row;
-    }
-
-    int plugCount()
-    {
-        EXPECT_EQ(db.getResult("SELECT COUNT(*) AS n FROM objects WHERE type = 17"), 0);
-        std::unique_ptr<CDataset> row(db.result != nullptr ? db.result->getNext() : nullptr);
-        db.clearResult();
-        return row != nullptr ? row->find("n", parameter::FIND_CRITERIA_NAME)->asInt() : -1;
-    }
-
-    int create(PlugView& plug)
-    {
-        NewObjectStatement statement = plug.buildNewObjectStatement();
-        return db.call(statement.text().c_str(), statement.values());
-    }
-
-    CDatabase db;
-};
+const char* const PLUG_COUNT = "SELECT COUNT(*) AS n FROM objects WHERE type = 17";
 
 } // namespace
 
@@ -82,32 +40,19 @@ TEST_F(PlugDatabaseTest, PlugIsCreatedReadBackAndRemoved)
     ASSERT_GT(id, 0);
     plug.setParValue("id", id);
 
-    std::unique_ptr<CDataset> row = rowOf(id);
+    std::unique_ptr<CDataset> row = rowOf("v_plugs", id);
     ASSERT_NE(row, nullptr);
     PlugView read;
     read.readFromDataset(row.get());
     read.setParValue("id", id);
     EXPECT_EQ(read.getValueP("itemNumber")->asInt(), plug.getItemNumber());
     EXPECT_EQ(read.getValueP("connectedPlug")->asInt(), 0);
-    int compared = 0;
-    for (size_t i = 0; i < read.countPar(); ++i) {
-        IPar* par = read.getPar(i);
-        if (!par->isDatabasePar() || std::string(par->name()) == "itemNumber") {
-            continue;
-        }
-        IProp* own = plug.getValueP(par->name());
-        if (own == nullptr) {
-            continue;
-        }
-        ++compared;
-        EXPECT_STREQ(par->getP("value")->print(), own->print()) << par->name();
-    }
-    EXPECT_EQ(compared, 29);
+    EXPECT_EQ(compareStored(plug, read, "plug", {"itemNumber"}), 29);
 
     std::string remove = "CALL removePlug(?)";
     ASSERT_EQ(db.query(remove.c_str(), {std::to_string(id)}), 0);
-    EXPECT_EQ(rowOf(id), nullptr);
-    EXPECT_EQ(plugCount(), 0);
+    EXPECT_EQ(rowOf("v_plugs", id), nullptr);
+    EXPECT_EQ(count(PLUG_COUNT), 0);
 }
 
 TEST_F(PlugDatabaseTest, RefusedPlugWritesNothing)
@@ -121,7 +66,7 @@ TEST_F(PlugDatabaseTest, RefusedPlugWritesNothing)
         } catch (const std::string&) {
         }
     });
-    EXPECT_EQ(plugCount(), 0);
+    EXPECT_EQ(count(PLUG_COUNT), 0);
 }
 
 TEST_F(PlugDatabaseTest, PlugsAreListedAmongTheElementTables)

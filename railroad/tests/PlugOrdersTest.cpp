@@ -492,7 +492,7 @@ TEST(PlugOrdersTest, PlugWithoutSerialKeepsItsPendingState)
     };
     for (const auto& make : plugs) {
         std::unique_ptr<PlugView> unserial = make();
-        unserial->setSerialNumber(hardware::Serial(PlugView::SERIAL_NULL));
+        unserial->setSerialNumber(hardware::Serial(SERIAL_NULL));
         std::list<std::string> lines;
         std::string log = capturedOutput([&] {
             switch (unserial->getSubtype()) {

@@ -428,9 +428,9 @@ TEST(PlugMasterDataTest, SerialOfWrongLengthBecomesTheNullSerial)
     EXPECT_FALSE(plug.pluggedInBrickE());
 
     plug.setParValue("serialNumber", "abc");
-    std::string log = capturedOutput([&] { EXPECT_EQ(plug.serialNumber().getAsStr(), PlugView::SERIAL_NULL); });
+    std::string log = capturedOutput([&] { EXPECT_EQ(plug.serialNumber().getAsStr(), SERIAL_NULL); });
     EXPECT_TRUE(contains(log, "Seriennummer \"abc\": Länge ungültig, setze SERIAL_NULL")) << log;
-    EXPECT_STREQ(plug.getValueP("serialNumber")->asChar(), PlugView::SERIAL_NULL);
-    log = capturedOutput([&] { EXPECT_EQ(plug.getItemNumber(), hardware::Serial(PlugView::SERIAL_NULL).itemNumber()); });
+    EXPECT_STREQ(plug.getValueP("serialNumber")->asChar(), SERIAL_NULL);
+    log = capturedOutput([&] { EXPECT_EQ(plug.getItemNumber(), hardware::Serial(SERIAL_NULL).itemNumber()); });
     EXPECT_FALSE(contains(log, "Seriennummer")) << log;
 }

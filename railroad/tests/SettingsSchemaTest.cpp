@@ -6,11 +6,10 @@
 #include <sstream>
 
 #include "comm/TRuvoObjectStorage.h"
-#include "db/CDatabase.h"
 #include "railroad/railroadobjects/TRailroadObjectFactory.h"
 #include "railroad/railroadobjects/catalogues/SettingsCatalogue.h"
 #include "railroad/tests/TestSettings.h"
-#include "testsupport/DatabaseTest.h"
+#include "railroad/tests/ViewDatabaseTest.h"
 
 using namespace norvane;
 using namespace norvane::railroadcontrol;
@@ -22,17 +21,11 @@ namespace {
 // The settings of the seed, read as the database manager reads objects:
 // the ids of the type from v_elements, made by the object factory into the
 // database facet's store, then filled from the view the element tables name.
-class SettingsSchemaTest : public testsupport::DatabaseTest {
+class SettingsSchemaTest : public testviews::ViewDatabaseTest {
 protected:
     SettingsSchemaTest() : store(TRailroadObjectFactory<IDatabaseObject*>::getInstance(), nullptr) {}
 
     ~SettingsSchemaTest() override { clearStore(); }
-
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        ASSERT_EQ(db.connect("localhost", TestDatabase::user(), TestDatabase::password(), database_.name()), 0);
-    }
 
     void clearStore()
     {
@@ -84,7 +77,6 @@ protected:
         return text.str();
     }
 
-    database::CDatabase db;
     TRuvoObjectStorage<IDatabaseObject*> store;
 };
 

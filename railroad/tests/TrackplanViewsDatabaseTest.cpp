@@ -4,68 +4,25 @@
 #include <memory>
 #include <string>
 
-#include "db/CDatabase.h"
 #include "railroad/railroadobjects/views/ElementView.h"
 #include "railroad/railroadobjects/views/LayerView.h"
 #include "railroad/railroadobjects/views/MeasureView.h"
 #include "railroad/railroadobjects/views/MicroElementView.h"
 #include "railroad/railroadobjects/views/TurnoutView.h"
+#include "railroad/tests/ViewDatabaseTest.h"
 #include "testsupport/CapturedOutput.h"
-#include "testsupport/DatabaseTest.h"
-#include "testsupport/SelectParts.h"
 
 using namespace norvane;
 using namespace norvane::railroadcontrol;
-using norvane::database::CDatabase;
 using norvane::database::CDataset;
-using norvane::database::CDbCondition;
-using norvane::database::CDbQSelect;
-using norvane::parameter::IPar;
-using norvane::parameter::IProp;
-using norvane::testsupport::allOf;
 using norvane::testsupport::capturedOutput;
-using norvane::testsupport::tableField;
-using norvane::testsupport::TestDatabase;
 
 namespace {
 
 // A quote and a backslash are data, never statement text.
 const char* const TRICKY_NAME = "O'Brien \\ \"Nord\"; DROP TABLE layers; --";
 
-class TrackplanViewsDatabaseTest : public norvane::testsupport::DatabaseTest {
-protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        ASSERT_EQ(db.connect("localhost", TestDatabase::user(), TestDatabase::password(), database_.name()), 0);
-    }
-
-    int create(CCommonObject& object)
-    {
-        NewObjectStatement statement = object.buildNewObjectStatement();
-        return db.call(statement.text().c_str(), statement.values());
-    }
-
-    std::unique_ptr<CDataset> rowOf(const char* view, int id)
-    {
-        CDbQSelect select = allOf(view);
-        select.conditions.add(CDbCondition(tableField(view, "id"), std::to_string(id).c_str()));
-        EXPECT_EQ(db.getResult(select), 0);
-        std::unique_ptr<CDataset> row(db.result != nullptr ? db.result->getNext() : nullptr);
-        db.clearResult();
-        return row;
-    }
-
-    int count(const char* statement)
-    {
-        EXPECT_EQ(db.getResult(statement), 0);
-        std::unique_ptr<CDataset> row(db.result != nullptr ? db.result->getNext() : nullptr);
-        db.clearResult();
-        return row != nullptr ? row->find("n", parameter::FIND_CRITERIA_NAME)->asInt() : -1;
-    }
-
-    CDatabase db;
-};
+using TrackplanViewsDatabaseTest = testviews::ViewDatabaseTest;
 
 struct Kind {
     const char* name;
@@ -149,28 +106,10 @@ TEST_F(TrackplanViewsDatabaseTest, EveryKindReadsBackEqualAndIsRemoved)
     };
     const int seeded = count("SELECT COUNT(*) AS n FROM objects");
     for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
         std::unique_ptr<CCommonObject> object(kind.make());
-        int id = create(*object);
-        ASSERT_GT(id, 0) << kind.name;
-        std::unique_ptr<CDataset> row = rowOf(kind.viewName, id);
-        ASSERT_NE(row, nullptr) << kind.name;
-
         std::unique_ptr<CCommonObject> read(kind.make());
-        read->readFromDataset(row.get());
-        int compared = 0;
-        for (size_t i = 0; i < read->countPar(); ++i) {
-            IPar* par = read->getPar(i);
-            IProp* own = object->getValueP(par->name());
-            if (!par->isDatabasePar() || own == nullptr) {
-                continue;
-            }
-            ++compared;
-            EXPECT_STREQ(par->getP("value")->print(), own->print()) << kind.name << ": " << par->name();
-        }
-        EXPECT_EQ(compared, kind.storedParameters) << kind.name;
-
-        ASSERT_EQ(db.query((std::string("CALL ") + kind.remove + "(?)").c_str(), {std::to_string(id)}), 0);
-        EXPECT_EQ(rowOf(kind.viewName, id), nullptr) << kind.name;
+        roundTrip(*object, *read, kind.viewName, kind.remove, kind.storedParameters);
     }
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM objects"), seeded);
 }

@@ -33,8 +33,6 @@ using parameter::norvane_par_visibility_t;
 using parameter::Parameterisable;
 using tools::LOG_LEVEL_BASIC;
 
-const char* const PlugView::SERIAL_NULL = "0000000000000000";
-
 namespace {
 
 const norvane_par_visibility_t VISIBLE = NORVANE_PAR_VISIBILITY_VISIBLE;

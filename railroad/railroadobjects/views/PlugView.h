@@ -10,6 +10,7 @@
 
 #include "comm/MasterData.h"
 #include "comm/Serial.h"
+#include "hardware/common/Hardware.h"
 #include "railroad/railroadobjects/RailroadObject.h"
 #include "railroad/railroadobjects/events/PlugViewEvent.h"
 #include "railroad/railroadobjects/views/PlugTables.h"
@@ -94,9 +95,6 @@ public:
     // "cmd" of a digital item set: the item was just added, or is known.
     static constexpr int ITEM_CMD_ADDED = 3;
     static constexpr int ITEM_CMD_KNOWN = 2;
-
-    // The text that stands for "no serial".
-    static const char* const SERIAL_NULL;
 
     PlugView();
     ~PlugView() override;
