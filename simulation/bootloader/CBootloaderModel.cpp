@@ -148,12 +148,12 @@ void CBootloaderModel::resetFlash__()
 std::vector<uint8_t> CBootloaderModel::reply__(uint8_t code, const uint8_t* param, uint32_t paramLen,
                                                const std::vector<uint8_t>& payload) const
 {
-    std::vector<uint8_t> block(RUVO_BOOTLOADER_MSG_HEADER_SIZE_BYTE, 0);
+    std::vector<uint8_t> block(RUVO_BOOTLOADER_MSG_HEADER_SIZE_BYTE + payload.size(), 0);
     block[RUVO_BOOTLOADER_MSG_OFFSET_CMD] = static_cast<uint8_t>(code | RUVO_BOOT_CMD_REPLY_FLAG);
     if (param != nullptr) {
         std::memcpy(block.data() + RUVO_BOOTLOADER_MSG_OFFSET_PARAM, param, paramLen);
     }
-    block.insert(block.end(), payload.begin(), payload.end());
+    std::copy(payload.begin(), payload.end(), block.begin() + RUVO_BOOTLOADER_MSG_HEADER_SIZE_BYTE);
     return block;
 }
 
