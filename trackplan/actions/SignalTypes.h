@@ -122,6 +122,14 @@ enum signal_type_t : int {
     SIGNAL_TYPE_SIGNAL_89 = 89
 };
 
+// How a signal type is built: semaphore arms, lights, both, or a sign board.
+enum signal_design_t : int {
+    SIGNAL_DESIGN_FORMSIGNAL = 1,
+    SIGNAL_DESIGN_LICHTSIGNAL = 2,
+    SIGNAL_DESIGN_KOMBISIGNAL = 3,
+    SIGNAL_DESIGN_SIGNALTAFEL = 4
+};
+
 enum signal_light_type_t : int {
     SIGNAL_LIGHT_TYPE_UNDEFINED = 0,
     SIGNAL_LIGHT_TYPE_LED = 1,

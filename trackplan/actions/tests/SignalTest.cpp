@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "testsupport/CapturedOutput.h"
 #include "testsupport/EventRecorder.h"
+#include "trackplan/actions/Turnout.h"
+#include "trackplan/rolling/Train.h"
 
 using namespace norvane::railroadcontrol::trackplan;
 using norvane::physics::VELOCITY_UNIT_KILOMETER_PER_HOUR;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::contains;
 
 namespace {
 
@@ -75,3 +81,71 @@ TEST(SignalTest, SettingTheAspectSetsTheManualAspectAndTheLimit)
 }
 
 } // namespace
+
+TEST(SignalTest, AnAdvanceAspectControlsOnlyWhileTheSignalProceeds)
+{
+    const struct {
+        signal_state_t state;
+        signal_state_t advance;
+        signal_state_t controlling;
+        double limitKmh;
+    } cases[] = {
+        {SIGNAL_STATE_HP1_FB1, SIGNAL_STATE_VR0, SIGNAL_STATE_VR0, 40},
+        {SIGNAL_STATE_HL1, SIGNAL_STATE_VR0, SIGNAL_STATE_VR0, 40},
+        {SIGNAL_STATE_HP1_FB1, SIGNAL_STATE_UNKNOWN, SIGNAL_STATE_HP1_FB1, -1},
+        {SIGNAL_STATE_HP0_FB0, SIGNAL_STATE_VR1, SIGNAL_STATE_HP0_FB0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.state << " " << c.advance);
+        Signal signal(SIGNAL_TYPE_SIGNAL_7);
+        signal.setState(c.state);
+        norvane::testsupport::EventRecorder<Signal, acting_event_t> recorder(signal);
+        EXPECT_EQ(0, signal.setAdvanceState(c.advance));
+        EXPECT_EQ(0, signal.setAdvanceState(c.advance));
+        EXPECT_EQ(recorder.take(), c.advance == SIGNAL_STATE_UNKNOWN ? Events{}
+                                                                     : Events{ACTING_EVENT_ADVANCE_STATE_CHANGED});
+        EXPECT_EQ(c.controlling, signal.getControllingState());
+        EXPECT_DOUBLE_EQ(c.limitKmh, signal.getSpeedLimit().get(VELOCITY_UNIT_KILOMETER_PER_HOUR));
+    }
+}
+
+TEST(SignalTest, ADestroyedSignalIsForgottenByItsPreviousSignalsAndTrains)
+{
+    Signal main(SIGNAL_TYPE_SIGNAL_6);
+    Signal distant(SIGNAL_TYPE_SIGNAL_14);
+    main.setState(SIGNAL_STATE_HP2);
+    main.setManualState(SIGNAL_STATE_HP1_FB1);
+    distant.setState(SIGNAL_STATE_VR0);
+    Train train;
+    {
+        Signal next(SIGNAL_TYPE_SIGNAL_1);
+        next.addPrevSignal(&main);
+        next.addPrevSignal(&distant);
+        train.setNextSignal(&next);
+        next.removePrevSignal(&distant);
+        next.removePrevSignal(&distant);
+        next.addPrevSignal(&distant);
+    }
+    EXPECT_EQ(nullptr, train.getNextSignal());
+    // Back to the manual aspect, except the distant signal.
+    EXPECT_EQ(SIGNAL_STATE_HP1_FB1, main.getSignalState());
+    EXPECT_EQ(SIGNAL_STATE_VR0, distant.getSignalState());
+}
+
+TEST(SignalTest, UpdatesFromOutsideTheSignalsLinks)
+{
+    Signal signal(SIGNAL_TYPE_SIGNAL_89);
+    Signal stranger(SIGNAL_TYPE_SIGNAL_1);
+    Turnout turnout;
+    const std::string log = capturedOutput([&] {
+        signal.processUpdate(&stranger);
+        signal.processUpdate(nullptr);
+        // Without a next signal a distant signal repeats a proceed aspect.
+        signal.processUpdate(&turnout);
+    });
+    EXPECT_TRUE(contains(log, "not nextSignal, strange")) << log;
+    EXPECT_TRUE(contains(log, "unknown observable")) << log;
+    EXPECT_TRUE(contains(log, "signal has no railnet")) << log;
+    EXPECT_EQ(SIGNAL_STATE_HL1, signal.getSignalState());
+    EXPECT_EQ(SIGNAL_STATE_UNKNOWN, signal.getManualState());
+}
