@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <unordered_set>
 #include <vector>
 
 #include "template/map/TEdge.h"
@@ -89,8 +90,9 @@ public:
     vertex_list_t vertices()
     {
         vertex_list_t result;
+        std::unordered_set<const V*> seen;
         for (auto v : boost::make_iterator_range(boost::vertices(net_))) {
-            appendOnce__(result, net_[v].vx->element());
+            appendOnce__(result, seen, net_[v].vx->element());
         }
         return result;
     }
@@ -98,8 +100,9 @@ public:
     edge_list_t edges()
     {
         edge_list_t result;
+        std::unordered_set<const E*> seen;
         for (auto e : boost::make_iterator_range(boost::edges(net_))) {
-            appendOnce__(result, net_[e].ed->element());
+            appendOnce__(result, seen, net_[e].ed->element());
         }
         return result;
     }
@@ -110,8 +113,9 @@ public:
         vertex_list_t result;
         vertex_t found;
         if (find__(vertex->element(), found)) {
+            std::unordered_set<const V*> seen;
             for (auto v : boost::make_iterator_range(boost::adjacent_vertices(found, net_))) {
-                appendOnce__(result, net_[v].vx->element());
+                appendOnce__(result, seen, net_[v].vx->element());
             }
         }
         return result;
@@ -159,10 +163,11 @@ private:
         return boost::add_vertex(vertex_prop_t{vertex}, net_);
     }
 
+    // Keeps the first place of an item; `seen` makes a listing linear.
     template <class T>
-    static void appendOnce__(std::vector<T*>& list, T* item)
+    static void appendOnce__(std::vector<T*>& list, std::unordered_set<const T*>& seen, T* item)
     {
-        if (std::find(list.begin(), list.end(), item) == list.end()) {
+        if (seen.insert(item).second) {
             list.push_back(item);
         }
     }

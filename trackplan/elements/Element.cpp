@@ -190,6 +190,11 @@ bool Element::hasMicroElement(MicroElement* m) const
     return std::find(microElements__.begin(), microElements__.end(), m) != microElements__.end();
 }
 
+const Element::micro_elements_t& Element::microElements() const
+{
+    return microElements__;
+}
+
 void Element::invertMicroElementsDirection(micro_element_type_t type)
 {
     for (MicroElement* m : microElements__) {

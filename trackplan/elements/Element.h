@@ -73,6 +73,8 @@ public:
     // Empties the list and drops every binding.
     int clearMicroElements();
     bool hasMicroElement(MicroElement* m) const;
+    // The listed micro elements, ordered by distance.
+    const micro_elements_t& microElements() const;
     // MICRO_ELEMENT_TYPE_UNKNOWN inverts the micro elements of every type.
     void invertMicroElementsDirection(micro_element_type_t type);
 

@@ -370,6 +370,19 @@ TEST(SignalChainTest, AResetLeavesNoLinkToTheEarlierAnalysis)
     EXPECT_TRUE(observes(first->getNextBlock(), first));
 }
 
+TEST(SignalChainTest, ASecondAnalysisLinksTheSignalsOnlyToItsOwnNets)
+{
+    auto rig = threeBlockOval(SIGNAL_TYPE_SIGNAL_6);
+    rig->analyse();
+    Signal* first = rig->signals[0];
+
+    // The root resets its signals before it deletes the earlier segments, so
+    // nothing here reaches a block that is gone.
+    rig->reanalyse();
+    EXPECT_EQ(rig->signals[1], first->getNextSignal());
+    EXPECT_TRUE(observes(first->getNextBlock(), first));
+}
+
 TEST(SignalChainTest, ABlockReservedForTheTrainAtTheSignalReleasesIt)
 {
     BlockStateSetting setting;

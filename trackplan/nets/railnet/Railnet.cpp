@@ -38,7 +38,11 @@ std::string segmentText(const RailnetPosition& position, const char* whenMissing
 
 } // namespace
 
-Railnet::Railnet() : intersections__(), tracks__(), noTurnouts__(false) {}
+Railnet::Railnet()
+    : intersections__(), intersectionsAt__(), tracks__(), noTurnouts__(false), trackOfPoint__(),
+      trackOfPointValid__(false)
+{
+}
 
 Railnet::~Railnet() {}
 
@@ -47,13 +51,8 @@ Intersection* Railnet::findIntersection(Element* el, ContactPoint* cp)
     if (el == nullptr || cp == nullptr) {
         return nullptr;
     }
-    for (Intersection* is : vertices()) {
-        if (is->element() != nullptr && *is->element() == *el && is->contactPoint() != nullptr &&
-            *is->contactPoint() == *cp) {
-            return is;
-        }
-    }
-    return nullptr;
+    const auto found = intersectionsAt__.find(std::make_pair(el->position(), cp->position));
+    return found == intersectionsAt__.end() ? nullptr : found->second;
 }
 
 Intersection* Railnet::getIntersection(Element* el, ContactPoint* cp)
@@ -63,8 +62,12 @@ Intersection* Railnet::getIntersection(Element* el, ContactPoint* cp)
         return found;
     }
     intersections__.emplace_back(new Intersection(el, cp));
-    add(intersections__.back().get());
-    return intersections__.back().get();
+    Intersection* made = intersections__.back().get();
+    add(made);
+    if (el != nullptr && cp != nullptr) {
+        intersectionsAt__.emplace(std::make_pair(el->position(), cp->position), made);
+    }
+    return made;
 }
 
 int Railnet::setIntersectionContactType(Intersection* is, contact_type_t type)
@@ -97,6 +100,11 @@ int Railnet::setIntersectionContactType(Intersection* is, contact_type_t type)
     // The ends of every line through this contact point get the other type.
     for (ConnectionLine* line : element->geoModel()->connectionLines(is->contactPoint())) {
         ContactPoint* opposite = line->cross(is->contactPoint());
+        if (opposite != nullptr && *opposite == *is->contactPoint()) {
+            // A line back to the same point (an element with one contact
+            // point) has no other end to give a type.
+            continue;
+        }
         if (opposite == nullptr) {
             LOGGER(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "no opposite contact point for point: %s",
                    is->contactPoint()->position.print().c_str());
@@ -113,12 +121,11 @@ int Railnet::setIntersectionContactType(Intersection* is, contact_type_t type)
 
 std::pair<Track*, bool> Railnet::openTrack(Element* el, ContactPoint* cp)
 {
-    tracks__.emplace_back(new Track());
-    Track* track = tracks__.back().get();
+    Track* track = createTrack();
     Intersection* is = getIntersection(el, cp);
     const int result = setIntersectionContactType(is, CONTACT_POINT_OUTPOINT);
     if (result == -1) {
-        deleteTrack__(track);
+        deleteTrack(track);
         return {nullptr, false};
     }
     const bool invert = result == 1;
@@ -128,19 +135,20 @@ std::pair<Track*, bool> Railnet::openTrack(Element* el, ContactPoint* cp)
 
 int Railnet::closeTrack(Track* track, Element* el, ContactPoint* cp, bool invert)
 {
+    changed__();
     const bool owned = std::any_of(tracks__.begin(), tracks__.end(),
                                    [track](const std::unique_ptr<Track>& t) { return t.get() == track; });
     if (!owned) {
         tracks__.emplace_back(track);
     }
     if (cp == nullptr) {
-        deleteTrack__(track);
+        deleteTrack(track);
         return -1;
     }
     Intersection* is = getIntersection(el, cp);
     const int result = setIntersectionContactType(is, invert ? CONTACT_POINT_OUTPOINT : CONTACT_POINT_INPOINT);
     if (result == -1) {
-        deleteTrack__(track);
+        deleteTrack(track);
         return -1;
     }
     track->setIntersection(is, invert ? EDGE_POINT_START : EDGE_POINT_END);
@@ -151,8 +159,28 @@ int Railnet::closeTrack(Track* track, Element* el, ContactPoint* cp, bool invert
     return invert ? 1 : 0;
 }
 
-void Railnet::deleteTrack__(Track* track)
+Track* Railnet::createTrack()
 {
+    changed__();
+    tracks__.emplace_back(new Track());
+    return tracks__.back().get();
+}
+
+void Railnet::deleteIntersection(Intersection* is)
+{
+    changed__();
+    remove(is);
+    for (auto it = intersectionsAt__.begin(); it != intersectionsAt__.end();) {
+        it = it->second == is ? intersectionsAt__.erase(it) : std::next(it);
+    }
+    intersections__.erase(std::remove_if(intersections__.begin(), intersections__.end(),
+                                         [is](const std::unique_ptr<Intersection>& i) { return i.get() == is; }),
+                          intersections__.end());
+}
+
+void Railnet::deleteTrack(Track* track)
+{
+    changed__();
     remove(track);
     // No intersection may keep a track that is gone.
     for (const auto& is : intersections__) {
@@ -165,12 +193,25 @@ void Railnet::deleteTrack__(Track* track)
 
 Track* Railnet::getTrackOf(TrackPoint* tp)
 {
-    for (Track* track : edges()) {
-        if (track->hasTrackPoint(tp)) {
-            return track;
-        }
+    if (tp == nullptr) {
+        return nullptr;
     }
-    return nullptr;
+    if (!trackOfPointValid__) {
+        trackOfPoint__.clear();
+        for (Track* track : edges()) {
+            for (TrackPoint* point : track->vertices()) {
+                trackOfPoint__.emplace(point, track);
+            }
+        }
+        trackOfPointValid__ = true;
+    }
+    const auto found = trackOfPoint__.find(tp);
+    return found == trackOfPoint__.end() ? nullptr : found->second;
+}
+
+void Railnet::changed__()
+{
+    trackOfPointValid__ = false;
 }
 
 Track* Railnet::getTrackOf(Element* el, ContactPoint* cp)

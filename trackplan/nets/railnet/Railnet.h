@@ -1,6 +1,7 @@
 #ifndef NORVANE_TRACKPLAN_NETS_RAILNET_RAILNET_H
 #define NORVANE_TRACKPLAN_NETS_RAILNET_RAILNET_H
 
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -53,7 +54,17 @@ public:
     // when the walk came back against the orientation, -1 on failure (the
     // track is then deleted).
     int closeTrack(Track* track, Element* el, ContactPoint* cp, bool invert);
+    // A new empty track owned by the net, not yet part of the graph.
+    Track* createTrack();
+    // Takes the track out of the graph and deletes it.
+    void deleteTrack(Track* track);
+    // Takes the intersection and every track ending at it out of the graph,
+    // and deletes the intersection.
+    void deleteIntersection(Intersection* is);
 
+    // The first track, in the net's order, that has the point. Looked up in
+    // an index that the net's own changes renew; points put on a track
+    // after its last change through the net are not seen.
     Track* getTrackOf(TrackPoint* tp);
     Track* getTrackOf(Element* el, ContactPoint* cp);
     std::vector<Track*> getTracksOf(Element* el);
@@ -91,10 +102,18 @@ public:
 
 private:
     std::vector<std::unique_ptr<Intersection>> intersections__;
+    // The intersections by cell and contact point position, for lookups that
+    // do not grow with the net.
+    std::map<std::pair<TrackplanPosition, TrackplanMicroPosition>, Intersection*> intersectionsAt__;
     std::vector<std::unique_ptr<Track>> tracks__;
     bool noTurnouts__;
+    // The track of every track point, the first in the order of the tracks
+    // winning; made on the first lookup after the net last changed.
+    std::map<const TrackPoint*, Track*> trackOfPoint__;
+    bool trackOfPointValid__;
 
-    void deleteTrack__(Track* track);
+    void changed__();
+
     TrackplanDirection directionOrUndefined__(Isolator* delimiter, Block* block, bool withIds);
 };
 

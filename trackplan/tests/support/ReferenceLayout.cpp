@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "trackplan/Trackplan.h"
 #include "trackplan/nets/railnet/track/Track.h"
 
 namespace norvane {
@@ -106,6 +107,25 @@ std::vector<Element*> ReferenceLayout::elements() const
     return result;
 }
 
+std::vector<MicroElement*> ReferenceLayout::microElements() const
+{
+    std::vector<MicroElement*> result;
+    for (const auto& m : microElements_) {
+        result.push_back(m.get());
+    }
+    return result;
+}
+
+void ReferenceLayout::fill(Trackplan& plan) const
+{
+    for (Element* element : elements()) {
+        plan.add(element);
+    }
+    for (MicroElement* m : microElements()) {
+        plan.add(m);
+    }
+}
+
 ReferenceLayout::contact_t ReferenceLayout::neighbour(Element* element, const ContactPoint* cp)
 {
     const TrackplanMicroPosition p = cp->position.rotate(element->rotation().get(), grid::GRID_AXIS_Z);
@@ -196,6 +216,34 @@ std::unique_ptr<ReferenceLayout> ReferenceLayout::layerTransition()
         {TRACKPLAN_ELEMENT_TYPE_BUMPER, {0, 0, 0}, 270},
         {TRACKPLAN_ELEMENT_TYPE_BUMPER, {0, 0, 1}, 270},
     });
+    return layout;
+}
+
+std::unique_ptr<ReferenceLayout> ReferenceLayout::ovalsJoinedByCrossovers(int ovals, int width)
+{
+    const long crossoverColumn = width / 2 - 1;
+    std::unique_ptr<ReferenceLayout> layout(new ReferenceLayout("ovals joined by crossovers"));
+    for (long oval = 0; oval < ovals; ++oval) {
+        const long top = 2 * oval;
+        const long bottom = top + 1;
+        if (oval + 1 < ovals) {
+            layout->placeBlock(TRACKPLAN_ELEMENT_TYPE_CROSSOVER_LEFT, TrackplanPosition(crossoverColumn, bottom, 0),
+                               90);
+        }
+        layout->place(TRACKPLAN_ELEMENT_TYPE_CURVE90, TrackplanPosition(0, top, 0), 0);
+        layout->place(TRACKPLAN_ELEMENT_TYPE_CURVE90, TrackplanPosition(width - 1, top, 0), 90);
+        layout->place(TRACKPLAN_ELEMENT_TYPE_CURVE90, TrackplanPosition(width - 1, bottom, 0), 180);
+        layout->place(TRACKPLAN_ELEMENT_TYPE_CURVE90, TrackplanPosition(0, bottom, 0), 270);
+        for (long x = 1; x + 1 < width; ++x) {
+            for (const long y : {top, bottom}) {
+                if (layout->elementAt(TrackplanPosition(x, y, 0)) == nullptr) {
+                    layout->place(TRACKPLAN_ELEMENT_TYPE_STRAIGHT, TrackplanPosition(x, y, 0), 90);
+                }
+            }
+        }
+        layout->addIsolator(TrackplanPosition(1, top, 0), TrackplanMicroPosition(-110, 0, 0));
+        layout->addIsolator(TrackplanPosition(width - 2, bottom, 0), TrackplanMicroPosition(110, 0, 0));
+    }
     return layout;
 }
 

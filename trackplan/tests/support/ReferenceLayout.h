@@ -16,6 +16,9 @@
 namespace norvane {
 namespace railroadcontrol {
 namespace trackplan {
+
+class Trackplan;
+
 namespace testsupport {
 
 // A small plan built the way the plan manager builds one: one element group
@@ -44,6 +47,9 @@ public:
     static std::unique_ptr<ReferenceLayout> layerTransition();
     // Every layout above.
     static std::vector<std::unique_ptr<ReferenceLayout>> all();
+    // `ovals` ovals of `width` columns stacked in rows, each joined to the
+    // next by a left crossover block; two isolators per oval.
+    static std::unique_ptr<ReferenceLayout> ovalsJoinedByCrossovers(int ovals, int width);
 
     const std::string& name() const;
 
@@ -70,6 +76,10 @@ public:
     Element* elementAt(const TrackplanPosition& cell);
     ElementGroup* groupAt(const TrackplanPosition& cell) const;
     std::vector<Element*> elements() const;
+    std::vector<MicroElement*> microElements() const;
+    // Adds every element and micro element to the plan, as the plan manager
+    // does before it analyses a plan.
+    void fill(Trackplan& plan) const;
 
     // The element across a contact point and its matching contact point
     // there (at a centre point: the element itself); (null, null) when there

@@ -1,0 +1,55 @@
+#include "trackplan/abstractelements/SegmentAnalysis.h"
+
+#include <memory>
+
+#include "tools/CLogger.h"
+#include "trackplan/abstractelements/Segment.h"
+#include "trackplan/nets/NetBuilder.h"
+#include "trackplan/nets/blocknet/Blocknet.h"
+
+namespace norvane {
+namespace railroadcontrol {
+namespace trackplan {
+
+namespace {
+
+void errorLine(const char* text)
+{
+    tools::CLogger::getInstance()->error(text, tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+}
+
+} // namespace
+
+SegmentAnalysis::SegmentAnalysis() {}
+
+SegmentAnalysis::~SegmentAnalysis() {}
+
+Segment* SegmentAnalysis::run(Trackplan* trackplan, Element* entryElement)
+{
+    std::unique_ptr<Segment> segment(new Segment());
+    NetBuilder builder;
+    if (builder.buildNets(trackplan, entryElement) != 0) {
+        LOGGER("Nets not built", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        return nullptr;
+    }
+    segment->railnet = builder.getRailnet();
+    if (segment->railnet == nullptr) {
+        errorLine("no railnet");
+        segment->setValidity(false);
+        return segment.release();
+    }
+    segment->blocknet = builder.getBlocknet();
+    if (segment->blocknet == nullptr) {
+        errorLine("no blocknet");
+        segment->setValidity(false);
+        return segment.release();
+    }
+    segment->blocknet->registerBlocksAtSignals();
+    segment->elements = builder.getProcessedElements();
+    segment->setValidity(true);
+    return segment.release();
+}
+
+} // namespace trackplan
+} // namespace railroadcontrol
+} // namespace norvane

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "testsupport/CapturedOutput.h"
+#include "trackplan/abstractelements/Block.h"
+#include "trackplan/tests/support/AnalysedTrackplan.h"
+#include "trackplan/tests/support/ReferenceLayout.h"
+
+using namespace norvane::railroadcontrol;
+using namespace norvane::railroadcontrol::trackplan;
+using namespace norvane::railroadcontrol::trackplan::testsupport;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::contains;
+
+namespace {
+
+// Two ovals side by side, the right one at column `offset`.
+void placeOval(ReferenceLayout& layout, long offset, int id)
+{
+    layout.placeAll({
+        {TRACKPLAN_ELEMENT_TYPE_CURVE90, {offset, 0, 0}, 0},
+        {TRACKPLAN_ELEMENT_TYPE_CURVE90, {offset + 1, 0, 0}, 90},
+        {TRACKPLAN_ELEMENT_TYPE_CURVE90, {offset + 1, 1, 0}, 180},
+        {TRACKPLAN_ELEMENT_TYPE_CURVE90, {offset, 1, 0}, 270},
+    });
+    for (const TrackplanPosition& cell : {TrackplanPosition(offset, 0, 0), TrackplanPosition(offset + 1, 0, 0),
+                                          TrackplanPosition(offset + 1, 1, 0), TrackplanPosition(offset, 1, 0)}) {
+        layout.groupAt(cell)->setId(id);
+    }
+}
+
+} // namespace
+
+TEST(TrackplanTest, ACellTakesOneElementAndRemovalTouchesOnlyItsOwnEntry)
+{
+    ReferenceLayout layout("cells");
+    Element* first = layout.place(TRACKPLAN_ELEMENT_TYPE_STRAIGHT, TrackplanPosition(0, 0, 0), 0)->getElementList()[0];
+    Element second;
+    second.setPosition(TrackplanPosition(0, 0, 0));
+    second.setId(7);
+
+    Trackplan plan;
+    EXPECT_FALSE(plan.add(static_cast<Element*>(nullptr)));
+    EXPECT_TRUE(plan.add(first));
+    const std::string log = capturedOutput([&] {
+        EXPECT_FALSE(plan.add(first));
+        EXPECT_FALSE(plan.add(&second));
+    });
+    EXPECT_TRUE(contains(log, "insert not successful: 0")) << log;
+    EXPECT_TRUE(contains(log, "Not added element :3D-Position: 0 0 0 ; error: -3")) << log;
+
+    // The refused element is not kept, so removing it leaves the cell alone.
+    EXPECT_FALSE(plan.remove(&second));
+    EXPECT_EQ(first, plan.getElement(TrackplanPosition(0, 0, 0)));
+    EXPECT_TRUE(plan.remove(first));
+    EXPECT_EQ(nullptr, plan.getElement(TrackplanPosition(0, 0, 0)));
+    EXPECT_FALSE(plan.remove(first));
+
+    // The cell is free again.
+    EXPECT_TRUE(plan.add(&second));
+    EXPECT_EQ(&second, plan.getElement(TrackplanPosition(0, 0, 0)));
+    plan.clear();
+    EXPECT_EQ(nullptr, plan.getElement(TrackplanPosition(0, 0, 0)));
+    EXPECT_THROW(plan.save(), const char*);
+}
+
+TEST(TrackplanTest, ElementsAreOrderedByIdThenByLayerRowAndColumn)
+{
+    struct Placed {
+        int id;
+        TrackplanPosition cell;
+    };
+    const Placed placed[] = {{1, {1, 1, 0}}, {1, {0, 0, 1}}, {0, {5, 5, 5}}, {1, {0, 1, 0}}, {1, {1, 0, 0}}};
+    std::vector<std::unique_ptr<Element>> elements;
+    Trackplan::element_collection_t ordered;
+    for (const Placed& p : placed) {
+        elements.emplace_back(new Element());
+        elements.back()->setId(p.id);
+        elements.back()->setPosition(p.cell);
+        ordered.insert(elements.back().get());
+    }
+    std::vector<TrackplanPosition> cells;
+    for (Element* element : ordered) {
+        cells.push_back(element->position());
+    }
+    EXPECT_EQ(std::vector<TrackplanPosition>({{5, 5, 5}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}}), cells);
+}
+
+TEST(TrackplanTest, NeighboursAreFoundAcrossTheBorderAndAtTheCentre)
+{
+    const auto layout = ReferenceLayout::yard();
+    layout->place(TRACKPLAN_ELEMENT_TYPE_STRAIGHT, TrackplanPosition(0, 5, 0), 0);
+    Trackplan plan;
+    layout->fill(plan);
+    struct Case {
+        TrackplanPosition cell;
+        TrackplanMicroPosition border;
+        Element* neighbour;
+        TrackplanMicroPosition facing;
+    };
+    const Case cases[] = {
+        {{1, 6, 0}, {-120, 0, 0}, layout->elementAt({0, 6, 0}), {0, -120, 0}},
+        {{2, 6, 0}, {120, 120, 0}, layout->elementAt({3, 5, 0}), {0, -120, 0}},
+        // A bumper's centre leads to the bumper itself.
+        {{0, 6, 0}, {0, 0, 0}, layout->elementAt({0, 6, 0}), {0, 0, 0}},
+        // An empty cell, and an element without a contact point facing back.
+        {{1, 6, 0}, {0, -120, 0}, nullptr, {}},
+        {{1, 6, 0}, {0, 120, 0}, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        const auto found = plan.getNeighbour(layout->elementAt(c.cell), c.border);
+        EXPECT_EQ(c.neighbour, std::get<0>(found)) << c.cell.print() << " " << c.border.print();
+        EXPECT_EQ(c.neighbour != nullptr, std::get<2>(found)) << c.cell.print();
+        if (c.neighbour != nullptr) {
+            ASSERT_NE(nullptr, std::get<1>(found));
+            EXPECT_EQ(c.facing, std::get<1>(found)->position) << c.cell.print();
+        }
+    }
+}
+
+TEST(TrackplanTest, EachConnectedPartBecomesASegmentEnteredAtAJunctionFirst)
+{
+    struct Case {
+        const char* what;
+        int leftId;
+        int rightId;
+        bool turnoutOnTheRight;
+        // Column of an element of the first segment.
+        long firstColumn;
+    };
+    const Case cases[] = {
+        {"two ovals, the right one of lower id", 5, 2, false, 10},
+        {"two ovals, the left one of lower id", 2, 5, false, 0},
+        {"an oval of lower id and a line with a turnout", 1, 9, true, 10},
+    };
+    for (const Case& c : cases) {
+        ReferenceLayout layout(c.what);
+        placeOval(layout, 0, c.leftId);
+        if (c.turnoutOnTheRight) {
+            // The yard, ten columns further right.
+            layout.placeAll({
+                {TRACKPLAN_ELEMENT_TYPE_BUMPER, {10, 6, 0}, 270},
+                {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {11, 6, 0}, 90},
+                {TRACKPLAN_ELEMENT_TYPE_3WAY, {12, 6, 0}, 90},
+                {TRACKPLAN_ELEMENT_TYPE_BUMPER, {13, 6, 0}, 90},
+                {TRACKPLAN_ELEMENT_TYPE_CURVE45, {13, 5, 0}, 45},
+                {TRACKPLAN_ELEMENT_TYPE_BUMPER, {14, 5, 0}, 90},
+                {TRACKPLAN_ELEMENT_TYPE_CURVE45, {13, 7, 0}, 270},
+                {TRACKPLAN_ELEMENT_TYPE_BUMPER, {14, 7, 0}, 90},
+            });
+            for (const Element* element : layout.elements()) {
+                if (element->position().x()->value() >= 10) {
+                    layout.groupAt(element->position())->setId(c.rightId);
+                }
+            }
+        } else {
+            placeOval(layout, 10, c.rightId);
+        }
+        AnalysedTrackplan plan;
+        layout.fill(plan);
+        EXPECT_EQ(0, plan.save()) << c.what;
+        ASSERT_EQ(2u, plan.segments().size()) << c.what;
+        EXPECT_TRUE(plan.segments()[0]->isValid());
+        EXPECT_TRUE(plan.segments()[1]->isValid());
+        Element* inFirst = layout.elementAt(TrackplanPosition(c.firstColumn, c.turnoutOnTheRight ? 6 : 0, 0));
+        EXPECT_EQ(1u, plan.segments()[0]->elements.count(inFirst))
+            << c.what;
+    }
+}
+
+TEST(TrackplanTest, ASecondSaveReplacesTheSegmentsAndRebindsTheMicroElements)
+{
+    const auto layout = ReferenceLayout::oval();
+    AnalysedTrackplan plan;
+    layout->fill(plan);
+    EXPECT_EQ(0, plan.save());
+    Segment* first = plan.segments().front();
+    Block* block = *first->blocknet->blocks().begin();
+    EXPECT_EQ(first, plan.getSegmentOf(block));
+
+    const std::string log = capturedOutput([&] { EXPECT_EQ(0, plan.save()); });
+    EXPECT_TRUE(contains(log, "Microelements cleared in 8 elements")) << log;
+    ASSERT_EQ(1u, plan.segments().size());
+    EXPECT_EQ("1 tracks, 2 intersections, 2 blocks, 8 elements, segments [ 4 5 1 ]",
+              AnalysedTrackplan::summary(plan.segments().front()));
+    EXPECT_TRUE(layout->elementAt(TrackplanPosition(1, 0, 0))->hasIsolators());
+    EXPECT_EQ(nullptr, plan.getSegmentOf(nullptr));
+    Block foreign;
+    EXPECT_EQ(nullptr, plan.getSegmentOf(&foreign));
+    plan.task();
+}
+
+TEST(TrackplanTest, TrackSegmentAnalysisReportsWhatItCannotWalk)
+{
+    AnalysedTrackplan plan;
+    std::string log = capturedOutput([&] { plan.analyseTrackSegments(nullptr); });
+    Railnet empty;
+    log = capturedOutput([&] { plan.analyseTrackSegments(&empty); });
+    EXPECT_TRUE(contains(log, "Railnet has 0 tracks")) << log;
+    EXPECT_TRUE(contains(log, "no track")) << log;
+
+    // The loop of the reversing loop starts and ends in the turnout; it is
+    // walked on through the cell its start leads to, which is gone here.
+    const auto layout = ReferenceLayout::lineWithReversingLoop();
+    layout->fill(plan);
+    ASSERT_EQ(0, plan.save());
+    plan.remove(layout->elementAt(TrackplanPosition(3, 2, 0)));
+    const char* thrown = nullptr;
+    log = capturedOutput([&] {
+        try {
+            plan.analyseTrackSegments(plan.segments().front()->railnet);
+        } catch (const char* message) {
+            thrown = message;
+        }
+    });
+    EXPECT_STREQ("GLEISPLAN KANN NICHT ANALYSIERT WERDEN", thrown);
+    EXPECT_TRUE(contains(log, "Kein Element an der Nachbarposition")) << log;
+}
