@@ -199,7 +199,9 @@ PlugView::PlugView()
       connectedPlug__(nullptr),
       muxAcBwmMux__(nullptr),
       ps__(),
-      noChannel__()
+      noChannel__(),
+      viewObjectModel__(nullptr),
+      items__()
 {
     for (const par_spec_t& spec : IDENTITY_PARAMETERS) {
         addPar(spec.name, spec.kind, spec.visibility);
@@ -211,6 +213,13 @@ PlugView::PlugView()
 
 PlugView::~PlugView()
 {
+    // The models outlive the plug: none may call it once it is gone.
+    if (viewObjectModel__ != nullptr) {
+        viewObjectModel__->unregisterObserver(this);
+    }
+    for (Observable* item : items__) {
+        item->unregisterObserver(this);
+    }
     for (auto& entry : moreItems__) {
         delete entry.second;
     }
@@ -990,12 +999,6 @@ int PlugView::createViewObjectModel()
 {
     LOGGER("diese Funktion sollte nicht aufgerufen werden", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
     return 0;
-}
-
-void PlugView::processUpdate(Observable*)
-{
-    // The plug observes the model items it serves only once the plan
-    // manager has bound them to it; until then nothing reaches it here.
 }
 
 } // namespace trackplan

@@ -29,7 +29,11 @@ class BrickWMMux;
 namespace railroadcontrol {
 namespace trackplan {
 
+class Accessory;
 class Acting;
+class PowerSupply;
+class Signal;
+class Turnout;
 enum accessory_type_t : int;
 
 // One digital decoder address as the plug compares them.
@@ -173,6 +177,38 @@ public:
     // Whether an item set of the plug uses that decoder address and protocol.
     bool checkDigitalParametersUsed(const digital_parameters_t& digiPar) const;
 
+    // Binding to the model objects of the items the plug serves (turnouts,
+    // signals, accessories, power supplies, sensor switches). A multi-item
+    // plug observes each as an item; otherwise the one object is the plug's
+    // single model. The plug owns none of them and leaves their observers
+    // when it goes.
+    bool hasViewObjectModel() override;
+    // 0; -1 for null, for another single model while one is attached, and
+    // for a single model the plug cannot take over (nothing is kept then).
+    int setViewObjectModel(Observable* obs);
+    // 0; -1 (or -2 for an item without its digital set) when the object was
+    // not the plug's to detach, yet an item is always detached.
+    int clearViewObjectModel(Observable* obs);
+    void registerItem(Observable* item, int channel);
+    void unregisterItem(Observable* item);
+    void clearAllDigitalItems();
+    // In the order they were attached.
+    const std::vector<Observable*>& items() const;
+    // Pushes "pressed" and "active" into every sensor-switch item.
+    void applyPressedStateToSensors();
+    void applyActiveStateToSensors();
+    // The single model's settings into the plug, then observes it. 0; -1
+    // without a model or when it does not fit the plug type.
+    int initViewObjectModel() override;
+    // Requested plug parameters into the models. 0 when a single model was
+    // handled, -1 otherwise.
+    int updateViewObjectModel() override;
+    // "polarity" XOR "invert" of the plug, or of channel record 0 or 1; any
+    // other channel gives 0 with a log line.
+    int extractDirection(int channel, bool parallelOutput);
+    // A power supply while the layout is pure digital.
+    static bool isObsPureDigitalPowerSupply(Observable* obs);
+
     // The serial; SERIAL_NULL, which then replaces a text of a wrong length.
     hardware::Serial serialNumber();
     bool setSerialNumber(const hardware::Serial& sn);
@@ -226,6 +262,34 @@ private:
     void writeItemSets__(Json::Value& root, ruvoize_type_t type);
     void readItemSets__(Json::Value& root);
 
+    bool itemAttachment__(Observable* obs);
+    // Copies the single model into the plug; throws what does not fit.
+    void takeOverModel__();
+    int applyPowerSupplyPars__(PowerSupply* ps);
+    // Model values into the plug, shared by taking over a model and by its events.
+    void takeAccessorySettings__(Accessory& accessory);
+    void takeTurnoutSettings__(Turnout& turnout);
+    void takeSignalStates__(Signal& signal);
+    void takeSignalSettings__(Signal& signal);
+    void processPowerSupplyUpdate__(Observable* obj);
+    void processPowerSupplyEvent__(PowerSupply* ps, bool channelRecord);
+    void processAccessoryUpdate__();
+    void processTurnoutUpdate__(Observable* obj);
+    void processSignalUpdate__(Observable* obj);
+    void processDigitalBusUpdate__(Observable* obj);
+    // An item's settings, or its state, into its digital item set. 0; -1
+    // when the item has no set.
+    int processDigitalBusParameterUpdate__(Acting* obj);
+    int processDigitalBusStateUpdate__(Acting* obj);
+    int updatePowerSupplyModel__();
+    void updateMultiItems__();
+    // Switches the single model of the given class on or off when "active"
+    // is requested; 0 then, else -1.
+    template <typename Model>
+    int updateActive__(const char* notModel, bool valueRequested);
+    // Sets a plug parameter that exists; a plug lacks those of other types.
+    void setIfPresent__(const char* name, int value);
+
     digital_items_t moreItems__;
     plug_type_t plugType__;
     MasterData mData__;
@@ -234,6 +298,8 @@ private:
     power_supply_parameters_t ps__[2];
     // Handed out for a channel other than 0 and 1.
     power_supply_parameters_t noChannel__;
+    Observable* viewObjectModel__;
+    std::vector<Observable*> items__;
 };
 
 } // namespace trackplan

@@ -1,6 +1,7 @@
 // The digital item sets of a plug: items driven by accessory decoders, and
 // the decoder command lines made from them.
 #include "railroad/railroadobjects/views/PlugView.h"
+#include "parameter/ValueConversion.h"
 #include "tools/CLogger.h"
 #include "trackplan/actions/Accessory.h"
 #include "trackplan/actions/Signal.h"
@@ -44,6 +45,21 @@ void setIfPresent(Parameterisable* set, const char* name, int value)
     if (property != nullptr) {
         property->set(value);
     }
+}
+
+// A value of an item set as it will be once its pending request is accepted:
+// a set that has just arrived holds its settings as requests.
+int settledItemInt(Parameterisable* item, const char* name)
+{
+    IProp* value = item->getValueP(name);
+    if (value == nullptr) {
+        return 0;
+    }
+    const bool requested = value->requested();
+    if (value->propType() == parameter::NORVANE_PROP_TYPE_STRING) {
+        return parameter::ValueConversion::leadingInt(requested ? value->ReqAsChar() : value->asChar());
+    }
+    return requested ? value->ReqAsInt() : value->asInt();
 }
 
 } // namespace
@@ -134,12 +150,13 @@ std::list<std::string> PlugView::produceDigitalBusOrders(Parameterisable* item, 
     }
     int oldstate = state->asInt();
     int newstate = state->ReqAsInt();
-    int subtype = itemInt__(item, "subtype");
-    int invert = itemInt__(item, "invert");
-    int pulseDuration = itemInt__(item, "pulseDuration");
-    int slot = itemInt__(item, "digitalSlot");
-    int protocol = itemInt__(item, "digitalProtocol");
-    int id = itemInt__(item, "id");
+    int subtype = settledItemInt(item, "subtype");
+    int invert = settledItemInt(item, "invert");
+    int pulseDuration = settledItemInt(item, "pulseDuration");
+    int slot = settledItemInt(item, "digitalSlot");
+    int protocol = settledItemInt(item, "digitalProtocol");
+    int id = settledItemInt(item, "id");
+    int groupAddress = settledItemInt(item, "digitalAddress");
     state->acceptChange();
     acc_sig_to_params_set_result_t result;
     switch (itemInt__(item, "type")) {
@@ -157,7 +174,6 @@ std::list<std::string> PlugView::produceDigitalBusOrders(Parameterisable* item, 
     default:
         break;
     }
-    int groupAddress = itemInt__(item, "digitalAddress");
     int pulseTime = result.usePulseDuration ? pulseDuration : DEFAULT_PULSE_TIME;
     if (groupAddress == 0) {
         tools::CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
