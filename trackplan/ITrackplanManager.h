@@ -6,6 +6,7 @@ namespace railroadcontrol {
 namespace trackplan {
 
 class IMeasureObject;
+struct LineDistanceProperties;
 
 // What the trackplan asks of the plan manager that owns it. The plan manager
 // lives in a library above this one and implements it.
@@ -17,6 +18,10 @@ public:
     // from the plan manager to itself and handled in a later turn. The send
     // result: 0 on success, negative on failure.
     virtual int removeMeasure(IMeasureObject* measure) = 0;
+    // Has a new measure object made of the record and stored; the record
+    // reaches its block only when the measure object comes back. The request
+    // result: 0 on success, negative on failure.
+    virtual int requestNewMeasure(const LineDistanceProperties& lineDistProps) = 0;
 
 protected:
     ITrackplanManager() {}

@@ -1,18 +1,28 @@
 #include "trackplan/Trackplan.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
+#include "template/Settings.h"
 #include "tools/CLogger.h"
+#include "trackplan/ITrackplanManager.h"
+#include "trackplan/abstractelements/Block.h"
+#include "trackplan/abstractelements/LineDistanceProperties.h"
 #include "trackplan/abstractelements/Segment.h"
 #include "trackplan/abstractelements/SegmentAnalysis.h"
+#include "trackplan/actions/Accessory.h"
 #include "trackplan/actions/Signal.h"
 #include "trackplan/microelements/MicroElement.h"
+#include "trackplan/microelements/specifications/Isolator.h"
+#include "trackplan/microelements/specifications/SensorSwitch.h"
 #include "trackplan/nets/blocknet/Blocknet.h"
 #include "trackplan/nets/railnet/Railnet.h"
 #include "trackplan/nets/railnet/track/Track.h"
 
 #define TRACKPLAN_LOG(...) LOGGER(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, __VA_ARGS__)
+#define TRACKPLAN_WARNING(...) \
+    tools::CLogger::getInstance()->warning(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, __VA_ARGS__)
 
 namespace norvane {
 namespace railroadcontrol {
@@ -22,6 +32,24 @@ namespace {
 
 const char* const NO_ELEMENTS = "Keine Gleisplanelemente vorhanden!";
 const char* const CANNOT_ANALYSE = "GLEISPLAN KANN NICHT ANALYSIERT WERDEN";
+const int MAX_TRACKS_TO_VISIT = 100;
+
+bool isDelimiter(const TrackPoint* tp)
+{
+    return tp->trackPointType() == TRACK_POINT_TYPE_ISOLATOR || tp->trackPointType() == TRACK_POINT_TYPE_CONTACT;
+}
+
+bool contains(const Block::isolator_list_t& isolators, const Isolator* isolator)
+{
+    return std::find(isolators.begin(), isolators.end(), isolator) != isolators.end();
+}
+
+// No count yet: no record, or one whose count was never determined.
+bool needsCount(const Block* block, int startId, int endId)
+{
+    const LineDistanceProperties* ldp = block->getLDPs(startId, endId);
+    return ldp == nullptr || ldp->numberOfElements == 0;
+}
 
 void logLine(const std::string& text)
 {
@@ -279,6 +307,67 @@ bool Trackplan::hasAnyBlockLineDistPropsStored() const
     return anyBlockStoreLineDistProps__;
 }
 
+std::vector<Block*> Trackplan::blocks__() const
+{
+    std::vector<Block*> all;
+    for (Segment* segment : segments_) {
+        if (segment->blocknet != nullptr) {
+            const Blocknet::block_set_t blocks = segment->blocknet->blocks();
+            all.insert(all.end(), blocks.begin(), blocks.end());
+        }
+    }
+    return all;
+}
+
+void Trackplan::recomputeLdpFlag__()
+{
+    anyBlockStoreLineDistProps__ = false;
+    for (Block* block : blocks__()) {
+        if (block->hasLDPsStored()) {
+            anyBlockStoreLineDistProps__ = true;
+            return;
+        }
+    }
+}
+
+void Trackplan::removeAllLDPsForElV_(parameter::Parameterisable* elementView, ITrackplanManager* tpm)
+{
+    if (elementView == nullptr) {
+        return;
+    }
+    long coordinates[3] = {0, 0, 0};
+    const char* const names[3] = {"x1", "y1", "z1"};
+    for (int i = 0; i < 3; ++i) {
+        parameter::IProp* value = elementView->getValueP(names[i]);
+        if (value == nullptr) {
+            TRACKPLAN_LOG("element view without parameter %s, no record removed", names[i]);
+            return;
+        }
+        coordinates[i] = value->asInt();
+    }
+    const TrackplanPosition cell(coordinates[0], coordinates[1], coordinates[2]);
+    for (Block* block : blocks__()) {
+        if (block->hasElementAt(cell)) {
+            block->removeLDPsFromEG(tpm);
+        }
+    }
+    recomputeLdpFlag__();
+}
+
+void Trackplan::removeAllLDPsForMel_(MicroElement* microElement, ITrackplanManager* tpm)
+{
+    if (microElement == nullptr) {
+        return;
+    }
+    const int id = microElement->getId();
+    for (Block* block : blocks__()) {
+        if (block->hasLDPsForID(id)) {
+            block->removeAllLDPsForMelID(id, tpm);
+        }
+    }
+    recomputeLdpFlag__();
+}
+
 void Trackplan::analyseTrackSegments(Railnet* railnet)
 {
     if (railnet == nullptr) {
@@ -410,6 +499,301 @@ void Trackplan::analyseTrackSegments(Railnet* railnet)
         }
     }
     logLine("111111111111111111111111111111111111111111111...end");
+}
+
+Trackplan::find_num_elem_start_end_result_t::find_num_elem_start_end_result_t()
+    : numOfElements(0), endTpFound(false), maxNumVTReached(false)
+{
+}
+
+Trackplan::find_num_elem_start_end_result_t::find_num_elem_start_end_result_t(int numOfElements, bool endTpFound,
+                                                                              bool maxNumVTReached)
+    : numOfElements(numOfElements), endTpFound(endTpFound), maxNumVTReached(maxNumVTReached)
+{
+}
+
+rv_add_ldp_t Trackplan::addLineDistanceProperties_(MicroElement* start, MicroElement* end,
+                                                   const LineDistanceProperties& ldp)
+{
+    if (start == nullptr || end == nullptr) {
+        TRACKPLAN_LOG("%d: NULL-Pointer", RV_ADD_LDP_ERROR_NULLPTR_NO_DELIMITER_NO_BLOCK);
+        return RV_ADD_LDP_ERROR_NULLPTR_NO_DELIMITER_NO_BLOCK;
+    }
+    const bool startIsDelimiter = isDelimiter(start);
+    const bool endIsDelimiter = isDelimiter(end);
+    if (startIsDelimiter && endIsDelimiter) {
+        return addLDPsBetweenDelimiters__(start, end, ldp);
+    }
+    if (startIsDelimiter || endIsDelimiter) {
+        return addLDPsFromDelimiter__(start, end, ldp);
+    }
+    TRACKPLAN_LOG("%d: Weder Start- noch Endpunkt ist ein Begrenzer", RV_ADD_LDP_ERROR_START_END_NO_DELIMITER);
+    return RV_ADD_LDP_ERROR_START_END_NO_DELIMITER;
+}
+
+void Trackplan::fileLDPs__(Block* block, MicroElement* start, MicroElement* end, const LineDistanceProperties& ldp)
+{
+    block->setLDPs(start->getId(), end->getId(), ldp);
+    anyBlockStoreLineDistProps__ = true;
+}
+
+rv_add_ldp_t Trackplan::addLDPsBetweenDelimiters__(MicroElement* start, MicroElement* end,
+                                                   const LineDistanceProperties& ldp)
+{
+    Isolator* startIso = dynamic_cast<Isolator*>(start);
+    Isolator* endIso = dynamic_cast<Isolator*>(end);
+    if (startIso == nullptr || endIso == nullptr) {
+        TRACKPLAN_LOG("%d: NULL-Pointer", RV_ADD_LDP_ERROR_NULLPTR_NO_DELIMITER_NO_BLOCK);
+        return RV_ADD_LDP_ERROR_NULLPTR_NO_DELIMITER_NO_BLOCK;
+    }
+    SensorSwitch* sensor = dynamic_cast<SensorSwitch*>(startIso);
+    Isolator* other = endIso;
+    if (sensor == nullptr) {
+        sensor = dynamic_cast<SensorSwitch*>(endIso);
+        other = startIso;
+    }
+    const bool mixedWithSensor = sensor != nullptr && !Settings::getInstance()->isPureDigital();
+    bool filed = false;
+    for (Segment* segment : segments_) {
+        if (segment->blocknet == nullptr) {
+            continue;
+        }
+        const Blocknet::block_set_t blocks = segment->blocknet->blocks();
+        bool filedInSegment = false;
+        for (Block* block : blocks) {
+            if (block->isCombiValidInOutDelim(startIso, endIso)) {
+                fileLDPs__(block, start, end, ldp);
+                filedInSegment = true;
+            }
+        }
+        // In mixed operation a sensor switch need not delimit the block it
+        // lies in: file the record where the other one delimits and the
+        // sensor switch lies inside.
+        if (!filedInSegment && mixedWithSensor && segment->railnet != nullptr) {
+            for (Block* block : blocks) {
+                if (contains(block->isolators(), other) && segment->railnet->isTrackPointInsideOfBlock(sensor, block)) {
+                    fileLDPs__(block, start, end, ldp);
+                    filedInSegment = true;
+                }
+            }
+        }
+        filed = filed || filedInSegment;
+    }
+    if (!filed) {
+        TRACKPLAN_LOG("%d: Start- UND Endpunkt begrenzen keinen gemeinsamen Block oder sind im Mischbetrieb beides "
+                      "Sensoren",
+                      RV_ADD_LDP_ERROR_DELIMITERS_NOT_SAME_BLOCK);
+        return RV_ADD_LDP_ERROR_DELIMITERS_NOT_SAME_BLOCK;
+    }
+    return RV_ADD_LDP_SUCCESS;
+}
+
+rv_add_ldp_t Trackplan::addLDPsFromDelimiter__(MicroElement* start, MicroElement* end,
+                                               const LineDistanceProperties& ldp)
+{
+    Isolator* delimiter = dynamic_cast<Isolator*>(start);
+    MicroElement* placed = end;
+    if (delimiter == nullptr) {
+        delimiter = dynamic_cast<Isolator*>(end);
+        placed = start;
+    }
+    if (delimiter == nullptr) {
+        TRACKPLAN_LOG("%d: NULL-Pointer", RV_ADD_LDP_ERROR_NULLPTR_NO_DELIMITER_NO_BLOCK);
+        return RV_ADD_LDP_ERROR_NULLPTR_NO_DELIMITER_NO_BLOCK;
+    }
+    std::vector<Block*> bordered;
+    Railnet* railnet = nullptr;
+    for (Segment* segment : segments_) {
+        if (segment->blocknet == nullptr) {
+            continue;
+        }
+        for (Block* block : segment->blocknet->blocks()) {
+            if (contains(block->isolators(), delimiter)) {
+                bordered.push_back(block);
+                railnet = segment->railnet;
+            }
+        }
+    }
+    if (bordered.empty() || railnet == nullptr) {
+        TRACKPLAN_LOG("%d: Keines der gewählten Objekte ist einem Blockanfang oder -ende zuzuordnen",
+                      RV_ADD_LDP_ERROR_DELIMITERS_NOT_BLOCK_START_END);
+        return RV_ADD_LDP_ERROR_DELIMITERS_NOT_BLOCK_START_END;
+    }
+    for (Block* block : bordered) {
+        if (railnet->isTrackPointInsideOfBlock(placed, block)) {
+            fileLDPs__(block, start, end, ldp);
+            return RV_ADD_LDP_SUCCESS;
+        }
+    }
+    TRACKPLAN_LOG("%d: Keinen Block gefunden, zu dem Begrenzer UND MicroElement gehören",
+                  RV_ADD_LDP_ERROR_DELIMITER_MELEM_NOT_SAME_BLOCK);
+    return RV_ADD_LDP_ERROR_DELIMITER_MELEM_NOT_SAME_BLOCK;
+}
+
+void Trackplan::determineStoreNumOfElements_(std::list<Signal*>& signalList,
+                                             std::list<Accessory*>& uncouplingTrackList,
+                                             ITrackplanManager* tpm) const
+{
+    logLine("<<");
+    int number = 0;
+    for (Segment* segment : segments_) {
+        ++number;
+        if (segment->blocknet == nullptr || segment->blocknet->blocks().size() < 3) {
+            TRACKPLAN_LOG("Segment %d hat weniger als 3 Blöcke! Anzahl Gleisplan-Elemente NICHT bestimmt.", number);
+            continue;
+        }
+        Railnet* railnet = segment->railnet;
+        for (Block* block : segment->blocknet->blocks()) {
+            for (const auto& combination : block->getDelimiterCombinations()) {
+                Isolator* from = combination.first;
+                Isolator* to = combination.second;
+                if (!needsCount(block, from->getId(), to->getId())) {
+                    continue;
+                }
+                std::set<Track*> visitedTracks;
+                const TrackplanDirection dir = railnet->getTpDirFromDelimiterIntoBlock(from, block);
+                const find_num_elem_start_end_result_t r = findNumberOfElementsFromStartToEnd__(
+                    from, to, railnet, nullptr, dir, visitedTracks, MAX_TRACKS_TO_VISIT);
+                int numOfElements = r.endTpFound ? r.numOfElements : NUM_ELEMS_CAUSE_END_NOT_FOUND_ONLY_OTHER;
+                if (r.maxNumVTReached) {
+                    numOfElements = NUM_ELEMS_CAUSE_MAX_TRACKS_VISITED;
+                    TRACKPLAN_WARNING("Begrenzer, numMaxTracks: Start:%d, End:%d, Abbruch bei Block:%d", from->getId(),
+                                      to->getId(), block->getLocalId());
+                }
+                storeNumOfElements__(block, from->getId(), to->getId(), numOfElements, tpm);
+            }
+            determineStoreNumOfElemsOfListed__(signalList, block, railnet, tpm);
+            determineStoreNumOfElemsOfListed__(uncouplingTrackList, block, railnet, tpm);
+        }
+    }
+    logLine(">>");
+}
+
+template <typename T>
+void Trackplan::determineStoreNumOfElemsOfListed__(std::list<T*>& list, Block* block, Railnet* railnet,
+                                                   ITrackplanManager* tpm) const
+{
+    for (auto it = list.begin(); it != list.end();) {
+        if (*it != nullptr && railnet->isTrackPointInsideOfBlock(*it, block)) {
+            determineStoreNumOfElemFromMicroElementToBlockDelimiters__(*it, block, railnet, tpm);
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Trackplan::determineStoreNumOfElemFromMicroElementToBlockDelimiters__(MicroElement* me, Block* block,
+                                                                           Railnet* railnet,
+                                                                           ITrackplanManager* tpm) const
+{
+    for (Isolator* delimiter : block->isolators()) {
+        if (!needsCount(block, me->getId(), delimiter->getId())) {
+            continue;
+        }
+        int numOfElements = NUM_ELEMS_CAUSE_END_NOT_FOUND_ONLY_OTHER;
+        for (trackplan_direction_t dir : {TRACKPLAN_DIRECTION_FORWARD, TRACKPLAN_DIRECTION_INVERSE}) {
+            std::set<Track*> visitedTracks;
+            const find_num_elem_start_end_result_t r = findNumberOfElementsFromStartToEnd__(
+                me, delimiter, railnet, nullptr, TrackplanDirection(dir), visitedTracks, MAX_TRACKS_TO_VISIT);
+            if (r.maxNumVTReached) {
+                numOfElements = NUM_ELEMS_CAUSE_MAX_TRACKS_VISITED;
+                TRACKPLAN_WARNING("MicroElem type:%d, numMaxTracks: MEl:%d, Begrenzer:%d, Abbruch bei Block:%d",
+                                  static_cast<int>(me->type()), me->getId(), delimiter->getId(), block->getLocalId());
+                break;
+            }
+            if (r.endTpFound) {
+                numOfElements = r.numOfElements;
+                break;
+            }
+        }
+        storeNumOfElements__(block, me->getId(), delimiter->getId(), numOfElements, tpm);
+    }
+}
+
+Trackplan::find_num_elem_start_end_result_t Trackplan::findNumberOfElementsFromStartToEnd__(
+    TrackPoint* startTp, TrackPoint* endTp, Railnet* railnet, Track* track, const TrackplanDirection& dir,
+    std::set<Track*>& visitedTracks, int maxTracksToVisit) const
+{
+    find_num_elem_start_end_result_t result;
+    if (startTp == nullptr || endTp == nullptr || railnet == nullptr) {
+        errorLine("startTp, endTp oder railnet ist ein nullptr");
+        return result;
+    }
+    const bool pureDigital = Settings::getInstance()->isPureDigital();
+    const track_point_type_t endType = pureDigital ? TRACK_POINT_TYPE_CONTACT : TRACK_POINT_TYPE_ISOLATOR;
+    if (endTp->trackPointType() != endType) {
+        logLine(pureDigital ? "'Rein Digital'! Ende ist KEIN Sensor/Kontakt" : "Mischbetrieb! Ende ist KEIN Isolator");
+        return result;
+    }
+    Track* trackOfStartTp = track != nullptr ? track : railnet->getTrackOf(startTp);
+    TrackSegment* segment = trackOfStartTp == nullptr ? nullptr : trackOfStartTp->getSegment(startTp, dir);
+    if (segment == nullptr) {
+        errorLine("trackofStartTp ist ein nullptr");
+        return result;
+    }
+    const TrackPosition startPosition(segment, physics::Length(0.0, physics::LENGTH_UNIT_METER));
+    int count = 0;
+    TrackPoint* found = trackOfStartTp->getNext(endType, startPosition, dir, &count);
+    if (found != nullptr) {
+        return found == endTp ? find_num_elem_start_end_result_t(count, true, false) : result;
+    }
+    if (maxTracksToVisit == 0) {
+        TRACKPLAN_WARNING("%s", "Maximale Anzahl an Tracks durchsucht! Keinen passenden Begrenzer gefunden");
+        return find_num_elem_start_end_result_t(0, false, true);
+    }
+    --maxTracksToVisit;
+    count = 0;
+    trackOfStartTp->getNext(TRACK_POINT_TYPE_INTERSECTION, startPosition, dir, &count);
+    if (railnet->getTrackOf(endTp) == trackOfStartTp) {
+        ++count;
+    }
+    result.numOfElements = count;
+    bool lastMaxNumVTReached = false;
+    for (const Railnet::get_next_tracks_result_t& next : railnet->getNextTracksAtEndOfTrack(trackOfStartTp, dir)) {
+        if (next.track == nullptr) {
+            continue;
+        }
+        if (!visitedTracks.insert(next.track).second) {
+            result = find_num_elem_start_end_result_t(0, false, lastMaxNumVTReached);
+            break;
+        }
+        if (next.iSectAtStartOfTrack != nullptr && next.tplDirOnTrack.get() != TRACKPLAN_DIRECTION_UNDEFINED) {
+            const find_num_elem_start_end_result_t r = findNumberOfElementsFromStartToEnd__(
+                next.iSectAtStartOfTrack, endTp, railnet, next.track, next.tplDirOnTrack, visitedTracks,
+                maxTracksToVisit);
+            result.numOfElements += r.numOfElements;
+            result.endTpFound = r.endTpFound;
+            result.maxNumVTReached = r.maxNumVTReached;
+            lastMaxNumVTReached = r.maxNumVTReached;
+        }
+        if (result.endTpFound || result.maxNumVTReached) {
+            break;
+        }
+    }
+    if (!result.endTpFound) {
+        result.numOfElements = 0;
+    }
+    return result;
+}
+
+void Trackplan::storeNumOfElements__(Block* block, int startId, int endId, int numOfElements,
+                                     ITrackplanManager* tpm) const
+{
+    LineDistanceProperties ldp;
+    ldp.startID = startId;
+    ldp.endID = endId;
+    // 0.5 marks a count of none, so the pair is not counted again.
+    ldp.numberOfElements = numOfElements == 0 ? 0.5 : static_cast<double>(numOfElements);
+    if (const LineDistanceProperties* known = block->getLDPs(startId, endId)) {
+        ldp.manualLength = known->manualLength;
+        ldp.calculatedLength = known->calculatedLength;
+        ldp.estimatedLength = known->estimatedLength;
+        ldp.verticalHeight = known->verticalHeight;
+    }
+    if (tpm != nullptr) {
+        tpm->requestNewMeasure(ldp);
+    }
 }
 
 } // namespace trackplan

@@ -1,12 +1,15 @@
 #ifndef NORVANE_TRACKPLAN_TRACKPLAN_H
 #define NORVANE_TRACKPLAN_TRACKPLAN_H
 
+#include <list>
 #include <set>
 #include <tuple>
 #include <vector>
 
 #include "grid/T3DGrid.h"
+#include "parameter/Parameterisable.h"
 #include "trackplan/elements/Element.h"
+#include "trackplan/position/TrackplanDirection.h"
 #include "trackplan/position/TrackplanMicroPosition.h"
 #include "trackplan/position/TrackplanPosition.h"
 
@@ -14,10 +17,34 @@ namespace norvane {
 namespace railroadcontrol {
 namespace trackplan {
 
+class Accessory;
 class Block;
+class ITrackplanManager;
 class MicroElement;
 class Railnet;
 class Segment;
+class Signal;
+class Track;
+class TrackPoint;
+struct LineDistanceProperties;
+
+// The result of filing a line-distance record for two micro elements. The
+// bumper cases (1 to 7) are the control-side trackplan's own.
+enum rv_add_ldp_t {
+    RV_ADD_LDP_SUCCESS = 0,
+    RV_ADD_LDP_SUCCESS_BUMPER = 1,
+    RV_ADD_LDP_ERROR_INTERNAL_NO_START_END = 2,
+    RV_ADD_LDP_ERROR_START_END_NOT_VALID = 3,
+    RV_ADD_LDP_ERROR_START_END_BUMPER = 4,
+    RV_ADD_LDP_ERROR_BUMPER_NO_DELIMITER = 5,
+    RV_ADD_LDP_ERROR_INTERNAL_BUMPER_NO_CONNECTED_ELEMENT = 6,
+    RV_ADD_LDP_ERROR_INTERNAL_NO_START_END_MEV_ME = 7,
+    RV_ADD_LDP_ERROR_NULLPTR_NO_DELIMITER_NO_BLOCK = 8,
+    RV_ADD_LDP_ERROR_DELIMITERS_NOT_SAME_BLOCK = 9,
+    RV_ADD_LDP_ERROR_DELIMITER_MELEM_NOT_SAME_BLOCK = 10,
+    RV_ADD_LDP_ERROR_DELIMITERS_NOT_BLOCK_START_END = 11,
+    RV_ADD_LDP_ERROR_START_END_NO_DELIMITER = 12,
+};
 
 // The root of the layout model: the placed elements by grid cell, the micro
 // elements, and after an analysis one segment per connected part of the plan,
@@ -33,6 +60,19 @@ public:
     typedef std::set<Element*, cmpElemColl> element_collection_t;
     typedef std::set<MicroElement*> microelement_collection_t;
     typedef std::vector<Segment*> segment_collection_t;
+
+    // The result of one element count.
+    struct find_num_elem_start_end_result_t {
+        find_num_elem_start_end_result_t();
+        find_num_elem_start_end_result_t(int numOfElements, bool endTpFound, bool maxNumVTReached);
+        int numOfElements;
+        bool endTpFound;
+        bool maxNumVTReached;
+    };
+    // Counts stored when none was found: the end delimiter was never met, or
+    // the walk gave up after the track limit.
+    static const int NUM_ELEMS_CAUSE_END_NOT_FOUND_ONLY_OTHER = -1;
+    static const int NUM_ELEMS_CAUSE_MAX_TRACKS_VISITED = -2;
 
     Trackplan();
     virtual ~Trackplan();
@@ -71,6 +111,26 @@ public:
     Segment* getSegmentOf(Block* block) const;
     bool hasAnyBlockLineDistPropsStored() const;
 
+    // Files the record, entered for two micro elements, into the block both
+    // belong to: two of its delimiters, or a delimiter and a micro element
+    // inside.
+    rv_add_ldp_t addLineDistanceProperties_(MicroElement* start, MicroElement* end,
+                                             const LineDistanceProperties& ldp);
+    // Counts the plan elements between the delimiters of every block, and
+    // from the listed signals and uncoupling tracks to the delimiters of
+    // their block, for every pair without a count, and hands each count to
+    // the plan manager as a new measure. Segments of fewer than three blocks
+    // are left out. The lists keep only what no block holds.
+    void determineStoreNumOfElements_(std::list<Signal*>& signalList, std::list<Accessory*>& uncouplingTrackList,
+                                      ITrackplanManager* tpm) const;
+    // Removes the records, and their measure objects, of every block holding
+    // the cell of an edited or removed element view (its parameters "x1",
+    // "y1" and "z1"), then tells whether any record is left.
+    void removeAllLDPsForElV_(parameter::Parameterisable* elementView, ITrackplanManager* tpm);
+    // Removes every record that involves the micro element, then tells
+    // whether any record is left.
+    void removeAllLDPsForMel_(MicroElement* microElement, ITrackplanManager* tpm);
+
     // Gives every track segment of the rail net the elements it covers and
     // its estimated length. Throws "GLEISPLAN KANN NICHT ANALYSIERT WERDEN"
     // when a track cannot be walked from its start.
@@ -88,7 +148,29 @@ private:
     int connectMicroElements__();
     int analyse__();
     void deleteSegments__();
+    std::vector<Block*> blocks__() const;
+    void recomputeLdpFlag__();
     Element* getUnprocessedElement__(element_collection_t* processedElementList);
+    void fileLDPs__(Block* block, MicroElement* start, MicroElement* end, const LineDistanceProperties& ldp);
+    rv_add_ldp_t addLDPsBetweenDelimiters__(MicroElement* start, MicroElement* end, const LineDistanceProperties& ldp);
+    rv_add_ldp_t addLDPsFromDelimiter__(MicroElement* start, MicroElement* end, const LineDistanceProperties& ldp);
+    // Stores, for every listed micro element the rail net finds inside the
+    // block, its counts to the block's delimiters, and takes it off the list.
+    template <typename T>
+    void determineStoreNumOfElemsOfListed__(std::list<T*>& list, Block* block, Railnet* railnet,
+                                            ITrackplanManager* tpm) const;
+    void determineStoreNumOfElemFromMicroElementToBlockDelimiters__(MicroElement* me, Block* block,
+                                                                    Railnet* railnet,
+                                                                    ITrackplanManager* tpm) const;
+    // Counts from startTp to endTp in dir. The walk starts on track, or on
+    // the track of startTp when track is null: an intersection lies on more
+    // than one track.
+    find_num_elem_start_end_result_t findNumberOfElementsFromStartToEnd__(TrackPoint* startTp, TrackPoint* endTp,
+                                                                         Railnet* railnet, Track* track,
+                                                                         const TrackplanDirection& dir,
+                                                                         std::set<Track*>& visitedTracks,
+                                                                         int maxTracksToVisit) const;
+    void storeNumOfElements__(Block* block, int startId, int endId, int numOfElements, ITrackplanManager* tpm) const;
 
     grid::T3DGrid<Element> grid__;
     bool anyBlockStoreLineDistProps__;

@@ -43,6 +43,7 @@ struct FakeTrackplanManager : ITrackplanManager {
         removed.push_back(measure->measureId());
         return 0;
     }
+    int requestNewMeasure(const LineDistanceProperties&) override { return 0; }
     std::vector<int> removed;
 };
 
