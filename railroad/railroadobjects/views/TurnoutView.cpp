@@ -4,6 +4,7 @@
 
 #include "railroad/railroadobjects/catalogues/TurnoutCatalogue.h"
 #include "railroad/railroadobjects/views/BrowserValues.h"
+#include "railroad/railroadobjects/views/FormRows.h"
 #include "template/Settings.h"
 #include "tools/CLogger.h"
 
@@ -50,14 +51,6 @@ void yesNo(Json::Value& root, const char* row)
 {
     root["parameter"][row]["values"]["1"] = "Ja";
     root["parameter"][row]["values"]["0"] = "Nein";
-}
-
-void slider(Json::Value& root, const char* row, int group, int index, int min, int max, int step)
-{
-    parameter::Parameterisable::viewSetupType(root, row, "slider", group, 1, index, -1);
-    root["parameter"][row]["min"] = min;
-    root["parameter"][row]["max"] = max;
-    root["parameter"][row]["step"] = step;
 }
 
 // The lowest frequency whose period still fits into one pulse.
@@ -182,14 +175,14 @@ int TurnoutView::viewSettings(RailroadObject* obj, Json::Value& root, parameter:
     if (digitalProtocol == DECODER_TYPE_DCC_ACCESSORY) {
         viewSetupType(root, "pulseDuration", "none", setupGroup, -1, 0, -1);
     } else {
-        slider(root, "pulseDuration", setupGroup, 30, 20, 10000, 20);
+        FormRows::slider(root, "pulseDuration", setupGroup, 30, 20, 10000, 20);
     }
     if (digitalProtocol == DECODER_TYPE_UNKNOWN) {
         viewSetupType(root, "ac", "select", setupGroup, 1, 50, -1);
         yesNo(root, "ac");
         if (ac) {
-            slider(root, "pulseFrequency", setupGroup, 55, lowestFrequency(pulseDuration), 500, 1);
-            slider(root, "pulsePercentage", setupGroup, 60, 0, 100, 5);
+            FormRows::slider(root, "pulseFrequency", setupGroup, 55, lowestFrequency(pulseDuration), 500, 1);
+            FormRows::slider(root, "pulsePercentage", setupGroup, 60, 0, 100, 5);
         }
     }
     return 0;
