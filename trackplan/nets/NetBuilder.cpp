@@ -1,6 +1,8 @@
 #include "trackplan/nets/NetBuilder.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <set>
 #include <tuple>
 
@@ -35,6 +37,16 @@ const char* const ANALYSIS_FAILED = "Gleisplananalyse nicht erfolgreich: Ausnahm
 const char* const PROGRAM_ERROR = "Fehler im Programm";
 const char* const WALK_DOES_NOT_END = "Gleisplananalyse nicht erfolgreich: der Weg durch die Elemente endet nicht";
 const char* const ENTRY_NOT_DELETED = "Error while deleting entry Point";
+
+// Distance on the plan from a contact point of an element (y growing
+// upwards) to a micro element bound there (y growing downwards).
+double distanceOnPlan(Element* element, ContactPoint* cp, MicroElement* m)
+{
+    const grid::C3DGridPosition onPlan = cp->position.rotate(element->rotation().get(), grid::GRID_AXIS_Z);
+    const TrackplanMicroPosition mp = m->microPosition();
+    return std::hypot(static_cast<double>(onPlan.x()->value() - mp.x()->value()),
+                      static_cast<double>(onPlan.y()->value() + mp.y()->value()));
+}
 
 void logLine(const std::string& text)
 {
@@ -445,12 +457,23 @@ void NetBuilder::passDelimiter__(RailnetAnalysisState* state, ContactPoint* cp, 
 {
     RailnetAnalysisElement* record = state->element;
     Element* element = record->element();
-    for (const bool sensor : {false, true}) {
+    // An isolator and a sensor switch bound to one contact point enter the
+    // track in the order the walk passes them: a sensor switch away from the
+    // contact point is bound to one all the same.
+    const std::pair<bool, MicroElement*> isolator = element->getIsolator(cp->position);
+    const std::pair<bool, MicroElement*> sensorSwitch = element->getSensor(cp->position);
+    bool sensorFirst = false;
+    if (isolator.first && sensorSwitch.first) {
+        const double isolatorDistance = distanceOnPlan(element, cp, isolator.second);
+        const double sensorDistance = distanceOnPlan(element, cp, sensorSwitch.second);
+        sensorFirst = onEntry ? sensorDistance < isolatorDistance : sensorDistance > isolatorDistance;
+    }
+    const std::array<bool, 2> order = sensorFirst ? std::array<bool, 2>{true, false} : std::array<bool, 2>{false, true};
+    for (const bool sensor : order) {
         int& elementId = sensor ? record->sensorBlockId : record->blockId;
         const int actualId = sensor ? actualSensorBlockID__ : actualBlockID__;
         const int nextId = (sensor ? maxSensorBlockID__ : maxBlockID__) + 1;
-        const std::pair<bool, MicroElement*> found =
-            sensor ? element->getSensor(cp->position) : element->getIsolator(cp->position);
+        const std::pair<bool, MicroElement*>& found = sensor ? sensorSwitch : isolator;
         const bool present = (sensor ? element->hasSensors() : element->hasIsolators()) && found.first &&
                              state->checkedIsolators.count(found.second) == 0;
         // Leaving, the element lies before the delimiter; entering, behind it.

@@ -7,6 +7,7 @@
 
 #include "testsupport/CapturedOutput.h"
 #include "trackplan/abstractelements/Block.h"
+#include "trackplan/microelements/specifications/SensorSwitch.h"
 #include "trackplan/tests/support/AnalysedTrackplan.h"
 #include "trackplan/tests/support/ReferenceLayout.h"
 
@@ -169,6 +170,47 @@ TEST(TrackplanTest, EachConnectedPartBecomesASegmentEnteredAtAJunctionFirst)
         Element* inFirst = layout.elementAt(TrackplanPosition(c.firstColumn, c.turnoutOnTheRight ? 6 : 0, 0));
         EXPECT_EQ(1u, plan.segments()[0]->elements.count(inFirst))
             << c.what;
+    }
+}
+
+TEST(TrackplanTest, APointBesideADelimiterIsInsideTheBlockOnItsSide)
+{
+    struct Case {
+        const char* what;
+        TrackplanPosition cell;
+        TrackplanMicroPosition point;
+        // A cell of the one block the sensor switch lies in.
+        TrackplanPosition blockCell;
+        // A third isolator at (1,1) when not 0.
+        long extraIsolatorX;
+    };
+    // The oval's isolators sit near the left edge of (1,0) and the right edge
+    // of (2,1); without a third one the top and right side form one block,
+    // the rest the other. A sensor switch bound to the contact point of an
+    // isolator lies before or behind it.
+    const Case cases[] = {
+        {"in the middle, beside the isolator next to the loop track's ends", {1, 0, 0}, {0, 0, 0}, {3, 0, 0}, 0},
+        {"in a cell of its own", {2, 0, 0}, {-60, 0, 0}, {3, 0, 0}, 0},
+        {"in the middle, beside the other isolator", {2, 1, 0}, {0, 0, 0}, {0, 1, 0}, 0},
+        {"between the middle and the other isolator", {2, 1, 0}, {60, 0, 0}, {0, 1, 0}, 0},
+        {"nearer the edge than a third isolator", {1, 1, 0}, {-110, 0, 0}, {0, 1, 0}, -60},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<ReferenceLayout> layout = ReferenceLayout::oval();
+        if (c.extraIsolatorX != 0) {
+            layout->addIsolator(TrackplanPosition(1, 1, 0), TrackplanMicroPosition(c.extraIsolatorX, 0, 0));
+        }
+        TrackPoint* sensor = static_cast<SensorSwitch*>(
+            layout->add(std::unique_ptr<MicroElement>(new SensorSwitch()), c.cell, c.point));
+        AnalysedTrackplan plan;
+        layout->fill(plan);
+        ASSERT_EQ(0, plan.save()) << c.what;
+        Segment* segment = plan.segments().front();
+        ASSERT_EQ(c.extraIsolatorX == 0 ? 2u : 3u, segment->blocknet->blocks().size()) << c.what;
+        for (Block* block : segment->blocknet->blocks()) {
+            EXPECT_EQ(block->hasElementAt(c.blockCell), segment->railnet->isTrackPointInsideOfBlock(sensor, block))
+                << c.what;
+        }
     }
 }
 
