@@ -12,13 +12,12 @@ namespace railroadcontrol {
 // manager takes each one, handles it and marks it processed.
 class Notifying {
 public:
-    Notifying() : notifications__(), active__(false) {}
+    Notifying() : notifications__() {}
 
     // Queues a copy of the action.
     void putNextAction(const InternalNotification& action)
     {
         notifications__.push_back(action);
-        active__ = true;
     }
 
     // The oldest pending action, still queued; a default action when none is pending.
@@ -33,14 +32,12 @@ public:
             return;
         }
         notifications__.pop_front();
-        active__ = !notifications__.empty();
     }
 
-    bool hasNotifications() const { return active__; }
+    bool hasNotifications() const { return !notifications__.empty(); }
 
 private:
     std::deque<InternalNotification> notifications__;
-    bool active__;
 };
 
 } // namespace railroadcontrol

@@ -354,10 +354,12 @@ int CDatabase::getResult(const std::string& statement)
             result->add(buildSet_(row));
         }
         if (mysql_errno(database_) != 0) {
-            // The rows stopped coming part way: no half result.
+            // The rows stopped coming part way: no half result. The error is
+            // read first: freeing the result reads on and may replace it.
+            std::string error = printError();
             result->clear();
             freeResult();
-            fail__(printError());
+            fail__(error);
         }
         found = 0;
     } else if (mysql_errno(database_) != 0) {

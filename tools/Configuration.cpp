@@ -315,6 +315,18 @@ long Configuration::getInteger(const std::string& key) const
     return std::strtol(get(key).c_str(), nullptr, 10);
 }
 
+long Configuration::getInteger(const std::string& key, long lowest, long highest, long builtIn,
+                               const std::string& what) const
+{
+    long value = getInteger(key);
+    if (value < lowest || value > highest) {
+        CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "%s %ld out of range, using %ld",
+                                      what.c_str(), value, builtIn);
+        return builtIn;
+    }
+    return value;
+}
+
 std::vector<std::string> Configuration::getCommand(const std::string& key) const
 {
     return CommandLine::split(get(key));

@@ -69,6 +69,9 @@ public:
     // An unknown key is a programming error: it is logged and gives an empty text.
     std::string get(const std::string& key) const;
     long getInteger(const std::string& key) const;
+    // The integer of a key when it lies within lowest..highest; else `builtIn`,
+    // after the error line "<what> <value> out of range, using <builtIn>".
+    long getInteger(const std::string& key, long lowest, long highest, long builtIn, const std::string& what) const;
     std::vector<std::string> getCommand(const std::string& key) const;
 
     // Replaces every value by the defaults and then by the file's lines.

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "template/Settings.h"
-#include "tools/CLogger.h"
 #include "trackplan/ITrackplanManager.h"
+#include "trackplan/TrackplanLog.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/abstractelements/LineDistanceProperties.h"
 #include "trackplan/abstractelements/Segment.h"
@@ -19,10 +19,6 @@
 #include "trackplan/nets/blocknet/Blocknet.h"
 #include "trackplan/nets/railnet/Railnet.h"
 #include "trackplan/nets/railnet/track/Track.h"
-
-#define TRACKPLAN_LOG(...) LOGGER(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, __VA_ARGS__)
-#define TRACKPLAN_WARNING(...) \
-    tools::CLogger::getInstance()->warning(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, __VA_ARGS__)
 
 namespace norvane {
 namespace railroadcontrol {
@@ -49,16 +45,6 @@ bool needsCount(const Block* block, int startId, int endId)
 {
     const LineDistanceProperties* ldp = block->getLDPs(startId, endId);
     return ldp == nullptr || ldp->numberOfElements == 0;
-}
-
-void logLine(const std::string& text)
-{
-    LOGGER(text, tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
-}
-
-void errorLine(const char* text)
-{
-    tools::CLogger::getInstance()->error(text, tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
 }
 
 // The elements of a track by cell, the first listed winning, so that the
@@ -207,9 +193,12 @@ int Trackplan::connectMicroElements__()
     for (MicroElement* m : microelements) {
         Element* element = getElement(m->position());
         if (element == nullptr) {
+            // Nothing to stand on: it stays out of the analysis, which goes on.
+            TRACKPLAN_WARNING("micro element %d stands on no element at %s and is left out", m->getId(),
+                              m->position().print().c_str());
             result = -1;
         } else if (element->addMicroElement(m) != 0) {
-            logLine("Not added");
+            TRACKPLAN_LOG_LINE("Not added");
             result = -1;
         }
     }
@@ -224,13 +213,13 @@ int Trackplan::analyse__()
     while (Element* entry = getUnprocessedElement__(&processed)) {
         Segment* segment = SegmentAnalysis().run(this, entry);
         if (segment == nullptr) {
-            errorLine("no segment could be created");
+            TRACKPLAN_ERROR_LINE("no segment could be created");
             return -1;
         }
         if (segment->isValid()) {
             ++result;
         } else {
-            errorLine("segment invalid");
+            TRACKPLAN_ERROR_LINE("segment invalid");
         }
         segments_.push_back(segment);
         processed.insert(segment->elements.begin(), segment->elements.end());
@@ -371,34 +360,34 @@ void Trackplan::removeAllLDPsForMel_(MicroElement* microElement, ITrackplanManag
 void Trackplan::analyseTrackSegments(Railnet* railnet)
 {
     if (railnet == nullptr) {
-        logLine("");
+        TRACKPLAN_LOG_LINE("");
         return;
     }
-    logLine("0000000000000000000000000000000000000000000");
+    TRACKPLAN_LOG_LINE("0000000000000000000000000000000000000000000");
     const Railnet::edge_list_t tracks = railnet->edges();
     TRACKPLAN_LOG("Railnet has %d tracks", static_cast<int>(tracks.size()));
     if (tracks.empty()) {
-        logLine("no track");
+        TRACKPLAN_LOG_LINE("no track");
         return;
     }
     for (Track* track : tracks) {
         Intersection* startIs = track->getVertex(EDGE_POINT_START);
         Intersection* endIs = track->getVertex(EDGE_POINT_END);
         if (startIs == nullptr || endIs == nullptr) {
-            logLine(" no vertex");
+            TRACKPLAN_LOG_LINE(" no vertex");
             return;
         }
         TrackPoint* start = startIs;
         TrackPoint* end = endIs;
         const Track::edge_list_t segments = track->edges();
         if (segments.empty()) {
-            logLine("Track has no edges");
+            TRACKPLAN_LOG_LINE("Track has no edges");
             return;
         }
         TrackSegment* segment = track->getSegment(start, TrackplanDirection(TRACKPLAN_DIRECTION_FORWARD));
         if (segment == nullptr) {
-            logLine("no segment leaves the start of the track, track left out");
-            logLine(track->print());
+            TRACKPLAN_LOG_LINE("no segment leaves the start of the track, track left out");
+            TRACKPLAN_LOG_LINE(track->print());
             continue;
         }
         bool forward = segment->getEdgePoint(start) == EDGE_POINT_START;
@@ -407,8 +396,8 @@ void Trackplan::analyseTrackSegments(Railnet* railnet)
         // A sound track passes each of its segments once.
         for (size_t passes = 0; segment != nullptr; ++passes) {
             if (passes == segments.size()) {
-                logLine("the segments of the track do not lead to its end, track left out");
-                logLine(track->print());
+                TRACKPLAN_LOG_LINE("the segments of the track do not lead to its end, track left out");
+                TRACKPLAN_LOG_LINE(track->print());
                 break;
             }
             segment->clearElements();
@@ -433,7 +422,7 @@ void Trackplan::analyseTrackSegments(Railnet* railnet)
                     break;
                 }
                 if (next.size() > 2) {
-                    logLine("tempElList has unallowed size");
+                    TRACKPLAN_LOG_LINE("tempElList has unallowed size");
                     return;
                 }
                 if (next.size() == 1) {
@@ -458,19 +447,19 @@ void Trackplan::analyseTrackSegments(Railnet* railnet)
                     current = end->position() == front->position() ? back : front;
                     TRACKPLAN_LOG("use element at %s", current->position().print().c_str());
                 } else if (current->position() == end->position() && current->position() == start->position()) {
-                    logLine("track is a loop with current element at the beginning");
+                    TRACKPLAN_LOG_LINE("track is a loop with current element at the beginning");
                     const TrackplanMicroPosition onPlan(
                         startIs->contactPoint()->position.rotate(current->rotation().get(), grid::GRID_AXIS_Z));
                     const TrackplanPosition cell = Track::getNeighbourPosition(current->position(), onPlan);
                     TRACKPLAN_LOG("first neighbour at %s", cell.print().c_str());
                     current = getElement(cell);
                     if (current == nullptr) {
-                        logLine("Kein Element an der Nachbarposition");
+                        TRACKPLAN_LOG_LINE("Kein Element an der Nachbarposition");
                         throw CANNOT_ANALYSE;
                     }
                 } else {
-                    logLine("ich muss am Anfang des Tracks starten, sonst weiß ich nicht in welche Richtung ich "
-                            "analysieren soll");
+                    TRACKPLAN_LOG_LINE("ich muss am Anfang des Tracks starten, sonst weiß ich nicht in welche "
+                                       "Richtung ich analysieren soll");
                     throw CANNOT_ANALYSE;
                 }
             }
@@ -492,13 +481,13 @@ void Trackplan::analyseTrackSegments(Railnet* railnet)
                 }
             }
             if (following == nullptr) {
-                logLine("no segment continues the track, track left out");
-                logLine(track->print());
+                TRACKPLAN_LOG_LINE("no segment continues the track, track left out");
+                TRACKPLAN_LOG_LINE(track->print());
             }
             segment = following;
         }
     }
-    logLine("111111111111111111111111111111111111111111111...end");
+    TRACKPLAN_LOG_LINE("111111111111111111111111111111111111111111111...end");
 }
 
 Trackplan::find_num_elem_start_end_result_t::find_num_elem_start_end_result_t()
@@ -634,7 +623,7 @@ void Trackplan::determineStoreNumOfElements_(std::list<Signal*>& signalList,
                                              std::list<Accessory*>& uncouplingTrackList,
                                              ITrackplanManager* tpm) const
 {
-    logLine("<<");
+    TRACKPLAN_LOG_LINE("<<");
     int number = 0;
     for (Segment* segment : segments_) {
         ++number;
@@ -666,7 +655,7 @@ void Trackplan::determineStoreNumOfElements_(std::list<Signal*>& signalList,
             determineStoreNumOfElemsOfListed__(uncouplingTrackList, block, railnet, tpm);
         }
     }
-    logLine(">>");
+    TRACKPLAN_LOG_LINE(">>");
 }
 
 template <typename T>
@@ -717,19 +706,20 @@ Trackplan::find_num_elem_start_end_result_t Trackplan::findNumberOfElementsFromS
 {
     find_num_elem_start_end_result_t result;
     if (startTp == nullptr || endTp == nullptr || railnet == nullptr) {
-        errorLine("startTp, endTp oder railnet ist ein nullptr");
+        TRACKPLAN_ERROR_LINE("startTp, endTp oder railnet ist ein nullptr");
         return result;
     }
     const bool pureDigital = Settings::getInstance()->isPureDigital();
     const track_point_type_t endType = pureDigital ? TRACK_POINT_TYPE_CONTACT : TRACK_POINT_TYPE_ISOLATOR;
     if (endTp->trackPointType() != endType) {
-        logLine(pureDigital ? "'Rein Digital'! Ende ist KEIN Sensor/Kontakt" : "Mischbetrieb! Ende ist KEIN Isolator");
+        TRACKPLAN_LOG_LINE(pureDigital ? "'Rein Digital'! Ende ist KEIN Sensor/Kontakt"
+                                       : "Mischbetrieb! Ende ist KEIN Isolator");
         return result;
     }
     Track* trackOfStartTp = track != nullptr ? track : railnet->getTrackOf(startTp);
     TrackSegment* segment = trackOfStartTp == nullptr ? nullptr : trackOfStartTp->getSegment(startTp, dir);
     if (segment == nullptr) {
-        errorLine("trackofStartTp ist ein nullptr");
+        TRACKPLAN_ERROR_LINE("trackofStartTp ist ein nullptr");
         return result;
     }
     const TrackPosition startPosition(segment, physics::Length(0.0, physics::LENGTH_UNIT_METER));

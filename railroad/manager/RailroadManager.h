@@ -20,6 +20,7 @@
 #include "comm/message/IMessage.h"
 #include "hardware/CManager.h"
 #include "hardware/base/IBaseObject.h"
+#include "parameter/JsonConverter.h"
 #include "railroad/manager/Helper/IManagerSubTask.h"
 #include "railroad/manager/IDatabaseObject.h"
 #include "railroad/manager/ITrackplanObject.h"
@@ -492,10 +493,8 @@ private:
     // that is no object.
     static const Json::Value& member__(const Json::Value& content, const char* name)
     {
-        if (!content.isObject() || !content.isMember(name)) {
-            return Json::Value::nullSingleton();
-        }
-        return content[name];
+        const Json::Value* member = parameter::JsonConverter::member(content, name);
+        return member != nullptr ? *member : Json::Value::nullSingleton();
     }
 
     static int intMember__(const Json::Value& content, const char* name, int fallback)

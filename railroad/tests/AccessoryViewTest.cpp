@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,6 +186,8 @@ TEST(AccessoryViewTest, PeriodRule)
         {40, 30, 20, 30, 20}, {60, 30, 50, 0, 40}, {60, 50, 30, 10, 30}, {80, 0, 50, 0, 20},
         // A share beyond the period counts as the whole period: nothing goes below 0.
         {150, 30, 50, 0, 0},  {100, 0, 70, 0, 0},  {-20, 60, 50, 50, 50},
+        // Stored values at the top of int still leave at most the period.
+        {0, INT_MAX, INT_MAX, 0, 100},
     };
     for (const Case& c : cases) {
         AccessoryView view;

@@ -127,6 +127,16 @@ TEST(ElementViewTest, UnknownWebTypeIsSkipped)
     }
 }
 
+TEST(ElementViewTest, RequestThatIsNoObjectChangesNothing)
+{
+    std::unique_ptr<ElementView> view = element(5);
+    for (const char* text : {"[1, 2]", R"("parameter")", "7", R"({"parameter": [1]})", R"({"parameter": "x"})"}) {
+        Json::Value change = norvane::testsupport::parsedJson(text);
+        EXPECT_NO_THROW(capturedOutput([&] { EXPECT_EQ(view->unview(change), 0); })) << text;
+        EXPECT_FALSE(view->getValueP("subtype")->requested()) << text;
+    }
+}
+
 TEST(ElementViewTest, ModelFollowsIdPositionAndRotation)
 {
     std::unique_ptr<ElementView> view = element(5);

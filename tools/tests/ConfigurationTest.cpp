@@ -141,3 +141,24 @@ TEST_F(ConfigurationTest, RepeatedKeyNamesTheLineWhoseValueIsKept)
 }
 
 } // namespace
+
+TEST_F(ConfigurationTest, IntegerOutsideItsRangeGivesTheBuiltInValueWithALogLine)
+{
+    CLogger::getInstance()->setLogLevel(LOG_LEVEL_BASIC);
+    Configuration* config = Configuration::getInstance();
+    struct Case {
+        const char* text;
+        long expected;
+        bool logged;
+    } cases[] = {{"1", 1, false}, {"10", 10, false}, {"0", 7, true}, {"11", 7, true}, {"-5", 7, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        config->load(folder.write("ruvo.conf", std::string("tcp_idle_timeout = ") + c.text + "\n"));
+        long value = 0;
+        std::string logged = capturedOutput(
+            [&] { value = config->getInteger(Configuration::KEY_TCP_IDLE_TIMEOUT, 1, 10, 7, "Test: limit"); });
+        EXPECT_EQ(value, c.expected);
+        EXPECT_EQ(logged.find(std::string("Test: limit ") + c.text + " out of range, using 7") != std::string::npos,
+                  c.logged);
+    }
+}

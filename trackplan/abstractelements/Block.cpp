@@ -4,19 +4,12 @@
 #include <sstream>
 
 #include "template/Settings.h"
-#include "tools/CLogger.h"
 #include "trackplan/ITrackplanManager.h"
+#include "trackplan/TrackplanLog.h"
 #include "trackplan/abstractelements/IBlockTracker.h"
 #include "trackplan/abstractelements/IMeasureObject.h"
 #include "trackplan/elements/Element.h"
 #include "trackplan/microelements/specifications/Isolator.h"
-
-#define BLOCK_LOG(...) LOGGER(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, __VA_ARGS__)
-#define BLOCK_LOG_EMPTY() LOGGER(std::string(), tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__)
-#define BLOCK_ERROR(...) \
-    tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, __VA_ARGS__)
-#define BLOCK_WARNING(...) \
-    tools::CLogger::getInstance()->warning(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, __VA_ARGS__)
 
 namespace norvane {
 namespace railroadcontrol {
@@ -180,7 +173,7 @@ void Block::setBlockState(block_state_t state)
     blockState__ = state;
     raiseEvent_(BLOCK_EVENT_STATE_CHANGED);
     if (reappeared) {
-        BLOCK_LOG("BLOCK REAPPEARED");
+        TRACKPLAN_LOG("BLOCK REAPPEARED");
         // Only the tracker that released the block learns that its train is
         // back; everybody else saw a state change.
         eventHistory_.push_back(BlockEvent(BLOCK_EVENT_BLOCK_REAPPEARED));
@@ -197,7 +190,7 @@ void Block::task()
     switch (trackingState__) {
     case BLOCK_TRACKING_STATE_WAITING_FOR_OCCUPY_BY_TRAIN:
         if (elapsed__() >= BLOCK_APPEAR_TIME) {
-            BLOCK_LOG("Appear");
+            TRACKPLAN_LOG("Appear");
             setTrackingState__(BLOCK_TRACKING_STATE_IDLE);
             myTracker__ = nullptr;
             raiseEvent_(BLOCK_EVENT_TRAIN_APPEARED);
@@ -207,21 +200,21 @@ void Block::task()
     case BLOCK_TRACKING_STATE_WAITING_FOR_FREE_BY_PLUG:
         if (elapsed__() >= BLOCK_DISCONNECT_TIME) {
             if (!reservations__.empty()) {
-                BLOCK_LOG("Block is really free, but reserved");
+                TRACKPLAN_LOG("Block is really free, but reserved");
                 // The block is held for the front tracker now: its train
                 // replaces the one that left.
                 giveTrainOf__(reservations__.front());
                 setBlockState(BLOCK_STATE_RESERVED);
                 setTrackingState__(BLOCK_TRACKING_STATE_IDLE);
             } else {
-                BLOCK_LOG("Block is not reserved and really free");
+                TRACKPLAN_LOG("Block is not reserved and really free");
                 setBlockState(BLOCK_STATE_FREE);
             }
         }
         break;
     case BLOCK_TRACKING_STATE_WAITING_FOR_FREE_BY_TRAIN:
         if (elapsed__() >= BLOCK_DISAPPEAR_TIME) {
-            BLOCK_LOG("Disappear...");
+            TRACKPLAN_LOG("Disappear...");
             setTrackingState__(BLOCK_TRACKING_STATE_IDLE);
             handOverTrain__();
             raiseEvent_(BLOCK_EVENT_TRAIN_DISAPPEARED);
@@ -229,9 +222,9 @@ void Block::task()
         break;
     case BLOCK_TRACKING_STATE_JUST_RELEASED:
         if (elapsed__() >= BLOCK_RELEASE_TIME) {
-            BLOCK_LOG_EMPTY();
+            TRACKPLAN_LOG_LINE(std::string());
             setTrackingState__(BLOCK_TRACKING_STATE_IDLE);
-            BLOCK_LOG("setting train id = 0");
+            TRACKPLAN_LOG("setting train id = 0");
             handOverTrain__();
             tempTracker__ = nullptr;
         }
@@ -269,7 +262,7 @@ void Block::processUpdate(Observable* observable)
 {
     PowerSupply* ps = dynamic_cast<PowerSupply*>(observable);
     if (ps == nullptr) {
-        BLOCK_LOG("unbekanntes Observable gemeldet!");
+        TRACKPLAN_LOG("unbekanntes Observable gemeldet!");
         return;
     }
     const PowerSupplyEvent* event = ps->getLastEvent(0);
@@ -280,26 +273,26 @@ void Block::processUpdate(Observable* observable)
     case POWER_SUPPLY_EVENT_CONSUMPTION_UP:
     case POWER_SUPPLY_EVENT_CONSUMPTION_DOWN:
         if (ignoresPowerSupplyState__()) {
-            BLOCK_LOG("powersupplystate ignored");
+            TRACKPLAN_LOG("powersupplystate ignored");
             return;
         }
-        BLOCK_LOG("POWER_SUPPLY_EVENT_CONSUMPTION_DOWN or POWER_SUPPLY_EVENT_CONSUMPTION_UP");
+        TRACKPLAN_LOG("POWER_SUPPLY_EVENT_CONSUMPTION_DOWN or POWER_SUPPLY_EVENT_CONSUMPTION_UP");
         timeStamp__ = ps->getTimeStamp();
         timeStampPresent__ = ps->isTimeStampPresent();
         feedPowerState__(ps->getPowerState());
         break;
     case POWER_SUPPLY_EVENT_TERMINAL_LOOP_STATUS_CHANGED:
         terminalLoop__ = ps->getTerminalLoop() != 0;
-        BLOCK_LOG("POWER_SUPPLY_EVENT_TERMINAL_LOOP_STATUS_CHANGED");
-        BLOCK_LOG("%d", terminalLoop__ ? 1 : 0);
+        TRACKPLAN_LOG("POWER_SUPPLY_EVENT_TERMINAL_LOOP_STATUS_CHANGED");
+        TRACKPLAN_LOG("%d", terminalLoop__ ? 1 : 0);
         break;
     case POWER_SUPPLY_EVENT_OVERLOAD:
         raiseEvent_(BLOCK_EVENT_OVERLOAD);
         break;
     case POWER_SUPPLY_EVENT_PUTONBLOCK_STATUS_CHANGED:
         putOnBlock__ = ps->getPutOnBlock() != 0;
-        BLOCK_LOG("put on block status changed");
-        BLOCK_LOG("%d", putOnBlock__ ? 1 : 0);
+        TRACKPLAN_LOG("put on block status changed");
+        TRACKPLAN_LOG("%d", putOnBlock__ ? 1 : 0);
         break;
     case POWER_SUPPLY_EVENT_DIGITAL_ADDRESS_AQUIRED:
         acquiredDigitalProtocol = ps->getAcquiredDigitalProtocol();
@@ -314,7 +307,7 @@ void Block::processUpdate(Observable* observable)
 int Block::plugIn(PowerSupply* ps)
 {
     if (ps == nullptr) {
-        BLOCK_LOG("NULL-Pointer");
+        TRACKPLAN_LOG("NULL-Pointer");
         return -1;
     }
     if (isConnected()) {
@@ -325,7 +318,7 @@ int Block::plugIn(PowerSupply* ps)
     terminalLoop__ = ps->getTerminalLoop() != 0;
     putOnBlock__ = ps->getPutOnBlock() != 0;
     if (ignoresPowerSupplyState__()) {
-        BLOCK_LOG("powersupplystate ignored");
+        TRACKPLAN_LOG("powersupplystate ignored");
     } else {
         feedPowerState__(ps->getPowerState());
     }
@@ -365,7 +358,7 @@ void Block::placeTrain(int trainId)
 {
     blockState__ = BLOCK_STATE_OCCUPIED;
     raiseEvent_(BLOCK_EVENT_STATE_CHANGED);
-    BLOCK_LOG("%d", trainId);
+    TRACKPLAN_LOG("%d", trainId);
     tempPlacedTrainId__ = trainId;
     raiseEvent_(BLOCK_EVENT_TRAIN_PLACED);
 }
@@ -399,13 +392,13 @@ void Block::removeTrain()
 
 void Block::simulatePowerSupplyState(power_supply_power_state_t state)
 {
-    BLOCK_LOG_EMPTY();
+    TRACKPLAN_LOG_LINE(std::string());
     feedPowerState__(state);
 }
 
 void Block::resetSimulatedPowerSupplyState()
 {
-    BLOCK_LOG_EMPTY();
+    TRACKPLAN_LOG_LINE(std::string());
     PowerSupply* ps = connector();
     feedPowerState__(ps != nullptr && putOnBlock__ ? ps->getPowerState() : POWER_SUPPLY_POWER_STATE_FREE);
 }
@@ -432,9 +425,9 @@ void Block::commitTrainEnter(IBlockTracker* tracker)
 
 void Block::commitTrainStay()
 {
-    BLOCK_LOG_EMPTY();
+    TRACKPLAN_LOG_LINE(std::string());
     if (trackingState__ == BLOCK_TRACKING_STATE_WAITING_FOR_FREE_BY_TRAIN) {
-        BLOCK_LOG_EMPTY();
+        TRACKPLAN_LOG_LINE(std::string());
         setTrackingState__(BLOCK_TRACKING_STATE_WAITING_FOR_TRAIN_TO_DRIVE);
     }
 }
@@ -448,12 +441,12 @@ void Block::release(IBlockTracker* tracker)
     case BLOCK_TRACKING_STATE_WAITING_FOR_FREE_BY_PLUG:
     case BLOCK_TRACKING_STATE_WAITING_FOR_TRAIN_TO_DRIVE:
         setBlockState(BLOCK_STATE_FREE);
-        BLOCK_LOG_EMPTY();
+        TRACKPLAN_LOG_LINE(std::string());
         setTrackingState__(BLOCK_TRACKING_STATE_JUST_RELEASED);
         trainDisappearedInStop = false;
         break;
     case BLOCK_TRACKING_STATE_WAITING_FOR_FREE_BY_TRAIN:
-        BLOCK_LOG_EMPTY();
+        TRACKPLAN_LOG_LINE(std::string());
         setTrackingState__(BLOCK_TRACKING_STATE_JUST_RELEASED);
         break;
     default:
@@ -474,7 +467,7 @@ void Block::commitTrainLeave()
 
 void Block::commitTrainDrivesElsewhere()
 {
-    BLOCK_LOG_EMPTY();
+    TRACKPLAN_LOG_LINE(std::string());
     if (trackingState__ == BLOCK_TRACKING_STATE_WAITING_FOR_TRAIN_TO_DRIVE) {
         setBlockState(BLOCK_STATE_FREE);
         setTrackingState__(BLOCK_TRACKING_STATE_IDLE);
@@ -572,12 +565,12 @@ TrackplanPosition Block::getCentralPosition() const
 {
     PowerSupply* ps = connector();
     if (ps != nullptr) {
-        BLOCK_LOG("----------found microelement at %s", ps->position().print().c_str());
+        TRACKPLAN_LOG("----------found microelement at %s", ps->position().print().c_str());
         return ps->position();
     }
-    BLOCK_LOG("no microelement found");
+    TRACKPLAN_LOG("no microelement found");
     if (elements__.empty()) {
-        BLOCK_LOG("element list is empty");
+        TRACKPLAN_LOG("element list is empty");
         return TrackplanPosition(0, 0, 0);
     }
     auto middle = elements__.begin();
@@ -659,11 +652,11 @@ void Block::releaseReservation(IBlockTracker* tracker)
         return;
     }
     if (reservations__.empty()) {
-        BLOCK_LOG("set BLOCK_STATE_FREE");
+        TRACKPLAN_LOG("set BLOCK_STATE_FREE");
         removeTrain();
-        BLOCK_LOG_EMPTY();
+        TRACKPLAN_LOG_LINE(std::string());
         setBlockState(BLOCK_STATE_FREE);
-        BLOCK_LOG_EMPTY();
+        TRACKPLAN_LOG_LINE(std::string());
     } else {
         giveTrainOf__(reservations__.front());
     }
@@ -677,12 +670,12 @@ bool Block::isReservedFor(IBlockTracker* tracker) const
 bool Block::occupy(IBlockTracker* tracker)
 {
     if (myTracker__ == nullptr) {
-        BLOCK_LOG("occupied");
+        TRACKPLAN_LOG("occupied");
         myTracker__ = tracker;
         hold__(tracker);
         return true;
     }
-    BLOCK_LOG("%s", myTracker__ == tracker ? "could not occupy" : "already occupied");
+    TRACKPLAN_LOG("%s", myTracker__ == tracker ? "could not occupy" : "already occupied");
     return false;
 }
 
@@ -690,9 +683,9 @@ bool Block::releaseOccupation(IBlockTracker* tracker)
 {
     if (myTracker__ == tracker) {
         myTracker__ = nullptr;
-        BLOCK_LOG("<");
+        TRACKPLAN_LOG("<");
         raiseEvent_(BLOCK_EVENT_STATE_CHANGED);
-        BLOCK_LOG(">");
+        TRACKPLAN_LOG(">");
         return true;
     }
     return myTracker__ == nullptr;
@@ -721,14 +714,14 @@ int Block::addIsolator(Isolator* iso, bool start)
             insert(inIsolators__, iso);
             return 0;
         }
-        BLOCK_LOG("Isolator %d already defined as out", iso->getId());
+        TRACKPLAN_LOG("Isolator %d already defined as out", iso->getId());
         throw "outIso: Prüfen Sie die, ob die Hosenträgerweichen Isolatoren haben!";
     }
     if (!holds(inIsolators__, iso)) {
         insert(outIsolators__, iso);
         return 0;
     }
-    BLOCK_LOG("Isolator %d already defined as in", iso->getId());
+    TRACKPLAN_LOG("Isolator %d already defined as in", iso->getId());
     throw "inIso: Prüfen Sie die, ob die Hosenträgerweichen Isolatoren haben!";
 }
 
@@ -852,15 +845,15 @@ int Block::applyDirection__(bool positive)
     }
     if (isDC__()) {
         const int polarity = (positive ? invertPolarity__ : !invertPolarity__) ? 1 : 0;
-        BLOCK_LOG("Block %d, polarity: %d", localId__, polarity);
+        TRACKPLAN_LOG("Block %d, polarity: %d", localId__, polarity);
         ps->setPolarity(polarity);
         reversed__ = false;
     } else if (isMixedMode__()) {
         const int polarity = digiPolarityInvertedMixedMode__ ? 1 : 0;
-        BLOCK_LOG("Digital-Mischbetrieb: Block %d, polarity %d", localId__, polarity);
+        TRACKPLAN_LOG("Digital-Mischbetrieb: Block %d, polarity %d", localId__, polarity);
         ps->setPolarity(polarity);
     } else {
-        BLOCK_LOG("Block %d, polarity 0", localId__);
+        TRACKPLAN_LOG("Block %d, polarity 0", localId__);
         ps->setPolarity(0);
     }
     return 0;
@@ -879,7 +872,7 @@ int Block::applyNegativeDirection()
 int Block::setNextEntryIsolator(Isolator* iso)
 {
     if (iso == nullptr) {
-        BLOCK_LOG("Isolator ist nullptr");
+        TRACKPLAN_LOG("Isolator ist nullptr");
         return -2;
     }
     Block* prev = iso->getOppositeBlock(this);
@@ -888,7 +881,7 @@ int Block::setNextEntryIsolator(Isolator* iso)
         if (prevIsMine) {
             digiPolarityInvertedMixedMode__ = prev->digiPolarityInvertedMixedMode__;
         } else {
-            BLOCK_WARNING("Polarität bei Digital-Mischbetrieb nicht ermittelbar");
+            TRACKPLAN_WARNING("Polarität bei Digital-Mischbetrieb nicht ermittelbar");
             std::ostringstream text;
             text << "Block: " << localId__ << ", Zug: " << getTrainId() << "; ";
             if (prev != nullptr) {
@@ -896,43 +889,43 @@ int Block::setNextEntryIsolator(Isolator* iso)
             } else {
                 text << "prevBlock ist nullptr";
             }
-            BLOCK_WARNING("%s", text.str().c_str());
+            TRACKPLAN_WARNING("%s", text.str().c_str());
         }
     }
-    BLOCK_LOG("Isolator ID: %d, %s", iso->getId(), iso->print().c_str());
+    TRACKPLAN_LOG("Isolator ID: %d, %s", iso->getId(), iso->print().c_str());
     int result = 0;
     switch (blockDirectionIfStartsAt(iso)) {
     case BLOCK_DIRECTION_FORWARD:
-        BLOCK_LOG("Block %d, applyPositiveDirection", localId__);
+        TRACKPLAN_LOG("Block %d, applyPositiveDirection", localId__);
         result = applyPositiveDirection();
         break;
     case BLOCK_DIRECTION_INVERSE:
-        BLOCK_LOG("Block %d, applyNegativeDirection", localId__);
+        TRACKPLAN_LOG("Block %d, applyNegativeDirection", localId__);
         result = applyNegativeDirection();
         break;
     default:
-        BLOCK_LOG("Iso %d nicht bei Block %d gefunden", iso->getId(), localId__);
+        TRACKPLAN_LOG("Iso %d nicht bei Block %d gefunden", iso->getId(), localId__);
         return -3;
     }
     if (isDigital__() && checkConflict__(iso) && !middleRail()) {
         if (pureDigital()) {
-            BLOCK_LOG_EMPTY();
+            TRACKPLAN_LOG_LINE(std::string());
             if (temporaryDigitalInvert(true) == -2) {
-                BLOCK_LOG("no terminal");
+                TRACKPLAN_LOG("no terminal");
                 if (prevIsMine) {
                     if (prev->temporaryDigitalInvert(prev->trainCompleteInside__) != 0) {
-                        BLOCK_ERROR("COULD NOT INVERT ONE OF THE BLOCKS %d OR %d", localId__, prev->localId__);
+                        TRACKPLAN_ERROR("COULD NOT INVERT ONE OF THE BLOCKS %d OR %d", localId__, prev->localId__);
                         throw "COULD NOT INVERT ONE OF THE BLOCKS";
                     }
-                    BLOCK_LOG("Block %d not inverted; inverted other block, ID: %d", localId__, prev->localId__);
+                    TRACKPLAN_LOG("Block %d not inverted; inverted other block, ID: %d", localId__, prev->localId__);
                 } else {
-                    BLOCK_LOG("other block does not belong to me");
+                    TRACKPLAN_LOG("other block does not belong to me");
                 }
-                BLOCK_LOG("i'm not terminal loop, i don't need to invert");
+                TRACKPLAN_LOG("i'm not terminal loop, i don't need to invert");
             }
         } else if (connector() != nullptr) {
             digiPolarityInvertedMixedMode__ = !digiPolarityInvertedMixedMode__;
-            BLOCK_LOG("Konflikt Digital-Mischbetrieb: Block %d, polarity invertiert zu %d", localId__,
+            TRACKPLAN_LOG("Konflikt Digital-Mischbetrieb: Block %d, polarity invertiert zu %d", localId__,
                       digiPolarityInvertedMixedMode__ ? 1 : 0);
             connector()->setPolarity(digiPolarityInvertedMixedMode__ ? 1 : 0);
         }
@@ -943,29 +936,29 @@ int Block::setNextEntryIsolator(Isolator* iso)
 int Block::temporaryDigitalInvert(bool now)
 {
     if (!isDigital__()) {
-        BLOCK_LOG("NOT DIGITAL");
+        TRACKPLAN_LOG("NOT DIGITAL");
         throw "NOT DIGITAL";
     }
-    BLOCK_LOG("digital");
+    TRACKPLAN_LOG("digital");
     if (!isPureDigitalTerminalLoop()) {
         return -2;
     }
-    BLOCK_LOG("terminal");
+    TRACKPLAN_LOG("terminal");
     polarityInvertRequested__ = true;
     if (now) {
-        BLOCK_LOG("[  invert now Block %d", localId__);
+        TRACKPLAN_LOG("[  invert now Block %d", localId__);
         trainEntered();
-        BLOCK_LOG("]");
+        TRACKPLAN_LOG("]");
     } else {
-        BLOCK_LOG("postponed invert");
+        TRACKPLAN_LOG("postponed invert");
     }
     return 0;
 }
 
 void Block::undoAnalogInversion__()
 {
-    BLOCK_LOG("!______________________________________________________!");
-    BLOCK_LOG("i'm not digital");
+    TRACKPLAN_LOG("!______________________________________________________!");
+    TRACKPLAN_LOG("i'm not digital");
     polarityTemporaryInverted__ = false;
     PowerSupply* ps = connector();
     if (ps != nullptr) {
@@ -978,29 +971,29 @@ void Block::undoAnalogInversion__()
 
 void Block::trainEntered()
 {
-    BLOCK_LOG_EMPTY();
+    TRACKPLAN_LOG_LINE(std::string());
     trainCompleteInside__ = true;
     PowerSupply* ps = connector();
     if (polarityInvertRequested__) {
         polarityInvertRequested__ = false;
         if (polarityTemporaryInverted__) {
-            BLOCK_LOG("polarity should not be inverted now, unless train stopped in the middle");
+            TRACKPLAN_LOG("polarity should not be inverted now, unless train stopped in the middle");
             return;
         }
         if (!isDigital__() || middleRail()) {
-            BLOCK_LOG("!____________no invert__________________________________________!");
-            BLOCK_LOG("i'm not digital");
+            TRACKPLAN_LOG("!____________no invert__________________________________________!");
+            TRACKPLAN_LOG("i'm not digital");
             return;
         }
         if (!isPureDigitalTerminalLoop()) {
-            BLOCK_ERROR("POLARITY INVERT REQUESTED ON NOT TERMINAL LOOP");
+            TRACKPLAN_ERROR("POLARITY INVERT REQUESTED ON NOT TERMINAL LOOP");
             throw "POLARITY INVERT REQUESTED ON NOT TERMINAL LOOP";
         }
         if (ps == nullptr) {
-            BLOCK_LOG("trEn, digi|2Schienen: no connector");
+            TRACKPLAN_LOG("trEn, digi|2Schienen: no connector");
             throw "trEn, digi|2Schienen: no connector";
         }
-        BLOCK_LOG("!______________________________________________________!");
+        TRACKPLAN_LOG("!______________________________________________________!");
         ps->invertPolarity();
         polarityTemporaryInverted__ = true;
         return;
@@ -1009,20 +1002,20 @@ void Block::trainEntered()
         return;
     }
     // The train comes back out of the loop's other end.
-    BLOCK_LOG("polarityTemporaryInverted: %d", 1);
+    TRACKPLAN_LOG("polarityTemporaryInverted: %d", 1);
     if (!isDigital__() || middleRail()) {
         undoAnalogInversion__();
         return;
     }
     if (!isPureDigitalTerminalLoop()) {
-        BLOCK_LOG("trEn: i'm not terminal loop, i don't need to invert");
+        TRACKPLAN_LOG("trEn: i'm not terminal loop, i don't need to invert");
         throw "trEn: POLARITY SHOULD BE INVERTED";
     }
     if (ps == nullptr) {
-        BLOCK_LOG("trEn: no connector");
+        TRACKPLAN_LOG("trEn: no connector");
         throw "trEn: NO CONNECTOR";
     }
-    BLOCK_LOG("!______________________________________________________!");
+    TRACKPLAN_LOG("!______________________________________________________!");
     ps->invertPolarity();
     polarityTemporaryInverted__ = false;
 }
@@ -1033,21 +1026,21 @@ void Block::trainLeft()
     if (!polarityTemporaryInverted__) {
         return;
     }
-    BLOCK_LOG("polarityTemporaryInverted: %d", 1);
+    TRACKPLAN_LOG("polarityTemporaryInverted: %d", 1);
     if (!isDigital__()) {
         undoAnalogInversion__();
         return;
     }
     if (!isPureDigitalTerminalLoop()) {
-        BLOCK_LOG("trLe: i'm not terminal loop, i don't need to invert");
+        TRACKPLAN_LOG("trLe: i'm not terminal loop, i don't need to invert");
         throw "trLe: POLARITY SHOULD BE INVERTED";
     }
     PowerSupply* ps = connector();
     if (ps == nullptr) {
-        BLOCK_LOG("trLe: no connector");
+        TRACKPLAN_LOG("trLe: no connector");
         throw "trLe: NO CONNECTOR";
     }
-    BLOCK_LOG("!______________________________________________________!");
+    TRACKPLAN_LOG("!______________________________________________________!");
     ps->invertPolarity();
     polarityTemporaryInverted__ = false;
 }
@@ -1102,8 +1095,8 @@ std::pair<std::set<Isolator*>, bool> Block::hasConflicts()
     std::set<Isolator*> conflicts;
     for (Isolator* iso : isolators__) {
         if (checkConflict__(iso)) {
-            BLOCK_LOG("CONFLICT FOUND in block %d at isolator: %d", localId__, iso->getId());
-            BLOCK_LOG("%s", iso->print().c_str());
+            TRACKPLAN_LOG("CONFLICT FOUND in block %d at isolator: %d", localId__, iso->getId());
+            TRACKPLAN_LOG("%s", iso->print().c_str());
             conflicts.insert(iso);
         }
     }
@@ -1118,7 +1111,7 @@ int Block::checkConflicts_2(Isolator* iso, bool inIsolator)
         if (isPureDigitalTerminalLoop() || iso == nullptr || onExpectedSide) {
             return 0;
         }
-        BLOCK_LOG("Block %d, Fehler am Isolator: %d", localId__, iso->getId());
+        TRACKPLAN_LOG("Block %d, Fehler am Isolator: %d", localId__, iso->getId());
         return 1;
     }
     conflictVisited__ = true;
@@ -1137,7 +1130,7 @@ int Block::checkConflicts_2(Isolator* iso, bool inIsolator)
             if (next == nullptr) {
                 const char* text = inIsolator ? "chkCnf2_1: ISOLATOR HAT KEINEN GEGENÜBERLIEGENDEN BLOCK!"
                                               : "chkCnf2_2: ISOLATOR HAT KEINEN GEGENÜBERLIEGENDEN BLOCK!";
-                BLOCK_LOG("%s", text);
+                TRACKPLAN_LOG("%s", text);
                 throw text;
             }
             conflicts += next->checkConflicts_2(delimiter, !inIsolator);
@@ -1147,7 +1140,7 @@ int Block::checkConflicts_2(Isolator* iso, bool inIsolator)
     for (Isolator* delimiter : isolator_list_t(inIsolators__)) {
         Block* next = delimiter->getOppositeBlock(this);
         if (next == nullptr) {
-            BLOCK_LOG("chkCnf2_3: ISOLATOR HAT KEINEN GEGENÜBERLIEGENDEN BLOCK!");
+            TRACKPLAN_LOG("chkCnf2_3: ISOLATOR HAT KEINEN GEGENÜBERLIEGENDEN BLOCK!");
             throw "chkCnf2_3: ISOLATOR HAT KEINEN GEGENÜBERLIEGENDEN BLOCK!";
         }
         conflicts += next->checkConflicts_2(delimiter, false);
@@ -1155,7 +1148,7 @@ int Block::checkConflicts_2(Isolator* iso, bool inIsolator)
     for (Isolator* delimiter : isolator_list_t(outIsolators__)) {
         Block* next = delimiter->getOppositeBlock(this);
         if (next == nullptr) {
-            BLOCK_LOG("chkCnf2_4: ISOLATOR HAT KEINEN GEGENÜBERLIEGENDEN BLOCK!");
+            TRACKPLAN_LOG("chkCnf2_4: ISOLATOR HAT KEINEN GEGENÜBERLIEGENDEN BLOCK!");
             throw "chkCnf2_4: ISOLATOR HAT KEINEN GEGENÜBERLIEGENDEN BLOCK!";
         }
         conflicts += next->checkConflicts_2(delimiter, true);
@@ -1234,7 +1227,7 @@ void Block::removeLDPs__(uint64_t key, ITrackplanManager* tpm)
         if (tpm != nullptr) {
             tpm->removeMeasure(measure);
         } else {
-            BLOCK_LOG("kein Gleisplanmanager: Messobjekt %d bleibt", measure->measureId());
+            TRACKPLAN_LOG("kein Gleisplanmanager: Messobjekt %d bleibt", measure->measureId());
         }
     }
     lineDistancePropertiesUoMap__.erase(found);
@@ -1299,7 +1292,7 @@ Block::get_line_distance_length_result_t Block::getLineDistanceLengthAndQuality_
                             physics::LENGTH_UNIT_MILLIMETER);
         result.qualityOfLength = LENGTH_QUALITY_NUM_OF_ELEMS;
     } else {
-        BLOCK_LOG("Strecke/Abstand zwischen %d und %d hat keine gültige Länge.", p->startID, p->endID);
+        TRACKPLAN_LOG("Strecke/Abstand zwischen %d und %d hat keine gültige Länge.", p->startID, p->endID);
     }
     return result;
 }
@@ -1313,7 +1306,7 @@ physics::Length Block::getDistanceLength(MicroElement* startMel, MicroElement* e
                                          std::pair<Isolator*, Isolator*> startEndDelimiter) const
 {
     if (startMel == nullptr || endMel == nullptr) {
-        BLOCK_LOG("Mikroelement ist nullptr");
+        TRACKPLAN_LOG("Mikroelement ist nullptr");
         return zeroLength();
     }
     Isolator* startIso = dynamic_cast<Isolator*>(startMel);
@@ -1330,7 +1323,7 @@ physics::Length Block::getDistanceLength(MicroElement* startMel, MicroElement* e
         element = startMel;
         opposite = startEndDelimiter.first;
     } else {
-        BLOCK_LOG("Der Abstand zw. %d und %d befindet sich nicht im Block %d", startMel->getId(), endMel->getId(),
+        TRACKPLAN_LOG("Der Abstand zw. %d und %d befindet sich nicht im Block %d", startMel->getId(), endMel->getId(),
                   localId__);
         return zeroLength();
     }

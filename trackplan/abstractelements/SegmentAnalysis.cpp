@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "tools/CLogger.h"
+#include "trackplan/TrackplanLog.h"
 #include "trackplan/abstractelements/Segment.h"
 #include "trackplan/nets/NetBuilder.h"
 #include "trackplan/nets/blocknet/Blocknet.h"
@@ -10,15 +10,6 @@
 namespace norvane {
 namespace railroadcontrol {
 namespace trackplan {
-
-namespace {
-
-void errorLine(const char* text)
-{
-    tools::CLogger::getInstance()->error(text, tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
-}
-
-} // namespace
 
 SegmentAnalysis::SegmentAnalysis() {}
 
@@ -34,13 +25,13 @@ Segment* SegmentAnalysis::run(Trackplan* trackplan, Element* entryElement)
     }
     segment->railnet = builder.getRailnet();
     if (segment->railnet == nullptr) {
-        errorLine("no railnet");
+        TRACKPLAN_ERROR_LINE("no railnet");
         segment->setValidity(false);
         return segment.release();
     }
     segment->blocknet = builder.getBlocknet();
     if (segment->blocknet == nullptr) {
-        errorLine("no blocknet");
+        TRACKPLAN_ERROR_LINE("no blocknet");
         segment->setValidity(false);
         return segment.release();
     }

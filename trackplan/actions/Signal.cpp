@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "template/Settings.h"
-#include "tools/CLogger.h"
+#include "trackplan/TrackplanLog.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/actions/Turnout.h"
 #include "trackplan/microelements/specifications/Isolator.h"
@@ -245,8 +245,6 @@ bool isReservedForTrainAtSignal(Block* own, Block* ahead)
     return trainId > 0 && ahead->connector()->getTrainID() == trainId;
 }
 
-#define SIGNAL_LOG(text) LOGGER(text, tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__)
-
 // The fixed aspect of a sign; UNKNOWN for every other type.
 signal_state_t fixedAspectOf(signal_type_t type)
 {
@@ -464,7 +462,7 @@ void Signal::processUpdate(Observable* observable)
     Signal* signal = dynamic_cast<Signal*>(observable);
     if (signal != nullptr) {
         if (signal != nextSignal__) {
-            SIGNAL_LOG("not nextSignal, strange");
+            TRACKPLAN_LOG_LINE("not nextSignal, strange");
         } else if (!isNextBlockOccupied__) {
             processNextSignalUpdate__();
         }
@@ -478,11 +476,11 @@ void Signal::processUpdate(Observable* observable)
         return;
     }
     if (observable != nullptr && observable == nextBlock) {
-        SIGNAL_LOG("block update");
+        TRACKPLAN_LOG_LINE("block update");
         processNextBlockUpdate__();
         return;
     }
-    SIGNAL_LOG("unknown observable");
+    TRACKPLAN_LOG_LINE("unknown observable");
 }
 
 int Signal::setStateIntern__(signal_state_t state)
@@ -506,7 +504,7 @@ int Signal::getNextSignal__()
     unwatchTurnouts__();
     int result = 0;
     if (railnet__ == nullptr) {
-        SIGNAL_LOG("signal has no railnet");
+        TRACKPLAN_LOG_LINE("signal has no railnet");
         result = -2;
     } else {
         const TrackplanDirection direction = directionalValidityOfSignal();
@@ -557,10 +555,10 @@ void Signal::getNextBlock__()
     if (delimiter == nullptr || own == nullptr) {
         return;
     }
-    SIGNAL_LOG("");
+    TRACKPLAN_LOG_LINE("");
     Block* protectedBlock = delimiter->getOppositeBlock(own);
     if (nextBlock != nullptr && nextBlock != protectedBlock) {
-        SIGNAL_LOG("unregister at block");
+        TRACKPLAN_LOG_LINE("unregister at block");
         resetNextBlock();
     }
     if (protectedBlock != nullptr) {
@@ -608,11 +606,11 @@ void Signal::processNextBlockUpdate__()
     }
     Block* block = dynamic_cast<Block*>(nextBlock);
     if (block == nullptr) {
-        SIGNAL_LOG("no nextBlockTmp");
+        TRACKPLAN_LOG_LINE("no nextBlockTmp");
         return;
     }
     const BlockEvent* event = block->getLastEvent(0);
-    SIGNAL_LOG("");
+    TRACKPLAN_LOG_LINE("");
     if (event == nullptr ||
         !isIn(event->get(), {BLOCK_EVENT_STATE_CHANGED, BLOCK_EVENT_TRAIN_APPEARED, BLOCK_EVENT_TRAIN_PLACED,
                              BLOCK_EVENT_PLUG_CONNECTED, BLOCK_EVENT_INIT})) {
@@ -625,7 +623,7 @@ void Signal::processNextBlockUpdate__()
         if (blocked != SIGNAL_STATE_UNKNOWN) {
             setStateIntern__(blocked);
         }
-        SIGNAL_LOG("next Block occupied");
+        TRACKPLAN_LOG_LINE("next Block occupied");
         break;
     }
     case BLOCK_STATE_RESERVED:
@@ -641,7 +639,7 @@ void Signal::processNextBlockUpdate__()
             nextSignalLastState__ = SIGNAL_STATE_UNKNOWN;
             processNextSignalUpdate__();
         }
-        SIGNAL_LOG("next Block free");
+        TRACKPLAN_LOG_LINE("next Block free");
         break;
     default:
         break;

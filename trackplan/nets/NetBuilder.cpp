@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "template/Settings.h"
-#include "tools/CLogger.h"
+#include "trackplan/TrackplanLog.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/actions/Signal.h"
 #include "trackplan/elements/Element.h"
@@ -20,8 +20,6 @@
 #include "trackplan/nets/railnet/RailnetAnalysisElement.h"
 #include "trackplan/nets/railnet/RailnetAnalysisState.h"
 #include "trackplan/nets/railnet/track/Track.h"
-
-#define NETBUILDER_LOG(...) LOGGER(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, __VA_ARGS__)
 
 namespace norvane {
 namespace railroadcontrol {
@@ -46,11 +44,6 @@ double distanceOnPlan(Element* element, ContactPoint* cp, MicroElement* m)
     const TrackplanMicroPosition mp = m->microPosition();
     return std::hypot(static_cast<double>(onPlan.x()->value() - mp.x()->value()),
                       static_cast<double>(onPlan.y()->value() + mp.y()->value()));
-}
-
-void logLine(const std::string& text)
-{
-    LOGGER(text, tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
 }
 
 bool isCellCentre(const ContactPoint* cp)
@@ -162,10 +155,10 @@ NetBuilder::~NetBuilder()
 
 int NetBuilder::buildNets(Trackplan* trackplan, Element* el)
 {
-    logLine("Start ...");
+    TRACKPLAN_LOG_LINE("Start ...");
     int result = -1;
     if (trackplan == nullptr || el == nullptr) {
-        logLine("Null Pointer");
+        TRACKPLAN_LOG_LINE("Null Pointer");
     } else {
         trackplan__ = trackplan;
         entryElement__ = el;
@@ -174,14 +167,14 @@ int NetBuilder::buildNets(Trackplan* trackplan, Element* el)
             buildBlockNet__();
             result = 0;
         } catch (const char* message) {
-            logLine(message);
-            logLine("... end");
+            TRACKPLAN_LOG_LINE(message);
+            TRACKPLAN_LOG_LINE("... end");
             throw;
         } catch (...) {
-            logLine("unknown error");
+            TRACKPLAN_LOG_LINE("unknown error");
         }
     }
-    logLine("... end");
+    TRACKPLAN_LOG_LINE("... end");
     return result;
 }
 
@@ -220,14 +213,14 @@ int NetBuilder::clearProcessedElements()
 
 void NetBuilder::buildRailnet__()
 {
-    logLine("Start..");
+    TRACKPLAN_LOG_LINE("Start..");
     if (railnet__) {
-        logLine("Deleted old Railnet");
+        TRACKPLAN_LOG_LINE("Deleted old Railnet");
     }
     railnet__.reset(new Railnet());
     std::unique_ptr<RailnetAnalysisState> state = initBuild__();
     if (entryElement__ != nullptr) {
-        logLine(entryElement__->position().print());
+        TRACKPLAN_LOG_LINE(entryElement__->position().print());
     }
     if (!state) {
         throw INIT_FAILED;
@@ -245,15 +238,15 @@ void NetBuilder::buildRailnet__()
     try {
         checkEntryIntersection__();
     } catch (const char* message) {
-        logLine(message);
+        TRACKPLAN_LOG_LINE(message);
     } catch (...) {
-        logLine("unknown error while removing entry element");
+        TRACKPLAN_LOG_LINE("unknown error while removing entry element");
     }
     railnet__->netReport();
     state.reset();
     addElementsToBlocks__();
 
-    logLine("Starting analysing TrackSegments");
+    TRACKPLAN_LOG_LINE("Starting analysing TrackSegments");
     try {
         trackplan__->analyseTrackSegments(railnet__.get());
     } catch (const char* message) {
@@ -267,24 +260,24 @@ void NetBuilder::buildRailnet__()
                                              __FILE__, __LINE__, __func__);
         throw;
     }
-    logLine("Finished analysing TrackSegments");
-    logLine("...end!");
+    TRACKPLAN_LOG_LINE("Finished analysing TrackSegments");
+    TRACKPLAN_LOG_LINE("...end!");
 }
 
 std::unique_ptr<RailnetAnalysisState> NetBuilder::initBuild__()
 {
     if (entryElement__ == nullptr) {
-        logLine("No entry element given!");
+        TRACKPLAN_LOG_LINE("No entry element given!");
         return nullptr;
     }
     steps__ = 0;
     maxSteps__ = 0;
     stack__ = std::stack<RailnetAnalysisElement*>();
     if (blocknet__) {
-        logLine("Deleted old blocknet");
+        TRACKPLAN_LOG_LINE("Deleted old blocknet");
     }
     if (sensorBlocknet__) {
-        logLine("Deleted old sensorBlocknet");
+        TRACKPLAN_LOG_LINE("Deleted old sensorBlocknet");
     }
     std::unique_ptr<RailnetAnalysisState> state(new RailnetAnalysisState());
     blocknet__.reset(new Blocknet());
@@ -298,11 +291,11 @@ std::unique_ptr<RailnetAnalysisState> NetBuilder::initBuild__()
     if (entryElement__->geoModel() != nullptr && !entryElement__->geoModel()->contactPoints().empty()) {
         entryContactPoint__ = entryElement__->geoModel()->contactPoints().front();
     } else {
-        logLine("no contactPoints present");
+        TRACKPLAN_LOG_LINE("no contactPoints present");
     }
     RailnetAnalysisElement* entry = entryContactPoint__ == nullptr ? nullptr : recordOf__(entryElement__);
     if (state->init(entry, entryContactPoint__) != 0) {
-        logLine("could not initialize state");
+        TRACKPLAN_LOG_LINE("could not initialize state");
         return nullptr;
     }
     openTrack__(state.get());
@@ -403,7 +396,7 @@ void NetBuilder::plugInPowerSupply__(RailnetAnalysisState* state, MicroElement* 
 {
     PowerSupply* ps = dynamic_cast<PowerSupply*>(m);
     if (ps == nullptr) {
-        logLine("Error in Dynamic Cast");
+        TRACKPLAN_LOG_LINE("Error in Dynamic Cast");
         return;
     }
     RailnetAnalysisElement* record = state->element;
@@ -411,7 +404,7 @@ void NetBuilder::plugInPowerSupply__(RailnetAnalysisState* state, MicroElement* 
     int sensorBlockId = record->sensorBlockId;
     if (blocknet__->blockMap.find(blockId) == blocknet__->blockMap.end()) {
         if (actualBlockID__ < 1) {
-            NETBUILDER_LOG("Element an %s hat keinen Block zugewiesen bekommen",
+            TRACKPLAN_LOG("Element an %s hat keinen Block zugewiesen bekommen",
                            record->element()->position().print().c_str());
             throw NO_BLOCK;
         }
@@ -533,7 +526,7 @@ int NetBuilder::jumpBack__(RailnetAnalysisState* state)
         return 0;
     }
     if (state->track != nullptr) {
-        logLine("Offener Track");
+        TRACKPLAN_LOG_LINE("Offener Track");
         closeTrack__(state);
     }
     return -1;
@@ -571,7 +564,7 @@ int NetBuilder::closeTrack__(RailnetAnalysisState* state)
         throw ANALYSIS_FAILED;
     }
     if (start->element() == element && track->elements.size() <= 2) {
-        NETBUILDER_LOG("can not close track at the same position %s, start: %s", element->position().print().c_str(),
+        TRACKPLAN_LOG("can not close track at the same position %s, start: %s", element->position().print().c_str(),
                        start->print().c_str());
         railnet__->deleteTrack(track);
         state->track = nullptr;
@@ -585,7 +578,7 @@ int NetBuilder::closeTrack__(RailnetAnalysisState* state)
         return -1;
     }
     if (result == 2) {
-        NETBUILDER_LOG("Kehrschleife gefunden, actualBlockID: %d", actualBlockID__);
+        TRACKPLAN_LOG("Kehrschleife gefunden, actualBlockID: %d", actualBlockID__);
         foundTerminalLoop__ = true;
         for (const auto& entry : isolators__) {
             if (entry.second.first == actualBlockID__) {
@@ -612,7 +605,7 @@ void NetBuilder::closeTrackLogged__(RailnetAnalysisState* state)
 {
     const int result = closeTrack__(state);
     if (result != 0) {
-        NETBUILDER_LOG("closing track: %d", result);
+        TRACKPLAN_LOG("closing track: %d", result);
     }
 }
 
@@ -620,7 +613,7 @@ void NetBuilder::addTrackPointToTrack__(RailnetAnalysisState* state, TrackPoint*
 {
     if (tp == nullptr || state == nullptr || state->trackPoint == nullptr || state->track == nullptr ||
         state->element == nullptr) {
-        logLine("Nullpointer");
+        TRACKPLAN_LOG_LINE("Nullpointer");
         throw PROGRAM_ERROR;
     }
     state->track->add(tp);
@@ -632,7 +625,7 @@ void NetBuilder::addTrackPointToTrack__(RailnetAnalysisState* state, TrackPoint*
 int NetBuilder::setSignalDirection__(RailnetAnalysisState* state, MicroElement* mEl)
 {
     if (mEl == nullptr) {
-        logLine("Nullpointer");
+        TRACKPLAN_LOG_LINE("Nullpointer");
         return -1;
     }
     const int octant = octantOf(mEl->microPosition().x()->value(), mEl->microPosition().y()->value());
@@ -656,11 +649,11 @@ int NetBuilder::setSignalDirection__(RailnetAnalysisState* state, MicroElement* 
     const int outNumber = contactPointNumber(outX, outY);
     const unsigned octants = inNumber == outNumber ? 0 : forwardOctants(inNumber, outNumber);
     if (octants == 0) {
-        logLine("not found");
+        TRACKPLAN_LOG_LINE("not found");
         for (const long value : {static_cast<long>(inNumber), static_cast<long>(outNumber), inX, inY, outX, outY}) {
             LOGGER(value, tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
         }
-        logLine(element->position().print());
+        TRACKPLAN_LOG_LINE(element->position().print());
         return 0;
     }
     const bool forward = (octants & (1u << octant)) != 0;
@@ -688,16 +681,16 @@ void NetBuilder::checkEntryIntersection__()
     if (entryElement__->geoModel() == nullptr || contactPointCount(entryElement__) != 2) {
         return;
     }
-    logLine("Gleisoval oder einfache Strecke");
+    TRACKPLAN_LOG_LINE("Gleisoval oder einfache Strecke");
     railnet__->setNoTurnouts(true);
     if (railnet__->numVertices() < 2) {
-        logLine("Sonderfall Gleisoval");
+        TRACKPLAN_LOG_LINE("Sonderfall Gleisoval");
         return;
     }
-    NETBUILDER_LOG("%d intersections", static_cast<int>(railnet__->numVertices()));
+    TRACKPLAN_LOG("%d intersections", static_cast<int>(railnet__->numVertices()));
     Intersection* entry = railnet__->findIntersection(entryElement__, entryContactPoint__);
     if (entry == nullptr) {
-        logLine("Unknown Intersection");
+        TRACKPLAN_LOG_LINE("Unknown Intersection");
         return;
     }
     std::vector<Track*> meeting;
@@ -707,7 +700,7 @@ void NetBuilder::checkEntryIntersection__()
         }
     }
     if (meeting.size() < 2) {
-        logLine("Tracks not found");
+        TRACKPLAN_LOG_LINE("Tracks not found");
         return;
     }
     // The part that runs into the entry point comes first, the one leaving
@@ -721,7 +714,7 @@ void NetBuilder::checkEntryIntersection__()
     Intersection* newStart = first->getVertex(firstDir.isForward() ? EDGE_POINT_START : EDGE_POINT_END);
     Intersection* newEnd = second->getVertex(secondDir.isForward() ? EDGE_POINT_END : EDGE_POINT_START);
     if (newStart == entry || newEnd == entry) {
-        logLine(ENTRY_NOT_DELETED);
+        TRACKPLAN_LOG_LINE(ENTRY_NOT_DELETED);
         throw ENTRY_NOT_DELETED;
     }
 
@@ -772,7 +765,7 @@ void NetBuilder::addElementsToBlocks__()
 
 void NetBuilder::buildBlockNet__()
 {
-    logLine("Start..");
+    TRACKPLAN_LOG_LINE("Start..");
     if (blocknet__) {
         blocknet__->build(isolators__, railnet__.get());
     }
@@ -781,14 +774,14 @@ void NetBuilder::buildBlockNet__()
             if (!block->isPureDigitalTerminalLoop() && !block->isPutOnBlock()) {
                 continue;
             }
-            logLine("terminal or put-on-block found");
+            TRACKPLAN_LOG_LINE("terminal or put-on-block found");
             const std::set<int> ids = block->getElementIds();
             for (auto it = sensors__.begin(); it != sensors__.end();) {
                 Element* element = trackplan__->getElement(it->first->position());
                 if (element != nullptr && ids.count(element->getId()) > 0) {
                     const int connected = sensorBlocknet__->connectBlocks(std::max(it->second.first, it->second.second),
                                                                           std::min(it->second.first, it->second.second));
-                    NETBUILDER_LOG("blocks connected: %d", connected);
+                    TRACKPLAN_LOG("blocks connected: %d", connected);
                     it = sensors__.erase(it);
                 } else {
                     ++it;
@@ -798,11 +791,11 @@ void NetBuilder::buildBlockNet__()
         for (RailnetAnalysisElement* record : processedElements__) {
             sensorBlocknet__->add(record->element(), record->sensorBlockId);
         }
-        logLine("<--- building sensorblocknet");
+        TRACKPLAN_LOG_LINE("<--- building sensorblocknet");
         sensorBlocknet__->build(sensors__, nullptr);
-        logLine("---> built sensorblocknet");
+        TRACKPLAN_LOG_LINE("---> built sensorblocknet");
     }
-    logLine("...end!");
+    TRACKPLAN_LOG_LINE("...end!");
 }
 
 } // namespace trackplan

@@ -1,6 +1,7 @@
 #include "railroad/railroadobjects/views/AccessoryView.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "parameter/JsonConverter.h"
@@ -292,14 +293,15 @@ void AccessoryView::limitPeriodValues(int value, IProp* par1, IProp* par2)
     const int share = std::min(std::max(value, 0), 100);
     int first = std::max(par1->asInt(), 0);
     int second = std::max(par2->asInt(), 0);
-    const int excess = share + first + second - 100;
+    // Wide, since stored values may each reach the top of int.
+    const int64_t excess = int64_t{share} + first + second - 100;
     if (excess <= 0) {
         return;
     }
     if (first >= excess) {
-        first -= excess;
+        first = static_cast<int>(first - excess);
     } else {
-        second = std::max(second - (excess - first), 0);
+        second = static_cast<int>(std::max<int64_t>(second - (excess - first), 0));
         first = 0;
     }
     par1->set(first);

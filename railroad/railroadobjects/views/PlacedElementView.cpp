@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "parameter/JsonConverter.h"
 #include "railroad/railroadobjects/views/BrowserValues.h"
 
 namespace norvane {
@@ -31,12 +32,13 @@ void PlacedElementView::unviewPlaced_(
     Json::Value& root, const std::function<void(const Json::Value& request, const Json::Value& member)>& unviewType)
 {
     Json::Value request = BrowserValues::checked(root, *this, OWN_MEMBERS, BrowserValues::BARE_VALUES);
-    const Json::Value& parameters = request["parameter"];
-    if (!parameters.isObject()) {
+    // Looked up without operator[], which throws on a request that is no object.
+    const Json::Value* parameters = parameter::JsonConverter::member(request, "parameter");
+    if (parameters == nullptr || !parameters->isObject()) {
         return;
     }
-    for (const std::string& name : parameters.getMemberNames()) {
-        const Json::Value& member = parameters[name];
+    for (const std::string& name : parameters->getMemberNames()) {
+        const Json::Value& member = (*parameters)[name];
         if (name == "type") {
             unviewType(request, member);
         } else if (!unviewConnectionMenuTpElTpMEl_(request, name.c_str(), member)) {

@@ -9,7 +9,6 @@
 #include "tools/CLogger.h"
 #include "tools/Configuration.h"
 
-using norvane::tools::CLogger;
 using norvane::tools::Configuration;
 using norvane::tools::LOG_LEVEL_BASIC;
 
@@ -38,13 +37,8 @@ CTcp::~CTcp()
 
 uint16_t CTcp::configuredPort()
 {
-    long port = Configuration::getInstance()->getInteger(Configuration::KEY_TCP_SERVER_PORT);
-    if (port < 1 || port > 65535) {
-        CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                      "TCP: port %ld out of range, using %u", port, DEFAULT_PORT);
-        return DEFAULT_PORT;
-    }
-    return static_cast<uint16_t>(port);
+    return static_cast<uint16_t>(
+        Configuration::getInstance()->getInteger(Configuration::KEY_TCP_SERVER_PORT, 1, 65535, DEFAULT_PORT, "TCP: port"));
 }
 
 int CTcp::open(interface_connection_type_t)

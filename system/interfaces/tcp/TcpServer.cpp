@@ -76,12 +76,8 @@ interface_type_t TcpServer::type()
 int TcpServer::open(interface_connection_type_t)
 {
     close();
-    long idle = Configuration::getInstance()->getInteger(Configuration::KEY_TCP_IDLE_TIMEOUT);
-    if (idle < 1 || idle > 86400) {
-        CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                      "TCP: idle time-out %ld out of range, using %ld", idle, IDLE_TIMEOUT_SECONDS);
-        idle = IDLE_TIMEOUT_SECONDS;
-    }
+    long idle = Configuration::getInstance()->getInteger(Configuration::KEY_TCP_IDLE_TIMEOUT, 1, 86400,
+                                                         IDLE_TIMEOUT_SECONDS, "TCP: idle time-out");
     idleTimeout__ = static_cast<uint64_t>(idle) * 1000000ull;
     socketTcp = socket(AF_INET, SOCK_STREAM, 0);
     if (socketTcp >= 0) {

@@ -103,13 +103,7 @@ bool storeFrame(const std::string& text)
 // A value of the configuration within its range, else the built-in one with a log line.
 long configured(const char* key, const char* what, long lowest, long highest, long builtIn)
 {
-    long value = Configuration::getInstance()->getInteger(key);
-    if (value < lowest || value > highest) {
-        CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                      "Websocket: %s %ld out of range, using %ld", what, value, builtIn);
-        return builtIn;
-    }
-    return value;
+    return Configuration::getInstance()->getInteger(key, lowest, highest, builtIn, std::string("Websocket: ") + what);
 }
 
 std::vector<std::string> configuredList(const char* key)

@@ -3,16 +3,10 @@
 #include <algorithm>
 
 #include "template/Settings.h"
-#include "tools/CLogger.h"
+#include "trackplan/TrackplanLog.h"
 #include "trackplan/elements/Element.h"
 #include "trackplan/microelements/specifications/Isolator.h"
 #include "trackplan/nets/railnet/Railnet.h"
-
-#define BLOCKNET_LOG(...) LOGGER(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, __VA_ARGS__)
-#define BLOCKNET_ERROR(...) \
-    tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, __VA_ARGS__)
-#define BLOCKNET_WARNING(...) \
-    tools::CLogger::getInstance()->warning(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, __VA_ARGS__)
 
 namespace norvane {
 namespace railroadcontrol {
@@ -92,26 +86,26 @@ int Blocknet::connectBlocks(int actualBlockID, int oldBlockID)
         removed = actual;
     } else if (oldBlockID < actualBlockID) {
         if (old != nullptr) {
-            BLOCKNET_LOG("%d", old->getLocalId());
+            TRACKPLAN_LOG("%d", old->getLocalId());
         }
         survivor = actual;
         removed = old;
-        BLOCKNET_LOG("!!!");
-        BLOCKNET_LOG("trying to connect block %d with local id %d with block %d", actualBlockID, actualLocalId,
+        TRACKPLAN_LOG("!!!");
+        TRACKPLAN_LOG("trying to connect block %d with local id %d with block %d", actualBlockID, actualLocalId,
                      oldBlockID);
-        BLOCKNET_LOG("!!!");
+        TRACKPLAN_LOG("!!!");
     }
     if (survivor == nullptr || removed == nullptr) {
         if (actualBlockID != oldBlockID) {
-            BLOCKNET_LOG("<<<<<<<<<<<<<<<<<<<<<<<<<<<");
-            BLOCKNET_LOG("trying to connect block %d with local id %d with block %d", actualBlockID, actualLocalId,
+            TRACKPLAN_LOG("<<<<<<<<<<<<<<<<<<<<<<<<<<<");
+            TRACKPLAN_LOG("trying to connect block %d with local id %d with block %d", actualBlockID, actualLocalId,
                          oldBlockID);
-            BLOCKNET_LOG(">>>>>>>>>>>>>>>>>>>>>>>>>>>");
+            TRACKPLAN_LOG(">>>>>>>>>>>>>>>>>>>>>>>>>>>");
         }
         return 0;
     }
     if (survivor == removed) {
-        BLOCKNET_LOG("blocks are the same!");
+        TRACKPLAN_LOG("blocks are the same!");
         return 0;
     }
     PowerSupply* ps = removed->unplug();
@@ -131,11 +125,11 @@ int Blocknet::add(Element* element, int blockId)
 {
     const auto found = blockMap.find(blockId);
     if (found == blockMap.end()) {
-        BLOCKNET_LOG("BlockId doesn't exist!");
+        TRACKPLAN_LOG("BlockId doesn't exist!");
         return -1;
     }
     if (found->second == nullptr) {
-        BLOCKNET_LOG("Block == nullptr");
+        TRACKPLAN_LOG("Block == nullptr");
         return -1;
     }
     found->second->addElement(element);
@@ -155,7 +149,7 @@ bool Blocknet::add__(Block* block)
 int Blocknet::build(const std::map<Isolator*, std::pair<int, int>>& isolatorsBlocks, Railnet* railnet)
 {
     int result = 0;
-    BLOCKNET_LOG(">>");
+    TRACKPLAN_LOG(">>");
     if (isolatorsBlocks.empty()) {
         std::set<Block*> distinct;
         for (const auto& entry : blockMap) {
@@ -166,27 +160,28 @@ int Blocknet::build(const std::map<Isolator*, std::pair<int, int>>& isolatorsBlo
         if (distinct.size() == 1) {
             add__(*distinct.begin());
         } else {
-            BLOCKNET_ERROR("%s", distinct.empty() ? "no isolators, no blocks" : "more than one block, but no isolators");
+            TRACKPLAN_ERROR("%s", distinct.empty() ? "no isolators, no blocks"
+                                                   : "more than one block, but no isolators");
             result = -1;
         }
     }
 
-    BLOCKNET_LOG("Start: Begrenzer, Blöcke zuweisen, im Blocknet speichern");
+    TRACKPLAN_LOG("Start: Begrenzer, Blöcke zuweisen, im Blocknet speichern");
     for (const auto& entry : isolatorsBlocks) {
         Isolator* iso = entry.first;
         Block* b1 = blockOf__(entry.second.first);
         Block* b2 = blockOf__(entry.second.second);
         if (iso == nullptr || b1 == nullptr || b2 == nullptr) {
-            BLOCKNET_LOG("Block == nullptr !!!");
+            TRACKPLAN_LOG("Block == nullptr !!!");
             result = -1;
             continue;
         }
         if (iso->getStrange()) {
-            BLOCKNET_LOG("seltsamer Isolator %d bei Block %d und %d", iso->getId(), b1->getLocalId(),
+            TRACKPLAN_LOG("seltsamer Isolator %d bei Block %d und %d", iso->getId(), b1->getLocalId(),
                          b2->getLocalId());
-            BLOCKNET_LOG("%s", iso->print().c_str());
+            TRACKPLAN_LOG("%s", iso->print().c_str());
             const bool doubleBegin = iso->getDoubleBegin();
-            BLOCKNET_LOG("%s", doubleBegin ? "ist jeweils ein Anfang (IN-Iso) beider Blöcke"
+            TRACKPLAN_LOG("%s", doubleBegin ? "ist jeweils ein Anfang (IN-Iso) beider Blöcke"
                                            : "ist jeweils ein Ende (OUT-Iso) beider Blöcke");
             b1->addIsolator(iso, doubleBegin);
             b2->addIsolator(iso, doubleBegin);
@@ -201,19 +196,19 @@ int Blocknet::build(const std::map<Isolator*, std::pair<int, int>>& isolatorsBlo
         add__(b2);
     }
 
-    BLOCKNET_LOG("Start: Richtungskonflikte finden und auflösen");
+    TRACKPLAN_LOG("Start: Richtungskonflikte finden und auflösen");
     for (Block* block : blocks__) {
         // The first walk orients every block it reaches; later ones find
         // their blocks visited.
         block->checkConflicts_2(nullptr, true);
     }
 
-    BLOCKNET_LOG("Start: Im Mischbetrieb IN-/OUT-Isolatoren überprüfen, evtl. korrigieren");
+    TRACKPLAN_LOG("Start: Im Mischbetrieb IN-/OUT-Isolatoren überprüfen, evtl. korrigieren");
     if (railnet != nullptr && !Settings::getInstance()->isPureDigital()) {
         checkAllBlocksInOutDelimiterCombinationsAndCorrect__(railnet);
     }
 
-    BLOCKNET_LOG("Start: Richtung im Block mit Isolator aus PowerSupply zuweisen");
+    TRACKPLAN_LOG("Start: Richtung im Block mit Isolator aus PowerSupply zuweisen");
     for (Block* block : blocks__) {
         PowerSupply* ps = block->connector();
         if (ps == nullptr) {
@@ -228,24 +223,24 @@ int Blocknet::build(const std::map<Isolator*, std::pair<int, int>>& isolatorsBlo
         }
     }
 
-    BLOCKNET_LOG("Start: Test");
+    TRACKPLAN_LOG("Start: Test");
     for (Block* block : blocks__) {
         block->hasConflicts();
     }
 
-    BLOCKNET_LOG("Start: Begrenzer-Kombinationen erstellen");
+    TRACKPLAN_LOG("Start: Begrenzer-Kombinationen erstellen");
     for (Block* block : blocks__) {
         block->generateDelimiterCombinations();
     }
-    BLOCKNET_LOG("<<");
+    TRACKPLAN_LOG("<<");
     return result;
 }
 
 void Blocknet::checkAllBlocksInOutDelimiterCombinationsAndCorrect__(Railnet* railnet) const
 {
-    BLOCKNET_LOG("<<");
+    TRACKPLAN_LOG("<<");
     if (railnet == nullptr) {
-        BLOCKNET_LOG("Kein Railnet vorhanden");
+        TRACKPLAN_LOG("Kein Railnet vorhanden");
         return;
     }
     bool aborted = false;
@@ -263,7 +258,7 @@ void Blocknet::checkAllBlocksInOutDelimiterCombinationsAndCorrect__(Railnet* rai
                 const delim_conn_in_out_delim_result_t found =
                     delimiterIsConnectableToDelimiterSetInBlock__(start, dir, endSet, railnet, MAX_TRACKS_TO_VISIT);
                 if (found.maxNumVTReached) {
-                    BLOCKNET_WARNING("Abbruch bei Block: %d, S-Begrenzer: %d, tpDir: %s", block->getLocalId(),
+                    TRACKPLAN_WARNING("Abbruch bei Block: %d, S-Begrenzer: %d, tpDir: %s", block->getLocalId(),
                                      start->getId(), dir.print().c_str());
                     aborted = true;
                     break;
@@ -275,7 +270,7 @@ void Blocknet::checkAllBlocksInOutDelimiterCombinationsAndCorrect__(Railnet* rai
             // A start delimiter that reaches no delimiter of the other side
             // lies on the other side itself.
             for (Isolator* iso : unreachable) {
-                BLOCKNET_LOG(inOut ? "Begrenzer %d wird als OUT-Begrenzer bei Block %d hinzugefügt"
+                TRACKPLAN_LOG(inOut ? "Begrenzer %d wird als OUT-Begrenzer bei Block %d hinzugefügt"
                                    : "Begrenzer %d wird als IN-Begrenzer bei Block %d hinzugefügt",
                              iso->getId(), block->getLocalId());
                 block->removeAddDelimiter(iso, !inOut);
@@ -285,7 +280,7 @@ void Blocknet::checkAllBlocksInOutDelimiterCombinationsAndCorrect__(Railnet* rai
             break;
         }
     }
-    BLOCKNET_LOG(">>");
+    TRACKPLAN_LOG(">>");
 }
 
 Blocknet::delim_conn_in_out_delim_result_t Blocknet::delimiterIsConnectableToDelimiterSetInBlock__(
@@ -294,13 +289,13 @@ Blocknet::delim_conn_in_out_delim_result_t Blocknet::delimiterIsConnectableToDel
 {
     delim_conn_in_out_delim_result_t result;
     if (railnet == nullptr) {
-        BLOCKNET_ERROR("Kein Railnet! Begrenzer trotzdem gefunden.");
+        TRACKPLAN_ERROR("Kein Railnet! Begrenzer trotzdem gefunden.");
         result.maxNumVTReached = true;
         return result;
     }
     Track* track = railnet->getTrackOf(start);
     if (track == nullptr || endSet.empty()) {
-        BLOCKNET_ERROR("Track des Start-TrackPoints nicht gefunden");
+        TRACKPLAN_ERROR("Track des Start-TrackPoints nicht gefunden");
         result.endDelimiterFound = true;
         return result;
     }
@@ -311,7 +306,7 @@ Blocknet::delim_conn_in_out_delim_result_t Blocknet::delimiterIsConnectableToDel
         return result;
     }
     if (maxTracksToVisit == 0) {
-        BLOCKNET_WARNING("Maximale Anzahl an Tracks durchsucht, keinen Begrenzer gefunden.");
+        TRACKPLAN_WARNING("Maximale Anzahl an Tracks durchsucht, keinen Begrenzer gefunden.");
         result.maxNumVTReached = true;
         return result;
     }
@@ -320,10 +315,10 @@ Blocknet::delim_conn_in_out_delim_result_t Blocknet::delimiterIsConnectableToDel
         --budget;
         if (entry.track == nullptr || entry.iSectAtStartOfTrack == nullptr) {
             result.endDelimiterFound = false;
-            BLOCKNET_LOG("Prellbock: neuen Track oder Intersection nicht gefunden. Weitersuchen");
+            TRACKPLAN_LOG("Prellbock: neuen Track oder Intersection nicht gefunden. Weitersuchen");
         } else if (entry.tplDirOnTrack.get() == TRACKPLAN_DIRECTION_UNDEFINED) {
             result.endDelimiterFound = true;
-            BLOCKNET_WARNING("TrackplanDirection auf neuem Track nicht bestimmbar");
+            TRACKPLAN_WARNING("TrackplanDirection auf neuem Track nicht bestimmbar");
         } else {
             result = delimiterIsConnectableToDelimiterSetInBlock__(entry.iSectAtStartOfTrack, entry.tplDirOnTrack,
                                                                    endSet, railnet, budget);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tools/CLogger.h"
+#include "trackplan/TrackplanLog.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/actions/Turnout.h"
 #include "trackplan/elements/ContactPoint.h"
@@ -17,16 +17,6 @@ namespace {
 
 const int WALK_PASSES = 100;
 const int MAX_REENTRIES = 2;
-
-void logLine(const std::string& text)
-{
-    LOGGER(text, tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
-}
-
-void errorLine(const std::string& text)
-{
-    tools::CLogger::getInstance()->error(text, tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
-}
 
 const TrackplanDirection UNDEFINED_DIRECTION(TRACKPLAN_DIRECTION_UNDEFINED);
 
@@ -83,7 +73,7 @@ int Railnet::setIntersectionContactType(Intersection* is, contact_type_t type)
         refusal = "WRONG CONTACT TYPE";
     }
     if (refusal != nullptr) {
-        logLine(refusal);
+        TRACKPLAN_LOG_LINE(refusal);
         return -1;
     }
     const int result = is->setType(type);
@@ -112,7 +102,7 @@ int Railnet::setIntersectionContactType(Intersection* is, contact_type_t type)
         }
         Intersection* other = getIntersection(element, opposite);
         if (setIntersectionContactType(other, Intersection::invertContactType(type)) != 0) {
-            logLine("???????????????????????????ERROR!????????");
+            TRACKPLAN_LOG_LINE("???????????????????????????ERROR!????????");
             return -1;
         }
     }
@@ -217,23 +207,23 @@ void Railnet::changed__()
 Track* Railnet::getTrackOf(Element* el, ContactPoint* cp)
 {
     if (el == nullptr) {
-        errorLine("no element given");
+        TRACKPLAN_ERROR_LINE("no element given");
         return nullptr;
     }
     if (cp == nullptr) {
-        errorLine("no contact point given");
+        TRACKPLAN_ERROR_LINE("no contact point given");
         return nullptr;
     }
     Intersection* is = findIntersection(el, cp);
     if (is == nullptr) {
-        logLine("no intersection found");
-        logLine(el->position().print());
-        logLine(cp->position.print());
+        TRACKPLAN_LOG_LINE("no intersection found");
+        TRACKPLAN_LOG_LINE(el->position().print());
+        TRACKPLAN_LOG_LINE(cp->position.print());
         return nullptr;
     }
     if (is->getConnectedTrack() == nullptr) {
-        logLine("intersection has no connected track");
-        logLine(is->print());
+        TRACKPLAN_LOG_LINE("intersection has no connected track");
+        TRACKPLAN_LOG_LINE(is->print());
         return nullptr;
     }
     return is->getConnectedTrack();
@@ -331,7 +321,7 @@ std::pair<Track*, TrackplanDirection> Railnet::walkToNextTrack(const std::pair<T
     const edge_point_t exitPoint = at.second.isInverse() ? EDGE_POINT_START : EDGE_POINT_END;
     Intersection* x = track == nullptr ? nullptr : track->getVertex(exitPoint);
     if (x == nullptr) {
-        logLine("Casting error");
+        TRACKPLAN_LOG_LINE("Casting error");
         return none;
     }
     if (turnout != nullptr) {
@@ -339,7 +329,7 @@ std::pair<Track*, TrackplanDirection> Railnet::walkToNextTrack(const std::pair<T
     }
     ContactPoint* cp = x->cross(track, exitPoint, rightTurnoutState);
     if (cp == nullptr) {
-        logLine("no cp");
+        TRACKPLAN_LOG_LINE("no cp");
         return none;
     }
     Intersection* y = findIntersection(x->element(), cp);
@@ -361,7 +351,7 @@ std::pair<Track*, TrackplanDirection> Railnet::walkToNextTrack(const std::pair<T
         ContactPoint* startCp = next->getVertexAndContactPoint(EDGE_POINT_START).second;
         ContactPoint* endCp = next->getVertexAndContactPoint(EDGE_POINT_END).second;
         if (startCp == endCp) {
-            logLine("track ends and start at exactly the same point. I can't determine the direction");
+            TRACKPLAN_LOG_LINE("track ends and start at exactly the same point. I can't determine the direction");
             return none;
         }
         if (startCp != nullptr && startCp->position == cp->position) {
@@ -370,11 +360,11 @@ std::pair<Track*, TrackplanDirection> Railnet::walkToNextTrack(const std::pair<T
         if (endCp != nullptr && endCp->position == cp->position) {
             return {next, TrackplanDirection(TRACKPLAN_DIRECTION_INVERSE)};
         }
-        logLine("contact point is no end of this track.");
-        logLine(x->position().print());
-        logLine(cp->position.print());
-        logLine(startCp == nullptr ? std::string("nullptr") : startCp->position.print());
-        logLine(endCp == nullptr ? std::string("nullptr") : endCp->position.print());
+        TRACKPLAN_LOG_LINE("contact point is no end of this track.");
+        TRACKPLAN_LOG_LINE(x->position().print());
+        TRACKPLAN_LOG_LINE(cp->position.print());
+        TRACKPLAN_LOG_LINE(startCp == nullptr ? std::string("nullptr") : startCp->position.print());
+        TRACKPLAN_LOG_LINE(endCp == nullptr ? std::string("nullptr") : endCp->position.print());
         return none;
     }
     if (y == start) {
@@ -383,9 +373,9 @@ std::pair<Track*, TrackplanDirection> Railnet::walkToNextTrack(const std::pair<T
     if (y == end) {
         return {next, TrackplanDirection(TRACKPLAN_DIRECTION_INVERSE)};
     }
-    logLine("Intersection is no end of this track.");
-    logLine(y->position().print());
-    logLine(y->microPosition().print());
+    TRACKPLAN_LOG_LINE("Intersection is no end of this track.");
+    TRACKPLAN_LOG_LINE(y->position().print());
+    TRACKPLAN_LOG_LINE(y->microPosition().print());
     return none;
 }
 
@@ -400,22 +390,22 @@ Turnout* Railnet::getNextTurnout(const RailnetPosition& pos, const TrackplanDire
     }
     RailnetPosition position = pos;
     TrackplanDirection direction = dir;
-    logLine("");
+    TRACKPLAN_LOG_LINE("");
     if (startPosition != nullptr) {
-        logLine("startPosition is given");
-        logLine(segmentText(*startPosition, "TrackSegment of startPosition is nullptr"));
+        TRACKPLAN_LOG_LINE("startPosition is given");
+        TRACKPLAN_LOG_LINE(segmentText(*startPosition, "TrackSegment of startPosition is nullptr"));
     }
     Turnout* result = nullptr;
     while (true) {
         TrackPoint* point = getNextTrackPoint(TRACK_POINT_TYPE_INTERSECTION, position, direction, elementsSum,
                                               turnouts, nullptr);
         if (point == nullptr) {
-            logLine("next Intersection not found");
+            TRACKPLAN_LOG_LINE("next Intersection not found");
             break;
         }
         Intersection* is = dynamic_cast<Intersection*>(point);
         if (is == nullptr || is->element() == nullptr) {
-            logLine("next trackpoint of type Intersection is not Intersection");
+            TRACKPLAN_LOG_LINE("next trackpoint of type Intersection is not Intersection");
             break;
         }
         Element* element = is->element();
@@ -429,25 +419,25 @@ Turnout* Railnet::getNextTurnout(const RailnetPosition& pos, const TrackplanDire
         }
         Intersection* y = findIntersection(element, cp);
         if (y == nullptr) {
-            logLine("wirklich Sackgasse");
+            TRACKPLAN_LOG_LINE("wirklich Sackgasse");
             break;
         }
         if (y->getConnectedTrack() == nullptr) {
-            logLine("intersection has no connected track");
+            TRACKPLAN_LOG_LINE("intersection has no connected track");
             break;
         }
         direction = TrackplanDirection(y->isOutpoint() ? TRACKPLAN_DIRECTION_FORWARD : TRACKPLAN_DIRECTION_INVERSE);
         const RailnetPosition next = getRailnetPosition(y, direction);
         if (next == position || std::find(visited.begin(), visited.end(), next) != visited.end()) {
-            logLine("no next turnout");
+            TRACKPLAN_LOG_LINE("no next turnout");
             break;
         }
         visited.push_back(next);
-        logLine("next loop");
-        logLine(segmentText(next, "TrackSegment of nextPosition is nullptr"));
+        TRACKPLAN_LOG_LINE("next loop");
+        TRACKPLAN_LOG_LINE(segmentText(next, "TrackSegment of nextPosition is nullptr"));
         position = next;
     }
-    logLine("..end");
+    TRACKPLAN_LOG_LINE("..end");
     return result;
 }
 
@@ -482,7 +472,7 @@ Block* Railnet::getOppositeBlock(Block* block, Isolator* iso)
     }
     Block* opposite = iso->getOppositeBlock(block);
     if (opposite == nullptr) {
-        logLine("Block not found");
+        TRACKPLAN_LOG_LINE("Block not found");
     }
     return opposite;
 }
@@ -496,17 +486,17 @@ TrackplanDirection Railnet::directionOrUndefined__(Isolator* delimiter, Block* b
     try {
         return track->getDirection(delimiter, block);
     } catch (const char* text) {
-        logLine("");
-        errorLine(text);
+        TRACKPLAN_LOG_LINE("");
+        TRACKPLAN_ERROR_LINE(text);
         if (withIds) {
             LOGGER(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "InDelimiter: %d,  Block: %d",
                    delimiter->getId(), block->getLocalId());
         }
-        logLine("");
+        TRACKPLAN_LOG_LINE("");
     } catch (...) {
-        logLine("");
-        errorLine("unknown error type from getDirection()");
-        logLine("");
+        TRACKPLAN_LOG_LINE("");
+        TRACKPLAN_ERROR_LINE("unknown error type from getDirection()");
+        TRACKPLAN_LOG_LINE("");
     }
     return UNDEFINED_DIRECTION;
 }
@@ -557,7 +547,7 @@ bool Railnet::isTrackPointInsideOfBlock(TrackPoint* tp, Block* block)
 TrackplanDirection Railnet::getTpDirFromDelimiterIntoBlock(Isolator* delimiter, Block* block)
 {
     if (delimiter == nullptr || block == nullptr) {
-        logLine("Isolator oder Block ist nullptr");
+        TRACKPLAN_LOG_LINE("Isolator oder Block ist nullptr");
         return UNDEFINED_DIRECTION;
     }
     return directionOrUndefined__(delimiter, block, true).inverse();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tools/CLogger.h"
+#include "trackplan/TrackplanLog.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/elements/ContactPoint.h"
 #include "trackplan/elements/Element.h"
@@ -13,11 +13,6 @@ namespace railroadcontrol {
 namespace trackplan {
 
 namespace {
-
-void logLine(const char* text)
-{
-    LOGGER(text, tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
-}
 
 long sign(long value)
 {
@@ -94,7 +89,7 @@ TrackSegment* Track::getSegment(TrackPoint* tp, const TrackplanDirection& dir)
         return nullptr;
     }
     if (!dir.isForward() && !dir.isInverse()) {
-        logLine("TRACKPLAN_DIRECTION_UNKNOWN");
+        TRACKPLAN_LOG_LINE("TRACKPLAN_DIRECTION_UNKNOWN");
     }
     const edge_point_t leaving = dir.isInverse() ? EDGE_POINT_END : EDGE_POINT_START;
     for (TrackSegment* segment : edges()) {
@@ -110,12 +105,12 @@ TrackPosition Track::getStartPosition(const TrackplanDirection& dir)
     Intersection* entry = dir.isForward() ? getVertex(EDGE_POINT_START)
                                           : (dir.isInverse() ? getVertex(EDGE_POINT_END) : nullptr);
     if (entry == nullptr) {
-        logLine("no start position found");
+        TRACKPLAN_LOG_LINE("no start position found");
         throw "NO START POSITION";
     }
     TrackSegment* segment = getSegment(entry, dir);
     if (segment == nullptr) {
-        logLine("no segment");
+        TRACKPLAN_LOG_LINE("no segment");
         LOGGER(entry->print(), tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
         throw NO_SEGMENT;
     }
@@ -130,12 +125,12 @@ Track::track_point_list_t Track::getTrackPointList(const TrackplanDirection& dir
     do {
         TrackPoint* last = list.back();
         if (!hasTrackPoint(last)) {
-            logLine("trackpoint is not in the list of trackpoints, the list is corrupt");
+            TRACKPLAN_LOG_LINE("trackpoint is not in the list of trackpoints, the list is corrupt");
             return track_point_list_t();
         }
         const track_point_list_t following = getAdjacentVertices(last);
         if (following.empty()) {
-            logLine("no adjacent vertex found, the list is corrupt");
+            TRACKPLAN_LOG_LINE("no adjacent vertex found, the list is corrupt");
             return track_point_list_t();
         }
         // A point is listed once; only the end may close a loop back to the
@@ -148,7 +143,7 @@ Track::track_point_list_t Track::getTrackPointList(const TrackplanDirection& dir
             }
         }
         if (next == nullptr) {
-            logLine("unerwartetes Ende");
+            TRACKPLAN_LOG_LINE("unerwartetes Ende");
             break;
         }
         list.push_back(next);
@@ -213,7 +208,7 @@ bool Track::sameCellAsIsolator__(TrackPoint* p, Isolator* iso) const
 TrackplanDirection Track::getDirection(Isolator* iso, Block* block)
 {
     if (iso == nullptr || block == nullptr) {
-        logLine("NULLPOINTER");
+        TRACKPLAN_LOG_LINE("NULLPOINTER");
         return TrackplanDirection(TRACKPLAN_DIRECTION_UNDEFINED);
     }
     Block* opposite = iso->getOppositeBlock(block);
@@ -269,7 +264,7 @@ TrackplanDirection Track::getDirection(Isolator* iso, Block* block)
         const TrackplanPosition cell = last->position();
         if (cell == iso->position()) {
             if (crossedTwice) {
-                logLine("doubleIsolatorCrossed");
+                TRACKPLAN_LOG_LINE("doubleIsolatorCrossed");
                 if (block->hasElementAt(cell)) {
                     return d;
                 }
@@ -284,14 +279,14 @@ TrackplanDirection Track::getDirection(Isolator* iso, Block* block)
             if (opposite->hasElementAt(cell)) {
                 return crossedTwice ? d.inverse() : d;
             }
-            logLine("Direction could not be determined");
+            TRACKPLAN_LOG_LINE("Direction could not be determined");
         }
         if (turned) {
-            logLine("beide Richtungen fehlgeschlagen");
+            TRACKPLAN_LOG_LINE("beide Richtungen fehlgeschlagen");
             return TrackplanDirection(TRACKPLAN_DIRECTION_UNDEFINED);
         }
         if (cell != iso->position()) {
-            logLine("ändere Richtung");
+            TRACKPLAN_LOG_LINE("ändere Richtung");
         }
         d = TrackplanDirection(TRACKPLAN_DIRECTION_INVERSE);
         segment = getSegment(iso, d);
@@ -324,7 +319,7 @@ trackplan_direction_t Track::getDirectionIfStartAt(Intersection* is, ContactPoin
     if (matchesEnd && !matchesStart) {
         return TRACKPLAN_DIRECTION_INVERSE;
     }
-    logLine("error getting direction");
+    TRACKPLAN_LOG_LINE("error getting direction");
     return TRACKPLAN_DIRECTION_UNDEFINED;
 }
 
@@ -339,7 +334,7 @@ Track::element_list_t Track::getNextElements(Element* inEl)
         const TrackplanPosition cell = getNeighbourPosition(inEl->position(), onPlan);
         for (Element* element : elements) {
             if (element == nullptr) {
-                logLine("no element");
+                TRACKPLAN_LOG_LINE("no element");
             } else if (element->position() == cell) {
                 result.push_back(element);
                 break;
