@@ -7,6 +7,7 @@
 
 #include "testsupport/CapturedOutput.h"
 #include "trackplan/ITrackplanManager.h"
+#include "trackplan/tests/support/RecordingTrackplanManager.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/abstractelements/LineDistanceProperties.h"
 #include "trackplan/actions/Signal.h"
@@ -22,27 +23,6 @@ using norvane::testsupport::contains;
 namespace physics = norvane::physics;
 
 namespace {
-
-// Records the measures it is asked to create.
-struct FakeTrackplanManager : ITrackplanManager {
-    int removeMeasure(IMeasureObject*) override { return 0; }
-    int requestNewMeasure(const LineDistanceProperties& lineDistProps) override
-    {
-        requested.push_back(lineDistProps);
-        return 0;
-    }
-    // "start-end:count" per request, in request order.
-    std::string counts() const
-    {
-        std::string text;
-        for (const LineDistanceProperties& p : requested) {
-            text += (text.empty() ? "" : " ") + std::to_string(p.startID) + "-" + std::to_string(p.endID) + ":" +
-                    std::to_string(p.numberOfElements).substr(0, 4);
-        }
-        return text;
-    }
-    std::vector<LineDistanceProperties> requested;
-};
 
 // The oval of the reference layouts cut into four blocks by isolators 1 to
 // 4, clockwise from the top left; signal 11 and sensor switch 21 inside the
@@ -179,7 +159,7 @@ TEST(LineDistanceMeasuringTest, ElementsAreCountedOncePerPairAndHandedOnAsNewMea
     outside.setPosition(TrackplanPosition(9, 9, 0), TrackplanMicroPosition(0, 0, 0));
     std::list<Signal*> signals{oval.signal, &outside};
     std::list<Accessory*> uncouplingTracks;
-    FakeTrackplanManager tpm;
+    RecordingTrackplanManager tpm;
     oval.plan.determineStoreNumOfElements_(signals, uncouplingTracks, &tpm);
 
     // The signal sits in the cell of isolator 2: no element between, kept
@@ -197,7 +177,7 @@ TEST(LineDistanceMeasuringTest, ElementsAreCountedOncePerPairAndHandedOnAsNewMea
         };
         ASSERT_EQ(RV_ADD_LDP_SUCCESS, oval.plan.addLineDistanceProperties_(mel(p.startID), mel(p.endID), p));
     }
-    FakeTrackplanManager again;
+    RecordingTrackplanManager again;
     signals = {oval.signal};
     oval.plan.determineStoreNumOfElements_(signals, uncouplingTracks, &again);
     EXPECT_EQ("", again.counts());
@@ -226,7 +206,7 @@ TEST(LineDistanceMeasuringTest, LinesAreCountedInSegmentsOfThreeBlocksOrMore)
         ASSERT_EQ(0, plan.save());
         std::list<Signal*> signals;
         std::list<Accessory*> uncouplingTracks;
-        FakeTrackplanManager tpm;
+        RecordingTrackplanManager tpm;
         const std::string log =
             capturedOutput([&] { plan.determineStoreNumOfElements_(signals, uncouplingTracks, &tpm); });
         EXPECT_EQ(c.counts, tpm.counts()) << c.layout->name();
@@ -241,7 +221,7 @@ TEST(LineDistanceMeasuringTest, EditedElementsAndMicroElementsTakeTheirRecordsAl
     ASSERT_EQ(RV_ADD_LDP_SUCCESS, oval.plan.addLineDistanceProperties_(oval.isolators[1], oval.isolators[0], ldp));
     ASSERT_EQ(RV_ADD_LDP_SUCCESS, oval.plan.addLineDistanceProperties_(oval.signal, oval.isolators[0], ldp));
     Block* top = oval.blockWith(oval.isolators[0], oval.isolators[1]);
-    FakeTrackplanManager manager;
+    RecordingTrackplanManager manager;
 
     // The signal's record goes with it; the block keeps the other one.
     oval.plan.removeAllLDPsForMel_(oval.signal, &manager);

@@ -9,12 +9,14 @@
 #include "template/Settings.h"
 #include "testsupport/CapturedOutput.h"
 #include "trackplan/ITrackplanManager.h"
+#include "trackplan/tests/support/RecordingTrackplanManager.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/abstractelements/IMeasureObject.h"
 #include "trackplan/microelements/specifications/Isolator.h"
 
 using namespace norvane;
 using namespace norvane::railroadcontrol::trackplan;
+using norvane::railroadcontrol::trackplan::testsupport::RecordingTrackplanManager;
 using norvane::testsupport::capturedOutput;
 using norvane::testsupport::contains;
 
@@ -34,17 +36,6 @@ struct FakeMeasure : IMeasureObject {
     explicit FakeMeasure(int id) : id(id) {}
     int measureId() const override { return id; }
     int id;
-};
-
-// Records the measure objects it was asked to remove.
-struct FakeTrackplanManager : ITrackplanManager {
-    int removeMeasure(IMeasureObject* measure) override
-    {
-        removed.push_back(measure->measureId());
-        return 0;
-    }
-    int requestNewMeasure(const LineDistanceProperties&) override { return 0; }
-    std::vector<int> removed;
 };
 
 LineDistanceProperties lengths(double manual, double calculated, double estimated, double elements)
@@ -229,7 +220,7 @@ TEST_F(LineDistanceTest, RemovedRecordsTakeTheirMeasureObjectsWithThem)
     EXPECT_TRUE(contains(dump, "  Start: 1, End: 2, mObjID: 100, manL: 0, calcL: 0, estL: 0, vH: 0, numElems: -1"))
         << dump;
 
-    FakeTrackplanManager manager;
+    RecordingTrackplanManager manager;
     block_.removeAllLDPsForMelID(10, &manager);
     EXPECT_EQ(std::vector<int>({101}), manager.removed);
     EXPECT_EQ(nullptr, block_.getLDPs(10, 2));
