@@ -57,6 +57,7 @@ const char* const Configuration::KEY_BRICK_FIRMWARE_FILE = "brick_firmware_file"
 const char* const Configuration::KEY_MICROSD_FOLDER = "microsd_folder";
 const char* const Configuration::KEY_UPLOAD_FOLDER = "upload_folder";
 const char* const Configuration::KEY_RESET_PASSWORD_COMMAND = "reset_password_command";
+const char* const Configuration::KEY_DUMP_FOLDER = "dump_folder";
 
 namespace {
 
@@ -178,6 +179,8 @@ const Configuration::Key Configuration::KEYS__[] = {
     {KEY_MICROSD_FOLDER, VALUE_KIND_TEXT, "/mnt/sdcard/"},
     {KEY_UPLOAD_FOLDER, VALUE_KIND_TEXT, "/usr/share/nginx/html/uploads/"},
     {KEY_RESET_PASSWORD_COMMAND, VALUE_KIND_COMMAND, "bash /root/bin/resetRuvoPass.sh"},
+    // The folder of the plan manager's diagnostic dumps.
+    {KEY_DUMP_FOLDER, VALUE_KIND_TEXT, "/tmp/"},
 };
 
 Configuration::Configuration()

@@ -64,6 +64,7 @@ public:
     static const char* const KEY_MICROSD_FOLDER;
     static const char* const KEY_UPLOAD_FOLDER;
     static const char* const KEY_RESET_PASSWORD_COMMAND;
+    static const char* const KEY_DUMP_FOLDER;
 
     // The value of a key: the file's value where it gave a valid one, else the default.
     // An unknown key is a programming error: it is logged and gives an empty text.

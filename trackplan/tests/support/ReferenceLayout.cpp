@@ -11,7 +11,7 @@ namespace trackplan {
 namespace testsupport {
 
 ReferenceLayout::ReferenceLayout(const std::string& name)
-    : name_(name), geoModels_(), groups_(), groupsByCell_(), microElements_(), grid_()
+    : name_(name), geoModels_(), groups_(), placed_(), groupsByCell_(), microElements_(), grid_()
 {
 }
 
@@ -21,12 +21,13 @@ const std::string& ReferenceLayout::name() const
 }
 
 ElementGroup* ReferenceLayout::adopt__(std::unique_ptr<ElementGroup> group, const TrackplanPosition& cell,
-                                       double rotation)
+                                       double rotation, trackplan_element_type_t type, int layerDifference)
 {
     group->setPosition(cell);
     group->setRotation(TrackplanRotation(rotation));
     groups_.push_back(std::move(group));
     ElementGroup* adopted = groups_.back().get();
+    placed_.push_back(Placed{type, cell, rotation, layerDifference, adopted});
     for (Element* element : adopted->getElementList()) {
         if (grid_.add(element) != 0) {
             throw std::logic_error(name_ + ": cell taken twice " + element->position().print());
@@ -40,7 +41,7 @@ ElementGroup* ReferenceLayout::place(trackplan_element_type_t type, const Trackp
 {
     std::unique_ptr<ElementGroup> group(new ElementGroup());
     group->setGeoModel(geoModels_.get(type));
-    return adopt__(std::move(group), cell, rotation);
+    return adopt__(std::move(group), cell, rotation, type, 0);
 }
 
 void ReferenceLayout::placeAll(const std::vector<Placement>& placements)
@@ -54,7 +55,7 @@ ElementGroup* ReferenceLayout::placeBlock(trackplan_element_type_t type, const T
 {
     std::unique_ptr<ElementGroup> group(new ElementGroup());
     group->initScissorCrossoverType(type);
-    return adopt__(std::move(group), cell, rotation);
+    return adopt__(std::move(group), cell, rotation, type, 0);
 }
 
 ElementGroup* ReferenceLayout::placeLayerTransition(const TrackplanPosition& cell, int layerDifference,
@@ -62,7 +63,7 @@ ElementGroup* ReferenceLayout::placeLayerTransition(const TrackplanPosition& cel
 {
     std::unique_ptr<ElementGroup> group(new ElementGroup());
     group->initLayerTransitionType(layerDifference);
-    return adopt__(std::move(group), cell, rotation);
+    return adopt__(std::move(group), cell, rotation, TRACKPLAN_ELEMENT_TYPE_LEVELTRANSITION, layerDifference);
 }
 
 MicroElement* ReferenceLayout::add(std::unique_ptr<MicroElement> microElement, const TrackplanPosition& cell,
@@ -83,6 +84,11 @@ Isolator* ReferenceLayout::addIsolator(const TrackplanPosition& cell, const Trac
     Isolator* isolator = new Isolator();
     add(std::unique_ptr<MicroElement>(isolator), cell, point);
     return isolator;
+}
+
+const std::vector<ReferenceLayout::Placed>& ReferenceLayout::placed() const
+{
+    return placed_;
 }
 
 Element* ReferenceLayout::elementAt(const TrackplanPosition& cell)

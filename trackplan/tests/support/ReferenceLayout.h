@@ -73,6 +73,19 @@ public:
                       const TrackplanMicroPosition& point);
     Isolator* addIsolator(const TrackplanPosition& cell, const TrackplanMicroPosition& point);
 
+    // Every track object in the order it was placed: its type (a layer
+    // transition as TRACKPLAN_ELEMENT_TYPE_LEVELTRANSITION), its cell (the
+    // top-left one of a block), its rotation and, for a layer transition,
+    // the layers it leads away.
+    struct Placed {
+        trackplan_element_type_t type;
+        TrackplanPosition cell;
+        double rotation;
+        int layerDifference;
+        ElementGroup* group;
+    };
+    const std::vector<Placed>& placed() const;
+
     Element* elementAt(const TrackplanPosition& cell);
     ElementGroup* groupAt(const TrackplanPosition& cell) const;
     std::vector<Element*> elements() const;
@@ -88,11 +101,13 @@ public:
 
 private:
     // Places and turns the group and registers its elements.
-    ElementGroup* adopt__(std::unique_ptr<ElementGroup> group, const TrackplanPosition& cell, double rotation);
+    ElementGroup* adopt__(std::unique_ptr<ElementGroup> group, const TrackplanPosition& cell, double rotation,
+                          trackplan_element_type_t type, int layerDifference);
 
     std::string name_;
     StandardGeoModels geoModels_;
     std::vector<std::unique_ptr<ElementGroup>> groups_;
+    std::vector<Placed> placed_;
     std::map<TrackplanPosition, ElementGroup*> groupsByCell_;
     std::vector<std::unique_ptr<MicroElement>> microElements_;
     grid::T3DGrid<Element> grid_;

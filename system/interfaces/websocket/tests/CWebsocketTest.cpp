@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "WebsocketTestClient.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/FreePort.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/WebsocketTestClient.h"
 #include "tools/ClockSource.h"
 
 using namespace norvane::interfaces;
@@ -24,6 +24,7 @@ using norvane::testsupport::contains;
 using norvane::testsupport::freePort;
 using norvane::testsupport::ManualClock;
 using norvane::testsupport::TempFolder;
+using norvane::testsupport::WebsocketTestClient;
 using norvane::tools::ClockSource;
 
 namespace {

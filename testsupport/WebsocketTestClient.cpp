@@ -1,4 +1,4 @@
-#include "WebsocketTestClient.h"
+#include "testsupport/WebsocketTestClient.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+
+namespace norvane {
+namespace testsupport {
 
 WebsocketTestClient::WebsocketTestClient()
     : socket_(-1), upgraded_(false), ended_(false), reading_(true), receiveBuffer_(0), closeStatus_(0)
@@ -196,3 +199,6 @@ void WebsocketTestClient::drop()
         socket_ = -1;
     }
 }
+
+} // namespace testsupport
+} // namespace norvane

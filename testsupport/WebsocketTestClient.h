@@ -1,8 +1,11 @@
-#ifndef NORVANE_SYSTEM_INTERFACES_WEBSOCKET_TESTS_WEBSOCKETTESTCLIENT_H
-#define NORVANE_SYSTEM_INTERFACES_WEBSOCKET_TESTS_WEBSOCKETTESTCLIENT_H
+#ifndef NORVANE_TESTSUPPORT_WEBSOCKETTESTCLIENT_H
+#define NORVANE_TESTSUPPORT_WEBSOCKETTESTCLIENT_H
 
 #include <string>
 #include <vector>
+
+namespace norvane {
+namespace testsupport {
 
 // A small RFC 6455 client that plays the browser: it never waits, so one
 // thread can drive it and the polled server in turn.
@@ -65,5 +68,8 @@ private:
     std::vector<std::string> texts_;
     std::vector<std::string> pongs_;
 };
+
+} // namespace testsupport
+} // namespace norvane
 
 #endif
