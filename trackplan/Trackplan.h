@@ -90,7 +90,8 @@ public:
     bool remove(MicroElement* microElement);
     // Empties the plan and deletes the segments. Signals still linked to
     // them must be deleted or reset (Signal::resetAnalysisLinks) first: the
-    // root cannot know whether its micro elements still live.
+    // root cannot know whether its micro elements still live. Power supplies
+    // and delimiters must still live: the segments let go of them.
     void clear();
 
     // Binds the micro elements to the elements of their cells and analyses

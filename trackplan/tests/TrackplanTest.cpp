@@ -238,6 +238,8 @@ TEST(TrackplanTest, ASecondSaveReplacesTheSegmentsAndRebindsTheMicroElements)
 
 TEST(TrackplanTest, TrackSegmentAnalysisReportsWhatItCannotWalk)
 {
+    // The layout outlives the plan, as the plan's delimiters must.
+    const auto layout = ReferenceLayout::lineWithReversingLoop();
     AnalysedTrackplan plan;
     std::string log = capturedOutput([&] { plan.analyseTrackSegments(nullptr); });
     Railnet empty;
@@ -247,7 +249,6 @@ TEST(TrackplanTest, TrackSegmentAnalysisReportsWhatItCannotWalk)
 
     // The loop of the reversing loop starts and ends in the turnout; it is
     // walked on through the cell its start leads to, which is gone here.
-    const auto layout = ReferenceLayout::lineWithReversingLoop();
     layout->fill(plan);
     ASSERT_EQ(0, plan.save());
     plan.remove(layout->elementAt(TrackplanPosition(3, 2, 0)));

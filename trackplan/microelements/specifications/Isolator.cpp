@@ -1,5 +1,7 @@
 #include "trackplan/microelements/specifications/Isolator.h"
 
+#include <iterator>
+
 namespace norvane {
 namespace railroadcontrol {
 namespace trackplan {
@@ -26,6 +28,13 @@ Block* Isolator::getBlock(isolator_block_select_t side) const
 {
     const auto found = blocks__.find(side);
     return found == blocks__.end() ? nullptr : found->second;
+}
+
+void Isolator::forgetBlock(const Block* block)
+{
+    for (auto it = blocks__.begin(); it != blocks__.end();) {
+        it = it->second == block ? blocks__.erase(it) : std::next(it);
+    }
 }
 
 Block* Isolator::getOppositeBlock(Block* from) const

@@ -28,6 +28,9 @@ public:
     // 0; -1 for a null block, which is not stored.
     int registerBlock(Block* block, isolator_block_select_t side);
     Block* getBlock(isolator_block_select_t side) const;
+    // Clears every side that names the block; the block net that registered
+    // it calls it when it goes.
+    void forgetBlock(const Block* block);
     // The block on the other side from `from`; null when `from` is on neither
     // side or the other side has none.
     Block* getOppositeBlock(Block* from) const;

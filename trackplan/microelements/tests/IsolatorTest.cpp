@@ -37,6 +37,24 @@ TEST(IsolatorTest, OppositeBlockAcrossEitherSide)
     EXPECT_EQ(nullptr, isolator.getOppositeBlock(fakeBlock(2)));
 }
 
+TEST(IsolatorTest, ForgetsOnlyTheSidesThatNameTheBlock)
+{
+    Isolator isolator;
+    isolator.registerBlock(fakeBlock(0), ISOLATOR_BLOCK_SELECT_1);
+    isolator.registerBlock(fakeBlock(1), ISOLATOR_BLOCK_SELECT_2);
+    isolator.forgetBlock(fakeBlock(2));
+    isolator.forgetBlock(fakeBlock(0));
+    EXPECT_EQ(nullptr, isolator.getBlock(ISOLATOR_BLOCK_SELECT_1));
+    EXPECT_EQ(fakeBlock(1), isolator.getBlock(ISOLATOR_BLOCK_SELECT_2));
+    EXPECT_EQ(nullptr, isolator.getOppositeBlock(fakeBlock(1)));
+
+    // A block on both sides goes from both.
+    isolator.registerBlock(fakeBlock(1), ISOLATOR_BLOCK_SELECT_1);
+    isolator.forgetBlock(fakeBlock(1));
+    EXPECT_EQ(nullptr, isolator.getBlock(ISOLATOR_BLOCK_SELECT_1));
+    EXPECT_EQ(nullptr, isolator.getBlock(ISOLATOR_BLOCK_SELECT_2));
+}
+
 TEST(IsolatorTest, SensorKindsDelimitBlocksToo)
 {
     Isolator sensor(MICRO_ELEMENT_SENSOR);

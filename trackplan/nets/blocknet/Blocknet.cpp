@@ -37,6 +37,17 @@ Blocknet::Blocknet() : blockMap(), isolators__(), blocks__(), manualLengthPresen
 
 Blocknet::~Blocknet()
 {
+    // The delimiters outlive the net (a dropped or rebuilt one): they must
+    // not keep the blocks build() gave them. A side that a newer net named
+    // since is left alone.
+    const std::set<const Block*> own(blocks__.begin(), blocks__.end());
+    for (Isolator* iso : isolators__) {
+        for (const Block* block : {iso->getBlock(ISOLATOR_BLOCK_SELECT_1), iso->getBlock(ISOLATOR_BLOCK_SELECT_2)}) {
+            if (own.count(block) > 0) {
+                iso->forgetBlock(block);
+            }
+        }
+    }
     // Several ids may name one block: delete each block once.
     while (!blockMap.empty()) {
         Block* block = blockMap.begin()->second;

@@ -20,7 +20,8 @@ class TrackPoint;
 // The blocks of one plan segment and the delimiters between them. The net
 // builder creates and merges blocks while it walks, adds the elements and
 // calls build() once; afterwards the net steps its blocks every turn. It owns
-// its blocks, not its delimiters.
+// its blocks, not its delimiters; these must outlive it, as it makes them
+// forget its blocks when it goes.
 class Blocknet {
 public:
     // Blocks in the order of their local ids, so that walks are repeatable.

@@ -320,6 +320,22 @@ TEST(NetBuilderTest, TheWalkIsBoundByThePlanNotByAFixedNumberOfSteps)
     EXPECT_EQ(1u, plan.segments().front()->railnet->numEdges());
 }
 
+namespace {
+
+// The oval's two isolators and three sensor switches.
+std::unique_ptr<ReferenceLayout> ovalWithSensorSwitches()
+{
+    auto layout = ReferenceLayout::oval();
+    for (const TrackplanPosition& cell :
+         {TrackplanPosition(1, 1, 0), TrackplanPosition(2, 0, 0), TrackplanPosition(1, 0, 0)}) {
+        layout->add(std::unique_ptr<MicroElement>(new SensorSwitch(SENSOR_TYPE_SWITCH)), cell,
+                    TrackplanMicroPosition(110, 0, 0));
+    }
+    return layout;
+}
+
+} // namespace
+
 TEST(NetBuilderTest, PureDigitalLayoutsAreDrivenBySensorBlocks)
 {
     const bool wasPureDigital = Settings::getInstance()->isPureDigital();
@@ -327,20 +343,62 @@ TEST(NetBuilderTest, PureDigitalLayoutsAreDrivenBySensorBlocks)
         bool pureDigital;
         size_t blocks;
     };
-    // The oval's two isolators and three sensor switches.
     for (const Case& c : {Case{false, 2}, Case{true, 3}}) {
         Settings::getInstance()->setPureDigital(c.pureDigital);
-        const auto layout = ReferenceLayout::oval();
-        for (const TrackplanPosition& cell :
-             {TrackplanPosition(1, 1, 0), TrackplanPosition(2, 0, 0), TrackplanPosition(1, 0, 0)}) {
-            layout->add(std::unique_ptr<MicroElement>(new SensorSwitch(SENSOR_TYPE_SWITCH)), cell,
-                        TrackplanMicroPosition(110, 0, 0));
-        }
+        const auto layout = ovalWithSensorSwitches();
         AnalysedTrackplan plan;
         layout->fill(plan);
         EXPECT_EQ(0, plan.save());
         ASSERT_EQ(1u, plan.segments().size());
         EXPECT_EQ(c.blocks, plan.segments().front()->blocknet->blocks().size()) << c.pureDigital;
+    }
+    Settings::getInstance()->setPureDigital(wasPureDigital);
+}
+
+namespace {
+
+// The local ids of the blocks on the delimiter's two sides, "-" for none.
+std::string sidesOf(const Isolator* delimiter)
+{
+    std::string text;
+    for (isolator_block_select_t side : {ISOLATOR_BLOCK_SELECT_1, ISOLATOR_BLOCK_SELECT_2}) {
+        const Block* block = delimiter->getBlock(side);
+        text += (text.empty() ? "" : " ") + (block == nullptr ? std::string("-") : std::to_string(block->getLocalId()));
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(NetBuilderTest, DelimitersKnowOnlyTheBlocksOfTheNetTheSegmentKeeps)
+{
+    const bool wasPureDigital = Settings::getInstance()->isPureDigital();
+    const auto layout = ovalWithSensorSwitches();
+    {
+        AnalysedTrackplan plan;
+        layout->fill(plan);
+        // Rebuilds in the same kind of operation and after a switch.
+        for (bool pureDigital : {false, false, true, true, false}) {
+            Settings::getInstance()->setPureDigital(pureDigital);
+            ASSERT_EQ(0, plan.save());
+            const Blocknet* kept = plan.segments().front()->blocknet;
+            const micro_element_type_t delimiting = pureDigital ? MICRO_ELEMENT_SENSOR : MICRO_ELEMENT_ISOLATOR;
+            for (MicroElement* m : layout->microElements()) {
+                const Isolator* delimiter = dynamic_cast<Isolator*>(m);
+                if (m->type() != delimiting) {
+                    EXPECT_EQ("- -", sidesOf(delimiter)) << pureDigital;
+                    continue;
+                }
+                Block* first = delimiter->getBlock(ISOLATOR_BLOCK_SELECT_1);
+                Block* second = delimiter->getBlock(ISOLATOR_BLOCK_SELECT_2);
+                ASSERT_TRUE(first != nullptr && second != nullptr) << pureDigital;
+                EXPECT_TRUE(kept->find(first) && kept->find(second)) << pureDigital << " " << sidesOf(delimiter);
+                EXPECT_EQ(second, delimiter->getOppositeBlock(first)) << pureDigital;
+            }
+        }
+    }
+    for (MicroElement* m : layout->microElements()) {
+        EXPECT_EQ("- -", sidesOf(dynamic_cast<Isolator*>(m))) << "after the plan is gone";
     }
     Settings::getInstance()->setPureDigital(wasPureDigital);
 }
