@@ -113,9 +113,9 @@ void Tracker::placeOnBlock(Block* block)
         return;
     }
     if (isTracking_()) {
-        releaseInternalSetTurnouts_(nullptr);
         BlockTracker::remove_();
         RailTracker::remove_();
+        releasePlacingHolds__();
     }
     Segment* segment = trackPlan_()->getSegmentOf(block);
     if (segment == nullptr) {
@@ -173,9 +173,12 @@ void Tracker::remove()
     TRACKPLAN_LOG("Entferne Zug %d", removed == nullptr ? 0 : removed->getId());
     if (lastBlock_ != nullptr) {
         TRACKPLAN_LOG("lastBlock_ localId: %d", lastBlock_->getLocalId());
-        lastBlock_->releaseOccupation(this);
-        lastBlock_->releaseReservation(this);
+        // Forgotten before the release, which the block reports back: the
+        // train being taken off has not reappeared in its block.
+        Block* last = lastBlock_;
         lastBlock_ = nullptr;
+        last->releaseOccupation(this);
+        last->releaseReservation(this);
     }
     state_ = TRACKER_STATE_OFFTRACK;
     lastIsolator_ = nullptr;
@@ -183,7 +186,25 @@ void Tracker::remove()
     lastTrack__ = nullptr;
     BlockTracker::remove_();
     RailTracker::remove_();
+    releasePlacingHolds__();
+    // Learnt times are keyed by objects of this rail net, which a rebuild
+    // deletes.
+    pwmTimes_.clear();
+    neighbours__ = neighbour_blocks_t();
 
+    if (removed != nullptr) {
+        removed->setSpeedTargetAndRaiseEvent(STOP);
+        resetNextHoldPoint_();
+        removed->restoreSpeedLimit(TRAIN_SPEEDLIMIT_CAUSE_CONFLICT);
+        removed->restoreSpeedLimit(TRAIN_SPEEDLIMIT_CAUSE_SIGNAL);
+        removed->deactivate();
+    }
+    setSegment_(nullptr);
+}
+
+void Tracker::releasePlacingHolds__()
+{
+    // Reservations a stopped train was about to give up.
     const std::set<Block*> blocks = blockReservationsToRelease__;
     blockReservationsToRelease__.clear();
     for (Block* block : blocks) {
@@ -201,26 +222,13 @@ void Tracker::remove()
     }
 
     releaseInternalSetTurnouts_(nullptr);
-    // Locks taken for the placing block are this train's; a train that is
-    // gone must not keep the user from switching them.
+    internalSetTurnouts_.clear();
+    // Locks taken for the placing block are this train's; a train taken off
+    // or put elsewhere must not keep the user from switching them.
     for (Turnout* turnout : watchedTurnoutsTrackerStateBlock__) {
         turnout->lock(false);
     }
     watchedTurnoutsTrackerStateBlock__.clear();
-    // Learnt times and set turnouts are keyed by objects of this rail net,
-    // which a rebuild deletes.
-    pwmTimes_.clear();
-    internalSetTurnouts_.clear();
-    neighbours__ = neighbour_blocks_t();
-
-    if (removed != nullptr) {
-        removed->setSpeedTargetAndRaiseEvent(STOP);
-        resetNextHoldPoint_();
-        removed->restoreSpeedLimit(TRAIN_SPEEDLIMIT_CAUSE_CONFLICT);
-        removed->restoreSpeedLimit(TRAIN_SPEEDLIMIT_CAUSE_SIGNAL);
-        removed->deactivate();
-    }
-    setSegment_(nullptr);
 }
 
 void Tracker::trackerError__(const std::string& text)

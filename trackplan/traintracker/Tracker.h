@@ -52,6 +52,10 @@ private:
     void reportCaughtError__(const std::string& prefix, const std::string& unknownLog,
                              const std::string& unknownText);
     int displace__();
+    // What a placing holds beyond the block lists: the reservations a
+    // stopped train was about to give up, the turnouts set for the train and
+    // the locked turnouts of its placing block.
+    void releasePlacingHolds__();
     bool hasTrackerBaseTaskToRunWithConditions__(Block* nextBlock, Train* train, bool trainStays, Tracker* tracker);
     void findNeighborBlocksForRailnetPosAndLastBlock(std::set<Block*>& neighbours);
     TrackplanPosition checkSegmBlockAndGetIniTpPosOfTrain__(Block* block);

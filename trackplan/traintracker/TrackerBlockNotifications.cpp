@@ -7,6 +7,7 @@
 #include "trackplan/actions/Signal.h"
 #include "trackplan/actions/Turnout.h"
 #include "trackplan/microelements/specifications/Isolator.h"
+#include "trackplan/microelements/specifications/PowerSupply.h"
 #include "trackplan/nets/TrackSegment.h"
 #include "trackplan/nets/blocknet/Blocknet.h"
 #include "trackplan/nets/railnet/track/Track.h"
@@ -494,6 +495,12 @@ void Tracker::freeCompletely__(Block* block)
     block->releaseReservation(this);
     block->release(this);
     block->trainLeft();
+    // Without occupancy reports no block hands its train over once freed:
+    // the supply would keep naming a train that is gone from the block.
+    PowerSupply* supply = block->connector();
+    if (isPureDigital_() && supply != nullptr && supply->getTrain() == train()) {
+        supply->removeTrain();
+    }
 }
 
 void Tracker::newBlockOccupiedCheckSignalOldBlock__(Signal* signal, Block* block) const

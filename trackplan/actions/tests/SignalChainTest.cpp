@@ -82,21 +82,7 @@ struct SignalLayout {
 std::unique_ptr<SignalLayout> threeBlockOval(int firstType, int secondType = SIGNAL_TYPE_SIGNAL_6,
                                              int thirdType = SIGNAL_TYPE_SIGNAL_6)
 {
-    std::unique_ptr<ReferenceLayout> layout(new ReferenceLayout("three block oval"));
-    layout->placeAll({
-        {TRACKPLAN_ELEMENT_TYPE_CURVE90, {0, 0, 0}, 0},
-        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {1, 0, 0}, 90},
-        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {2, 0, 0}, 90},
-        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {3, 0, 0}, 90},
-        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {4, 0, 0}, 90},
-        {TRACKPLAN_ELEMENT_TYPE_CURVE90, {5, 0, 0}, 90},
-        {TRACKPLAN_ELEMENT_TYPE_CURVE90, {5, 1, 0}, 180},
-        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {4, 1, 0}, 90},
-        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {3, 1, 0}, 90},
-        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {2, 1, 0}, 90},
-        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {1, 1, 0}, 90},
-        {TRACKPLAN_ELEMENT_TYPE_CURVE90, {0, 1, 0}, 270},
-    });
+    std::unique_ptr<ReferenceLayout> layout = ReferenceLayout::ovalTrack("three block oval", 6);
     layout->addIsolator(TrackplanPosition(1, 0, 0), TrackplanMicroPosition(-110, 0, 0));
     layout->addIsolator(TrackplanPosition(4, 0, 0), TrackplanMicroPosition(110, 0, 0));
     layout->addIsolator(TrackplanPosition(2, 1, 0), TrackplanMicroPosition(110, 0, 0));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -76,6 +77,21 @@ TEST_F(TrainKinematicsTest, AStandingTrainPublishesOnceAfterItCameToRest)
     EXPECT_TRUE(recorder.take().empty());
     train.setSpeedTarget(kmh(0));
     EXPECT_EQ(recorder.take(), TrainEvents{TRAIN_EVENT_POSITION_UPDATED});
+}
+
+TEST_F(TrainKinematicsTest, ATrainMovingFromItsFirstStepOnPublishesItsPositionEveryTenthOfASecond)
+{
+    driveCalibrated(DECODER_TYPE_DCC_TRAIN);
+    recorder.take();
+    int published = 0;
+    for (int i = 0; i < 10; ++i) {
+        step(0.04);
+        const TrainEvents events = recorder.take();
+        published += static_cast<int>(std::count(events.begin(), events.end(), TRAIN_EVENT_POSITION_UPDATED));
+    }
+    // 0.4 s in steps of 0.04 s: once after each third step.
+    EXPECT_EQ(3, published);
+    EXPECT_TRUE(train.getMovement()->getLineLengthMRwS().isValid());
 }
 
 TEST_F(TrainKinematicsTest, TheTrainAcceleratesToTheLowerOfTargetAndLimit)

@@ -146,19 +146,26 @@ ReferenceLayout::contact_t ReferenceLayout::neighbour(Element* element, const Co
 
 std::unique_ptr<ReferenceLayout> ReferenceLayout::oval()
 {
-    std::unique_ptr<ReferenceLayout> layout(new ReferenceLayout("oval"));
-    layout->placeAll({
-        {TRACKPLAN_ELEMENT_TYPE_CURVE90, {0, 0, 0}, 0},
-        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {1, 0, 0}, 90},
-        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {2, 0, 0}, 90},
-        {TRACKPLAN_ELEMENT_TYPE_CURVE90, {3, 0, 0}, 90},
-        {TRACKPLAN_ELEMENT_TYPE_CURVE90, {3, 1, 0}, 180},
-        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {2, 1, 0}, 90},
-        {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {1, 1, 0}, 90},
-        {TRACKPLAN_ELEMENT_TYPE_CURVE90, {0, 1, 0}, 270},
-    });
+    std::unique_ptr<ReferenceLayout> layout = ovalTrack("oval", 4);
     layout->addIsolator(TrackplanPosition(1, 0, 0), TrackplanMicroPosition(-110, 0, 0));
     layout->addIsolator(TrackplanPosition(2, 1, 0), TrackplanMicroPosition(110, 0, 0));
+    return layout;
+}
+
+std::unique_ptr<ReferenceLayout> ReferenceLayout::ovalTrack(const std::string& name, int width)
+{
+    std::unique_ptr<ReferenceLayout> layout(new ReferenceLayout(name));
+    const long right = width - 1;
+    layout->place(TRACKPLAN_ELEMENT_TYPE_CURVE90, TrackplanPosition(0, 0, 0), 0);
+    for (long x = 1; x < right; ++x) {
+        layout->place(TRACKPLAN_ELEMENT_TYPE_STRAIGHT, TrackplanPosition(x, 0, 0), 90);
+    }
+    layout->place(TRACKPLAN_ELEMENT_TYPE_CURVE90, TrackplanPosition(right, 0, 0), 90);
+    layout->place(TRACKPLAN_ELEMENT_TYPE_CURVE90, TrackplanPosition(right, 1, 0), 180);
+    for (long x = right - 1; x > 0; --x) {
+        layout->place(TRACKPLAN_ELEMENT_TYPE_STRAIGHT, TrackplanPosition(x, 1, 0), 90);
+    }
+    layout->place(TRACKPLAN_ELEMENT_TYPE_CURVE90, TrackplanPosition(0, 1, 0), 270);
     return layout;
 }
 

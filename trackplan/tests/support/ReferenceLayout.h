@@ -35,6 +35,10 @@ public:
 
     // A rectangle of 90 degree curves and straights with two isolators.
     static std::unique_ptr<ReferenceLayout> oval();
+    // A rectangle of two rows and `width` columns without isolators, placed
+    // from the top left curve along the top row to the right and along the
+    // bottom row back; oval() is one of four columns.
+    static std::unique_ptr<ReferenceLayout> ovalTrack(const std::string& name, int width);
     // A line from a bumper into a two-way turnout whose branches close into
     // a reversing loop, isolated at both ends of the loop.
     static std::unique_ptr<ReferenceLayout> lineWithReversingLoop();

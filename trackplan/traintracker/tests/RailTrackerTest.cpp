@@ -21,6 +21,7 @@
 #include "trackplan/tests/support/ReferenceLayout.h"
 #include "trackplan/tests/support/StandardElementTypes.h"
 #include "trackplan/traintracker/RailTracker.h"
+#include "trackplan/traintracker/tests/TrackedLayouts.h"
 
 using namespace norvane;
 using namespace norvane::railroadcontrol;
@@ -34,11 +35,6 @@ namespace {
 const TrackplanDirection FORWARD(TRACKPLAN_DIRECTION_FORWARD);
 const TrackplanDirection INVERSE(TRACKPLAN_DIRECTION_INVERSE);
 const TrackplanDirection UNDEFINED(TRACKPLAN_DIRECTION_UNDEFINED);
-
-physics::Velocity kmh(double value)
-{
-    return physics::Velocity(value, physics::VELOCITY_UNIT_KILOMETER_PER_HOUR);
-}
 
 physics::Length mm(double value)
 {
@@ -84,11 +80,6 @@ public:
     using TrackerBase::nextIsolator_;
     using TrackerBase::pwmTimes_;
 };
-
-bool observes(Observable* subject, IObserver* tracker)
-{
-    return subject->getObserver()->count(tracker) != 0;
-}
 
 // An analysed plan with a train and its rail tracker placed in it.
 class RailTrackerFixture : public ::testing::Test {
@@ -155,21 +146,7 @@ class RailTrackerOvalTest : public RailTrackerFixture {
 protected:
     void SetUp() override
     {
-        layout.reset(new ReferenceLayout("four block oval"));
-        layout->placeAll({
-            {TRACKPLAN_ELEMENT_TYPE_CURVE90, {0, 0, 0}, 0},
-            {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {1, 0, 0}, 90},
-            {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {2, 0, 0}, 90},
-            {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {3, 0, 0}, 90},
-            {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {4, 0, 0}, 90},
-            {TRACKPLAN_ELEMENT_TYPE_CURVE90, {5, 0, 0}, 90},
-            {TRACKPLAN_ELEMENT_TYPE_CURVE90, {5, 1, 0}, 180},
-            {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {4, 1, 0}, 90},
-            {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {3, 1, 0}, 90},
-            {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {2, 1, 0}, 90},
-            {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {1, 1, 0}, 90},
-            {TRACKPLAN_ELEMENT_TYPE_CURVE90, {0, 1, 0}, 270},
-        });
+        layout = ReferenceLayout::ovalTrack("four block oval", 6);
         a = isolator(101, TrackplanPosition(1, 0, 0), TrackplanMicroPosition(-110, 0, 0));
         b = isolator(102, TrackplanPosition(4, 0, 0), TrackplanMicroPosition(110, 0, 0));
         c = isolator(103, TrackplanPosition(4, 1, 0), TrackplanMicroPosition(110, 0, 0));

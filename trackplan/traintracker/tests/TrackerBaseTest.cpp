@@ -7,8 +7,6 @@
 
 #include "template/Settings.h"
 #include "testsupport/CapturedOutput.h"
-#include "testsupport/ManualClock.h"
-#include "tools/ClockSource.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/actions/Turnout.h"
 #include "trackplan/microelements/specifications/PowerSupply.h"
@@ -20,6 +18,7 @@
 #include "trackplan/traintracker/BlockTracker.h"
 #include "trackplan/traintracker/Tracker.h"
 #include "trackplan/traintracker/TrackerController.h"
+#include "trackplan/traintracker/tests/TrackedLayouts.h"
 
 using namespace norvane;
 using namespace norvane::railroadcontrol;
@@ -59,27 +58,6 @@ private:
     const BareTracker& tracker__;
 };
 
-// The settings the trackers and blocks read, put back afterwards.
-struct SavedSettings {
-    SavedSettings()
-        : pureDigital(Settings::getInstance()->isPureDigital()),
-          middleRail(Settings::getInstance()->isMiddleRail()),
-          autoCorrect(Settings::getInstance()->isAutoCorrectTurnouts())
-    {
-        Settings::getInstance()->setPureDigital(false);
-        Settings::getInstance()->setMiddleRail(false);
-    }
-    ~SavedSettings()
-    {
-        Settings::getInstance()->setPureDigital(pureDigital);
-        Settings::getInstance()->setMiddleRail(middleRail);
-        Settings::getInstance()->setAutoCorrectTurnouts(autoCorrect);
-    }
-    bool pureDigital;
-    bool middleRail;
-    bool autoCorrect;
-};
-
 // The oval of the reference layouts, analysed into two blocks A and B
 // between isolators 1 and 2, each block with a power supply; trains 1 and
 // 2; a clock the test moves.
@@ -87,16 +65,12 @@ class TrackedOval : public ::testing::Test {
 protected:
     TrackedOval() : clock_(100, 0), layout_(ReferenceLayout::oval())
     {
-        tools::ClockSource::getInstance()->replace(&clock_);
         train1_.setId(1);
         train2_.setId(2);
         const std::vector<MicroElement*> isolators = layout_->microElements();
         iso1_ = static_cast<Isolator*>(isolators.at(0));
         iso2_ = static_cast<Isolator*>(isolators.at(1));
-        iso1_->setId(1);
-        iso2_->setId(2);
-        layout_->fill(plan_);
-        EXPECT_EQ(0, plan_.save());
+        analyseNumbered(*layout_, plan_);
         segment_ = plan_.segments().front();
         const Blocknet::block_set_t blocks = segment_->blocknet->blocks();
         EXPECT_EQ(2u, blocks.size());
@@ -105,15 +79,9 @@ protected:
         a_->plugIn(&supplyA_);
         b_->plugIn(&supplyB_);
     }
-    ~TrackedOval() override { tools::ClockSource::getInstance()->replace(nullptr); }
 
-    bool observes(Observable* observable, IObserver* observer)
-    {
-        return observable->getObserver()->count(observer) != 0;
-    }
-
-    norvane::testsupport::ManualClock clock_;
-    SavedSettings settings_;
+    InstalledClock clock_;
+    LayoutSettings settings_;
     PowerSupply supplyA_;
     PowerSupply supplyB_;
     Train train1_;

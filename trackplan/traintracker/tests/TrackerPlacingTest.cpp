@@ -6,9 +6,8 @@
 
 #include "physics/siDerived/Velocity.h"
 #include "template/Settings.h"
-#include "testsupport/ManualClock.h"
+#include "testsupport/CapturedOutput.h"
 #include "tools/CLogger.h"
-#include "tools/ClockSource.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/actions/Signal.h"
 #include "trackplan/actions/Turnout.h"
@@ -20,22 +19,16 @@
 #include "trackplan/tests/support/ReferenceLayout.h"
 #include "trackplan/traintracker/Tracker.h"
 #include "trackplan/traintracker/TrackerController.h"
+#include "trackplan/traintracker/tests/TrackedLayouts.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::railroadcontrol::trackplan;
 using namespace norvane::railroadcontrol::trackplan::testsupport;
-using norvane::testsupport::ManualClock;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::contains;
 namespace physics = norvane::physics;
 
 namespace {
-
-// The process clock stands still until a test moves it; trains read it from
-// their construction on.
-struct ClockInPlace {
-    ClockInPlace() { norvane::tools::ClockSource::getInstance()->replace(&clock); }
-    ~ClockInPlace() { norvane::tools::ClockSource::getInstance()->replace(nullptr); }
-    ManualClock clock;
-};
 
 // Trackers set turnouts that stand wrong for the way ahead while this lives.
 struct AutoCorrectedTurnouts {
@@ -52,8 +45,8 @@ struct AutoCorrectedTurnouts {
 // on) and 2 (left) into the loop (block "loop"), signal 11 just beyond
 // isolator 1. Every block has a power supply; the plan is analysed and the
 // tracker controller knows trains 7 and 8 and every block.
-struct PlacingTest : ::testing::Test, ClockInPlace {
-    PlacingTest() : layout(ReferenceLayout::lineWithReversingLoop())
+struct PlacingTest : ::testing::Test {
+    PlacingTest() : clock(0, 0), layout(ReferenceLayout::lineWithReversingLoop())
     {
         norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
         int elementId = 100;
@@ -90,15 +83,9 @@ struct PlacingTest : ::testing::Test, ClockInPlace {
     }
     ~PlacingTest() override { signal->resetAnalysisLinks(); }
 
-    Block* blockAt(const TrackplanPosition& cell)
+    Block* blockAt(const TrackplanPosition& cell) const
     {
-        for (Block* block : plan.segments().front()->blocknet->blocks()) {
-            if (block->hasElementAt(cell)) {
-                return block;
-            }
-        }
-        ADD_FAILURE() << "no block at " << cell.print();
-        return nullptr;
+        return trackplan::testsupport::blockAt(plan.segments().front(), cell);
     }
 
     // A train as the plan manager restores it after a restart: last seen in
@@ -138,13 +125,10 @@ struct PlacingTest : ::testing::Test, ClockInPlace {
         train->raiseEventPositionUpdated();
     }
 
-    static bool observes(norvane::Observable* observable, norvane::IObserver* observer)
-    {
-        return observable->getObserver()->count(observer) != 0;
-    }
-
     Tracker* tracker7() { return controller.tracker(7); }
 
+    // The trains read it from their construction on.
+    InstalledClock clock;
     std::unique_ptr<ReferenceLayout> layout;
     Turnout turnout;
     Signal* signal;
@@ -442,11 +426,98 @@ TEST_F(PlacingTest, RemovingATrainUnlocksTheTurnoutsOfItsPlacingBlock)
     EXPECT_FALSE(turnout.locked());
 }
 
+TEST_F(PlacingTest, RemovingATrainDoesNotTakeItsBlockForAReappearedTrain)
+{
+    saveTrain7OnTheLine();
+    line->placeTrain(7);
+    ASSERT_EQ(BLOCK_STATE_OCCUPIED, line->getBlockState());
+    norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_BASIC);
+
+    const std::string log = capturedOutput([&] { tracker7()->remove(); });
+
+    EXPECT_FALSE(contains(log, "block is mine")) << log;
+    EXPECT_FALSE(contains(log, "train reappeared")) << log;
+    EXPECT_FALSE(line->occupiedBy(tracker7()));
+    EXPECT_EQ(nullptr, supplies[0].getTrain());
+}
+
+TEST_F(PlacingTest, PuttingATrackedTrainOnABlockAgainLetsGoWhatItsEarlierPlacingHeld)
+{
+    // Without a saved way the turnouts of the placing block are locked while
+    // the train starts.
+    line->placeTrain(7);
+    drive(&train7, 20);
+    ASSERT_TRUE(turnout.locked());
+
+    line->placeTrain(7);
+
+    EXPECT_FALSE(turnout.locked());
+    EXPECT_TRUE(manager.trackerErrors.empty());
+}
+
+TEST_F(PlacingTest, ATrainPutOnItsBlockAgainKeepsTheReservationAheadItTookSince)
+{
+    saveTrain7OnTheLine();
+    line->placeTrain(7);
+    drive(&train7, 20);
+    // Stopped, it would give up the reservation ahead two seconds later.
+    drive(&train7, 0);
+    run(1000);
+    // Put on the same block again, it drives off at once.
+    saveTrain7OnTheLine();
+    line->placeTrain(7);
+    drive(&train7, 20);
+    ASSERT_TRUE(loop->isReservedFor(tracker7()));
+
+    run(1500);
+
+    EXPECT_TRUE(loop->isReservedFor(tracker7())) << "the stop before the placing gives nothing up";
+    EXPECT_TRUE(manager.trackerErrors.empty());
+}
+
+TEST_F(PlacingTest, AShuntingTrainBrakingForAStopSignalKeepsDrivingOnSightWhenItsSpeedLimitChanges)
+{
+    signal->setState(SIGNAL_STATE_HP0_FB0);
+    saveTrain7OnTheLine();
+    line->placeTrain(7);
+    train7.setShunt(true);
+    // Calibrated, so that it moves on the layout: 20 mm/s.
+    train7.setTopSpeed(kmh(200.0));
+    train7.setVTrainSpeedTopMRwS(physics::Velocity(400.0, physics::VELOCITY_UNIT_MILLIMETER_PER_SECOND));
+    train7.setMaxAcceleration(50);
+    train7.setMaxDeceleration(50);
+    drive(&train7, 10);
+    train7.setVTrainMRwS(20.0, false);
+    // Into the loop through isolator 1, with the signal 40 mm beyond it.
+    supplies[1].setConsumptionState(POWER_SUPPLY_CONSUMPTION_HIGH);
+    run(100);
+    ASSERT_EQ(1, train7.getLastDelimiterId());
+    ASSERT_EQ(signal, train7.getNextSignal());
+    train7.setAllLineLengthsToNextSignal({{1, physics::Length(40.0, physics::LENGTH_UNIT_MILLIMETER)}},
+                                         {Train::ID_LINE_LENGTH_2x_INDELIMITER_NEXT_SIGNAL, physics::Length()});
+    for (int i = 0; i < 20 && !train7.isNextSignalBrakeActivated(); ++i) {
+        run(100);
+    }
+    ASSERT_TRUE(train7.isNextSignalBrakeActivated());
+    ASSERT_TRUE(train7.isSpeedLimitZeroSetBySignal());
+
+    // A block falling asleep and waking again: each time the tracker lifts
+    // the signal's limit and runs the signal logic anew.
+    train7.setSpeedLimitMux(99);
+    EXPECT_TRUE(train7.getSpeedLimit().isZero());
+    train7.restoreSpeedLimitMux(99);
+
+    EXPECT_EQ(kmh(10.0), train7.getSpeedLimit());
+    run(1000);
+    EXPECT_EQ(kmh(10.0), train7.getSpeedLimit());
+    EXPECT_TRUE(manager.trackerErrors.empty());
+}
+
 TEST(StandingTrainTest, ATurnoutThrownTowardsAnOccupiedBlockStopsTheStandingTrainUntilThrownBack)
 {
     // In the yard a train stands in the three-way turnout's block; the
     // turnout decides which siding lies beyond it.
-    ClockInPlace clockInPlace;
+    InstalledClock clock(0, 0);
     norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
     Turnout turnout;
     turnout.setUserInducedState(norvane::statemachine::State(STATE_LEFT));

@@ -11,8 +11,6 @@
 
 #include "template/Settings.h"
 #include "testsupport/CapturedOutput.h"
-#include "testsupport/ManualClock.h"
-#include "tools/ClockSource.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/abstractelements/IBlockTracker.h"
 #include "trackplan/actions/Turnout.h"
@@ -26,6 +24,7 @@
 #include "trackplan/tests/support/RecordingTrackplanManager.h"
 #include "trackplan/tests/support/ReferenceLayout.h"
 #include "trackplan/traintracker/Tracker.h"
+#include "trackplan/traintracker/tests/TrackedLayouts.h"
 
 using namespace norvane;
 using namespace norvane::railroadcontrol;
@@ -54,32 +53,10 @@ public:
     using TrackerBase::pwmTimes_;
 };
 
-physics::Velocity kmh(double value)
-{
-    return physics::Velocity(value, physics::VELOCITY_UNIT_KILOMETER_PER_HOUR);
-}
-
 double millimetres(const physics::Length& length)
 {
     return length.get(physics::LENGTH_UNIT_MILLIMETER);
 }
-
-// The layout settings the trackers and blocks read, put back afterwards.
-struct SavedSettings {
-    SavedSettings()
-        : pureDigital(Settings::getInstance()->isPureDigital()), middleRail(Settings::getInstance()->isMiddleRail())
-    {
-        Settings::getInstance()->setPureDigital(false);
-        Settings::getInstance()->setMiddleRail(false);
-    }
-    ~SavedSettings()
-    {
-        Settings::getInstance()->setPureDigital(pureDigital);
-        Settings::getInstance()->setMiddleRail(middleRail);
-    }
-    bool pureDigital;
-    bool middleRail;
-};
 
 // One digital train on an analysed layout whose blocks are each fed by a
 // supply of their own. The test moves the train from block to block by
@@ -90,7 +67,6 @@ class LayoutRun : public ::testing::Test {
 protected:
     LayoutRun() : clock_(1000, 0)
     {
-        tools::ClockSource::getInstance()->replace(&clock_);
         train_.setId(1);
         train_.setDecType(DECODER_TYPE_DCC_TRAIN);
         train_.pwmMin = 100;
@@ -99,22 +75,16 @@ protected:
         train_.setMaxAcceleration(50);
         train_.setMaxDeceleration(50);
     }
-    ~LayoutRun() override
-    {
-        tracker_.reset();
-        tools::ClockSource::getInstance()->replace(nullptr);
-    }
+    ~LayoutRun() override { tracker_.reset(); }
 
     // Numbers the isolators from 1 in the order they were added.
     void analyse(std::unique_ptr<ReferenceLayout> layout)
     {
         layout_ = std::move(layout);
-        int id = 0;
-        for (MicroElement* isolator : layout_->microElements()) {
-            isolator->setId(++id);
+        analyseNumbered(*layout_, plan_);
+        if (HasFatalFailure()) {
+            return;
         }
-        layout_->fill(plan_);
-        ASSERT_EQ(0, plan_.save());
         plugSupplies();
         tracker_.reset(new OpenTracker(&train_, &plan_, &manager_));
     }
@@ -146,16 +116,7 @@ protected:
         }
     }
 
-    Block* blockAt(long x, long y)
-    {
-        for (Block* block : segment_->blocknet->blocks()) {
-            if (block->hasElementAt(TrackplanPosition(x, y, 0))) {
-                return block;
-            }
-        }
-        ADD_FAILURE() << "no block at " << x << ", " << y;
-        return nullptr;
-    }
+    Block* blockAt(long x, long y) { return trackplan::testsupport::blockAt(segment_, TrackplanPosition(x, y, 0)); }
 
     // Turns of 10 ms, as the plan manager runs them.
     void run(double seconds)
@@ -223,10 +184,8 @@ protected:
         return all;
     }
 
-    norvane::testsupport::ManualClock clock_;
-    SavedSettings settings_;
-    // Supplies may still name the train when the plan goes.
-    Train train_;
+    InstalledClock clock_;
+    LayoutSettings settings_;
     // The blocks unplug their supplies when the plan goes.
     std::map<Block*, std::unique_ptr<PowerSupply>> supplies_;
     // The turnout of a layout that has one; it outlives plan and tracker.
@@ -235,6 +194,8 @@ protected:
     AnalysedTrackplan plan_;
     Segment* segment_ = nullptr;
     RecordingTrackplanManager manager_;
+    // Goes before the layout: a train taken off is named by no supply.
+    Train train_;
     std::unique_ptr<OpenTracker> tracker_;
 };
 
@@ -262,6 +223,16 @@ protected:
     }
 
     void placeAndDrive() { LayoutRun::placeAndDrive(a_, 100.0); }
+
+    // Placed in A, the train drives through B into C.
+    void driveIntoC()
+    {
+        placeAndDrive();
+        run(2.0);
+        enter(b_, a_);
+        run(2.0);
+        enter(c_, b_);
+    }
 
     // The line from isolator 3 to 2 through B has a manual length of
     // 500 mm, the line from 2 to 4 through C only its element count.
@@ -430,11 +401,7 @@ TEST_F(OvalRun, WaitsWithAConflictLimitForAnOccupiedBlockAheadAndGoesOnWhenItFre
 
 TEST_F(OvalRun, ReversingTurnsTheTrackerRoundAndStopsTheTrainUntilItDrivesAgain)
 {
-    placeAndDrive();
-    run(2.0);
-    enter(b_, a_);
-    run(2.0);
-    enter(c_, b_);
+    driveIntoC();
     run(1.5);
     ASSERT_EQ(TrackerBase::TRACKER_STATE_EXACT, tracker_->state());
     ASSERT_TRUE(d_->isReservedFor(tracker_.get()));
@@ -515,11 +482,7 @@ TEST_F(OvalRun, AnotherTrainEnteringTheBlockAheadDoesNotDisturbTheMeasuredRun)
 TEST_F(OvalRun, FollowsATrainPutOnTheLayoutAgainAfterItWasRebuilt)
 {
     knowLines();
-    placeAndDrive();
-    run(2.0);
-    enter(b_, a_);
-    run(2.0);
-    enter(c_, b_);
+    driveIntoC();
     run(1.0);
     ASSERT_EQ(TrackerBase::TRACKER_STATE_EXACT, tracker_->state());
 
@@ -549,11 +512,7 @@ TEST_F(OvalRun, FollowsATrainPutOnTheLayoutAgainAfterItWasRebuilt)
 
 TEST_F(OvalRun, LogsWhatHappensNotEveryTurn)
 {
-    placeAndDrive();
-    run(2.0);
-    enter(b_, a_);
-    run(2.0);
-    enter(c_, b_);
+    driveIntoC();
     run(1.0);
     ASSERT_EQ(TrackerBase::TRACKER_STATE_EXACT, tracker_->state());
     const std::string log = norvane::testsupport::capturedOutput([&] { run(5.0); });
@@ -569,17 +528,7 @@ protected:
     void SetUp() override
     {
         Settings::getInstance()->setPureDigital(true);
-        std::unique_ptr<ReferenceLayout> oval(new ReferenceLayout("digital oval"));
-        oval->placeAll({
-            {TRACKPLAN_ELEMENT_TYPE_CURVE90, {0, 0, 0}, 0},
-            {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {1, 0, 0}, 90},
-            {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {2, 0, 0}, 90},
-            {TRACKPLAN_ELEMENT_TYPE_CURVE90, {3, 0, 0}, 90},
-            {TRACKPLAN_ELEMENT_TYPE_CURVE90, {3, 1, 0}, 180},
-            {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {2, 1, 0}, 90},
-            {TRACKPLAN_ELEMENT_TYPE_STRAIGHT, {1, 1, 0}, 90},
-            {TRACKPLAN_ELEMENT_TYPE_CURVE90, {0, 1, 0}, 270},
-        });
+        std::unique_ptr<ReferenceLayout> oval = ReferenceLayout::ovalTrack("digital oval", 4);
         const std::vector<std::pair<TrackplanPosition, TrackplanMicroPosition>> places = {
             {TrackplanPosition(1, 0, 0), TrackplanMicroPosition(-110, 0, 0)},
             {TrackplanPosition(2, 1, 0), TrackplanMicroPosition(110, 0, 0)},
@@ -626,6 +575,21 @@ TEST_F(SensorOvalRun, APressedSensorSwitchMovesTheTrainIntoTheBlockBeyondIt)
     EXPECT_EQ(TrackerBase::TRACKER_STATE_EXACT, tracker_->state());
     EXPECT_EQ(c_->getLocalId(), train_.getLastBlockLocalID());
     EXPECT_TRUE(manager_.trackerErrors.empty());
+}
+
+TEST_F(SensorOvalRun, TheSupplyOfTheBlockLeftNamesTheTrainNoMore)
+{
+    placeAndDrive(a_, 100.0);
+    run(2.0);
+    press(3);
+    run(1.5);
+    ASSERT_FALSE(a_->occupiedBy(tracker_.get()));
+    EXPECT_EQ(nullptr, supplies_[a_]->getTrain());
+    EXPECT_EQ(&train_, supplies_[b_]->getTrain());
+    tracker_->remove();
+    for (const auto& supply : supplies_) {
+        EXPECT_EQ(nullptr, supply.second->getTrain()) << supply.first->getLocalId();
+    }
 }
 
 // A line from a bumper into a turnout whose two branches end at bumpers:
