@@ -194,4 +194,19 @@ TEST_F(PlugViewerAnswersTest, ValuesOfAnUnexpectedKindAreSkipped)
     });
 }
 
+TEST_F(PlugViewerAnswersTest, AnOccupancyDigitBeyondTheIntRangeIsSkipped)
+{
+    PlugView* plug =
+        addPlug({72, PLUG_TYPE_POWERSUPPLY, ITEM_SUBTYPE_BRIDGE_PEV, "1", false, 1, true, {{"occupied", 54}}});
+    PlugViewer viewer = viewerOf(plug);
+    for (const char* text : {R"({"parameter": {"slot24": {"value": "300000000"}}})",
+                             R"({"parameter": {"slot13": {"value": 2147483647}}})"}) {
+        SCOPED_TRACE(text);
+        Json::Value root = answer(text);
+        std::string log = capturedOutput([&] { viewer.unViewFromJson(root); });
+        EXPECT_TRUE(contains(log, "skipped")) << log;
+        EXPECT_FALSE(plug->getValueP("occupied")->requested());
+    }
+}
+
 } // namespace

@@ -1,6 +1,6 @@
 // The user's answers in the plug dialog: change requests on the plug, kept
 // consistent with each other, and the closing of a configured dialog.
-#include <cstdlib>
+#include <climits>
 #include <set>
 #include <string>
 
@@ -243,8 +243,14 @@ void PlugViewer::applyPowerSupplyMembers__(Json::Value& answer)
             }
         } else if (name == "slot13" || name == "slot24") {
             if (occupied != nullptr && wholeNumber__(*value, number)) {
-                const int current = occupied->asInt();
-                occupied->request(name == "slot13" ? current / 10 * 10 + number : number * 10 + current % 10);
+                // Wide, so that an oversized digit from the browser cannot overflow.
+                const long long current = occupied->asInt();
+                const long long wanted = name == "slot13" ? current / 10 * 10 + number : number * 10LL + current % 10;
+                if (wanted < INT_MIN || wanted > INT_MAX) {
+                    BrowserInput::skipped("plug dialog occupancy digit beyond the int range skipped:", name);
+                } else {
+                    occupied->request(static_cast<int>(wanted));
+                }
             }
         } else if (name == "subSubtype") {
             if (wholeNumber__(*value, number) && number != POWER_SUPPLY_TYPE_MUX_AC_POWERSUPPLY &&

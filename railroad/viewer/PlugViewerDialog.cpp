@@ -106,7 +106,6 @@ int PlugViewer::viewToJson(Json::Value& root, view_type_t viewtype, IWebObject*)
             if (!retained) {
                 return hide__();
             }
-            show__(root);
             root["notification"] = false;
         }
         if (!notification->asBool()) {
@@ -121,10 +120,10 @@ int PlugViewer::viewToJson(Json::Value& root, view_type_t viewtype, IWebObject*)
     if (activeValue != nullptr && (activeValue->undeployed() || full)) {
         root["active"] = activeValue->asInt();
         if (activeValue->asInt() == 0) {
-            show__(root);
             root["notification"] = false;
         }
     }
+    // The header once, after everything that may decide to hide the plug.
     show__(root);
     fillTypeSection__(root, viewtype);
     nameField__(root, full);
@@ -149,8 +148,9 @@ void PlugViewer::fillOpenDialog__(Json::Value& root, view_type_t viewtype)
 {
     LOGGER("notification : true", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
     root["notification"] = true;
-    show__(root);
     const int subtype = intValue__("subtype");
+    // The plug type list depends on nothing the dialog changes below, so it
+    // is written once for every view type.
     generateSubtypeList__(root);
     generateElementList__(root);
     nameField__(root, true);
@@ -208,7 +208,6 @@ void PlugViewer::fillOpenDialog__(Json::Value& root, view_type_t viewtype)
         LOGGER("SENSOR SLOT KNOWN", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         if (full) {
             if (sensorSlots) {
-                generateSubtypeList__(root);
                 generateSensorSlotList__(root);
             } else {
                 generatePowerSupplySlotList__(root);
@@ -216,9 +215,6 @@ void PlugViewer::fillOpenDialog__(Json::Value& root, view_type_t viewtype)
         }
         generateElementList__(root);
         return;
-    }
-    if (full) {
-        generateSubtypeList__(root);
     }
     LOGGER("SENSOR SLOT UNKNOWN", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
     if (sensorSlots) {
@@ -238,9 +234,6 @@ void PlugViewer::fillSimpleObject__(Json::Value& root, view_type_t viewtype, int
     LOGGER("CONNECTED ITEMID IS NOT KNOWN", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
     if (subtype == PLUG_TYPE_POWERSUPPLY) {
         LOGGER("PLUG_TYPE_POWERSUPPLY", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-        if (full) {
-            generateSubtypeList__(root);
-        }
         if (plug__->getItemSubtype() == ITEM_SUBTYPE_BRIDGE_GOX) {
             if (!plugsInStore__(PLUG_TYPE_MUX, true).empty()) {
                 generateSubSubtypeList__(root);
@@ -254,9 +247,6 @@ void PlugViewer::fillSimpleObject__(Json::Value& root, view_type_t viewtype, int
     const item_subtype_t module = plug__->getItemSubtype();
     if (valueP__("subtype")->undeployed()) {
         LOGGER("SUBTYPE CHANGED", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-        if (full) {
-            generateSubtypeList__(root);
-        }
         generateSubSubtypeList__(root);
         setLocally__("subSubtype", "0");
         return;
@@ -270,15 +260,11 @@ void PlugViewer::fillSimpleObject__(Json::Value& root, view_type_t viewtype, int
         }
         LOGGER("SUBSUBTYPE KNOWN", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         if (full) {
-            generateSubtypeList__(root);
             generateSubSubtypeList__(root);
         }
         generateElementList__(root);
     } else {
         LOGGER("SUBSUBTYPE UNKNOWN", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-        if (full) {
-            generateSubtypeList__(root);
-        }
         generateSubSubtypeList__(root);
     }
     if (subtype == PLUG_TYPE_CON) {

@@ -72,7 +72,7 @@ std::vector<LayoutEvent> DrivenTrain::reverse(const rules_t& rules)
     deadEnd__ = false;
     std::vector<LayoutEvent> events;
     const RailStretch head = stretches__.back();
-    headPasses__(profileOf__(head, rules).pointsWithin(head.to, head.to, true), 0.0, head.to, rules, &events);
+    headPasses__(profileOf__(head, rules).pointsWithin(head.to, head.to, true), 0.0, head.to, &events);
     shortenTail__(0.0, true, rules, &events);
     return events;
 }
@@ -116,7 +116,7 @@ double DrivenTrain::extendHead__(double distance, const rules_t& rules, std::vec
         const double remaining = distance - moved;
         const bool reachesEnd = head.to + remaining >= profile.length();
         const double until = reachesEnd ? profile.length() : head.to + remaining;
-        headPasses__(profile.pointsWithin(head.to, until, false), moved, head.to, rules, events);
+        headPasses__(profile.pointsWithin(head.to, until, false), moved, head.to, events);
         stretches__.back().to = until;
         if (!reachesEnd) {
             moved = distance;
@@ -137,7 +137,7 @@ double DrivenTrain::extendHead__(double distance, const rules_t& rules, std::vec
 }
 
 void DrivenTrain::headPasses__(const std::vector<TrackProfile::point_t>& points, double moved, double to,
-                               const rules_t& rules, std::vector<LayoutEvent>* events)
+                               std::vector<LayoutEvent>* events)
 {
     for (const TrackProfile::point_t& p : points) {
         const double after = moved + (p.at - to);
@@ -148,7 +148,7 @@ void DrivenTrain::headPasses__(const std::vector<TrackProfile::point_t>& points,
             events->push_back(LayoutEvent::ofSensor(after, LayoutEvent::SENSOR_PRESSED, sensor,
                                                   backward ? SWITCH_PRESSED_BACKWARD : SWITCH_PRESSED_FORWARD));
         }
-        Block* beyond = blockBeyond__(p.point, head.block, rules.pureDigital);
+        Block* beyond = blockBeyond__(p.point, head.block);
         if (beyond != nullptr && beyond != head.block) {
             head.to = p.at;
             stretches__.push_back(RailStretch{head.track, head.direction, p.at, p.at, beyond});
@@ -187,15 +187,10 @@ void DrivenTrain::shortenTail__(double distance, bool withStart, const rules_t& 
     }
 }
 
-Block* DrivenTrain::blockBeyond__(TrackPoint* point, Block* from, bool pureDigital)
+Block* DrivenTrain::blockBeyond__(TrackPoint* point, Block* from)
 {
     Isolator* isolator = dynamic_cast<Isolator*>(point);
-    // Only the delimiters of the layout's kind know their blocks: the others
-    // may still name blocks of the block net the analysis discarded.
-    if (isolator == nullptr || (dynamic_cast<SensorSwitch*>(point) != nullptr) != pureDigital) {
-        return nullptr;
-    }
-    return isolator->getOppositeBlock(from);
+    return isolator == nullptr ? nullptr : isolator->getOppositeBlock(from);
 }
 
 TrackProfile DrivenTrain::profileOf__(const RailStretch& stretch, const rules_t& rules) const

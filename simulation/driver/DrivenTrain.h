@@ -26,11 +26,9 @@ namespace simulation {
 // direction of travel. The train and the rail net are not owned.
 class DrivenTrain {
 public:
-    // How the layout is measured and delimited.
+    // How the layout is measured.
     struct rules_t {
         double elementLengthMm;
-        // Sensor switches delimit the blocks, else the other isolators do.
-        bool pureDigital;
     };
 
     // The train stands on `start`, an empty stretch where its tail is.
@@ -65,12 +63,11 @@ private:
     // The head passes the points, `moved` mm into the move with its stretch
     // ending at `to` when the move began.
     void headPasses__(const std::vector<TrackProfile::point_t>& points, double moved, double to,
-                      const rules_t& rules, std::vector<LayoutEvent>* events);
+                      std::vector<LayoutEvent>* events);
     // The block beyond the point for a train coming from `from`, or null when
     // the point delimits no block there.
     static railroadcontrol::trackplan::Block* blockBeyond__(railroadcontrol::trackplan::TrackPoint* point,
-                                                            railroadcontrol::trackplan::Block* from,
-                                                            bool pureDigital);
+                                                            railroadcontrol::trackplan::Block* from);
     TrackProfile profileOf__(const RailStretch& stretch, const rules_t& rules) const;
     double length__() const;
 

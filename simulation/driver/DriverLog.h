@@ -8,7 +8,6 @@
 #define DRIVER_LOGGER_AT ::norvane::tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__
 
 #define DRIVER_LOG(...) ::norvane::tools::CLogger::getInstance()->log(DRIVER_LOGGER_AT, __VA_ARGS__)
-#define DRIVER_WARNING(...) ::norvane::tools::CLogger::getInstance()->warning(DRIVER_LOGGER_AT, __VA_ARGS__)
 #define DRIVER_ERROR(...) ::norvane::tools::CLogger::getInstance()->error(DRIVER_LOGGER_AT, __VA_ARGS__)
 
 #endif

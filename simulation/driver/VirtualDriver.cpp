@@ -24,7 +24,6 @@ using railroadcontrol::trackplan::Isolator;
 using railroadcontrol::trackplan::PowerSupply;
 using railroadcontrol::trackplan::Railnet;
 using railroadcontrol::trackplan::Segment;
-using railroadcontrol::trackplan::SensorSwitch;
 using railroadcontrol::trackplan::Track;
 using railroadcontrol::trackplan::Trackplan;
 using railroadcontrol::trackplan::TrackplanDirection;
@@ -59,11 +58,7 @@ int VirtualDriver::place(Train* train, Block* block, Isolator* entry)
         return -1;
     }
     Railnet* railnet = segment->railnet;
-    // Delimiters of the other kind may name blocks the analysis discarded.
-    const bool sensor = dynamic_cast<SensorSwitch*>(entry) != nullptr;
-    const TrackplanDirection direction =
-        sensor == rules.pureDigital ? railnet->getTpDirFromDelimiterIntoBlock(entry, block)
-                                    : TrackplanDirection(railroadcontrol::trackplan::TRACKPLAN_DIRECTION_UNDEFINED);
+    const TrackplanDirection direction = railnet->getTpDirFromDelimiterIntoBlock(entry, block);
     Track* track = railnet->getTrackOf(entry);
     const bool known = track != nullptr && direction.get() != railroadcontrol::trackplan::TRACKPLAN_DIRECTION_UNDEFINED;
     const double at = known ? TrackProfile(track, direction, rules.elementLengthMm).distanceOf(entry) : -1.0;
@@ -79,7 +74,7 @@ int VirtualDriver::place(Train* train, Block* block, Isolator* entry)
                entry->getId());
     std::vector<timed_event_t> events;
     schedule__(trains__.back().train->unfold(rules), now, 0.0, &events);
-    apply__(events, rules.pureDigital);
+    apply__(&events);
     return 0;
 }
 
@@ -95,7 +90,7 @@ int VirtualDriver::remove(Train* train)
     std::vector<timed_event_t> events;
     schedule__(found->train->fold(rules), now__(), 0.0, &events);
     trains__.erase(found);
-    apply__(events, rules.pureDigital);
+    apply__(&events);
     return 0;
 }
 
@@ -132,7 +127,7 @@ void VirtualDriver::step()
             schedule__(driven.advance(speed * seconds, rules), since, speed, &events);
         }
     }
-    apply__(events, rules.pureDigital);
+    apply__(&events);
 }
 
 int VirtualDriver::timeStamp() const
@@ -169,8 +164,7 @@ int VirtualDriver::timeStampAt__(uint64_t ns)
 
 DrivenTrain::rules_t VirtualDriver::rules__()
 {
-    return DrivenTrain::rules_t{static_cast<double>(Settings::getInstance()->getStandardElementLengthInMm()),
-                                Settings::getInstance()->isPureDigital()};
+    return DrivenTrain::rules_t{static_cast<double>(Settings::getInstance()->getStandardElementLengthInMm())};
 }
 
 void VirtualDriver::schedule__(const std::vector<LayoutEvent>& events, uint64_t startNs, double speed,
@@ -182,11 +176,12 @@ void VirtualDriver::schedule__(const std::vector<LayoutEvent>& events, uint64_t 
     }
 }
 
-void VirtualDriver::apply__(std::vector<timed_event_t> events, bool pureDigital)
+void VirtualDriver::apply__(std::vector<timed_event_t>* events)
 {
-    std::stable_sort(events.begin(), events.end(),
+    std::stable_sort(events->begin(), events->end(),
                      [](const timed_event_t& a, const timed_event_t& b) { return a.atNs < b.atNs; });
-    for (const timed_event_t& timed : events) {
+    const bool pureDigital = Settings::getInstance()->isPureDigital();
+    for (const timed_event_t& timed : *events) {
         const LayoutEvent& event = timed.event;
         switch (event.kind) {
         case LayoutEvent::BLOCK_ENTERED:

@@ -93,7 +93,8 @@ private:
     // mm/s (0: all at once).
     static void schedule__(const std::vector<LayoutEvent>& events, uint64_t startNs, double speed,
                            std::vector<timed_event_t>* into);
-    void apply__(std::vector<timed_event_t> events, bool pureDigital);
+    // Sorts the events by their moment and carries them out.
+    void apply__(std::vector<timed_event_t>* events);
     void report__(railroadcontrol::trackplan::Block* block, bool occupied, uint64_t atNs, bool pureDigital);
     DrivenTrain* find__(const railroadcontrol::trackplan::Train* train) const;
 

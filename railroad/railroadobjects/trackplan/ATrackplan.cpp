@@ -79,23 +79,6 @@ std::string line(char c, int count)
     return std::string(static_cast<size_t>(count), c) + "\n";
 }
 
-// Empties one of the plan's sets through `remove`; an entry it cannot
-// remove is logged and dropped all the same.
-template <typename Set, typename Remove>
-void takeOutAll(Set& set, Remove remove)
-{
-    while (!set.empty()) {
-        auto entry = *set.begin();
-        if (entry != nullptr && remove(entry)) {
-            continue;
-        }
-        if (entry != nullptr) {
-            TRACKPLAN_LOG_LINE("error removing");
-        }
-        set.erase(set.begin());
-    }
-}
-
 // Writes a dump between its two log lines.
 void writeDump(const char* what, const std::string& fileName, const std::string& text)
 {
@@ -262,13 +245,7 @@ void ATrackplan::resetSignals__()
 void ATrackplan::clear()
 {
     resetSignals__();
-    while (!segments_.empty()) {
-        delete segments_.front();
-        segments_.erase(segments_.begin());
-    }
-    takeOutAll(elements_, [this](Element* element) { return trackplan::Trackplan::remove(element); });
-    takeOutAll(microelements,
-               [this](MicroElement* microElement) { return trackplan::Trackplan::remove(microElement); });
+    // The base deletes the segments and empties its sets and the grid.
     trackplan::Trackplan::clear();
     // The groups take their elements with them.
     microElements__.clear();
