@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -215,6 +216,7 @@ TEST_F(ATrackplanTest, TrackElementsBecomeGroupsByTheirSubtype)
         {TRACKPLAN_ELEMENT_TYPE_LEVELTRANSITION, 3, 0, 0, "", 99},
         {TRACKPLAN_ELEMENT_TYPE_BRIDGE_STRAIGHT, 0, 0, 0,
          "----------- GeoModeView for id 18 and subtype 15 NOT FOUND -----------", 99},
+        {TRACKPLAN_ELEMENT_TYPE_LEVELTRANSITION, 2, INT_MIN, 0, "layer difference beyond range", 99},
     };
     int id = 10;
     std::vector<std::unique_ptr<ElementView>> views;

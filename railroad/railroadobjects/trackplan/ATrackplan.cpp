@@ -143,14 +143,11 @@ ElementGroup* ATrackplan::makeGroup__(ElementView* view, int subtype) const
         return group;
     }
     if (subtype == TRACKPLAN_ELEMENT_TYPE_LEVELTRANSITION) {
-        const int layer = intOf(view, "layer");
-        const int nextLayer = intOf(view, "itemID");
-        if (nextLayer == 0) {
+        int difference = 0;
+        if (!view->layerTransitionDifference(difference)) {
             return nullptr;
         }
         ElementGroup* group = new ElementGroup();
-        const int difference = nextLayer - layer;
-        TRACKPLAN_LOG("mylayer %d nextlayer %d diff %d", layer, nextLayer, difference);
         group->initLayerTransitionType(difference);
         return group;
     }

@@ -1,6 +1,7 @@
 #include "railroad/railroadobjects/views/ElementView.h"
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <set>
 
@@ -157,16 +158,31 @@ int ElementView::initViewObjectModel()
     return position < 0 || rotation < 0 ? -1 : 0;
 }
 
+bool ElementView::layerTransitionDifference(int& difference)
+{
+    const int layer = intValue_("layer");
+    const int nextLayer = intValue_("itemID");
+    if (nextLayer == 0) {
+        return false;
+    }
+    const long long wide = static_cast<long long>(nextLayer) - layer;
+    if (wide < INT_MIN || wide > INT_MAX) {
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "layer difference beyond range: %d to %d", layer,
+               nextLayer);
+        return false;
+    }
+    difference = static_cast<int>(wide);
+    LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "mylayer %d nextlayer %d diff %d", layer, nextLayer,
+           difference);
+    return true;
+}
+
 int ElementView::updateViewObjectModel()
 {
+    int difference = 0;
     if (intValue_("subtype") == LAYER_TRANSITION) {
         LOGGER("layer transition added", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-        const int layer = intValue_("layer");
-        const int nextLayer = intValue_("itemID");
-        if (nextLayer != 0) {
-            const int difference = nextLayer - layer;
-            LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "mylayer %d nextlayer %d diff %d", layer,
-                   nextLayer, difference);
+        if (layerTransitionDifference(difference)) {
             if (hasViewObjectModel()) {
                 // The group builds and owns the new geometry; the one it
                 // replaces stays with the group until the group goes, since

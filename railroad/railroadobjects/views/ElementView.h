@@ -34,6 +34,11 @@ public:
     int initViewObjectModel() override;
     void processUpdate(Observable* observable) override;
 
+    // A layer transition's difference from its "layer" to its target layer
+    // "itemID"; false without a target or when the difference is beyond an
+    // int (logged).
+    bool layerTransitionDifference(int& difference);
+
     // The web names of the subtypes ("straight", "curve90", ...).
     const std::map<int, std::string>& translationMapSubtype() const { return translationMapSubtype__; }
 
