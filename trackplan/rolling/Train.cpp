@@ -335,7 +335,9 @@ int Train::setSpeedLimit(const Velocity& limit, train_speedlimit_cause_t cause)
     storeSpeedLimitSetBySignal__();
     if (cause == TRAIN_SPEEDLIMIT_CAUSE_CONFLICT) {
         isSpeedLimitCauseBlkCnflRequested__ = true;
-        if (isStopped()) {
+        // Without a length of its block a moving train cannot tell where to
+        // stop before the conflict: it stops at once.
+        if (isStopped() || !actualLineLengthBlock__.isValid()) {
             setSpeedLimitCausedByBlkCnfl__();
         }
         return 0;
@@ -972,6 +974,10 @@ void Train::setActualLineLengthBlock(const Length& length)
     calculateLineLengthToSaveStoptBlkCnfl__();
     calculateDistanceToCoverSaveStopBlkCnfl__();
     calculateBrakingDistances__();
+    // A conflict stop in a block of unknown length has no stop point.
+    if (hasToBeSetSpeedLimitCauseBlkCnfl__ && !distanceToCoverSaveStopBlkCnfl__.isValid()) {
+        setSpeedLimitCausedByBlkCnfl__();
+    }
     const double before = distanceToCoverBlock__.getSi();
     calculateDistanceToCoverBlock__();
     if (distanceToCoverBlock__.getSi() != before) {

@@ -112,6 +112,8 @@ private:
     int processAsSignalNotification__(Observable* observable);
     int processAsTurnoutNotification__(Observable* observable);
     int processAsSensorNotification__(Observable* observable);
+    // On a purely digital layout: the train's head has passed the sensor.
+    void sensorCrossed__(SensorSwitch* sensor);
     int processAsTrainNotification__(Observable* observable);
     void trainDirectionChanged__();
     void reverseAtBlockLevel__();

@@ -298,6 +298,10 @@ void Tracker::leavePlacingBlock__(Block* block)
 
 void Tracker::blockReserved__(Block* block)
 {
+    // A block observed while waiting for it may be reserved for another train.
+    if (!block->isReservedFor(this)) {
+        return;
+    }
     confirmReservation_(block);
     if (block == desiredBlock_ && block->occupiable(this) && train()->isConflictCausingSpeedLimit()) {
         train()->restoreSpeedLimit(TRAIN_SPEEDLIMIT_CAUSE_CONFLICT);
@@ -426,6 +430,9 @@ void Tracker::desiredBlockReturned__(Block* block)
     resetNextHoldPoint_();
     train()->restoreSpeedLimit(TRAIN_SPEEDLIMIT_CAUSE_CONFLICT);
     state_ = TRACKER_STATE_BLOCK;
+    // Only waited for so far: the blocks around are reserved now, so that
+    // the train driving off is followed into whichever it takes.
+    applyTrainDrive__();
 }
 
 void Tracker::blockReappeared__(Block* block)

@@ -116,32 +116,7 @@ int Tracker::processAsSensorNotification__(Observable* observable)
         return 0;
     }
     if (isPureDigital_() && !trainStays__) {
-        // The pressed sensor stands in for the occupancy report beyond it.
-        TRACKPLAN_LOG_LINE("pure digital, sensor crossed");
-        Block* beyond = lastBlock_ == nullptr ? nullptr : sensor->getOppositeBlock(lastBlock_);
-        if (beyond == nullptr) {
-            TRACKPLAN_LOG_LINE("next block could not be set");
-            if (state_ <= TRACKER_STATE_BLOCK) {
-                TRACKPLAN_LOG_LINE(sensor->print());
-                TRACKPLAN_LOG_LINE(lastBlock_ == nullptr ? std::string("nullptr") : lastBlock_->print());
-            }
-            if (nextBlock_() != nullptr) {
-                TRACKPLAN_LOG_LINE("applying on next block");
-                beyond = nextBlock_();
-            } else {
-                TRACKPLAN_LOG_LINE("i have no next block");
-            }
-        } else {
-            TRACKPLAN_LOG_LINE("occupying next block...");
-        }
-        if (beyond != nullptr) {
-            beyond->simulatePowerSupplyState(POWER_SUPPLY_POWER_STATE_OCCUPIED);
-            // Read after the occupancy: entering the block has made the
-            // block left behind the previous one.
-            if (previousBlock_ != nullptr) {
-                previousBlock_->simulatePowerSupplyState(POWER_SUPPLY_POWER_STATE_FREE);
-            }
-        }
+        sensorCrossed__(sensor);
         return -1;
     }
     if (state_ < TRACKER_STATE_TRACK) {
@@ -152,6 +127,36 @@ int Tracker::processAsSensorNotification__(Observable* observable)
     setPositionOfTrainToZero_();
     pass_(sensor, direction_);
     return 0;
+}
+
+void Tracker::sensorCrossed__(SensorSwitch* sensor)
+{
+    // The pressed sensor stands in for the occupancy report beyond it.
+    TRACKPLAN_LOG_LINE("pure digital, sensor crossed");
+    Block* beyond = lastBlock_ == nullptr ? nullptr : sensor->getOppositeBlock(lastBlock_);
+    if (beyond == nullptr) {
+        TRACKPLAN_LOG_LINE("next block could not be set");
+        if (state_ <= TRACKER_STATE_BLOCK) {
+            TRACKPLAN_LOG_LINE(sensor->print());
+            TRACKPLAN_LOG_LINE(lastBlock_ == nullptr ? std::string("nullptr") : lastBlock_->print());
+        }
+        if (nextBlock_() != nullptr) {
+            TRACKPLAN_LOG_LINE("applying on next block");
+            beyond = nextBlock_();
+        } else {
+            TRACKPLAN_LOG_LINE("i have no next block");
+        }
+    } else {
+        TRACKPLAN_LOG_LINE("occupying next block...");
+    }
+    if (beyond != nullptr) {
+        beyond->simulatePowerSupplyState(POWER_SUPPLY_POWER_STATE_OCCUPIED);
+        // Read after the occupancy: entering the block has made the block
+        // left behind the previous one.
+        if (previousBlock_ != nullptr) {
+            previousBlock_->simulatePowerSupplyState(POWER_SUPPLY_POWER_STATE_FREE);
+        }
+    }
 }
 
 int Tracker::processAsTrainNotification__(Observable* observable)
@@ -372,6 +377,13 @@ void Tracker::reverseAtTrackLevel__()
         train()->setLastBlockLocalID(lastBlock_->getLocalId());
     }
     setTrackSegmStartEndElemIDsAtTrain_();
+    // A contact the turned train stands on stays closed: its head is beyond
+    // it already, and no press will tell. The block there is the train's.
+    SensorSwitch* contact = isPureDigital_() ? dynamic_cast<SensorSwitch*>(nextIsolator_) : nullptr;
+    if (contact != nullptr && contact->getPressed() != SWITCH_PRESSED_OFF && nextBlock_() != nullptr &&
+        secureReserveNextBlock_() == 0) {
+        sensorCrossed__(contact);
+    }
 }
 
 void Tracker::reserveBeyondDelimiters__(const std::vector<Isolator*>& delimiters)

@@ -162,8 +162,9 @@ int Tracker::secureReserveBlock_(Block* block, Isolator* entryDelimiter, bool on
         return 0;
     }
     TRACKPLAN_LOG_LINE("block not free");
+    // Only waited for: counting it as reserved would take another train
+    // entering it for this one leaving its placing block.
     block->registerObserver(this);
-    reservedBlocks_.insert(block);
     desiredBlocks_.insert(block);
     if (!train()->isShunt() && keepsTrainOut__(block)) {
         train()->setSpeedLimit(physics::Velocity(0.0, physics::VELOCITY_UNIT_METER_PER_SECOND),

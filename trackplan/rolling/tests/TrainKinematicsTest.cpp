@@ -312,6 +312,8 @@ TEST_F(TrainKinematicsTest, ABlockConflictStopsTheTrainOneElementBeforeTheBlockE
 {
     norvane::Settings::getInstance()->setTrackType(norvane::TRACK_TYPE_H0);
     driveCalibrated(DECODER_TYPE_ANALOG_DC);
+    // Asked for in the block before, whose length the train knows.
+    train.setActualLineLengthBlock(metres(2.0));
     train.setSpeedLimit(kmh(0), TRAIN_SPEEDLIMIT_CAUSE_CONFLICT);
     EXPECT_DOUBLE_EQ(train.getSpeedLimit().get(VELOCITY_UNIT_KILOMETER_PER_HOUR), 201.0);
 
@@ -330,6 +332,24 @@ TEST_F(TrainKinematicsTest, ABlockConflictStopsTheTrainOneElementBeforeTheBlockE
     train.restoreSpeedLimit(TRAIN_SPEEDLIMIT_CAUSE_CONFLICT);
     EXPECT_FALSE(train.isConflictCausingSpeedLimit());
     EXPECT_DOUBLE_EQ(train.getSpeedLimit().get(VELOCITY_UNIT_KILOMETER_PER_HOUR), 201.0);
+}
+
+TEST_F(TrainKinematicsTest, AMovingTrainThatCannotTellWhereToStopForAConflictStopsAtOnce)
+{
+    norvane::Settings::getInstance()->setTrackType(norvane::TRACK_TYPE_H0);
+    // Asked for in a block of unknown length, or in a block of known length
+    // for the next one whose length is unknown.
+    for (const bool lengthBefore : {false, true}) {
+        SCOPED_TRACE(lengthBefore);
+        driveCalibrated(DECODER_TYPE_ANALOG_DC);
+        train.setActualLineLengthBlock(lengthBefore ? metres(2.0) : Length());
+        train.setSpeedLimit(kmh(0), TRAIN_SPEEDLIMIT_CAUSE_CONFLICT);
+        EXPECT_EQ(!lengthBefore, train.isConflictCausingSpeedLimit());
+        train.setActualLineLengthBlock(Length());
+        EXPECT_TRUE(train.isConflictCausingSpeedLimit());
+        EXPECT_EQ(train.getSpeedLimit().getSi(), 0.0);
+        train.restoreSpeedLimit(TRAIN_SPEEDLIMIT_CAUSE_CONFLICT);
+    }
 }
 
 TEST_F(TrainKinematicsTest, TheTrackerPointerIsClearedWhicheverGoesFirst)

@@ -75,7 +75,9 @@ TEST_F(TrainSpeedLimitTest, TheSignalLimitIsReportedOnItsOwn)
 
 TEST_F(TrainSpeedLimitTest, AConflictStopsAStandingTrainAtOnceAndOnlyOnce)
 {
+    // Moving in a block of known length, it stops later, at its stop point.
     train.hardSetSpeed(kmh(10));
+    train.setActualLineLengthBlock(metres(1.0));
     recorder.take();
     train.setSpeedLimit(kmh(50), TRAIN_SPEEDLIMIT_CAUSE_CONFLICT);
     EXPECT_DOUBLE_EQ(limitKmh(), 200);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "physics/siDerived/Velocity.h"
 #include "template/Settings.h"
@@ -12,6 +15,7 @@
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/abstractelements/Segment.h"
 #include "trackplan/microelements/MicroElement.h"
+#include "trackplan/microelements/specifications/SensorSwitch.h"
 #include "trackplan/nets/blocknet/Blocknet.h"
 #include "trackplan/tests/support/AnalysedTrackplan.h"
 #include "trackplan/tests/support/ReferenceLayout.h"
@@ -79,6 +83,27 @@ inline void analyseNumbered(ReferenceLayout& layout, AnalysedTrackplan& plan)
     }
     layout.fill(plan);
     ASSERT_EQ(0, plan.save());
+}
+
+// The oval of the reference layouts driven digitally only: contacts 1 to 4
+// (in the order they are added) at the places of its isolators 1 and 2 and
+// further ones at (2,0) right and (1,1) left cut it into four blocks.
+inline std::unique_ptr<ReferenceLayout> contactOval(std::vector<SensorSwitch*>* contacts = nullptr)
+{
+    std::unique_ptr<ReferenceLayout> oval = ReferenceLayout::ovalTrack("digital oval", 4);
+    const std::vector<std::pair<TrackplanPosition, TrackplanMicroPosition>> places = {
+        {TrackplanPosition(1, 0, 0), TrackplanMicroPosition(-110, 0, 0)},
+        {TrackplanPosition(2, 1, 0), TrackplanMicroPosition(110, 0, 0)},
+        {TrackplanPosition(2, 0, 0), TrackplanMicroPosition(110, 0, 0)},
+        {TrackplanPosition(1, 1, 0), TrackplanMicroPosition(-110, 0, 0)}};
+    for (const auto& place : places) {
+        MicroElement* contact = oval->add(std::unique_ptr<MicroElement>(new SensorSwitch(SENSOR_TYPE_CONTACT)),
+                                          place.first, place.second);
+        if (contacts != nullptr) {
+            contacts->push_back(static_cast<SensorSwitch*>(contact));
+        }
+    }
+    return oval;
 }
 
 // The block of the segment that has an element in the cell.

@@ -20,6 +20,7 @@
 #include "trackplan/actions/Turnout.h"
 #include "trackplan/microelements/specifications/Isolator.h"
 #include "trackplan/microelements/specifications/PowerSupply.h"
+#include "trackplan/microelements/specifications/SensorSwitch.h"
 #include "trackplan/nets/blocknet/Blocknet.h"
 #include "trackplan/rolling/Train.h"
 #include "trackplan/tests/support/AnalysedTrackplan.h"
@@ -176,6 +177,10 @@ protected:
     void place(Train& train, Block* block, Isolator* behind)
     {
         ASSERT_EQ(0, driver_->place(&train, block, behind));
+        if (Settings::getInstance()->isPureDigital()) {
+            // No supply reports it: the user shows where the train stands.
+            block->simulatePowerSupplyState(POWER_SUPPLY_POWER_STATE_OCCUPIED);
+        }
         run(1.0);
         ASSERT_EQ(BLOCK_STATE_OCCUPIED, block->getBlockState());
         block->placeTrain(train.getId());
@@ -253,7 +258,10 @@ protected:
             }
             clock_.advanceMicroseconds(TURN_MS * 1000u);
             driver_->step();
-            manager_.boardTimestamp = driver_->timeStamp();
+            // The reports reach the controller over the bus a turn after
+            // the bricks stamped them: none is read as a full wrap old.
+            manager_.boardTimestamp = (driver_->timeStamp() + TURN_MS / VirtualDriver::TIME_STAMP_TICK_MS) %
+                                      VirtualDriver::TIME_STAMP_TICKS;
             plan_.task();
             controller_->task();
             for (Train& train : trains_) {
@@ -266,6 +274,17 @@ protected:
                 }
             }
             if (done && done()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool shareABlock(const Train& one, const Train& other) const
+    {
+        const std::vector<Block*> under = driver_->blocksUnder(&one);
+        for (Block* block : driver_->blocksUnder(&other)) {
+            if (std::find(under.begin(), under.end(), block) != under.end()) {
                 return true;
             }
         }
@@ -308,6 +327,11 @@ protected:
         std::unique_ptr<ReferenceLayout> oval = ReferenceLayout::oval();
         oval->addIsolator(TrackplanPosition(2, 0, 0), TrackplanMicroPosition(110, 0, 0));
         oval->addIsolator(TrackplanPosition(1, 1, 0), TrackplanMicroPosition(-110, 0, 0));
+        ASSERT_NO_FATAL_FAILURE(analyseOval(std::move(oval)));
+    }
+
+    void analyseOval(std::unique_ptr<ReferenceLayout> oval)
+    {
         ASSERT_NO_FATAL_FAILURE(analyse(std::move(oval), {TrackplanPosition(1, 0, 0), TrackplanPosition(3, 0, 0),
                                                           TrackplanPosition(2, 1, 0), TrackplanPosition(0, 1, 0)}));
         a_ = blockAt(TrackplanPosition(1, 0, 0));
@@ -445,10 +469,7 @@ TEST_F(CrossoverScenario, TwoTrainsAreTrackedAndKeptApartInTheSharedBlock)
     bool waited = false;
     ASSERT_TRUE(run(120.0, [&]() {
         waited = waited || upper.isConflictCausingSpeedLimit() || lower.isConflictCausingSpeedLimit();
-        const std::vector<Block*> a = driver_->blocksUnder(&upper);
-        for (Block* block : driver_->blocksUnder(&lower)) {
-            together = together || std::find(a.begin(), a.end(), block) != a.end();
-        }
+        together = together || shareABlock(upper, lower);
         return driven_[7].ids.size() > 9 && driven_[8].ids.size() > 9;
     }));
     EXPECT_TRUE(waited) << "the trains never met at the crossover";
@@ -545,6 +566,94 @@ TEST_F(ReversingLoopScenario, TheLoopInvertsThePolarityOnceAndRestoresIt)
     const std::vector<int> route{front_->getLocalId(), line_->getLocalId(), loop_->getLocalId(), line_->getLocalId(),
                                  front_->getLocalId()};
     EXPECT_EQ(route, driven_[7].ids);
+    EXPECT_EQ(driven_[7].ids, tracked_[7].ids);
+    EXPECT_TRUE(manager_.trackerErrors.empty()) << manager_.trackerErrors.front();
+}
+
+// Each train starts with both neighbour blocks reserved or waited for:
+// the first gets them, runs into B and stops there, the second waits in C
+// for B; neither tracker takes the other train's moves for its own. Once
+// the first has backed into A, the second gets both its neighbours and runs
+// into D, up to A.
+TEST_F(OvalScenario, TwoTrainsStartingTogetherAreEachFollowedAndNeverShareABlock)
+{
+    Train& first = addTrain(7);
+    Train& second = addTrain(8);
+    place(first, a_, isolator(1));
+    place(second, c_, isolator(2));
+    drive(first, 100);
+    drive(second, 100);
+
+    bool together = false;
+    const auto apart = [&]() {
+        together = together || shareABlock(first, second);
+        return false;
+    };
+    run(30.0, apart);
+    EXPECT_EQ((std::vector<int>{a_->getLocalId(), b_->getLocalId()}), driven_[7].ids);
+    EXPECT_EQ(std::vector<int>{c_->getLocalId()}, driven_[8].ids);
+    for (Train* train : {&first, &second}) {
+        SCOPED_TRACE(train->getId());
+        EXPECT_TRUE(train->isStopped());
+        EXPECT_TRUE(train->isConflictCausingSpeedLimit());
+        EXPECT_EQ(driven_[train->getId()].ids, tracked_[train->getId()].ids);
+    }
+
+    first.requestDrivingDirection(Train::DRIVING_DIRECTION_BACKWARD);
+    drive(first, 20);
+    ASSERT_TRUE(run(20.0, [&]() {
+        apart();
+        return driven_[7].ids.size() == 3 && driver_->blocksUnder(&first).size() == 1;
+    }));
+    drive(first, 0);
+    run(60.0, apart);
+    EXPECT_FALSE(together) << "two trains in one block";
+    EXPECT_EQ((std::vector<int>{a_->getLocalId(), b_->getLocalId(), a_->getLocalId()}), driven_[7].ids);
+    EXPECT_EQ((std::vector<int>{c_->getLocalId(), d_->getLocalId()}), driven_[8].ids);
+    for (Train* train : {&first, &second}) {
+        SCOPED_TRACE(train->getId());
+        EXPECT_TRUE(train->isStopped());
+        EXPECT_EQ(driven_[train->getId()].ids, tracked_[train->getId()].ids);
+    }
+    EXPECT_TRUE(manager_.trackerErrors.empty()) << manager_.trackerErrors.front();
+}
+
+namespace {
+
+// The same oval driven digitally only: contacts 1 to 4 in place of the
+// isolators delimit the same blocks.
+class ContactOvalScenario : public OvalScenario {
+protected:
+    void SetUp() override
+    {
+        Settings::getInstance()->setPureDigital(true);
+        ASSERT_NO_FATAL_FAILURE(analyseOval(contactOval()));
+    }
+
+    SensorSwitch* contact(int id) const { return dynamic_cast<SensorSwitch*>(microElement(id)); }
+};
+
+} // namespace
+
+TEST_F(ContactOvalScenario, ATrainTurnedRoundOverAClosedContactIsFollowedBack)
+{
+    Train& train = addTrain(7);
+    place(train, a_, contact(1));
+    drive(train, 100);
+    ASSERT_TRUE(runBlocks(train, 1));
+    // Stopped with its head just past contact 3: the contact stays closed.
+    drive(train, 0);
+    ASSERT_TRUE(run(10.0, [&]() { return train.isStopped(); }));
+    run(0.5);
+    ASSERT_EQ((std::vector<int>{a_->getLocalId(), b_->getLocalId()}), tracked_[7].ids);
+    ASSERT_NE(SWITCH_PRESSED_OFF, contact(3)->getPressed());
+
+    train.requestDrivingDirection(Train::DRIVING_DIRECTION_BACKWARD);
+    drive(train, 100);
+    ASSERT_TRUE(runBlocks(train, 3));
+    EXPECT_EQ((std::vector<int>{a_->getLocalId(), b_->getLocalId(), a_->getLocalId(), d_->getLocalId(),
+                                c_->getLocalId()}),
+              driven_[7].ids);
     EXPECT_EQ(driven_[7].ids, tracked_[7].ids);
     EXPECT_TRUE(manager_.trackerErrors.empty()) << manager_.trackerErrors.front();
 }

@@ -528,18 +528,7 @@ protected:
     void SetUp() override
     {
         Settings::getInstance()->setPureDigital(true);
-        std::unique_ptr<ReferenceLayout> oval = ReferenceLayout::ovalTrack("digital oval", 4);
-        const std::vector<std::pair<TrackplanPosition, TrackplanMicroPosition>> places = {
-            {TrackplanPosition(1, 0, 0), TrackplanMicroPosition(-110, 0, 0)},
-            {TrackplanPosition(2, 1, 0), TrackplanMicroPosition(110, 0, 0)},
-            {TrackplanPosition(2, 0, 0), TrackplanMicroPosition(110, 0, 0)},
-            {TrackplanPosition(1, 1, 0), TrackplanMicroPosition(-110, 0, 0)}};
-        for (const auto& place : places) {
-            sensors_.push_back(static_cast<SensorSwitch*>(
-                oval->add(std::unique_ptr<MicroElement>(new SensorSwitch(SENSOR_TYPE_CONTACT)), place.first,
-                          place.second)));
-        }
-        analyse(std::move(oval));
+        analyse(contactOval(&sensors_));
         a_ = blockAt(1, 0);
         b_ = blockAt(3, 0);
         c_ = blockAt(2, 1);
