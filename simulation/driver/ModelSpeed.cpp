@@ -23,8 +23,8 @@ double ModelSpeed::of(railroadcontrol::trackplan::Train& train)
         // No calibration line to follow: the train's only speed is its top.
         return atTop;
     }
-    const int range = train.pwmMax - train.pwmMin;
-    double nominalKmh = range > 0 ? topKmh * (pwm - train.pwmMin) / range : topKmh;
+    const double range = static_cast<double>(train.pwmMax) - train.pwmMin;
+    double nominalKmh = range > 0 ? topKmh * (pwm - static_cast<double>(train.pwmMin)) / range : topKmh;
     // A PWM above zero stands for at least 1 km/h.
     nominalKmh = std::max(nominalKmh, 1.0);
     const double at1kmh = train.getVTrain1kmhMRwS().get(VELOCITY_UNIT_MILLIMETER_PER_SECOND);

@@ -159,7 +159,7 @@ uint64_t VirtualDriver::now__()
 
 int VirtualDriver::timeStampAt__(uint64_t ns)
 {
-    return static_cast<int>((ns / (TIME_STAMP_TICK_MS * NS_PER_MS)) % TIME_STAMP_TICKS);
+    return static_cast<int>((ns / (PowerSupply::TIME_STAMP_TICK_MS * NS_PER_MS)) % PowerSupply::TIME_STAMP_TICKS);
 }
 
 DrivenTrain::rules_t VirtualDriver::rules__()

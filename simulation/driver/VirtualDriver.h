@@ -41,10 +41,6 @@ namespace simulation {
 // only after taking the trains off (remove) or the driver away.
 class VirtualDriver {
 public:
-    // Board time stamps count ticks of 5 ms and wrap after 1000 ticks.
-    static const int TIME_STAMP_TICK_MS = 5;
-    static const int TIME_STAMP_TICKS = 1000;
-
     explicit VirtualDriver(railroadcontrol::trackplan::Trackplan& plan);
     ~VirtualDriver();
 

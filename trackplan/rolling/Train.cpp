@@ -861,7 +861,7 @@ int Train::calculatePWM()
         // Without a positive top speed every speed lies beyond it.
         double value = pwmMax;
         if (topKmh > 0.0) {
-            value = pwmMin + std::trunc(static_cast<double>(pwmMax - pwmMin) * (speedKmh / topKmh));
+            value = pwmMin + std::trunc((static_cast<double>(pwmMax) - pwmMin) * (speedKmh / topKmh));
         }
         if (value > pwmMax) {
             value = pwmMax;

@@ -26,9 +26,6 @@ namespace {
 const double UNCOUNTED_RUN_END_S = 0.5;
 // Bound of the walk over tracks between two delimiters.
 const int MAX_TRACKS_CROSSED = 50;
-// Board and brick time stamps: 5 ms ticks, wrapping after 1000 ticks.
-const int TIMESTAMP_TICK_MS = 5;
-const int TIMESTAMP_WRAP = 1000;
 // Travel assumed since the crossing when the brick gave no time stamp.
 const double ELAPSED_WITHOUT_TIMESTAMP_S = 0.3;
 
@@ -281,12 +278,12 @@ void Tracker::calculateVelocityLineDistanceLength__(Block* block)
     // tell: the crossing counts as now.
     const int boardTimestamp = trackplanManager__ == nullptr ? -1 : trackplanManager__->getBoardTimestamp();
     if (block != nullptr && block->isTimeStampPresent() && block->getTimeStamp() >= 0 &&
-        block->getTimeStamp() <= TIMESTAMP_WRAP && boardTimestamp >= 0) {
+        block->getTimeStamp() <= PowerSupply::TIME_STAMP_TICKS && boardTimestamp >= 0) {
         int ticks = boardTimestamp - block->getTimeStamp();
         if (ticks <= 0) {
-            ticks += TIMESTAMP_WRAP;
+            ticks += PowerSupply::TIME_STAMP_TICKS;
         }
-        delayMs = static_cast<int64_t>(ticks) * TIMESTAMP_TICK_MS;
+        delayMs = static_cast<int64_t>(ticks) * PowerSupply::TIME_STAMP_TICK_MS;
         elapsedS = static_cast<double>(delayMs) / 1000.0;
     }
     const physics::Time elapsed(elapsedS, physics::TIME_UNIT_SECONDS);

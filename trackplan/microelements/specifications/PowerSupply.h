@@ -54,6 +54,11 @@ public:
     // LOW to VERYHIGH occupy the block; OVERLOAD tells nothing.
     power_supply_power_state_t getPowerState() const;
 
+    // Board and brick time stamps count ticks of 5 ms and wrap after 1000
+    // ticks.
+    static const int TIME_STAMP_TICK_MS = 5;
+    static const int TIME_STAMP_TICKS = 1000;
+
     // The brick's time stamp of the last occupancy report, in its ticks.
     void setTimeStamp(int timeStamp);
     int getTimeStamp() const;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -36,6 +37,14 @@ TEST_F(TrainKinematicsTest, PwmFollowsTheNominalSpeed)
         train.hardSetSpeed(kmh(c.speedKmh));
         EXPECT_EQ(train.calculatePWM(), c.pwm);
     }
+    // Limits from a record that span more than an int.
+    train.pwmMin = INT_MIN;
+    train.pwmMax = INT_MAX;
+    train.setTopSpeed(kmh(200));
+    train.hardSetSpeed(kmh(100));
+    EXPECT_EQ(train.calculatePWM(), -1);
+    train.pwmMin = 200;
+    train.pwmMax = 1000;
 
     train.setTopSpeed(kmh(200));
     train.hardSetSpeed(kmh(50));

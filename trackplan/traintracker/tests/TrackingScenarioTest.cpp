@@ -260,8 +260,8 @@ protected:
             driver_->step();
             // The reports reach the controller over the bus a turn after
             // the bricks stamped them: none is read as a full wrap old.
-            manager_.boardTimestamp = (driver_->timeStamp() + TURN_MS / VirtualDriver::TIME_STAMP_TICK_MS) %
-                                      VirtualDriver::TIME_STAMP_TICKS;
+            manager_.boardTimestamp = (driver_->timeStamp() + TURN_MS / PowerSupply::TIME_STAMP_TICK_MS) %
+                                      PowerSupply::TIME_STAMP_TICKS;
             plan_.task();
             controller_->task();
             for (Train& train : trains_) {
