@@ -161,7 +161,7 @@ void RailTracker::task()
             ++elementsSinceLastIsolator_;
             return;
         }
-        const double pwmPerElement = elements >= 2 ? segmentTime / (elements - 1) : segmentTime;
+        const double pwmPerElement = segmentTime / (elements - 1);
         if ((actualElementIndex__ + 1) * pwmPerElement < pwmTime) {
             updateElementsCounter_();
             signalLogic_();
@@ -747,13 +747,7 @@ Block* RailTracker::getBlockWithStartEndDelimiter_(Isolator* start, Isolator* en
         return nullptr;
     }
     for (Block* block : blocknet->blocks()) {
-        bool hasStart = false;
-        bool hasEnd = false;
-        for (Isolator* delimiter : block->isolators()) {
-            hasStart = hasStart || delimiter == start;
-            hasEnd = hasEnd || delimiter == end;
-        }
-        if (hasStart && hasEnd) {
+        if (block->isDelimiterABlockDelim(start) && block->isDelimiterABlockDelim(end)) {
             return block;
         }
     }

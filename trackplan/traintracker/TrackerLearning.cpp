@@ -31,8 +31,7 @@ const double ELAPSED_WITHOUT_TIMESTAMP_S = 0.3;
 
 int64_t steadyNowMs()
 {
-    const struct timespec now = tools::ClockSource::getInstance()->now();
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return static_cast<int64_t>(tools::ClockSource::getInstance()->microseconds() / 1000);
 }
 
 Track* trackOf(Railnet* railnet, TrackPoint* point)
