@@ -96,6 +96,11 @@ IProp* Parameter::getP(const char* name, norvane_prop_t type)
     if (name == nullptr) {
         return nullptr;
     }
+    // Nearly every read is of the value: it is kept beside the name, so the
+    // map is not searched for it.
+    if (value__ != nullptr && std::strcmp(name, VALUE) == 0) {
+        return value__;
+    }
     property_container_t::iterator found = properties__.find(name);
     if (found != properties__.end()) {
         return found->second;
