@@ -56,6 +56,39 @@ public:
         return !benchmark::ReportUnrecognizedArguments(count, arguments.data());
     }
 
+    // Runs the benchmarks registered so far with this reporter, after
+    // initialize(); false when an argument is not understood.
+    bool run(int argc, char** argv)
+    {
+        if (!initialize(argc, argv)) {
+            return false;
+        }
+        benchmark::RunSpecifiedBenchmarks(this);
+        benchmark::Shutdown();
+        return true;
+    }
+
+    // Registers "product/<n>" and "plain/<n>" for each n, with n as their
+    // argument, timed in milliseconds.
+    static void registerProductAndPlain(void (*product)(benchmark::State&), void (*plain)(benchmark::State&),
+                                        const std::vector<int>& counts)
+    {
+        for (int n : counts) {
+            benchmark::RegisterBenchmark(("product/" + std::to_string(n)).c_str(), product)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("plain/" + std::to_string(n)).c_str(), plain)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+
+    // The name of a run registered by registerProductAndPlain: "<kind>/<n>/<n>".
+    static std::string sizedName(const char* kind, int n)
+    {
+        return std::string(kind) + "/" + std::to_string(n) + "/" + std::to_string(n);
+    }
+
     // One line per ratio, which scripts/run-bench gathers into its table:
     // "RATIO", the benchmark, what it compares and the ratio, tab-separated.
     static void printRatio(const std::string& benchmark, const std::string& compares, double ratio)
@@ -86,6 +119,40 @@ public:
         }
         *result = o / u;
         return true;
+    }
+
+    // Prints the ratio of the medians of runs `over` and `under`, when both ran.
+    void printMedianRatio(const std::string& benchmark, const std::string& compares, const std::string& over,
+                          const std::string& under) const
+    {
+        double result = 0.0;
+        if (ratio(over, under, &result)) {
+            printRatio(benchmark, compares, result);
+        }
+    }
+
+    // For the runs of `kind` that registerProductAndPlain made, timed in
+    // milliseconds: a line "<label>: <n> elements in ... ms, ... us per
+    // element" per size, then the ratio `benchmark` of the time per element
+    // at the last size to that at the first, which linear growth keeps at 1.
+    void printPerElement(const std::string& label, const std::string& benchmark, const char* kind,
+                         const std::vector<int>& sizes) const
+    {
+        std::vector<double> perElement(sizes.size(), 0.0);
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            double total = 0.0;
+            if (median(sizedName(kind, sizes[i]), &total)) {
+                perElement[i] = total / sizes[i];
+                std::printf("%s: %d elements in %.2f ms, %.2f us per element\n", label.c_str(), sizes[i], total,
+                            perElement[i] * 1e3);
+            }
+        }
+        if (!sizes.empty() && perElement.front() > 0.0 && perElement.back() > 0.0) {
+            printRatio(benchmark,
+                       "time per element, " + std::to_string(sizes.back()) + " elements / " +
+                           std::to_string(sizes.front()) + " elements",
+                       perElement.back() / perElement.front());
+        }
     }
 
     // The median time per iteration of a run's repetitions.

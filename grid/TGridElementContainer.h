@@ -34,11 +34,7 @@ public:
     // 0, or -3 when the position is taken already.
     virtual int add(E* element)
     {
-        if (!gridelements__.empty() && get(element->getPosition()) != nullptr) {
-            return -3;
-        }
-        gridelements__.insert(element);
-        return 0;
+        return gridelements__.insert(element).second ? 0 : -3;
     }
 
     // The grid element registered at the position, or null.

@@ -1,7 +1,6 @@
 #include "trackplan/Trackplan.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 
 #include "template/Settings.h"
@@ -46,40 +45,6 @@ bool needsCount(const Block* block, int startId, int endId)
     const LineDistanceProperties* ldp = block->getLDPs(startId, endId);
     return ldp == nullptr || ldp->numberOfElements == 0;
 }
-
-// The elements of a track by cell, the first listed winning, so that the
-// neighbours along the track are found without searching the list.
-class TrackCells {
-public:
-    explicit TrackCells(const Track& track) : cells__()
-    {
-        for (Element* element : track.elements) {
-            if (element != nullptr) {
-                cells__.emplace(element->position(), element);
-            }
-        }
-    }
-
-    // The track's elements in the cells next to el, in contact-point order.
-    Track::element_list_t nextElements(Element* el) const
-    {
-        Track::element_list_t result;
-        if (el == nullptr || el->geoModel() == nullptr) {
-            return result;
-        }
-        for (ContactPoint* cp : el->geoModel()->contactPoints()) {
-            const TrackplanMicroPosition onPlan(cp->position.rotate(el->rotation().get(), grid::GRID_AXIS_Z));
-            const auto found = cells__.find(Track::getNeighbourPosition(el->position(), onPlan));
-            if (found != cells__.end()) {
-                result.push_back(found->second);
-            }
-        }
-        return result;
-    }
-
-private:
-    std::map<TrackplanPosition, Element*> cells__;
-};
 
 } // namespace
 
@@ -391,7 +356,7 @@ void Trackplan::analyseTrackSegments(Railnet* railnet)
             continue;
         }
         bool forward = segment->getEdgePoint(start) == EDGE_POINT_START;
-        const TrackCells cells(*track);
+        const Track::ElementCells cells(*track);
         std::set<Element*> walked;
         // A sound track passes each of its segments once.
         for (size_t passes = 0; segment != nullptr; ++passes) {

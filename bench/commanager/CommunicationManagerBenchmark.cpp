@@ -372,12 +372,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    double ratio = 0.0;
-    if (reporter.ratio(runNamed(reporter, "BM_CommunicationManager"), runNamed(reporter, "BM_BareQueues"), &ratio)) {
-        RunTimesReporter::printRatio("commanager",
-                                     std::to_string(MESSAGES) + " round trips of " + std::to_string(MESSAGE_BYTES) +
-                                         "-byte messages: communication manager / bare queues",
-                                     ratio);
-    }
+    reporter.printMedianRatio("commanager",
+                              std::to_string(MESSAGES) + " round trips of " + std::to_string(MESSAGE_BYTES) +
+                                  "-byte messages: communication manager / bare queues",
+                              runNamed(reporter, "BM_CommunicationManager"), runNamed(reporter, "BM_BareQueues"));
     return 0;
 }

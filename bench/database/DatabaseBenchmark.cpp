@@ -141,11 +141,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    double ratio = 0.0;
-    if (reporter.ratio("BM_Datasets", "BM_PlainFetch", &ratio)) {
-        RunTimesReporter::printRatio("datasets", std::to_string(ROWS) + " rows x " + std::to_string(COLUMNS) +
-                                                     " columns from a view: datasets / plain fetch loop",
-                                     ratio);
-    }
+    reporter.printMedianRatio("datasets",
+                              std::to_string(ROWS) + " rows x " + std::to_string(COLUMNS) +
+                                  " columns from a view: datasets / plain fetch loop",
+                              "BM_Datasets", "BM_PlainFetch");
     return 0;
 }

@@ -151,20 +151,11 @@ void plain(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    for (int objects : {500, 5000}) {
-        benchmark::RegisterBenchmark(("product/" + std::to_string(objects)).c_str(), product)
-            ->Arg(objects)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("plain/" + std::to_string(objects)).c_str(), plain)
-            ->Arg(objects)
-            ->Unit(benchmark::kMillisecond);
-    }
-    if (!RunTimesReporter::initialize(argc, argv)) {
+    RunTimesReporter::registerProductAndPlain(product, plain, {500, 5000});
+    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
+    if (!reporter.run(argc, argv)) {
         return 1;
     }
-    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
 
     double product5000 = 0.0;
     double product500 = 0.0;
@@ -172,11 +163,8 @@ int main(int argc, char** argv)
         std::printf("object storage: %.2f us per update SET among 5000 objects, %.2f us among 500\n",
                     product5000 / 5000 * 1e3, product500 / 500 * 1e3);
     }
-    double ratio = 0.0;
-    if (reporter.ratio("product/5000/5000", "plain/5000/5000", &ratio)) {
-        RunTimesReporter::printRatio("object storage update", "5000 SETs to 5000 objects x 20 parameters: store / plain map",
-                                     ratio);
-    }
+    reporter.printMedianRatio("object storage update", "5000 SETs to 5000 objects x 20 parameters: store / plain map",
+                              "product/5000/5000", "plain/5000/5000");
     // Per message the same time whatever the store's size: constant-time lookups.
     if (product500 > 0.0) {
         RunTimesReporter::printRatio("object storage lookup", "time per SET, 5000 objects / 500 objects",

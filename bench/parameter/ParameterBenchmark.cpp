@@ -402,17 +402,12 @@ int main(int argc, char** argv)
     for (const Shape& shape : OTHER_SHAPES) {
         comparisons.push_back(compare(UPDATE_FORM, shape));
     }
-    if (!RunTimesReporter::initialize(argc, argv)) {
+    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
+    if (!reporter.run(argc, argv)) {
         return 1;
     }
-    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
     for (const Comparison& comparison : comparisons) {
-        double ratio = 0.0;
-        if (reporter.ratio(comparison.product, comparison.plain, &ratio)) {
-            RunTimesReporter::printRatio(comparison.benchmark, comparison.compares, ratio);
-        }
+        reporter.printMedianRatio(comparison.benchmark, comparison.compares, comparison.product, comparison.plain);
     }
     return 0;
 }

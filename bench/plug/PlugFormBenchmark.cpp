@@ -167,21 +167,16 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(name("product", "read", sets).c_str(), readForm, sets);
         benchmark::RegisterBenchmark(name("plain", "read", sets).c_str(), parseOnly, sets);
     }
-    if (!RunTimesReporter::initialize(argc, argv)) {
+    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
+    if (!reporter.run(argc, argv)) {
         return 1;
     }
-    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
     for (int sets : SET_COUNTS) {
         std::string shape = std::to_string(sets) + " sets: product / plain jsoncpp";
-        double ratio = 0.0;
-        if (reporter.ratio(name("product", "write", sets), name("plain", "write", sets), &ratio)) {
-            RunTimesReporter::printRatio("plug form write", shape + " write", ratio);
-        }
-        if (reporter.ratio(name("product", "read", sets), name("plain", "read", sets), &ratio)) {
-            RunTimesReporter::printRatio("plug form read", shape + " parse", ratio);
-        }
+        reporter.printMedianRatio("plug form write", shape + " write", name("product", "write", sets),
+                                  name("plain", "write", sets));
+        reporter.printMedianRatio("plug form read", shape + " parse", name("product", "read", sets),
+                                  name("plain", "read", sets));
     }
     // Linear reading keeps the time per set level from 8 to 128 sets.
     double first = 0.0;

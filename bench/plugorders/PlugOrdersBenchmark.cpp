@@ -187,12 +187,10 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("product/orders", produceLines)->Iterations(ROUNDS);
     benchmark::RegisterBenchmark("product/signalSets", lookUpSets);
     benchmark::RegisterBenchmark("plain/signalSets", readPreparedSets);
-    if (!RunTimesReporter::initialize(argc, argv)) {
+    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
+    if (!reporter.run(argc, argv)) {
         return 1;
     }
-    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
     double round = 0.0;
     if (reporter.median("product/orders/iterations:" + std::to_string(ROUNDS), &round)) {
         double perCall = round * 1e-9 / CALLS_PER_ROUND;
@@ -207,10 +205,8 @@ int main(int argc, char** argv)
     if (reporter.median("product/signalSets", &lookup)) {
         std::printf("LOOKUP\t%.0f ns per signal type and aspect pair (%zu pairs)\n", lookup / pairs, pairs);
     }
-    double ratio = 0.0;
-    if (reporter.ratio("product/signalSets", "plain/signalSets", &ratio)) {
-        RunTimesReporter::printRatio("signal sets", "producer / copy of a prepared set", ratio);
-    }
+    reporter.printMedianRatio("signal sets", "producer / copy of a prepared set", "product/signalSets",
+                              "plain/signalSets");
     std::fflush(stdout);
     return 0;
 }

@@ -139,17 +139,13 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(kind.plain, [twoChannels](benchmark::State& s) { plain(s, twoChannels); })
             ->Unit(benchmark::kMillisecond);
     }
-    if (!RunTimesReporter::initialize(argc, argv)) {
+    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
+    if (!reporter.run(argc, argv)) {
         return 1;
     }
-    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
     for (const Kind& kind : KINDS) {
-        double ratio = 0.0;
-        if (reporter.ratio(kind.product, kind.plain, &ratio)) {
-            RunTimesReporter::printRatio(kind.label, "plug, models and update form / plain JSON object", ratio);
-        }
+        reporter.printMedianRatio(kind.label, "plug, models and update form / plain JSON object", kind.product,
+                                  kind.plain);
         double perRun = 0.0;
         if (reporter.median(kind.product, &perRun)) {
             // The reporter keeps times in the benchmark's unit, milliseconds.

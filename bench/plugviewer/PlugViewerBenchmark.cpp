@@ -137,16 +137,12 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("product/every plug", renderDialogs, PLUGS);
     benchmark::RegisterBenchmark("product/open dialogs", renderDialogs, OPEN_DIALOGS);
     benchmark::RegisterBenchmark("plain/every plug", renderGenericForms);
-    if (!RunTimesReporter::initialize(argc, argv)) {
+    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
+    if (!reporter.run(argc, argv)) {
         return 1;
     }
-    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    double ratio = 0.0;
-    if (reporter.ratio("product/every plug", "plain/every plug", &ratio)) {
-        RunTimesReporter::printRatio("plug dialog", "500 plugs of 5000 objects: dialog / generic form", ratio);
-    }
+    reporter.printMedianRatio("plug dialog", "500 plugs of 5000 objects: dialog / generic form", "product/every plug",
+                              "plain/every plug");
     double open = 0.0;
     if (reporter.median("product/open dialogs", &open)) {
         // Nanoseconds of all open dialogs; one dialog in milliseconds.

@@ -107,16 +107,11 @@ int main(int argc, char** argv)
     }
     // Every rendering logs its folder.
     norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
-    if (!RunTimesReporter::initialize(argc, argv)) {
+    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
+    if (!reporter.run(argc, argv)) {
         return 1;
     }
-    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    double ratio = 0.0;
-    if (reporter.ratio("renderFileSetting", "listFolder", &ratio)) {
-        RunTimesReporter::printRatio("settingsfilelist", "file-name setting rendered / folder listed (1000 entries)",
-                                     ratio);
-    }
+    reporter.printMedianRatio("settingsfilelist", "file-name setting rendered / folder listed (1000 entries)",
+                              "renderFileSetting", "listFolder");
     return 0;
 }

@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -82,50 +81,21 @@ void plain(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-std::string name(const char* kind, int elements)
-{
-    return std::string(kind) + "/" + std::to_string(elements) + "/" + std::to_string(elements);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     // The analysis logs every step; the benchmark times the analysis.
     norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
-    const int sizes[] = {500, 1000, 2000};
-    for (int elements : sizes) {
-        benchmark::RegisterBenchmark(("product/" + std::to_string(elements)).c_str(), product)
-            ->Arg(elements)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("plain/" + std::to_string(elements)).c_str(), plain)
-            ->Arg(elements)
-            ->Unit(benchmark::kMillisecond);
-    }
-    if (!RunTimesReporter::initialize(argc, argv)) {
+    const std::vector<int> sizes = {500, 1000, 2000};
+    RunTimesReporter::registerProductAndPlain(product, plain, sizes);
+    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
+    if (!reporter.run(argc, argv)) {
         return 1;
     }
-    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
 
-    double perElement[3] = {0.0, 0.0, 0.0};
-    for (int i = 0; i < 3; ++i) {
-        double total = 0.0;
-        if (reporter.median(name("product", sizes[i]), &total)) {
-            perElement[i] = total / sizes[i];
-            std::printf("trackplan save: %d elements in %.2f ms, %.2f us per element\n", sizes[i], total,
-                        perElement[i] * 1e3);
-        }
-    }
-    double ratio = 0.0;
-    if (reporter.ratio(name("product", 2000), name("plain", 2000), &ratio)) {
-        RunTimesReporter::printRatio("trackplan save", "2000 elements: save() / flood fill of the plan", ratio);
-    }
-    // Linear growth keeps the time per element.
-    if (perElement[0] > 0.0 && perElement[2] > 0.0) {
-        RunTimesReporter::printRatio("trackplan save growth", "time per element, 2000 elements / 500 elements",
-                                     perElement[2] / perElement[0]);
-    }
+    reporter.printPerElement("trackplan save", "trackplan save growth", "product", sizes);
+    reporter.printMedianRatio("trackplan save", "2000 elements: save() / flood fill of the plan",
+                              RunTimesReporter::sizedName("product", 2000), RunTimesReporter::sizedName("plain", 2000));
     return 0;
 }

@@ -11,9 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/RunTimesReporter.h"
 #include "railroad/railroadobjects/trackplan/ATrackplan.h"
@@ -72,53 +72,24 @@ void plain(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-std::string name(const char* kind, int elements)
-{
-    return std::string(kind) + "/" + std::to_string(elements) + "/" + std::to_string(elements);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     // Building and analysing log every step; the benchmark times the work.
     norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
-    const int sizes[] = {500, 1000, 2000};
-    for (int elements : sizes) {
-        for (const char* kind : {"product", "plain"}) {
-            benchmark::RegisterBenchmark((std::string(kind) + "/" + std::to_string(elements)).c_str(),
-                                         kind[1] == 'r' ? product : plain)
-                ->Arg(elements)
-                ->Unit(benchmark::kMillisecond);
-        }
-    }
-    if (!RunTimesReporter::initialize(argc, argv)) {
+    const std::vector<int> sizes = {500, 1000, 2000};
+    RunTimesReporter::registerProductAndPlain(product, plain, sizes);
+    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
+    if (!reporter.run(argc, argv)) {
         return 1;
     }
-    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
 
     for (const char* kind : {"product", "plain"}) {
-        double perElement[3] = {0.0, 0.0, 0.0};
-        for (int i = 0; i < 3; ++i) {
-            double total = 0.0;
-            if (reporter.median(name(kind, sizes[i]), &total)) {
-                perElement[i] = total / sizes[i];
-                std::printf("trackplan views %s: %d elements in %.2f ms, %.2f us per element\n", kind, sizes[i],
-                            total, perElement[i] * 1e3);
-            }
-        }
-        // Linear growth keeps the time per element.
-        if (perElement[0] > 0.0 && perElement[2] > 0.0) {
-            RunTimesReporter::printRatio(std::string("trackplan views growth ") + kind,
-                                         "time per element, 2000 elements / 500 elements",
-                                         perElement[2] / perElement[0]);
-        }
+        reporter.printPerElement(std::string("trackplan views ") + kind, std::string("trackplan views growth ") + kind,
+                                 kind, sizes);
     }
-    double ratio = 0.0;
-    if (reporter.ratio(name("product", 2000), name("plain", 2000), &ratio)) {
-        RunTimesReporter::printRatio("trackplan views", "2000 elements: rebuild from the views / save()", ratio);
-    }
+    reporter.printMedianRatio("trackplan views", "2000 elements: rebuild from the views / save()",
+                              RunTimesReporter::sizedName("product", 2000), RunTimesReporter::sizedName("plain", 2000));
     return 0;
 }

@@ -104,12 +104,10 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("tracker/standing", trackerTask)->Arg(0)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("tracker/driving", trackerTask)->Arg(1)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("trackplan", trackplanTask)->Unit(benchmark::kMicrosecond);
-    if (!RunTimesReporter::initialize(argc, argv)) {
+    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
+    if (!reporter.run(argc, argv)) {
         return 1;
     }
-    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
 
     for (const char* kind : {"tracker/standing/0", "tracker/driving/1"}) {
         double microseconds = 0.0;
@@ -117,12 +115,9 @@ int main(int argc, char** argv)
             std::printf("%s: one turn with %d trains takes %.2f us, %.1f %% of the 1 ms cycle\n", kind, TRAINS,
                         microseconds, microseconds / 10.0);
         }
-        double ratio = 0.0;
-        if (reporter.ratio(kind, "trackplan", &ratio)) {
-            RunTimesReporter::printRatio(std::string("tracker task ") + kind,
-                                         "one turn, 20 trains, 1000 blocks: tracker controller / trackplan task",
-                                         ratio);
-        }
+        reporter.printMedianRatio(std::string("tracker task ") + kind,
+                                  "one turn, 20 trains, 1000 blocks: tracker controller / trackplan task", kind,
+                                  "trackplan");
     }
     return 0;
 }

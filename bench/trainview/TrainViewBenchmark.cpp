@@ -133,17 +133,12 @@ int main(int argc, char** argv)
     printSizes();
     benchmark::RegisterBenchmark("product/speed events", product)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("plain/speed events", plain)->Unit(benchmark::kMillisecond);
-    if (!RunTimesReporter::initialize(argc, argv)) {
+    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
+    if (!reporter.run(argc, argv)) {
         return 1;
     }
-    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    double ratio = 0.0;
-    if (reporter.ratio("product/speed events", "plain/speed events", &ratio)) {
-        RunTimesReporter::printRatio("train view speed event", "view, model, ramp and update form / plain JSON object",
-                                     ratio);
-    }
+    reporter.printMedianRatio("train view speed event", "view, model, ramp and update form / plain JSON object",
+                              "product/speed events", "plain/speed events");
     double perRun = 0.0;
     if (reporter.median("product/speed events", &perRun)) {
         // The reporter keeps times in the benchmark's unit, milliseconds.

@@ -140,6 +140,10 @@ TEST(PlugViewTest, OutOfRangeTypesReadAsUnknown)
         plug.setParValue("itemSubtype", value);
         EXPECT_EQ(plug.getSubtype(), PLUG_TYPE_UNKNOWN) << value;
         EXPECT_EQ(plug.getItemSubtype(), ITEM_SUBTYPE_UNKNOWN) << value;
+        // Such a subtype gives the plug no parameters of any type.
+        size_t before = plug.countPar();
+        EXPECT_EQ(plug.initPlugType(), 0);
+        EXPECT_EQ(plug.countPar(), before) << value;
     }
     plug.setParValue("subtype", PLUG_TYPE_COUNT);
     EXPECT_EQ(plug.getSubtype(), PLUG_TYPE_UNKNOWN);

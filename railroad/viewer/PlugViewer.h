@@ -129,7 +129,8 @@ private:
     void fillTurnoutSection__(Json::Value& root);
     void fillSignalSection__(Json::Value& root);
     void fillModuleSection__(Json::Value& root, parameter::view_type_t viewtype);
-    void fillStates__(Json::Value& root, int catalogueType, const char* warning);
+    // The states of the plug's kind from the store's catalogue of that type.
+    void fillStates__(Json::Value& root, int catalogueType, int kind);
     // The field `name` with "value" the plug's value as int, when it has it.
     void valueOf__(Json::Value& root, const char* name);
     void doubleValueOf__(Json::Value& root, const char* name);

@@ -396,7 +396,8 @@ void PlugViewer::fillTurnoutSection__(Json::Value& root)
     }
     valueOf__(root, "pulseFrequency");
     valueOf__(root, "pulsePercentage");
-    fillStates__(root, CATALOGUE_TYPE_TURNOUTTYPES, "To-string \"subSubtype\" '%s' nicht in int wandelbar");
+    fillStates__(root, CATALOGUE_TYPE_TURNOUTTYPES,
+                 subSubtypeNumber__("To-string \"subSubtype\" '%s' nicht in int wandelbar"));
 }
 
 void PlugViewer::fillSignalSection__(Json::Value& root)
@@ -418,10 +419,10 @@ void PlugViewer::fillSignalSection__(Json::Value& root)
     int kind = subSubtypeNumber__("sig-string \"subSubtype\" '%s' nicht in int wandelbar");
     SignalView::viewSettings(plug__, root, VIEW_TYPE_FULL, kind,
                              static_cast<signal_light_type_t>(intValue__("lightType")), DECODER_TYPE_UNKNOWN, 1);
-    fillStates__(root, CATALOGUE_TYPE_SIGNALTYPES, "sig-string \"subSubtype\" '%s' nicht in int wandelbar");
+    fillStates__(root, CATALOGUE_TYPE_SIGNALTYPES, kind);
 }
 
-void PlugViewer::fillStates__(Json::Value& root, int catalogueType, const char* warning)
+void PlugViewer::fillStates__(Json::Value& root, int catalogueType, int kind)
 {
     IWebObject* found = objectstorage__->catalogues->find(static_cast<long>(catalogueType),
                                                           parameter::FIND_CRITERIA_TYPE);
@@ -431,7 +432,6 @@ void PlugViewer::fillStates__(Json::Value& root, int catalogueType, const char* 
     } else {
         catalogue = dynamic_cast<SignalCatalogue*>(found);
     }
-    int kind = subSubtypeNumber__(warning);
     if (catalogue != nullptr && getPar__("state") != nullptr && kind != 0) {
         Json::Value& states = root["parameter"]["state"]["values"];
         if (!states.isArray()) {

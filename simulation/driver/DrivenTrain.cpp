@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "simulation/driver/DriverLog.h"
+#include "trackplan/TrackplanLog.h"
 #include "trackplan/microelements/specifications/Isolator.h"
 #include "trackplan/microelements/specifications/SensorSwitch.h"
 #include "trackplan/nets/railnet/Railnet.h"
@@ -109,7 +109,7 @@ double DrivenTrain::extendHead__(double distance, const rules_t& rules, std::vec
         const RailStretch head = stretches__.back();
         const TrackProfile profile = profileOf__(head, rules);
         if (profile.length() <= 0.0) {
-            DRIVER_ERROR("train %d: track without length, it stops", train__->getId());
+            TRACKPLAN_ERROR("train %d: track without length, it stops", train__->getId());
             deadEnd__ = true;
             break;
         }
@@ -127,7 +127,7 @@ double DrivenTrain::extendHead__(double distance, const rules_t& rules, std::vec
         const std::pair<Track*, TrackplanDirection> next =
             railnet__->walkToNextTrack(std::make_pair(head.track, head.direction), &turnout, nullptr);
         if (next.first == nullptr || next.second.get() == railroadcontrol::trackplan::TRACKPLAN_DIRECTION_UNDEFINED) {
-            DRIVER_LOG("train %d stopped at a dead end", train__->getId());
+            TRACKPLAN_LOG("train %d stopped at a dead end", train__->getId());
             deadEnd__ = true;
             break;
         }

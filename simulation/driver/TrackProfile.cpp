@@ -1,6 +1,6 @@
 #include "simulation/driver/TrackProfile.h"
 
-#include "simulation/driver/DriverLog.h"
+#include "trackplan/TrackplanLog.h"
 #include "trackplan/nets/railnet/track/Track.h"
 
 namespace norvane {
@@ -22,7 +22,7 @@ TrackProfile::TrackProfile(Track* track, const TrackplanDirection& direction, do
         }
         TrackSegment* segment = track->getSegment(points[i], direction);
         if (segment == nullptr) {
-            DRIVER_ERROR("track without segment after %s", points[i]->print().c_str());
+            TRACKPLAN_ERROR("track without segment after %s", points[i]->print().c_str());
             continue;
         }
         length__ += segment->elementLength() * elementLengthMm;

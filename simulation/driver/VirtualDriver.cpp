@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "simulation/driver/DriverLog.h"
 #include "simulation/driver/ModelSpeed.h"
 #include "simulation/driver/TrackProfile.h"
 #include "template/Settings.h"
 #include "tools/ClockSource.h"
 #include "trackplan/Trackplan.h"
+#include "trackplan/TrackplanLog.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/abstractelements/Segment.h"
 #include "trackplan/microelements/specifications/Isolator.h"
@@ -44,17 +44,17 @@ VirtualDriver::~VirtualDriver() = default;
 int VirtualDriver::place(Train* train, Block* block, Isolator* entry)
 {
     if (train == nullptr || block == nullptr || entry == nullptr) {
-        DRIVER_ERROR("train, block or delimiter missing");
+        TRACKPLAN_ERROR("train, block or delimiter missing");
         return -1;
     }
     if (find__(train) != nullptr) {
-        DRIVER_ERROR("train %d is on the layout already", train->getId());
+        TRACKPLAN_ERROR("train %d is on the layout already", train->getId());
         return -1;
     }
     const DrivenTrain::rules_t rules = rules__();
     Segment* segment = plan__.getSegmentOf(block);
     if (segment == nullptr || segment->railnet == nullptr) {
-        DRIVER_ERROR("block %d belongs to no analysed segment", block->getLocalId());
+        TRACKPLAN_ERROR("block %d belongs to no analysed segment", block->getLocalId());
         return -1;
     }
     Railnet* railnet = segment->railnet;
@@ -63,15 +63,15 @@ int VirtualDriver::place(Train* train, Block* block, Isolator* entry)
     const bool known = track != nullptr && direction.get() != railroadcontrol::trackplan::TRACKPLAN_DIRECTION_UNDEFINED;
     const double at = known ? TrackProfile(track, direction, rules.elementLengthMm).distanceOf(entry) : -1.0;
     if (at < 0.0) {
-        DRIVER_ERROR("delimiter %d leads into block %d nowhere", entry->getId(), block->getLocalId());
+        TRACKPLAN_ERROR("delimiter %d leads into block %d nowhere", entry->getId(), block->getLocalId());
         return -1;
     }
     const uint64_t now = now__();
     trains__.push_back(placed_train_t{
         std::unique_ptr<DrivenTrain>(new DrivenTrain(train, railnet, RailStretch{track, direction, at, at, block})),
         now});
-    DRIVER_LOG("train %d placed in block %d behind delimiter %d", train->getId(), block->getLocalId(),
-               entry->getId());
+    TRACKPLAN_LOG("train %d placed in block %d behind delimiter %d", train->getId(), block->getLocalId(),
+                  entry->getId());
     std::vector<timed_event_t> events;
     schedule__(trains__.back().train->unfold(rules), now, 0.0, &events);
     apply__(&events);
@@ -83,7 +83,7 @@ int VirtualDriver::remove(Train* train)
     const auto found = std::find_if(trains__.begin(), trains__.end(),
                                     [train](const placed_train_t& t) { return t.train->train() == train; });
     if (found == trains__.end()) {
-        DRIVER_ERROR("train is not on the layout");
+        TRACKPLAN_ERROR("train is not on the layout");
         return -1;
     }
     const DrivenTrain::rules_t rules = rules__();
@@ -100,7 +100,7 @@ void VirtualDriver::step()
     const DrivenTrain::rules_t rules = rules__();
     const bool measurable = rules.elementLengthMm > 0.0;
     if (!measurable && !noLengthLogged__) {
-        DRIVER_ERROR("the track type gives no element length: trains stand still");
+        TRACKPLAN_ERROR("the track type gives no element length: trains stand still");
         noLengthLogged__ = true;
     }
     std::vector<timed_event_t> events;
@@ -116,7 +116,7 @@ void VirtualDriver::step()
         const Train::driving_direction_t direction = train->drivingDirection();
         if (direction != Train::DRIVING_DIRECTION_UNKNOWN) {
             if (driven.direction() != Train::DRIVING_DIRECTION_UNKNOWN && driven.direction() != direction) {
-                DRIVER_LOG("train %d reverses", train->getId());
+                TRACKPLAN_LOG("train %d reverses", train->getId());
                 schedule__(driven.reverse(rules), since, 0.0, &events);
             }
             driven.setDirection(direction);

@@ -79,7 +79,7 @@ void Motormap::setTopSpeed(const physics::Velocity& topSpeed) { topSpeed__ = top
 
 physics::Velocity Motormap::key__(const physics::Velocity& velocity) { return velocity.round(DECIMALS); }
 
-InternalSpeed Motormap::accumulate__(NumHistory<InternalSpeed> history) const { return history.median(); }
+InternalSpeed Motormap::accumulate__(const NumHistory<InternalSpeed>& history) const { return history.median(); }
 
 InternalSpeed Motormap::interpolate__(const physics::Velocity& velocity, const point_t& p1, const point_t& p2) const
 {

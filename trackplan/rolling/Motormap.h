@@ -34,7 +34,7 @@ private:
     typedef speed_map_t::value_type point_t;
 
     static physics::Velocity key__(const physics::Velocity& velocity);
-    InternalSpeed accumulate__(NumHistory<InternalSpeed> history) const;
+    InternalSpeed accumulate__(const NumHistory<InternalSpeed>& history) const;
     // The step on the line through both points at the velocity; the step of
     // p1 when both lie at one velocity.
     InternalSpeed interpolate__(const physics::Velocity& velocity, const point_t& p1, const point_t& p2) const;

@@ -673,14 +673,19 @@ void Train::setInitialSignalSpeedLimit(const Velocity& limit) { initialTrainValu
 
 void Train::resetInitialTrainValues() { initialTrainValues__ = initial_train_vaules_db_t(); }
 
+bool Train::isAtStoredSpot__(int nextDelimiterID) const
+{
+    const initial_train_vaules_db_t& stored = initialTrainValues__;
+    return stored.segmentID != 0 && stored.lastBlockLocalID != 0 && stored.nextDelimiterID != 0 &&
+           stored.segmentID == segmentID__ && stored.lastBlockLocalID == lastBlockLocalID__ &&
+           stored.nextDelimiterID == nextDelimiterID;
+}
+
 void Train::initializeLengthMRwSSetActLineLengthBlock(int nextDelimIdForActualLineLength,
                                                       const Length& actualLineLengthBlock)
 {
-    const initial_train_vaules_db_t& stored = initialTrainValues__;
-    if (stored.segmentID != 0 && stored.lastBlockLocalID != 0 && stored.nextDelimiterID != 0 &&
-        stored.segmentID == segmentID__ && stored.lastBlockLocalID == lastBlockLocalID__ &&
-        stored.nextDelimiterID == nextDelimIdForActualLineLength) {
-        const Length travelled = actualLineLengthBlock - stored.distToCoverBlock;
+    if (isAtStoredSpot__(nextDelimIdForActualLineLength)) {
+        const Length travelled = actualLineLengthBlock - initialTrainValues__.distToCoverBlock;
         movement__.setLineLengthMRwS(travelled.isValid() && travelled.isGreaterThenOrEqualZero() ? travelled
                                                                                                 : metres(0.0));
     }
@@ -690,12 +695,8 @@ void Train::initializeLengthMRwSSetActLineLengthBlock(int nextDelimIdForActualLi
 void Train::initializeSignalSpeedLimit(bool signalInSameBlockAsTrain, int lastDelimiterID,
                                        const Length& lengthInDelimToSignal)
 {
-    const initial_train_vaules_db_t& stored = initialTrainValues__;
-    const Velocity storedLimit = stored.signalSpeedLimit;
-    const bool sameSpot = stored.segmentID != 0 && stored.lastBlockLocalID != 0 && stored.nextDelimiterID != 0 &&
-                          stored.segmentID == segmentID__ && stored.lastBlockLocalID == lastBlockLocalID__ &&
-                          stored.nextDelimiterID == nextIsolatorId__;
-    if (!sameSpot || !nextSignalSpeedLimit__.isValid() || !storedLimit.isValid() ||
+    const Velocity storedLimit = initialTrainValues__.signalSpeedLimit;
+    if (!isAtStoredSpot__(nextIsolatorId__) || !nextSignalSpeedLimit__.isValid() || !storedLimit.isValid() ||
         storedLimit.isLesserThenZero() || !(storedLimit.isGreaterThenZero() || nextSignalSpeedLimit__.isZero())) {
         raiseEvent_(TRAIN_EVENT_SIGNAL_SPEED_LIMIT_CHANGED);
         return;
@@ -847,8 +848,9 @@ Train::det_accel_decel_result_t Train::determineAccelerationDeceleration__(const
 void Train::integratePWM(const Time& dt)
 {
     const double seconds = dt.getSi();
-    integragtedPWM__ += calculatePWM() * seconds;
-    pwmSinceSegmentChange__ += calculatePWM() * seconds;
+    const int pwm = calculatePWM();
+    integragtedPWM__ += pwm * seconds;
+    pwmSinceSegmentChange__ += pwm * seconds;
     timeIntegrated__ += seconds;
 }
 
@@ -923,7 +925,9 @@ int Train::getStopWayInElements() const
         }
         timeToStop = v / deceleration;
     }
-    const double integral = pwmCurrent__ * 0.5 + (pwmMin + (pwmCurrent__ - pwmMin) * 0.5) * timeToStop;
+    // In double: the PWM limits come from a record and may span more than an int.
+    const double current = pwmCurrent__;
+    const double integral = current * 0.5 + (pwmMin + (current - pwmMin) * 0.5) * timeToStop;
     const double way = std::ceil(integral / PWM_INTEGRAL_UNIT / pwmPerElement__);
     if (!(way > shortest)) {
         return shortest;

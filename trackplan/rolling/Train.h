@@ -250,6 +250,9 @@ private:
     void invalidateBrakingDistances__();
     void setNextSignal__(Signal* signal);
     bool isNextSignalShowingStop__() const;
+    // The train stands where it was stored: same segment, block and next
+    // delimiter.
+    bool isAtStoredSpot__(int nextDelimiterID) const;
 
     int pwmCurrent__;
     std::set<int> muxSpeedRestrictors__;

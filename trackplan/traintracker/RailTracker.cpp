@@ -35,12 +35,6 @@ const double PWM_CARRY_AFTER_SIGNAL = 0.05;
 
 const physics::Length ZERO_METRES(0.0, physics::LENGTH_UNIT_METER);
 
-// Block delimiters are sensor switches on a purely digital layout.
-track_point_type_t delimiterType(bool pureDigital)
-{
-    return pureDigital ? TRACK_POINT_TYPE_CONTACT : TRACK_POINT_TYPE_ISOLATOR;
-}
-
 physics::Velocity kmh(double value)
 {
     return physics::Velocity(value, physics::VELOCITY_UNIT_KILOMETER_PER_HOUR);
@@ -189,7 +183,7 @@ int RailTracker::pass_(TrackPoint* trackPoint, TrackplanDirection direction)
         throw std::string("tracker error");
     }
     TRACKPLAN_LOG("type:%d, pos: %s", static_cast<int>(trackPoint->trackPointType()), trackPoint->print().c_str());
-    if (trackPoint->trackPointType() == delimiterType(isPureDigital_())) {
+    if (trackPoint->trackPointType() == delimiterType_()) {
         ++isolatorsPassed_;
         if (isolatorsPassed_ > 0) {
             // Held at the block boundary until the tracker confirms the next block.
@@ -637,7 +631,7 @@ void RailTracker::calculateLineLengthToNextSignal_()
     if (railnet == nullptr) {
         return;
     }
-    const track_point_type_t delimiter = delimiterType(isPureDigital_());
+    const track_point_type_t delimiter = delimiterType_();
     Block* block = lastBlock_;
     Isolator* in = entry;
     Isolator* out = nextIsolator_;
@@ -786,8 +780,7 @@ physics::Length RailTracker::getLineLengthBetweenDelimiters_(Isolator* start, Is
     }
     const TrackplanDirection direction = railnet->getTpDirFromDelimiterIntoBlock(start, blockWithStartDelimiter);
     Isolator* reached = dynamic_cast<Isolator*>(railnet->getNextTrackPoint(
-        delimiterType(isPureDigital_()), railnet->getRailnetPosition(start, direction), direction, nullptr, nullptr,
-        nullptr));
+        delimiterType_(), railnet->getRailnetPosition(start, direction), direction, nullptr, nullptr, nullptr));
     if (reached == nullptr) {
         TRACKPLAN_LOG_LINE("nächsten Ausgangs-Begrenzer nicht gefunden");
         return physics::Length();
@@ -840,6 +833,11 @@ void RailTracker::resetRailTracker_()
     timercounter__ = 0;
     unwatch(this, watchedTurnouts_);
     resetLineLengthToNextSignal_();
+}
+
+track_point_type_t RailTracker::delimiterType_() const
+{
+    return isPureDigital_() ? TRACK_POINT_TYPE_CONTACT : TRACK_POINT_TYPE_ISOLATOR;
 }
 
 int RailTracker::getElementIdOfTrackPoint__(TrackPoint* trackPoint) const

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "physics/si/Length.h"
+#include "trackplan/nets/ITrackPoint.h"
 #include "trackplan/nets/RailnetPosition.h"
 #include "trackplan/position/TrackplanDirection.h"
 #include "trackplan/traintracker/TrackerBase.h"
@@ -70,6 +71,9 @@ public:
 
 protected:
     RailTracker();
+
+    // Isolators, or sensor switches on a purely digital layout.
+    track_point_type_t delimiterType_() const;
 
     std::set<Turnout*> watchedTurnouts_;
     Signal* nextSignal_;

@@ -289,8 +289,7 @@ bool Tracker::hasTrackerBaseTaskToRunWithConditions__(Block* nextBlock, Train* t
         return true;
     }
     if (nextBlock == nullptr) {
-        std::set<Block*> neighbours;
-        findNeighborBlocksForRailnetPosAndLastBlock(neighbours);
+        const std::set<Block*>& neighbours = findNeighborBlocksForRailnetPosAndLastBlock();
         size_t freeNeighbours = 0;
         for (Block* neighbour : neighbours) {
             const bool free = neighbour->getBlockState() == BLOCK_STATE_FREE;
@@ -320,11 +319,12 @@ bool Tracker::hasTrackerBaseTaskToRunWithConditions__(Block* nextBlock, Train* t
     return true;
 }
 
-void Tracker::findNeighborBlocksForRailnetPosAndLastBlock(std::set<Block*>& neighbours)
+const std::set<Block*>& Tracker::findNeighborBlocksForRailnetPosAndLastBlock()
 {
+    static const std::set<Block*> none;
     Railnet* railnet = railnet_();
     if (railnet == nullptr || !railnetPositionSet_) {
-        return;
+        return none;
     }
     bool unchanged = neighbours__.known && neighbours__.from == railnetPosition_() &&
                      neighbours__.lastBlock == lastBlock_;
@@ -338,7 +338,7 @@ void Tracker::findNeighborBlocksForRailnetPosAndLastBlock(std::set<Block*>& neig
         std::set<Turnout*> turnouts;
         for (trackplan_direction_t direction : {TRACKPLAN_DIRECTION_FORWARD, TRACKPLAN_DIRECTION_INVERSE}) {
             Isolator* delimiter = dynamic_cast<Isolator*>(railnet->getNextTrackPoint(
-                delimiterType__(), railnetPosition_(), TrackplanDirection(direction), nullptr, &turnouts, nullptr));
+                delimiterType_(), railnetPosition_(), TrackplanDirection(direction), nullptr, &turnouts, nullptr));
             Block* neighbour =
                 delimiter == nullptr || lastBlock_ == nullptr ? nullptr : delimiter->getOppositeBlock(lastBlock_);
             if (neighbour != nullptr) {
@@ -350,7 +350,7 @@ void Tracker::findNeighborBlocksForRailnetPosAndLastBlock(std::set<Block*>& neig
         }
         neighbours__.known = true;
     }
-    neighbours.insert(neighbours__.blocks.begin(), neighbours__.blocks.end());
+    return neighbours__.blocks;
 }
 
 TrackplanPosition Tracker::checkSegmBlockAndGetIniTpPosOfTrain__(Block* block)
@@ -454,7 +454,7 @@ std::set<Isolator*> Tracker::getDelimsForTrackSegBothDirs__(Track* track, TrackS
     const RailnetPosition position(track, segment, physics::Length(0.0, physics::LENGTH_UNIT_METER));
     for (trackplan_direction_t direction : {TRACKPLAN_DIRECTION_FORWARD, TRACKPLAN_DIRECTION_INVERSE}) {
         Isolator* delimiter = dynamic_cast<Isolator*>(railnet_()->getNextTrackPoint(
-            delimiterType__(), position, TrackplanDirection(direction), nullptr, nullptr, nullptr));
+            delimiterType_(), position, TrackplanDirection(direction), nullptr, nullptr, nullptr));
         if (delimiter != nullptr) {
             TRACKPLAN_LOG("Delimiter: %s", delimiter->print().c_str());
             delimiters.insert(delimiter);
@@ -529,7 +529,7 @@ void Tracker::determineTpDirDelimsBlockAndInitializeTrain__()
         placed->setLastBlockLocalID(lastBlock_->getLocalId());
         if (nextIsolator_ != nullptr) {
             Railnet* railnet = railnet_();
-            lastIsolator_ = railnet->getNextTrackPoint(delimiterType__(), railnetPosition_(), direction_.inverse(),
+            lastIsolator_ = railnet->getNextTrackPoint(delimiterType_(), railnetPosition_(), direction_.inverse(),
                                                        nullptr, nullptr, nullptr);
             if (lastIsolator_ != nullptr) {
                 lastTrack__ = railnet->getTrackOf(lastIsolator_);
@@ -569,11 +569,6 @@ void Tracker::resetTrainDelimiterDrivingDir__()
     if (placed->getDecType() != DECODER_TYPE_DCC_TRAIN && placed->getDecType() != DECODER_TYPE_MM2_TRAIN) {
         placed->requestDrivingDirection(Train::DRIVING_DIRECTION_UNKNOWN);
     }
-}
-
-track_point_type_t Tracker::delimiterType__() const
-{
-    return isPureDigital_() ? TRACK_POINT_TYPE_CONTACT : TRACK_POINT_TYPE_ISOLATOR;
 }
 
 bool Tracker::isSavedLastBlock__(Block* block) const

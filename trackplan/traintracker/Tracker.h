@@ -57,15 +57,15 @@ private:
     // the locked turnouts of its placing block.
     void releasePlacingHolds__();
     bool hasTrackerBaseTaskToRunWithConditions__(Block* nextBlock, Train* train, bool trainStays, Tracker* tracker);
-    void findNeighborBlocksForRailnetPosAndLastBlock(std::set<Block*>& neighbours);
+    // The blocks held in neighbours__: read them before anything that may
+    // change the tracker.
+    const std::set<Block*>& findNeighborBlocksForRailnetPosAndLastBlock();
     TrackplanPosition checkSegmBlockAndGetIniTpPosOfTrain__(Block* block);
     bool findAndSetRailnetPosPlaceOnBlock__(Block* block, Element* element);
     std::set<Isolator*> getDelimsForTrackSegBothDirs__(Track* track, TrackSegment* segment);
     void defineIniTrplDirBlockPolPlaceOnBlock__(Block* block);
     void determineTpDirDelimsBlockAndInitializeTrain__();
     void resetTrainDelimiterDrivingDir__();
-    // Isolators, or sensor switches on a purely digital layout.
-    track_point_type_t delimiterType__() const;
     // The block the train was last saved in (same segment id and local id).
     bool isSavedLastBlock__(Block* block) const;
 

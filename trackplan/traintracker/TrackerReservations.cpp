@@ -262,7 +262,7 @@ Isolator* Tracker::getNextBlockEndFromArbitraryPosition__(const RailnetPosition&
         return nullptr;
     }
     return dynamic_cast<Isolator*>(
-        railnet->getNextTrackPoint(delimiterType__(), position, direction, elementCount, turnouts, wrongTurnouts));
+        railnet->getNextTrackPoint(delimiterType_(), position, direction, elementCount, turnouts, wrongTurnouts));
 }
 
 } // namespace trackplan

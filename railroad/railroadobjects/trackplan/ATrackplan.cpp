@@ -204,13 +204,9 @@ void ATrackplan::new__(MicroElementView* view)
     const int type = intOf(view, "subtype");
     parameter::IProp* symbolValue = view->getValueP("symbolID");
     const int symbol = parameter::ValueConversion::leadingInt(symbolValue != nullptr ? symbolValue->asChar() : nullptr);
-    MicroElement* microElement = nullptr;
-    try {
-        microElement =
-            trackplan::MicroElementFactory::getInstance(static_cast<trackplan::micro_element_type_t>(type), symbol);
-    } catch (const char* text) {
-        TRACKPLAN_LOG_LINE(text);
-    }
+    // The factory logs an unknown type itself.
+    MicroElement* microElement =
+        trackplan::MicroElementFactory::getInstance(static_cast<trackplan::micro_element_type_t>(type), symbol);
     if (microElement == nullptr) {
         return;
     }

@@ -1,13 +1,15 @@
 #include "railroad/railroadobjects/trackplan/TrackplanItemTables.h"
 
+#include "trackplan/actions/SignalTypes.h"
+
 namespace norvane {
 namespace railroadcontrol {
 
 namespace {
 
-const int SIGNAL_DESIGN_FORMSIGNAL = 1;
-const int SIGNAL_DESIGN_LICHTSIGNAL = 2;
-const int SIGNAL_DESIGN_SIGNALTAFEL = 4;
+using trackplan::SIGNAL_DESIGN_FORMSIGNAL;
+using trackplan::SIGNAL_DESIGN_LICHTSIGNAL;
+using trackplan::SIGNAL_DESIGN_SIGNALTAFEL;
 
 std::unordered_map<int, int> signalDesigns()
 {

@@ -81,11 +81,6 @@ bool changed(IProp* value)
     return value != nullptr && value->undeployed();
 }
 
-void pulseDurationSlider(Json::Value& root, int setupGroup)
-{
-    FormRows::slider(root, "pulseDuration", setupGroup, 30, 20, 10000, 20);
-}
-
 } // namespace
 
 AccessoryView::AccessoryView() : ConDigiExtension(OBJECT_TYPE_ACCESSORY), Subtyped(), ViewObject<Accessory>()
@@ -149,16 +144,7 @@ int AccessoryView::view(Json::Value& root, parameter::view_type_t viewtype, IWeb
     LOGGER(getValueP("active")->asInt(), LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
 
     if (full || changed(getValueP("notification"))) {
-        const bool offerKinds = intValue_("notification") != 0;
-        root["notification"] = offerKinds;
-        if (offerKinds) {
-            viewSetupType(root, "subtype", "select", 1, 1, 0, -1);
-            for (const auto& kind : trackplan::accessoryTypeDescriptionMap) {
-                root["parameter"]["subtype"]["values"][std::to_string(kind.first)] = kind.second;
-            }
-        } else {
-            FormRows::remove(root, {"subtype"});
-        }
+        FormRows::kindChoice(root, intValue_("notification") != 0, trackplan::accessoryTypeDescriptionMap);
     }
     viewValue("subtype", "subtype", viewtype, root);
 
@@ -228,7 +214,7 @@ int AccessoryView::viewSettings(RailroadObject* obj, int subtype, decoder_type_t
                                 "fadeUpOnce", "fadeDownOnce", "fadeUpPer", "fadeDownPer", "period", "pulse",
                                 "voltage", "pwm"});
         if (digitalProtocol == DECODER_TYPE_MM_ACCESSORY && subtype == UNCOUPLING) {
-            pulseDurationSlider(root, setupGroup);
+            FormRows::pulseDuration(root, setupGroup);
         } else {
             FormRows::remove(root, {"pulseDuration"});
         }
@@ -252,7 +238,7 @@ int AccessoryView::viewSettings(RailroadObject* obj, int subtype, decoder_type_t
         FormRows::remove(root, {"brightness", "brightnessUpper", "brightnessLower", "mode", "fadeUpOnce",
                                 "fadeDownOnce", "fadeUpPer", "fadeDownPer", "period", "pulse", "current", "voltage",
                                 "pwm"});
-        pulseDurationSlider(root, setupGroup);
+        FormRows::pulseDuration(root, setupGroup);
         break;
     default:
         break;

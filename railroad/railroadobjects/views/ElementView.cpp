@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <exception>
 #include <set>
 
 #include "railroad/railroadobjects/views/BrowserInput.h"
@@ -221,12 +220,8 @@ int ElementView::updateModelRotation__()
 
 void ElementView::processUpdate(Observable* observable)
 {
-    try {
-        if (dynamic_cast<trackplan::Element*>(observable) == nullptr) {
-            LOGGER("Null-Pointer", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-        }
-    } catch (const std::exception& e) {
-        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Exception: %s", e.what());
+    if (dynamic_cast<trackplan::Element*>(observable) == nullptr) {
+        LOGGER("Null-Pointer", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
     }
 }
 

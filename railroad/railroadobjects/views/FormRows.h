@@ -4,6 +4,8 @@
 #include <json/json.h>
 
 #include <initializer_list>
+#include <map>
+#include <string>
 
 #include "parameter/Parameterisable.h"
 
@@ -31,10 +33,33 @@ public:
         root["parameter"][row]["step"] = step;
     }
 
+    // The pulse duration of a switched item in ms, the same row for
+    // accessories, signals and turnouts.
+    static void pulseDuration(Json::Value& root, int group)
+    {
+        slider(root, "pulseDuration", group, 30, 20, 10000, 20);
+    }
+
     // A live select row; its choices are written by the caller.
     static void select(Json::Value& root, const char* row, int group, int index)
     {
         parameter::Parameterisable::viewSetupType(root, row, "select", group, 1, index, -1);
+    }
+
+    // The kind row of a new item: while the item waits for its kind to be
+    // chosen, a live select of `kinds`, else dropped. The wait itself goes
+    // out as "notification".
+    static void kindChoice(Json::Value& root, bool offer, const std::map<int, std::string>& kinds)
+    {
+        root["notification"] = offer;
+        if (!offer) {
+            remove(root, {"subtype"});
+            return;
+        }
+        select(root, "subtype", 1, 0);
+        for (const auto& kind : kinds) {
+            root["parameter"]["subtype"]["values"][std::to_string(kind.first)] = kind.second;
+        }
     }
 
     // The browser drops these rows from the form.

@@ -7,6 +7,7 @@
 #include "railroad/constants.h"
 #include "railroad/railroadobjects/views/BrowserInput.h"
 #include "railroad/railroadobjects/views/BrowserValues.h"
+#include "railroad/railroadobjects/views/FormRows.h"
 #include "template/Settings.h"
 #include "tools/CLogger.h"
 #include "trackplan/rolling/DecoderType.h"
@@ -59,15 +60,6 @@ int keyNumber(const Json::Value& key, const char* name)
         return 0;
     }
     return number;
-}
-
-void setupSlider(Json::Value& root, const char* alias, int index, int max)
-{
-    parameter::Parameterisable::viewSetupType(root, alias, "slider", 1, 1, index, -1);
-    Json::Value& field = root["parameter"][alias];
-    field["min"] = 0;
-    field["max"] = max;
-    field["step"] = 1;
 }
 
 void removeFields(Json::Value& root, std::initializer_list<const char*> aliases)
@@ -229,10 +221,7 @@ int LocomotiveView::view(Json::Value& root, view_type_t viewType, IWebObject*)
         for (const auto& kind : kinds) {
             root["parameter"]["type"]["values"][kind[0]] = kind[1];
         }
-        viewSetupType(root, "length", "slider", 1, 1, 25, -1);
-        root["parameter"]["length"]["min"] = 1;
-        root["parameter"]["length"]["max"] = 100;
-        root["parameter"]["length"]["step"] = 0.1;
+        FormRows::slider(root, "length", 1, 25, 1, 100, 0.1);
     }
     if (full || getValueP("subtype")->undeployed() || getValueP("decoderType")->undeployed()) {
         viewDecoder__(root);
@@ -257,9 +246,9 @@ void LocomotiveView::viewDecoder__(Json::Value& root)
     if (settings->isMiddleRail() && settings->getTrackType() == TRACK_TYPE_H0) {
         decoders["6"] = "AC Power";
     }
-    setupSlider(root, "speedMax", 10, 500);
-    setupSlider(root, "speedIntMin", 11, 1000);
-    setupSlider(root, "speedIntMax", 12, 1000);
+    FormRows::slider(root, "speedMax", 1, 10, 0, 500, 1);
+    FormRows::slider(root, "speedIntMin", 1, 11, 0, 1000, 1);
+    FormRows::slider(root, "speedIntMax", 1, 12, 0, 1000, 1);
     int decoder = intValue_("decoderType");
     switch (decoder) {
     case DECODER_TYPE_DCC_TRAIN:
@@ -285,7 +274,7 @@ void LocomotiveView::viewDecoder__(Json::Value& root)
     case DECODER_TYPE_UNKNOWN:
     case DECODER_TYPE_ANALOG_AC:
     case DECODER_TYPE_ANALOG_DC:
-        setupSlider(root, "speedIntStart", 15, 1000);
+        FormRows::slider(root, "speedIntStart", 1, 15, 0, 1000, 1);
         viewSetupType(root, "useKickStart", "select", 1, 1, 16, -1);
         root["parameter"]["useKickStart"]["values"]["0"] = "sel_no";
         root["parameter"]["useKickStart"]["values"]["1"] = "sel_yes";

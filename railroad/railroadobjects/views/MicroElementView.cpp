@@ -288,12 +288,8 @@ int MicroElementView::updateId__()
 
 void MicroElementView::processUpdate(Observable* observable)
 {
-    try {
-        if (dynamic_cast<MicroElement*>(observable) == nullptr) {
-            LOGGER("Null-Pointer", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-        }
-    } catch (...) {
-        LOGGER("Exception happened", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+    if (dynamic_cast<MicroElement*>(observable) == nullptr) {
+        LOGGER("Null-Pointer", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
     }
 }
 

@@ -15,7 +15,7 @@ namespace railroadcontrol {
 namespace trackplan {
 
 // What a plug drives: the plug's parameter "subtype".
-enum plug_type_t {
+enum plug_type_t : int {
     PLUG_TYPE_UNKNOWN = 0,
     PLUG_TYPE_BRIDGE_DAV = 1,
     PLUG_TYPE_BRIDGE_DEV = 2,

@@ -236,7 +236,8 @@ PlugView::~PlugView()
 int PlugView::initPlugType()
 {
     checkSubtype__();
-    plug_type_t type = static_cast<plug_type_t>(intValue_("subtype"));
+    // A subtype from a form or a browser may name no plug type at all.
+    plug_type_t type = getSubtype();
     if (type == plugType__) {
         return 0;
     }
@@ -569,36 +570,30 @@ bool PlugView::setMasterDataDirect(const masterData_t& record)
 
 bool PlugView::setMasterParams__()
 {
-    auto setInt = [this](const char* name, int value) {
-        IProp* property = getValueP(name);
-        if (property != nullptr) {
-            property->set(value);
-        }
-    };
     auto setText = [this](const char* name, const std::string& value) {
         IProp* property = getValueP(name);
         if (property != nullptr) {
             property->set(value.c_str());
         }
     };
-    setInt("itemSubtype", mData__.itemSubtype);
-    setInt("itemType", mData__.itemType);
+    setIfPresent__("itemSubtype", mData__.itemSubtype);
+    setIfPresent__("itemType", mData__.itemType);
     setText("name", mData__.itemDescription);
-    setInt("manufacturerPrimary", mData__.manufacturerPrim);
-    setInt("manufacturerSecondary", mData__.manufacturerSec);
-    setInt("itemNumberSecondary", mData__.itemNumberSec);
+    setIfPresent__("manufacturerPrimary", mData__.manufacturerPrim);
+    setIfPresent__("manufacturerSecondary", mData__.manufacturerSec);
+    setIfPresent__("itemNumberSecondary", mData__.itemNumberSec);
     setText("itemShortDescription", mData__.itemDescription);
-    setInt("preconfigurable", mData__.itemPreconfigurable ? 1 : 0);
-    setInt("numConfigUpdates", mData__.numItemConfigUpdates);
+    setIfPresent__("preconfigurable", mData__.itemPreconfigurable ? 1 : 0);
+    setIfPresent__("numConfigUpdates", mData__.numItemConfigUpdates);
     setText("configReserve", mData__.reserved);
-    setInt("hwRevision", mData__.hwRevision);
-    setInt("psuVoltage", mData__.psuVoltage);
-    setInt("psuPower", mData__.psuPower);
+    setIfPresent__("hwRevision", mData__.hwRevision);
+    setIfPresent__("psuVoltage", mData__.psuVoltage);
+    setIfPresent__("psuPower", mData__.psuPower);
     setText("manufacturerData", mData__.manufacturerData);
-    setInt("timeFactorMinVal", mData__.timeFactorMinValue);
-    setInt("timeFactorMinExp", mData__.timeFactorMinExponent);
-    setInt("timeFactorMaxVal", mData__.timeFactorMaxValue);
-    setInt("timeFactorMaxExp", mData__.timeFactorMaxExponent);
+    setIfPresent__("timeFactorMinVal", mData__.timeFactorMinValue);
+    setIfPresent__("timeFactorMinExp", mData__.timeFactorMinExponent);
+    setIfPresent__("timeFactorMaxVal", mData__.timeFactorMaxValue);
+    setIfPresent__("timeFactorMaxExp", mData__.timeFactorMaxExponent);
     setText("symbolID", mData__.symbolID);
     return true;
 }

@@ -35,6 +35,7 @@ class PowerSupply;
 class Signal;
 class Turnout;
 enum accessory_type_t : int;
+enum power_supply_consumption_t : int;
 
 // One digital decoder address as the plug compares them.
 struct digital_parameters_t {
@@ -289,6 +290,11 @@ private:
     int updateActive__(const char* notModel, bool valueRequested);
     // Sets a plug parameter that exists; a plug lacks those of other types.
     void setIfPresent__(const char* name, int value);
+    static void setIfPresent__(parameter::Parameterisable* set, const char* name, int value);
+    // The index of a power supply's channel record: channels count from 1.
+    static int channelIndex__(int channel);
+    // The consumption of channel 1 or 2 in a two-channel plug's "occupied".
+    static power_supply_consumption_t consumptionOfChannel__(int occupied, int channel);
 
     digital_items_t moreItems__;
     plug_type_t plugType__;

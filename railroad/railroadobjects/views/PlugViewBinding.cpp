@@ -24,12 +24,6 @@ using tools::LOG_LEVEL_BASIC;
 
 namespace {
 
-// The index of a power supply's channel record: channels count from 1.
-int channelIndex(int channel)
-{
-    return channel >= 1 ? channel - 1 : channel;
-}
-
 template <typename Model>
 Model& modelAs(Observable* model, const char* notModel)
 {
@@ -64,10 +58,26 @@ const std::vector<Observable*>& PlugView::items() const
 
 void PlugView::setIfPresent__(const char* name, int value)
 {
-    IProp* property = getValueP(name);
+    setIfPresent__(this, name, value);
+}
+
+void PlugView::setIfPresent__(parameter::Parameterisable* set, const char* name, int value)
+{
+    IProp* property = set->getValueP(name);
     if (property != nullptr) {
         property->set(value);
     }
+}
+
+int PlugView::channelIndex__(int channel)
+{
+    return channel >= 1 ? channel - 1 : channel;
+}
+
+power_supply_consumption_t PlugView::consumptionOfChannel__(int occupied, int channel)
+{
+    // Channel 1 in the units, channel 2 in the tens.
+    return static_cast<power_supply_consumption_t>(channel == 1 ? occupied % 10 : occupied / 10);
 }
 
 int PlugView::setViewObjectModel(Observable* obs)
@@ -177,7 +187,7 @@ int PlugView::applyPowerSupplyPars__(PowerSupply* ps)
 {
     int result = 0;
     const int channel = ps->getChannel();
-    const int index = channelIndex(channel);
+    const int index = channelIndex__(channel);
     if (index == 0 || index == 1) {
         power_supply_parameters_t& record = ps__[index];
         record.setPar("trainID", ps->getTrainID());
@@ -191,7 +201,7 @@ int PlugView::applyPowerSupplyPars__(PowerSupply* ps)
     }
     const int occupied = intValue_("occupied");
     if (channel == 1 || channel == 2) {
-        ps->setConsumptionState(static_cast<power_supply_consumption_t>(channel == 1 ? occupied % 10 : occupied / 10));
+        ps->setConsumptionState(consumptionOfChannel__(occupied, channel));
         ps->setPlugID(getID());
     } else {
         LOGGER("wrong channel?", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);

@@ -39,14 +39,6 @@ int objectTypeOf(Acting* item)
     return 0;
 }
 
-void setIfPresent(Parameterisable* set, const char* name, int value)
-{
-    IProp* property = set->getValueP(name);
-    if (property != nullptr) {
-        property->set(value);
-    }
-}
-
 // A value of an item set as it will be once its pending request is accepted:
 // a set that has just arrived holds its settings as requests.
 int settledItemInt(Parameterisable* item, const char* name)
@@ -72,8 +64,8 @@ int PlugView::applyDigiPars__(Acting* obj)
     }
     auto found = moreItems__.find(obj->getID());
     if (found != moreItems__.end() && found->second != nullptr) {
-        setIfPresent(found->second, "pulseDuration", obj->getPulseDuration());
-        setIfPresent(found->second, "state", obj->getState());
+        setIfPresent__(found->second, "pulseDuration", obj->getPulseDuration());
+        setIfPresent__(found->second, "state", obj->getState());
         return 0;
     }
     LOGGER("item wird neu erstellt", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);

@@ -43,9 +43,14 @@ IProp* acceptedRequest(Parameterisable& plug, const char* name)
     return value;
 }
 
-power_supply_consumption_t consumptionOfChannel(int occupied, int channel)
+void setActingItemsActive(const std::vector<Observable*>& items, bool active)
 {
-    return static_cast<power_supply_consumption_t>(channel == 1 ? occupied % 10 : occupied / 10);
+    for (Observable* item : items) {
+        Acting* acting = dynamic_cast<Acting*>(item);
+        if (acting != nullptr) {
+            acting->setActive(active);
+        }
+    }
 }
 
 } // namespace
@@ -148,7 +153,7 @@ void PlugView::processPowerSupplyEvent__(PowerSupply* ps, bool channelRecord)
     if (event == nullptr) {
         return;
     }
-    const int index = ps->getChannel() >= 1 ? ps->getChannel() - 1 : ps->getChannel();
+    const int index = channelIndex__(ps->getChannel());
     // On a two-channel plug the values go into the supply's channel record.
     auto write = [this, channelRecord, index](const char* name, int value) {
         if (!channelRecord) {
@@ -424,12 +429,7 @@ int PlugView::updatePowerSupplyModel__()
         ps->setActive(active);
         if (Settings::getInstance()->isPureDigital()) {
             LOGGER("'Rein Digital': digitales Zubehör bearbeiten", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-            for (Observable* item : items__) {
-                Acting* acting = dynamic_cast<Acting*>(item);
-                if (acting != nullptr) {
-                    acting->setActive(active);
-                }
-            }
+            setActingItemsActive(items__, active);
         }
         value->deployChange();
     }
@@ -468,12 +468,7 @@ void PlugView::updateMultiItems__()
         break;
     case PLUG_TYPE_DIGITALBUS:
         if ((value = acceptedRequest(*this, "active")) != nullptr) {
-            for (Observable* item : items__) {
-                Acting* acting = dynamic_cast<Acting*>(item);
-                if (acting != nullptr) {
-                    acting->setActive(value->asBool());
-                }
-            }
+            setActingItemsActive(items__, value->asBool());
             applyActiveStateToSensors();
         }
         break;
@@ -484,7 +479,7 @@ void PlugView::updateMultiItems__()
                 if (ps == nullptr) {
                     LOGGER("not powersupply?", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
                 } else if (ps->getChannel() == 1 || ps->getChannel() == 2) {
-                    ps->setConsumptionState(consumptionOfChannel(value->asInt(), ps->getChannel()));
+                    ps->setConsumptionState(consumptionOfChannel__(value->asInt(), ps->getChannel()));
                 } else {
                     LOGGER("wrong channel?", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
                 }

@@ -126,16 +126,12 @@ int SignalView::view(Json::Value& root, parameter::view_type_t viewtype, IWebObj
 
     if (full || changed(getValueP("notification"))) {
         const bool offerTypes = intValue_("notification") != 0;
-        root["notification"] = offerTypes;
         if (offerTypes) {
-            viewSetupType(root, "subtype", "select", 1, 1, 0, -1);
             for (const auto& type : trackplan::signalTypeDescriptionMap) {
                 LOGGER(type.second, LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-                root["parameter"]["subtype"]["values"][std::to_string(type.first)] = type.second;
             }
-        } else {
-            FormRows::remove(root, {"subtype"});
         }
+        FormRows::kindChoice(root, offerTypes, trackplan::signalTypeDescriptionMap);
     }
     viewValue("subtype", "subtype", viewtype, root);
     if (full || changed(getValueP("subtype"))) {
@@ -199,7 +195,7 @@ int SignalView::viewSettings(RailroadObject* obj, Json::Value& root, parameter::
         if (digitalProtocol == DECODER_TYPE_DCC_ACCESSORY) {
             FormRows::remove(root, {"pulseDuration"});
         } else {
-            FormRows::slider(root, "pulseDuration", setupGroup, 30, 20, 10000, 20);
+            FormRows::pulseDuration(root, setupGroup);
         }
         break;
     case trackplan::SIGNAL_DESIGN_LICHTSIGNAL:

@@ -15,6 +15,7 @@
 #include "railroad/railroadobjects/TableLookup.h"
 #include "railroad/railroadobjects/views/BrowserInput.h"
 #include "railroad/railroadobjects/views/BrowserValues.h"
+#include "railroad/railroadobjects/views/FormRows.h"
 #include "tools/CLogger.h"
 #include "tools/TextTools.h"
 
@@ -142,6 +143,18 @@ bool keyValue(const Json::Value& v, int& out)
         return true;
     }
     return !v.isNull() && JsonConverter::toInt(v, out);
+}
+
+// The locomotive's masks are 32 bits wide; key 32 is the top bit. 1 when
+// the held mask changed.
+int storeMask(uint32_t& held, long long mask)
+{
+    uint32_t bits = static_cast<uint32_t>(mask);
+    if (bits == held) {
+        return 0;
+    }
+    held = bits;
+    return 1;
 }
 
 } // namespace
@@ -746,10 +759,7 @@ int TrainView::view(Json::Value& root, view_type_t viewType, IWebObject*)
         getAddress["value"] = "0";
         const std::pair<const char*, int> sliders[] = {{"maxAcceleration", 15}, {"maxDeceleration", 20}};
         for (const auto& slider : sliders) {
-            Json::Value& field = root["parameter"][slider.first];
-            field["min"] = 0;
-            field["max"] = 100;
-            field["step"] = 0.1;
+            FormRows::bounds(root, slider.first, 0, 100, 0.1);
             viewSetupType(root, slider.first, "slider", 1, 0, slider.second, -1);
         }
         viewSetupType(root, "type", "select", 1, 1, 25, -1);
@@ -969,23 +979,12 @@ void TrainView::unviewFunctions(Json::Value& root)
 
 int TrainView::setEnabledFunctions(long long mask)
 {
-    // The locomotive's masks are 32 bits wide; key 32 is the top bit.
-    uint32_t bits = static_cast<uint32_t>(mask);
-    if (bits == functionsEnabled__) {
-        return 0;
-    }
-    functionsEnabled__ = bits;
-    return 1;
+    return storeMask(functionsEnabled__, mask);
 }
 
 int TrainView::setSwitchFunctions(long long mask)
 {
-    uint32_t bits = static_cast<uint32_t>(mask);
-    if (bits == functionsSwitch__) {
-        return 0;
-    }
-    functionsSwitch__ = bits;
-    return 1;
+    return storeMask(functionsSwitch__, mask);
 }
 
 int TrainView::setTrainFunctionNameAndIcon(int function, const std::string& name, int icon)

@@ -104,16 +104,7 @@ int TurnoutView::view(Json::Value& root, parameter::view_type_t viewtype, IWebOb
     const decoder_type_t decoder = static_cast<decoder_type_t>(intValue_("digitalProtocol"));
 
     if (full || changed(getValueP("notification"))) {
-        const bool offerKinds = intValue_("notification") != 0;
-        root["notification"] = offerKinds;
-        if (offerKinds) {
-            viewSetupType(root, "subtype", "select", 1, 1, 0, -1);
-            for (const auto& kind : turnoutTypeDescriptionMap) {
-                root["parameter"]["subtype"]["values"][std::to_string(kind.first)] = kind.second;
-            }
-        } else {
-            viewSetupType(root, "subtype", "none", 0, -1, 0, -1);
-        }
+        FormRows::kindChoice(root, intValue_("notification") != 0, turnoutTypeDescriptionMap);
     }
     viewValue("subtype", "subtype", viewtype, root);
 
@@ -170,12 +161,12 @@ int TurnoutView::viewSettings(RailroadObject* obj, Json::Value& root, parameter:
     if (viewtype != VIEW_TYPE_FULL && !decoderChanged) {
         return 0;
     }
-    viewSetupType(root, "invert", "select", setupGroup, 1, 10, -1);
+    FormRows::select(root, "invert", setupGroup, 10);
     yesNo(root, "invert");
     if (digitalProtocol == DECODER_TYPE_DCC_ACCESSORY) {
         viewSetupType(root, "pulseDuration", "none", setupGroup, -1, 0, -1);
     } else {
-        FormRows::slider(root, "pulseDuration", setupGroup, 30, 20, 10000, 20);
+        FormRows::pulseDuration(root, setupGroup);
     }
     if (digitalProtocol == DECODER_TYPE_UNKNOWN) {
         viewSetupType(root, "ac", "select", setupGroup, 1, 50, -1);

@@ -275,6 +275,10 @@ int CMessageQueue::receive(char* buffer, int size)
         buffer[received] = '\0';
     } else {
         CLogger::getInstance()->error("Error: Buffer too small", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        // The message is dropped: the reader must not take the previous one again.
+        if (size > 0) {
+            buffer[0] = '\0';
+        }
     }
     return 1;
 }

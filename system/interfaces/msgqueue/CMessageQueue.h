@@ -47,7 +47,9 @@ public:
     // queue answers at once, without a log line, and the caller sends again later.
     int send(const char* data, int length) override;
     // Never blocks: 1 when a message was taken, 0 when none, -1 for a null
-    // buffer, -2 when the queue cannot be read.
+    // buffer, -2 when the queue cannot be read. A message that does not fit
+    // the buffer with its end mark is dropped with a log line: 1, and the
+    // buffer then holds an empty text.
     int receive(char* buffer, int size) override;
     int broadcast(const char* data, int length) override;
 

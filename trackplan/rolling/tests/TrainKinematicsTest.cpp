@@ -196,6 +196,15 @@ TEST_F(TrainKinematicsTest, TheStopWayCountsElementsAndIsNeverBelowTwo)
         train.setPWMPerElement(c.pwmPerElement);
         EXPECT_EQ(train.getStopWayInElements(), c.way);
     }
+    // Limits from a record that span more than an int: PWM INT_MAX, 4 s to
+    // stop, (INT_MAX / 2 - 0.5 * 4) / 1000 / 0.5 elements.
+    train.pwmMin = INT_MIN;
+    train.pwmMax = INT_MAX;
+    train.hardSetSpeed(kmh(200));
+    train.calculatePWM();
+    train.setMaxDeceleration(50);
+    train.setPWMPerElement(0.5);
+    EXPECT_EQ(train.getStopWayInElements(), 2147484);
 }
 
 TEST_F(TrainKinematicsTest, ThePositionNeverPassesTheEndOfTheBlock)

@@ -11,6 +11,7 @@
 #include "physics/siDerived/Velocity.h"
 #include "template/Settings.h"
 #include "testsupport/ManualClock.h"
+#include "tools/CLogger.h"
 #include "tools/ClockSource.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/abstractelements/Segment.h"
@@ -48,6 +49,20 @@ struct LayoutSettings {
     const bool pureDigital;
     const bool middleRail;
     const bool autoCorrect;
+};
+
+// Trackers log every event; thousands of turns would drown a failure. The
+// log is off while this lives.
+struct QuietLog {
+    QuietLog() : level(tools::CLogger::getInstance()->getLogLevel())
+    {
+        tools::CLogger::getInstance()->setLogLevel(tools::LOG_LEVEL_OFF);
+    }
+    ~QuietLog() { tools::CLogger::getInstance()->setLogLevel(level); }
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
+
+    const tools::log_level_t level;
 };
 
 // The process clock while this lives: it stands still until the test moves

@@ -48,7 +48,6 @@ struct AutoCorrectedTurnouts {
 struct PlacingTest : ::testing::Test {
     PlacingTest() : clock(0, 0), layout(ReferenceLayout::lineWithReversingLoop())
     {
-        norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
         int elementId = 100;
         for (Element* element : layout->elements()) {
             element->setId(elementId++);
@@ -127,6 +126,7 @@ struct PlacingTest : ::testing::Test {
 
     Tracker* tracker7() { return controller.tracker(7); }
 
+    QuietLog quietLog;
     // The trains read it from their construction on.
     InstalledClock clock;
     std::unique_ptr<ReferenceLayout> layout;
@@ -518,7 +518,7 @@ TEST(StandingTrainTest, ATurnoutThrownTowardsAnOccupiedBlockStopsTheStandingTrai
     // In the yard a train stands in the three-way turnout's block; the
     // turnout decides which siding lies beyond it.
     InstalledClock clock(0, 0);
-    norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
+    QuietLog quietLog;
     Turnout turnout;
     turnout.setUserInducedState(norvane::statemachine::State(STATE_LEFT));
     const std::unique_ptr<ReferenceLayout> layout = ReferenceLayout::yard();

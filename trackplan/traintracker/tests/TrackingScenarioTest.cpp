@@ -14,7 +14,6 @@
 #include "simulation/driver/ModelSpeed.h"
 #include "simulation/driver/VirtualDriver.h"
 #include "template/Settings.h"
-#include "tools/CLogger.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/actions/Signal.h"
 #include "trackplan/actions/Turnout.h"
@@ -38,16 +37,6 @@ using norvane::simulation::ModelSpeed;
 using norvane::simulation::VirtualDriver;
 
 namespace {
-
-// Trackers log every event; thousands of turns would drown a failure.
-struct QuietLog {
-    QuietLog() : level(tools::CLogger::getInstance()->getLogLevel())
-    {
-        tools::CLogger::getInstance()->setLogLevel(tools::LOG_LEVEL_OFF);
-    }
-    ~QuietLog() { tools::CLogger::getInstance()->setLogLevel(level); }
-    const tools::log_level_t level;
-};
 
 // The blocks a train went through, in order, each once per stay, and how
 // far it had run when it came into each.

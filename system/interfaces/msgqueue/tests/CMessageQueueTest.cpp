@@ -116,6 +116,8 @@ TEST_F(CMessageQueueTest, MessageAtLeastAsLongAsTheBufferIsDropped)
 
     std::string log = capturedOutput([&] { EXPECT_EQ(server.receive(buffer, sizeof(buffer)), 1); });
     EXPECT_NE(log.find("Error: Buffer too small"), std::string::npos);
+    // The earlier message is not handed over a second time.
+    EXPECT_STREQ(buffer, "");
 
     // The next message is whole, and nothing of the longer one before it shows.
     ASSERT_EQ(server.receive(buffer, sizeof(buffer)), 1);

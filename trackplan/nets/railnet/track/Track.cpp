@@ -323,25 +323,34 @@ trackplan_direction_t Track::getDirectionIfStartAt(Intersection* is, ContactPoin
     return TRACKPLAN_DIRECTION_UNDEFINED;
 }
 
-Track::element_list_t Track::getNextElements(Element* inEl)
+Track::ElementCells::ElementCells(const Track& track) : cells__()
+{
+    for (Element* element : track.elements) {
+        if (element != nullptr) {
+            cells__.emplace(element->position(), element);
+        }
+    }
+}
+
+Track::element_list_t Track::ElementCells::nextElements(Element* el) const
 {
     element_list_t result;
-    if (inEl == nullptr || inEl->geoModel() == nullptr) {
+    if (el == nullptr || el->geoModel() == nullptr) {
         return result;
     }
-    for (ContactPoint* cp : inEl->geoModel()->contactPoints()) {
-        const TrackplanMicroPosition onPlan = cp->position.rotate(inEl->rotation().get(), grid::GRID_AXIS_Z);
-        const TrackplanPosition cell = getNeighbourPosition(inEl->position(), onPlan);
-        for (Element* element : elements) {
-            if (element == nullptr) {
-                TRACKPLAN_LOG_LINE("no element");
-            } else if (element->position() == cell) {
-                result.push_back(element);
-                break;
-            }
+    for (ContactPoint* cp : el->geoModel()->contactPoints()) {
+        const TrackplanMicroPosition onPlan(cp->position.rotate(el->rotation().get(), grid::GRID_AXIS_Z));
+        const auto found = cells__.find(getNeighbourPosition(el->position(), onPlan));
+        if (found != cells__.end()) {
+            result.push_back(found->second);
         }
     }
     return result;
+}
+
+Track::element_list_t Track::getNextElements(Element* inEl)
+{
+    return ElementCells(*this).nextElements(inEl);
 }
 
 TrackplanPosition Track::getOffsetNeighbourPosition(TrackplanMicroPosition mp)

@@ -1,6 +1,7 @@
 #ifndef NORVANE_TRACKPLAN_NETS_RAILNET_TRACK_TRACK_H
 #define NORVANE_TRACKPLAN_NETS_RAILNET_TRACK_TRACK_H
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,17 @@ public:
     // FORWARD when `is` starts the track, INVERSE when it ends it; for a
     // track with the same intersection at both ends the contact point decides.
     trackplan_direction_t getDirectionIfStartAt(Intersection* is, ContactPoint* cp);
+    // The track's elements by cell, the first listed winning, so that a walk
+    // along the track finds the neighbours without searching the list.
+    class ElementCells {
+    public:
+        explicit ElementCells(const Track& track);
+        // The track's elements in the cells next to el, in contact-point order.
+        element_list_t nextElements(Element* el) const;
+
+    private:
+        std::map<TrackplanPosition, Element*> cells__;
+    };
     // The track's elements in the cells next to inEl, in contact-point order.
     element_list_t getNextElements(Element* inEl);
 
