@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "tools/ClockSource.h"
 #include "tools/IMonotonicClock.h"
 
 namespace norvane {
@@ -36,6 +37,20 @@ public:
 
 private:
     struct timespec now__;
+};
+
+// The process clock while this lives: it stands still until the test moves
+// it. Declared before what reads the clock when it is made (trains, blocks),
+// it is put back after them.
+class InstalledClock : public ManualClock {
+public:
+    InstalledClock(time_t seconds, long nanoseconds) : ManualClock(seconds, nanoseconds)
+    {
+        tools::ClockSource::getInstance()->replace(this);
+    }
+    ~InstalledClock() override { tools::ClockSource::getInstance()->replace(nullptr); }
+    InstalledClock(const InstalledClock&) = delete;
+    InstalledClock& operator=(const InstalledClock&) = delete;
 };
 
 } // namespace testsupport

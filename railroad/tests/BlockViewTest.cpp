@@ -9,7 +9,6 @@
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ParsedJson.h"
-#include "tools/ClockSource.h"
 #include "trackplan/elements/ElementGroup.h"
 
 using namespace norvane;
@@ -35,7 +34,6 @@ protected:
         : clock_(100, 0), pureDigital_(Settings::getInstance()->isPureDigital()),
           autoAcquire_(Settings::getInstance()->isAutoAcquireDigitalAddress())
     {
-        tools::ClockSource::getInstance()->replace(&clock_);
         setLayout(false, false);
         for (int id : {7, 3}) {
             groups_.emplace_back(new trackplan::ElementGroup());
@@ -53,7 +51,6 @@ protected:
         view.clearViewObjectModel();
         block.unplug();
         setLayout(pureDigital_, autoAcquire_);
-        tools::ClockSource::getInstance()->replace(nullptr);
     }
 
     static void setLayout(bool pureDigital, bool autoAcquire)
@@ -79,7 +76,7 @@ protected:
 
     int value(const char* name) { return view.getValueP(name)->asInt(); }
 
-    testsupport::ManualClock clock_;
+    testsupport::InstalledClock clock_;
     bool pureDigital_;
     bool autoAcquire_;
     std::vector<std::unique_ptr<trackplan::ElementGroup>> groups_;

@@ -9,25 +9,22 @@
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/TempFolder.h"
-#include "tools/ClockSource.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::railroadcontrol::testmanagers;
 using norvane::testsupport::capturedOutput;
 using norvane::testsupport::contains;
-using norvane::testsupport::ManualClock;
+using norvane::testsupport::InstalledClock;
 using norvane::testsupport::TempFolder;
-using norvane::tools::ClockSource;
 
 namespace {
 
 // The process clock stands still until the test moves it.
 class ManagerSubTaskTest : public ::testing::Test {
 protected:
-    ManagerSubTaskTest() : clock(1000, 0) { ClockSource::getInstance()->replace(&clock); }
-    ~ManagerSubTaskTest() override { ClockSource::getInstance()->replace(nullptr); }
+    ManagerSubTaskTest() : clock(1000, 0) {}
 
-    ManualClock clock;
+    InstalledClock clock;
     TempFolder folder;
 };
 

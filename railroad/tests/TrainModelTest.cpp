@@ -5,14 +5,12 @@
 #include "railroad/railroadobjects/views/TrainView.h"
 #include "testsupport/EventRecorder.h"
 #include "testsupport/ManualClock.h"
-#include "tools/ClockSource.h"
 
 using namespace norvane;
 using namespace norvane::railroadcontrol;
 using norvane::physics::Velocity;
 using norvane::testsupport::EventRecorder;
-using norvane::testsupport::ManualClock;
-using norvane::tools::ClockSource;
+using norvane::testsupport::InstalledClock;
 using trackplan::Train;
 
 namespace {
@@ -27,11 +25,7 @@ public:
 
 class TrainModelTest : public ::testing::Test {
 protected:
-    TrainModelTest() : clock_(5000, 0), view_(), model_(new DrivenTrain()), events_(view_)
-    {
-        ClockSource::getInstance()->replace(&clock_);
-    }
-    ~TrainModelTest() override { ClockSource::getInstance()->replace(nullptr); }
+    TrainModelTest() : clock_(5000, 0), view_(), model_(new DrivenTrain()), events_(view_) {}
 
     // Attaches the model to a view with the given values, all deployed.
     void attach()
@@ -70,7 +64,7 @@ protected:
 
     double value(const char* name) { return view_.getValueP(name)->asDouble(); }
 
-    ManualClock clock_;
+    InstalledClock clock_;
     TrainView view_;
     DrivenTrain* model_;
     EventRecorder<TrainView, train_view_event_t> events_;

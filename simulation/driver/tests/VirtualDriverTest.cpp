@@ -10,7 +10,6 @@
 #include "template/Settings.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/ManualClock.h"
-#include "tools/ClockSource.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/actions/Turnout.h"
 #include "trackplan/microelements/specifications/PowerSupply.h"
@@ -102,7 +101,6 @@ protected:
     VirtualDriverTest()
         : clock(100, 0), layout(), plan(), reports(clock), pureDigital__(Settings::getInstance()->isPureDigital())
     {
-        tools::ClockSource::getInstance()->replace(&clock);
         Settings::getInstance()->setPureDigital(false);
         train.setId(7);
         train.setDecType(norvane::railroadcontrol::DECODER_TYPE_DCC_TRAIN);
@@ -117,7 +115,6 @@ protected:
     ~VirtualDriverTest() override
     {
         driver.reset();
-        tools::ClockSource::getInstance()->replace(nullptr);
         Settings::getInstance()->setPureDigital(pureDigital__);
     }
 
@@ -194,7 +191,7 @@ protected:
         }
     }
 
-    norvane::testsupport::ManualClock clock;
+    norvane::testsupport::InstalledClock clock;
     std::unique_ptr<ReferenceLayout> layout;
     AnalysedTrackplan plan;
     // Goes before the reporters it watches.

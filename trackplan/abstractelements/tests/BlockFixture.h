@@ -9,7 +9,6 @@
 #include "template/Settings.h"
 #include "testsupport/EventRecorder.h"
 #include "testsupport/ManualClock.h"
-#include "tools/ClockSource.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/abstractelements/IBlockTracker.h"
 #include "trackplan/microelements/specifications/PowerSupply.h"
@@ -93,12 +92,7 @@ struct BlockRig {
 // digital unless the test says otherwise.
 class BlockFixture : public ::testing::Test {
 protected:
-    BlockFixture() : clock_(100, 0)
-    {
-        tools::ClockSource::getInstance()->replace(&clock_);
-        settings_.set(false, false);
-    }
-    ~BlockFixture() override { tools::ClockSource::getInstance()->replace(nullptr); }
+    BlockFixture() : clock_(100, 0) { settings_.set(false, false); }
 
     // Moves the clock and runs one turn of the block.
     void after(Block& block, int milliseconds)
@@ -107,7 +101,7 @@ protected:
         block.task();
     }
 
-    testsupport::ManualClock clock_;
+    testsupport::InstalledClock clock_;
     LayoutSettings settings_;
 };
 

@@ -9,7 +9,6 @@
 
 #include "testsupport/EventRecorder.h"
 #include "testsupport/ManualClock.h"
-#include "tools/ClockSource.h"
 #include "trackplan/actions/Signal.h"
 #include "trackplan/rolling/ITrainTracker.h"
 #include "trackplan/rolling/Train.h"
@@ -48,13 +47,6 @@ public:
     std::function<void()> onBrake;
 };
 
-// The process clock replaced before the train takes its first time base.
-struct ReplacedClock {
-    ReplacedClock() : clock(100, 0) { tools::ClockSource::getInstance()->replace(&clock); }
-    ~ReplacedClock() { tools::ClockSource::getInstance()->replace(nullptr); }
-    testsupport::ManualClock clock;
-};
-
 class TrainFixture : public ::testing::Test {
 protected:
     TrainFixture() { train.setTracker(&tracker); }
@@ -63,7 +55,7 @@ protected:
     void step(double seconds) { step(train, seconds); }
     void step(Train& t, double seconds)
     {
-        time.clock.advanceMicroseconds(static_cast<uint64_t>(seconds * 1e6 + 0.5));
+        clock.advanceMicroseconds(static_cast<uint64_t>(seconds * 1e6 + 0.5));
         t.calculatePosition();
     }
 
@@ -93,7 +85,8 @@ protected:
                                      {Train::ID_LINE_LENGTH_2x_INDELIMITER_NEXT_SIGNAL, physics::Length()});
     }
 
-    ReplacedClock time;
+    // Installed before the train takes its first time base.
+    testsupport::InstalledClock clock{100, 0};
     // Outlives the train, which observes it.
     Signal signal{SIGNAL_TYPE_SIGNAL_7};
     Train train;

@@ -126,12 +126,12 @@ TEST_F(TrainKinematicsTest, TheTrainAcceleratesToTheLowerOfTargetAndLimit)
         t.setMaxAcceleration(c.accelerationKmhPerS);
         t.setSpeedTarget(kmh(c.targetKmh));
         for (int i = 0; i < 2; ++i) {
-            time.clock.advance(0, 500000000L);
+            clock.advance(0, 500000000L);
             t.calculatePosition();
         }
         EXPECT_NEAR(t.speed().get(VELOCITY_UNIT_KILOMETER_PER_HOUR), c.afterOneSecond, 1e-9);
         for (int i = 0; i < 20; ++i) {
-            time.clock.advance(0, 500000000L);
+            clock.advance(0, 500000000L);
             t.calculatePosition();
         }
         EXPECT_NEAR(t.speed().get(VELOCITY_UNIT_KILOMETER_PER_HOUR), c.atTheEnd, 1e-9);

@@ -12,7 +12,6 @@
 #include "template/Settings.h"
 #include "testsupport/ManualClock.h"
 #include "tools/CLogger.h"
-#include "tools/ClockSource.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/abstractelements/Segment.h"
 #include "trackplan/microelements/MicroElement.h"
@@ -65,18 +64,7 @@ struct QuietLog {
     const tools::log_level_t level;
 };
 
-// The process clock while this lives: it stands still until the test moves
-// it; trains and blocks read it from their construction on.
-class InstalledClock : public norvane::testsupport::ManualClock {
-public:
-    InstalledClock(time_t seconds, long nanoseconds) : ManualClock(seconds, nanoseconds)
-    {
-        tools::ClockSource::getInstance()->replace(this);
-    }
-    ~InstalledClock() override { tools::ClockSource::getInstance()->replace(nullptr); }
-    InstalledClock(const InstalledClock&) = delete;
-    InstalledClock& operator=(const InstalledClock&) = delete;
-};
+using norvane::testsupport::InstalledClock;
 
 inline physics::Velocity kmh(double value)
 {
