@@ -46,9 +46,12 @@ int CManager::run()
 
 void CManager::loopTurn_()
 {
-    interoffice_.task();
-    rxMsg_ = interoffice_.receive();
-    if (rxMsg_ != nullptr) {
+    for (size_t taken = 0; taken < messagesPerTurn_; ++taken) {
+        interoffice_.task();
+        rxMsg_ = interoffice_.receive();
+        if (rxMsg_ == nullptr) {
+            break;
+        }
         interpreter();
         delete rxMsg_;
         rxMsg_ = nullptr;

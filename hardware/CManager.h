@@ -1,6 +1,7 @@
 #ifndef NORVANE_HARDWARE_CMANAGER_H
 #define NORVANE_HARDWARE_CMANAGER_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "comm/Serial.h"
@@ -42,9 +43,14 @@ protected:
     // name; `standalone` makes no postboxes.
     CManager(hardware::Serial serial, uint8_t address, const char* name, bool standalone);
 
-    // One turn of the loop: one step of the postboxes, at most one message
-    // through `interpreter()`, then `task()`.
+    // One turn of the loop: a step of the postboxes and at most one message
+    // through `interpreter()`, repeated while messages wait, up to
+    // `messagesPerTurn_` of them; then `task()`.
     void loopTurn_();
+
+    // Messages handed to `interpreter()` in one turn at most; managers that
+    // drain their inbox before their work raise it.
+    size_t messagesPerTurn_ = 1;
 
     CInteroffice interoffice_;
     CAddresstable addresstable_;

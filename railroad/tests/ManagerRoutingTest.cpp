@@ -2,10 +2,8 @@
 // the running system: each manager in a child process of its own, with its
 // own inbox queue, all of them on queue keys of this test only.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/msg.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,130 +15,21 @@
 #include "hardware/CManager.h"
 #include "railroad/tests/CommunicationParts.h"
 #include "railroad/tests/ManagerBoard.h"
+#include "railroad/tests/ScriptedManager.h"
 #include "system/interfaces/msgqueue/CMessageQueue.h"
+#include "testsupport/Child.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::railroadcontrol::testmanagers;
 using norvane::interfaces::CMessageQueue;
 using norvane::testsupport::BOARD;
+using norvane::testsupport::Child;
+using norvane::testsupport::PATIENCE_MS;
 
 namespace {
 
 const command_subject_t TURNOUT = 1;
 const command_subject_t LOCOMOTIVE = 2;
-// How long the test waits for a child before it gives up on it; only a
-// hanging child ever comes near it.
-const int PATIENCE_MS = 120000;
-
-Address managerAt(uint8_t type)
-{
-    return addressOn(BOARD, type);
-}
-
-// A child process of the test. Its body returns what went wrong, "" when
-// nothing did; the child passes that to the test through a pipe and ends.
-// Child and test can also wait for each other: the child notes, the test lets
-// it go on. A child dies with the test process.
-class Child {
-public:
-    // The child's side of the two waits.
-    struct Link {
-        int toTest;
-        int fromTest;
-        void note() const { (void)!write(toTest, "n", 1); }
-        void awaitGo() const
-        {
-            char go;
-            (void)!read(fromTest, &go, 1);
-        }
-    };
-
-    explicit Child(const std::function<std::string(const Link&)>& body) : pid__(-1), report__{-1, -1}
-    {
-        int notes[2];
-        int goes[2];
-        if (pipe(report__) != 0 || pipe(notes) != 0 || pipe(goes) != 0) {
-            return;
-        }
-        pid__ = fork();
-        if (pid__ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            close(report__[0]);
-            std::string report = body(Link{notes[1], goes[0]});
-            (void)!write(report__[1], report.data(), report.size());
-            _exit(0);
-        }
-        close(report__[1]);
-        close(notes[1]);
-        close(goes[0]);
-        notes__ = notes[0];
-        go__ = goes[1];
-    }
-
-    ~Child()
-    {
-        if (pid__ > 0) {
-            kill(pid__, SIGKILL);
-            waitpid(pid__, nullptr, 0);
-        }
-        for (int end : {report__[0], notes__, go__}) {
-            if (end >= 0) {
-                close(end);
-            }
-        }
-    }
-
-    bool started() const { return pid__ > 0; }
-
-    // True once the child has noted; false when it ended or hung instead.
-    bool awaitNote()
-    {
-        char note;
-        return readable__(notes__) && read(notes__, &note, 1) == 1;
-    }
-
-    void go() { (void)!write(go__, "g", 1); }
-
-    // Asks the child to end as the supervisor asks a manager.
-    void stop() { kill(pid__, SIGTERM); }
-
-    // What the child reported when it ended.
-    std::string report()
-    {
-        std::string text;
-        char buffer[4096];
-        for (;;) {
-            if (!readable__(report__[0])) {
-                return text + " [no end of the report within the test's patience]";
-            }
-            ssize_t length = read(report__[0], buffer, sizeof(buffer));
-            if (length <= 0) {
-                break;
-            }
-            text.append(buffer, static_cast<size_t>(length));
-        }
-        int status = 0;
-        waitpid(pid__, &status, 0);
-        pid__ = -1;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            text += " [the child did not end normally]";
-        }
-        return text;
-    }
-
-private:
-    static bool readable__(int end)
-    {
-        pollfd waiting = {end, POLLIN, 0};
-        return poll(&waiting, 1, PATIENCE_MS) == 1;
-    }
-
-    pid_t pid__;
-    int report__[2];
-    int notes__ = -1;
-    int go__ = -1;
-};
-
 volatile sig_atomic_t stopRequested = 0;
 
 void requestStop(int)
@@ -162,104 +51,6 @@ std::unique_ptr<Child> startCommunicationManager(norvane::hardware::Brain* brain
         return std::string();
     }));
 }
-
-// A manager of the test on the manager base: hands every received message to
-// `onMessage`, gives `onTurn` every turn, and turns until `finished` holds
-// and its outbox is empty. Failures are gathered in `failures`.
-class ScriptedManager : public CManager {
-public:
-    explicit ScriptedManager(manager_type_t type)
-        : CManager(norvane::hardware::Serial(BOARD), static_cast<uint8_t>(type),
-                   RailroadManagerDefinitions::manager_names.at(type), false)
-    {
-    }
-
-    int interpreter() override
-    {
-        onMessage(*rxMsg_);
-        return 0;
-    }
-
-    int task() override
-    {
-        if (onTurn) {
-            onTurn();
-        }
-        usleep(100);
-        return 0;
-    }
-
-    void subscribe() override {}
-    void unsubscribe() override {}
-
-    std::string runUntil(const std::function<bool()>& finished)
-    {
-        while (!finished() || interoffice_.numOutMessages() != 0) {
-            loopTurn_();
-        }
-        return failures;
-    }
-
-    void send(manager_type_t receiver, CCommand command)
-    {
-        if (interoffice_.send(address_, managerAt(receiver), &command) != 0) {
-            fail("could not send to " + std::to_string(receiver));
-        }
-    }
-
-    bool outboxEmpty() const { return interoffice_.numOutMessages() == 0; }
-
-    // Records a failure; the first few are enough to tell what went wrong.
-    void fail(const std::string& what)
-    {
-        if (failures.size() < 2000) {
-            failures += what + "\n";
-        }
-    }
-
-    // Checks a received message against the one its sender built.
-    void expectMessage(const IMessage& received, manager_type_t sender, CCommand sent)
-    {
-        std::string found = differences(received, managerAt(sender), address_, sent);
-        if (!found.empty()) {
-            fail(found);
-        }
-    }
-
-    std::function<void(const IMessage&)> onMessage;
-    std::function<void()> onTurn;
-    std::string failures;
-};
-
-// The messages one manager expects from another, in their order.
-class Expected {
-public:
-    Expected(manager_type_t sender, std::vector<CCommand> commands) : sender(sender), commands__(std::move(commands))
-    {
-    }
-
-    // Checks the next message from this sender; false for one from another.
-    bool take(ScriptedManager& manager, const IMessage& message)
-    {
-        if (message.sender().type() != sender) {
-            return false;
-        }
-        if (next__ >= commands__.size()) {
-            manager.fail("more messages than expected from " + std::to_string(sender));
-        } else {
-            manager.expectMessage(message, sender, commands__[next__++]);
-        }
-        return true;
-    }
-
-    bool complete() const { return next__ == commands__.size(); }
-
-    const manager_type_t sender;
-
-private:
-    std::vector<CCommand> commands__;
-    size_t next__ = 0;
-};
 
 CCommand get(command_subject_t subject)
 {
