@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "main/QueueLimits.h"
@@ -44,40 +45,50 @@ TEST(QueueLimitsTest, LowLimitsAreRaisedAndHigherOnesKept)
     }
 }
 
-// In an IPC namespace of its own with the kernel's stock limits, as a user
-// without the right to change them: one line names both settings and the
-// values needed. The limits are those of the namespace, so the machine's
-// stay untouched.
+// Runs `body` in a child in an IPC namespace of its own, whose limits are the
+// kernel's stock ones, as the user `uid`; its standard error goes to
+// `errors`. The child's exit status: 0 when `body` held, 3 when there is no
+// such namespace here.
+int inOwnIpcNamespace(uid_t uid, const std::function<bool()>& body, std::string* errors)
+{
+    int channel[2];
+    if (pipe(channel) != 0) {
+        return -1;
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(channel[1], STDERR_FILENO);
+        if (unshare(CLONE_NEWIPC) != 0 || setgid(uid) != 0 || setuid(uid) != 0) {
+            _exit(3);
+        }
+        _exit(body() ? 0 : 4);
+    }
+    close(channel[1]);
+    char buffer[512];
+    ssize_t length;
+    while ((length = read(channel[0], buffer, sizeof(buffer))) > 0) {
+        errors->append(buffer, static_cast<size_t>(length));
+    }
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// As a user without the right to change the limits: one line names both
+// settings and the values needed. The limits are those of the namespace, so
+// the machine's stay untouched.
 TEST(QueueLimitsTest, WithoutTheRightToRaiseThemTheLineNamesBothSettings)
 {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root for an IPC namespace of its own";
     }
-    int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(channel[1], STDERR_FILENO);
-        if (unshare(CLONE_NEWIPC) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
-            _exit(3);
-        }
-        _exit(QueueLimits::ensure() == -1 ? 0 : 4);
-    }
-    close(channel[1]);
     std::string line;
-    char buffer[512];
-    ssize_t length;
-    while ((length = read(channel[0], buffer, sizeof(buffer))) > 0) {
-        line.append(buffer, static_cast<size_t>(length));
-    }
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3) {
+    int status = inOwnIpcNamespace(65534, [] { return QueueLimits::ensure() == -1; }, &line);
+    if (status == 3) {
         GTEST_SKIP() << "no IPC namespace of its own here";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(status, 0);
     EXPECT_NE(line.find("kernel.msgmax >= 10000"), std::string::npos) << line;
     EXPECT_NE(line.find("kernel.msgmnb >= 1000000"), std::string::npos) << line;
     EXPECT_NE(line.find("are 8192 and 16384"), std::string::npos) << line;
@@ -88,25 +99,22 @@ TEST(QueueLimitsTest, AsRootTheStockLimitsOfANewNamespaceAreRaised)
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root for an IPC namespace of its own";
     }
-    pid_t child = fork();
-    if (child == 0) {
-        if (unshare(CLONE_NEWIPC) != 0) {
-            _exit(3);
-        }
-        long msgmax = 0;
-        long msgmnb = 0;
-        int result = QueueLimits::ensure();
-        std::ifstream("/proc/sys/kernel/msgmax") >> msgmax;
-        std::ifstream("/proc/sys/kernel/msgmnb") >> msgmnb;
-        _exit(result == 0 && msgmax == 10000 && msgmnb == 1000000 ? 0 : 4);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3) {
+    std::string errors;
+    int status = inOwnIpcNamespace(
+        0,
+        [] {
+            long msgmax = 0;
+            long msgmnb = 0;
+            int result = QueueLimits::ensure();
+            std::ifstream("/proc/sys/kernel/msgmax") >> msgmax;
+            std::ifstream("/proc/sys/kernel/msgmnb") >> msgmnb;
+            return result == 0 && msgmax == 10000 && msgmnb == 1000000;
+        },
+        &errors);
+    if (status == 3) {
         GTEST_SKIP() << "no IPC namespace of its own here";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(status, 0) << errors;
 }
 
 } // namespace
