@@ -57,6 +57,7 @@ inline bool fuzzJsonList(const uint8_t* data, size_t size, Json::ArrayIndex most
     return true;
 }
 
+} // namespace testsupport
 } // namespace norvane
 
 #endif

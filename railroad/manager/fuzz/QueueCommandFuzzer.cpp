@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         run<ITrackplanObject*>(commands);
         break;
     case 3:
-        run<norvane::hardware::IBaseObject*>(commands);
+        run<IBaseObject*>(commands);
         break;
     default:
         run<ITrainObject*>(commands);
