@@ -505,6 +505,11 @@ int Parameterisable::viewRemoveFormParameter(Json::Value& root, const std::strin
     return viewSetupType(root, alias, "none", 1, -1, 0, -1);
 }
 
+bool Parameterisable::acceptsBrowserValue_(IPar*, const Json::Value&)
+{
+    return true;
+}
+
 void Parameterisable::unviewValue(const char* name, const char* alias, Json::Value& root,
                                   const translation_table_t* translationTable)
 {
@@ -525,7 +530,7 @@ void Parameterisable::unviewValue(const char* name, const char* alias, Json::Val
         return;
     }
     IProp* value = par->getP(VALUE);
-    if (value == nullptr) {
+    if (value == nullptr || !acceptsBrowserValue_(par, v)) {
         return;
     }
     switch (value->propType()) {
@@ -593,7 +598,7 @@ void Parameterisable::unviewDirect(const char* name, const char* alias, Json::Va
     const Json::Value& v = *found;
     IPar* par = getPar(name);
     IProp* value = par == nullptr ? nullptr : par->getP(VALUE);
-    if (value == nullptr) {
+    if (value == nullptr || !acceptsBrowserValue_(par, v)) {
         return;
     }
     switch (value->propType()) {
@@ -658,6 +663,9 @@ void Parameterisable::unviewStates(const char* name, const char* alias, Json::Va
         return;
     }
     const Json::Value v = found == nullptr ? Json::Value(0) : *found;
+    if (!acceptsBrowserValue_(par, v)) {
+        return;
+    }
     int number = 0;
     switch (value->propType()) {
     case NORVANE_PROP_TYPE_STRING:

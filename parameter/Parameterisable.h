@@ -86,6 +86,11 @@ public:
     void unviewStates(const char* name, const char* alias, Json::Value& root);
 
 protected:
+    // Whether a browser's value may become a request on `par`; every
+    // browser edit asks before it requests. An object refuses here what no
+    // browser may change and what its stored form cannot hold.
+    virtual bool acceptsBrowserValue_(IPar* par, const Json::Value& value);
+
     CParameterContainer parameter_;
 
 private:

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "tools/CLogger.h"
 
@@ -36,6 +37,24 @@ inline bool fuzzJson(const uint8_t* data, size_t size, Json::Value& root)
         // Nesting deeper than the reader's stack limit.
         return false;
     }
+}
+
+// The fuzz input read as one JSON document, or, when it is an array, as its
+// first `most` elements one after the other; false when it is no JSON.
+inline bool fuzzJsonList(const uint8_t* data, size_t size, Json::ArrayIndex most, std::vector<Json::Value>& documents)
+{
+    Json::Value root;
+    if (!fuzzJson(data, size, root)) {
+        return false;
+    }
+    if (!root.isArray()) {
+        documents.push_back(root);
+        return true;
+    }
+    for (Json::ArrayIndex i = 0; i < root.size() && i < most; ++i) {
+        documents.push_back(root[i]);
+    }
+    return true;
 }
 
 } // namespace testsupport

@@ -10,14 +10,13 @@
 #include "comm/commands/CCommandFactory.h"
 #include "comm/postbox/CPostoffice.h"
 #include "hardware/CManager.h"
-#include "hardware/Process.h"
+#include "testsupport/Child.h"
 #include "testsupport/PrivateQueueKeys.h"
 #include "testsupport/TestManagers.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::parameter;
 using namespace norvane::testsupport;
-using norvane::hardware::Process;
 using norvane::hardware::Serial;
 
 namespace {
@@ -185,69 +184,39 @@ private:
     std::map<int, std::string> turnouts__;
 };
 
-// Runs a manager in a child process; the child reports its failure count
-// through a pipe and ends after its manager has removed its queue.
+// Runs a manager in a child process; the child reports what went wrong
+// after its manager has removed its queue.
 template <class M>
-pid_t startManager(int& report)
+std::string runManager()
 {
-    int ends[2];
-    if (pipe(ends) != 0) {
-        return -1;
+    M manager;
+    try {
+        manager.run();
+    } catch (const Done&) {
+        return manager.failures == 0 ? "" : std::to_string(manager.failures) + " failures";
     }
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(ends[0]);
-        char failures = 100;
-        {
-            M manager;
-            try {
-                manager.run();
-            } catch (const Done&) {
-                failures = static_cast<char>(manager.failures);
-            }
-        }
-        ssize_t written = write(ends[1], &failures, 1);
-        _exit(written == 1 ? 0 : 1);
-    }
-    close(ends[1]);
-    report = ends[0];
-    return pid;
+    return "run() ended without finishing the exchange";
 }
 
 TEST(ManagerProcessesTest, ManagersExchangeGetAndSetThroughThePostOffice)
 {
     PrivateQueueKeys keys;
-    struct Child {
-        const char* name;
-        int report;
-        std::unique_ptr<Process> process;
-    } children[] = {{"plan", -1, nullptr}, {"web", -1, nullptr}, {"com", -1, nullptr}};
-    // The start order of the system: the communication manager comes last.
-    pid_t pids[] = {startManager<PlanManager>(children[0].report), startManager<WebManager>(children[1].report),
-                    startManager<ComManager>(children[2].report)};
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_GT(pids[i], 0);
-        children[i].process.reset(new Process(pids[i]));
-    }
-
     ::testing::internal::CaptureStdout();
-    bool running = true;
-    while (running) {
-        running = false;
-        for (Child& child : children) {
-            child.process->checkStatus();
-            running = running || child.process->isRunning();
+    {
+        // The start order of the system: the communication manager comes last.
+        struct {
+            const char* name;
+            Child child;
+        } children[] = {{"plan", Child([](const Child::Link&) { return runManager<PlanManager>(); })},
+                        {"web", Child([](const Child::Link&) { return runManager<WebManager>(); })},
+                        {"com", Child([](const Child::Link&) { return runManager<ComManager>(); })}};
+        // Each report is awaited for a bounded time; a child that hangs says so.
+        for (auto& manager : children) {
+            ASSERT_TRUE(manager.child.started()) << manager.name;
+            EXPECT_EQ(manager.child.report(), "") << manager.name;
         }
-        usleep(1000);
     }
     ::testing::internal::GetCapturedStdout();
-
-    for (Child& child : children) {
-        char failures = -1;
-        EXPECT_EQ(read(child.report, &failures, 1), 1) << child.name;
-        EXPECT_EQ(failures, 0) << child.name;
-        close(child.report);
-    }
 }
 
 } // namespace

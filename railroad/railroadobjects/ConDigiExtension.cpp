@@ -338,16 +338,25 @@ bool ConDigiExtension::unviewCheckDigitalParameterForView__(const Json::Value& r
         WARNING("Parameter \"digitalProtocol\" nicht vorhanden", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         return true;
     }
-    const int protocol = protocolValue->asInt();
-    if (protocol == 0) {
-        return true;
-    }
     const std::string name = parameterName;
+    if (name == "digitalSlot") {
+        int slot = getParameterValueAsInt__(root, parameterName, jValueOfParameterName, -1, -1);
+        if (slot >= 0 && slot < SLOT_COUNT) {
+            requestValue__("digitalSlot", slot);
+        } else {
+            WARNING(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                    "Decoder-Ausgang konnte nicht korrekt bestimmt werden: %d", slot);
+        }
+        return false;
+    }
+    const int protocol = protocolInMessage__(root, protocolValue->asInt());
     if (name == "digitalProtocol") {
         int newProtocol = getParameterValueAsInt__(root, parameterName, jValueOfParameterName, 0, 0);
         protocolValue->request(newProtocol);
+        // The address this message leaves behind must fit the new protocol.
         IProp* address = getValueP("digitalAddress");
-        if (address != nullptr && !isDigitalGrpAddrInValidRange__(newProtocol, address->asInt())) {
+        if (address != nullptr && (newProtocol == PROTOCOL_DCC || newProtocol == PROTOCOL_MM) &&
+            !isDigitalGrpAddrInValidRange__(newProtocol, address->ReqAsInt())) {
             address->request(newProtocol == PROTOCOL_DCC ? MAX_ACC_GRP_ADDR_DCC : MAX_ACC_GRP_ADDR_MM);
             putNextAction(InternalNotification(INTERNAL_NOTIFICATION_DEC_GRP_ADDR_INVALID_AFTER_PROTO_CHANGE));
         }
@@ -355,12 +364,16 @@ bool ConDigiExtension::unviewCheckDigitalParameterForView__(const Json::Value& r
     }
     if (name == "digitalAddress") {
         int group = getParameterValueAsInt__(root, parameterName, jValueOfParameterName, 0, 0);
-        if (isDigitalGrpAddrInValidRange__(protocol, group)) {
+        // Without a protocol yet, the widest range: choosing one checks it again.
+        if (isDigitalGrpAddrInValidRange__(protocol == 0 ? PROTOCOL_DCC : protocol, group)) {
             requestValue__("digitalAddress", group);
         } else {
             resendDigitalAddress__(INTERNAL_NOTIFICATION_DECODER_GRP_ADDRESS_INVALID);
         }
         return false;
+    }
+    if (protocol == 0) {
+        return true;
     }
     if (name == "digitalSingleAddrDirect") {
         int single = getParameterValueAsInt__(root, parameterName, jValueOfParameterName, 0, 0);
@@ -374,6 +387,21 @@ bool ConDigiExtension::unviewCheckDigitalParameterForView__(const Json::Value& r
         return false;
     }
     return true;
+}
+
+int ConDigiExtension::protocolInMessage__(const Json::Value& root, int storedProtocol) const
+{
+    const Json::Value* parameters = parameter::JsonConverter::member(root, "parameter");
+    const Json::Value* member =
+        parameters != nullptr ? parameter::JsonConverter::member(*parameters, "digitalProtocol") : nullptr;
+    const Json::Value* value = member != nullptr ? parameter::JsonConverter::member(*member, "value") : nullptr;
+    int protocol = 0;
+    if (value != nullptr && value->isInt()) {
+        protocol = value->asInt();
+    } else if (value == nullptr || !value->isString() || !parsedInt(value->asCString(), protocol)) {
+        return storedProtocol;
+    }
+    return protocol == PROTOCOL_DCC || protocol == PROTOCOL_MM ? protocol : storedProtocol;
 }
 
 void ConDigiExtension::putNextActionAndSetTpElOrTpMElRequested__(internal_notification_id_t id)

@@ -73,6 +73,9 @@ private:
     // False when the member was handled here and must not become a plain request.
     bool unviewCheckDigitalParameterForView__(const Json::Value& root, const char* parameterName,
                                               const Json::Value& jValueOfParameterName);
+    // The protocol that a browser message sets for the object, or the stored
+    // one: addresses in the same message are checked against it.
+    int protocolInMessage__(const Json::Value& root, int storedProtocol) const;
     void putNextActionAndSetTpElOrTpMElRequested__(internal_notification_id_t id);
     // Makes the managers send a track or micro element again, so the browser
     // shows its stored state.

@@ -4,6 +4,7 @@
 
 #include "parameter/JsonConverter.h"
 #include "parameter/Parameter.h"
+#include "railroad/railroadobjects/views/BrowserInput.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -121,6 +122,16 @@ void RailroadObject::unviewMembers_(Json::Value& root,
             unviewValue(name.c_str(), nullptr, root);
         }
     }
+}
+
+bool RailroadObject::acceptsBrowserValue_(IPar* par, const Json::Value& value)
+{
+    const std::string name = par->name();
+    if (name == "id" || name == "type") {
+        BrowserInput::skipped("identity not to be set from the browser:", name);
+        return false;
+    }
+    return !value.isString() || BrowserInput::fitsColumn(name, value.asString());
 }
 
 int RailroadObject::buildBrickCommand(char*)

@@ -39,6 +39,10 @@ protected:
     // order. A member that holds a "value" is first offered to `ownHandling`,
     // which answers false when it has taken the member itself.
     void unviewMembers_(Json::Value& root, const std::function<bool(const char*, const Json::Value&)>& ownHandling);
+    // Refuses, with a log line, the object's identity ("id" and "type",
+    // which the web manager and the factory own) and a text longer than
+    // its database column.
+    bool acceptsBrowserValue_(parameter::IPar* par, const Json::Value& value) override;
 
 private:
     void setActive__(bool active);

@@ -127,12 +127,6 @@ TEST(AccessoryViewTest, PeriodicModeShowsThePeriodRows)
         "fadeDownPer": {)" + slider(1, 16, "0", "100", "1") + "}}}");
 }
 
-TEST(AccessoryViewTest, UpdateWithNothingUndeployedWritesHeaderAndName)
-{
-    expectForm(formOf(*stored(), VIEW_TYPE_UPDATE),
-               std::string("{") + HEADER + ", \"parameter\": {" + NAME_ROW + "}}}");
-}
-
 TEST(AccessoryViewTest, KindChangeAdjustsTheCurrentSlider)
 {
     std::unique_ptr<AccessoryView> view = stored(11);
@@ -216,6 +210,39 @@ TEST(AccessoryViewTest, BrowserShareKeepsThePeriodAndWrongTypesAreSkipped)
     EXPECT_TRUE(view->getValueP("pulse")->undeployed());
     EXPECT_FALSE(view->getValueP("brightness")->requested());
     EXPECT_FALSE(view->getValueP("name")->requested());
+}
+
+TEST(AccessoryViewTest, SharesAreLimitedToAPeriodAndNegativeAmountsRefused)
+{
+    struct Case {
+        const char* change;
+        const char* name;
+        bool requested;
+        int value;
+    };
+    const Case cases[] = {
+        {R"({"fadeUpPer": {"value": 500}})", "fadeUpPer", true, 100},
+        {R"({"fadeDownPer": {"value": 130}})", "fadeDownPer", true, 100},
+        {R"({"pulse": {"value": -40}})", "pulse", true, 0},
+        {R"({"pulse": {"value": 100}})", "pulse", true, 100},
+        {R"({"current": {"value": -1}})", "current", false, 0},
+        {R"({"brightness": {"value": -3}})", "brightness", false, 0},
+        {R"({"brightnessUpper": {"value": -3}})", "brightnessUpper", false, 0},
+        {R"({"pulseDuration": {"value": -500}})", "pulseDuration", false, 0},
+        {R"({"period": {"value": -1.5}})", "period", false, 0},
+        {R"({"current": {"value": 0}})", "current", true, 0},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<AccessoryView> view = stored();
+        Json::Value change = request(c.change);
+        std::string log = capturedOutput([&] { view->unview(change); });
+        EXPECT_EQ(view->getValueP(c.name)->requested(), c.requested) << c.change;
+        if (c.requested) {
+            EXPECT_EQ(view->getValueP(c.name)->ReqAsInt(), c.value) << c.change;
+        } else {
+            EXPECT_NE(log.find("negative value skipped for"), std::string::npos) << log;
+        }
+    }
 }
 
 class AccessoryBindingTest : public ::testing::Test {

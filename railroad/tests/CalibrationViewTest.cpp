@@ -78,6 +78,11 @@ TEST(CalibrationViewTest, FillGivesKeysTableAndStatement)
     EXPECT_EQ(statement.text(), "newCalibration(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     EXPECT_EQ(statement.values(), (std::vector<std::string>{"3", SERIAL, "16", "10", "11", "12", "13", "14", "15",
                                                             "16", "17", "18", "19", "20"}));
+
+    // Without a table nothing changes.
+    EXPECT_EQ(view.fill(4, "OTHER", 12, nullptr), -1);
+    EXPECT_EQ(view.getKeys(), std::make_tuple(3, std::string(SERIAL), 16));
+    EXPECT_EQ(lutOf(view), (std::vector<int>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
 }
 
 TEST(CalibrationViewTest, ModelBindingCarriesValuesBothWays)

@@ -144,13 +144,6 @@ TEST(ConDigiExtensionTest, BrowserNumbersAreReadWhole)
 
 TEST(ConDigiExtensionTest, DecoderEditsAreCheckedAgainstTheStoredProtocol)
 {
-    // Without a protocol any address is taken.
-    LampView open;
-    store(open, 0, 1, 0);
-    edited(open, R"({"digitalAddress": {"value": 9999}})");
-    EXPECT_EQ(value(open, "digitalAddress")->ReqAsInt(), 9999);
-    EXPECT_FALSE(open.hasNotifications());
-
     // An address outside the range: the stored one is sent again.
     LampView mm;
     store(mm, 5, 10, 0);
@@ -186,11 +179,54 @@ TEST(ConDigiExtensionTest, DecoderEditsAreCheckedAgainstTheStoredProtocol)
     // Members are taken in name order: the address before the protocol.
     LampView both;
     store(both, 4, 10, 0);
-    edited(both, R"({"digitalProtocol": {"value": 5}, "digitalAddress": {"value": 300}, "name": {"value": "L"}})");
-    EXPECT_EQ(value(both, "digitalAddress")->ReqAsInt(), 300);
+    edited(both, R"({"digitalProtocol": {"value": 5}, "digitalAddress": {"value": 50}, "name": {"value": "L"}})");
+    EXPECT_EQ(value(both, "digitalAddress")->ReqAsInt(), 50);
     EXPECT_EQ(value(both, "digitalProtocol")->ReqAsInt(), 5);
     EXPECT_EQ(std::string(value(both, "name")->ReqAsChar()), "L");
     EXPECT_FALSE(both.hasNotifications());
+}
+
+TEST(ConDigiExtensionTest, AddressAndSlotFitTheProtocolOfTheMessageOrTheObject)
+{
+    const int GROUP_INVALID = INTERNAL_NOTIFICATION_DECODER_GRP_ADDRESS_INVALID;
+    const int AFTER_CHANGE = INTERNAL_NOTIFICATION_DEC_GRP_ADDR_INVALID_AFTER_PROTO_CHANGE;
+    struct Case {
+        const char* what;
+        int protocol;
+        int address;
+        const char* edit;
+        int address_;
+        int protocol_;
+        int slot_;
+        std::vector<int> notifications;
+    };
+    const Case cases[] = {
+        {"no protocol: an address of the widest range is taken", 0, 1, R"({"digitalAddress": {"value": 300}})", 300,
+         0, 0, {}},
+        {"no protocol: an address beyond every range is sent back", 0, 1, R"({"digitalAddress": {"value": 9999}})", 1,
+         0, 0, {GROUP_INVALID}},
+        {"the protocol chosen in the same message checks the address", 0, 1,
+         R"({"digitalAddress": {"value": 599999}, "digitalProtocol": {"value": 4}})", 1, 4, 0, {GROUP_INVALID}},
+        {"an address beyond the new protocol's range is sent back", 4, 10,
+         R"({"digitalAddress": {"value": 300}, "digitalProtocol": {"value": 5}})", 10, 5, 0, {GROUP_INVALID}},
+        {"a first protocol brings the stored address into its range", 0, 600, R"({"digitalProtocol": {"value": 4}})",
+         511, 4, 0, {AFTER_CHANGE}},
+        {"slot 3 is taken", 0, 1, R"({"digitalSlot": {"value": 3}})", 1, 0, 3, {}},
+        {"slot 4 is refused", 4, 1, R"({"digitalSlot": {"value": 4}})", 1, 4, 0, {}},
+        {"slot -1 is refused", 0, 1, R"({"digitalSlot": {"value": -1}})", 1, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        LampView lamp;
+        store(lamp, c.protocol, c.address, 0);
+        std::string log = edited(lamp, c.edit);
+        EXPECT_EQ(value(lamp, "digitalAddress")->ReqAsInt(), c.address_) << c.what;
+        EXPECT_EQ(value(lamp, "digitalProtocol")->ReqAsInt(), c.protocol_) << c.what;
+        EXPECT_EQ(value(lamp, "digitalSlot")->ReqAsInt(), c.slot_) << c.what;
+        EXPECT_EQ(drained(lamp), c.notifications) << c.what;
+        if (c.slot_ == 0 && std::string(c.edit).find("digitalSlot") != std::string::npos) {
+            EXPECT_TRUE(contains(log, "Decoder-Ausgang konnte nicht korrekt bestimmt werden")) << log;
+        }
+    }
 }
 
 TEST(ConDigiExtensionTest, ConnectionChoicesAreCheckedBeforeConnecting)

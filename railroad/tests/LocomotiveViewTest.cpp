@@ -258,6 +258,14 @@ TEST(LocomotiveViewTest, FunctionKeysFromTheForm)
         EXPECT_FALSE(unchanged.requested()) << text;
     }
 
+    // A name longer than its column keeps the stored one.
+    LocomotiveView longName;
+    prepare(longName, 1, 3);
+    log = applyForm(longName, R"({"parameter": {"funcs": {"value": {"4": {"name": ")" + std::string(256, 'x') +
+                                  R"(", "icon": 12}}}}})");
+    EXPECT_FALSE(longName.getValueP("f5Name")->requested());
+    EXPECT_TRUE(contains(log, "text longer than 255 characters skipped for f5Name")) << log;
+
     view.acceptChange();
     std::map<int, std::pair<std::string, int>> list = view.getFunctionsNameAndIconList();
     ASSERT_EQ(list.size(), 32u);

@@ -168,6 +168,14 @@ TEST_F(MicroElementViewTest, BrowserValuesOfAWrongTypeAreSkipped)
         EXPECT_FALSE(view->getValueP(skipped)->requested()) << skipped;
     }
     EXPECT_TRUE(contains(log, "skipped")) << log;
+
+    // A symbol longer than its column: neither kind nor symbol is taken.
+    std::unique_ptr<MicroElementView> longSymbol = micro(2, "5");
+    Json::Value tooLong = request(R"({"type": {"value": ")" + std::string(256, '7') + "\"}}", "signal");
+    log = capturedOutput([&] { longSymbol->unview(tooLong); });
+    EXPECT_FALSE(longSymbol->getValueP("subtype")->requested());
+    EXPECT_FALSE(longSymbol->getValueP("symbolID")->requested());
+    EXPECT_TRUE(contains(log, "text longer than 255 characters skipped for symbolID")) << log;
 }
 
 TEST_F(MicroElementViewTest, PlaceInsideTheCellBecomesMicroPosition)

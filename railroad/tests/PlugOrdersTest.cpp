@@ -615,39 +615,23 @@ TEST(PlugOrdersTest, MultiItemAccessoryPlugDrivesItsItemsInMapOrder)
         set->setPar("channel", channel);
         return set;
     };
-    items[1] = item(OBJECT_TYPE_ACCESSORY, "11", 5, 1);
-    items[2] = item(OBJECT_TYPE_ACCESSORY, "12", 0, 3);
-    items[3] = item(OBJECT_TYPE_TURNOUT, "1", 5, 2);
-    lines_t expected;
-    for (const auto& entry : items) {
-        if (entry.first == 1) {
-            expected.push_back("charlie pwm 5 800 2");
-        } else if (entry.first == 2) {
-            expected.push_back("charlie pwm 7 0 2");
-        }
-    }
+    items[3] = item(OBJECT_TYPE_ACCESSORY, "11", 5, 1);
+    items[1] = item(OBJECT_TYPE_ACCESSORY, "12", 0, 3);
+    items[2] = item(OBJECT_TYPE_TURNOUT, "1", 5, 2);
     std::list<std::string> lines;
     std::string log = capturedOutput([&] { lines = multi->produceAccessoryOrders(4); });
-    EXPECT_EQ(asVector(lines), expected);
+    // Items by id: 1 off on output 4 + 3, 2 skipped, 3 on output 4 + 1.
+    EXPECT_EQ(asVector(lines), (lines_t{"charlie pwm 7 0 2", "charlie pwm 5 800 2"}));
     EXPECT_TRUE(contains(log, "object is not accessory -> skipped"));
 
-    // An accessory item without "channel" ends the walk where it stands.
+    // An accessory item without "channel" ends the walk where it stands:
+    // item 5 after it is not driven.
     items[4] = new Parameterisable();
     items[4]->addPar("type", parameter::NORVANE_PAR_NUMBER, parameter::NORVANE_PAR_VISIBILITY_VISIBLE);
     items[4]->setPar("type", OBJECT_TYPE_ACCESSORY);
-    expected.clear();
-    for (const auto& entry : items) {
-        if (entry.first == 4) {
-            break;
-        }
-        if (entry.first == 1) {
-            expected.push_back("charlie pwm 5 800 2");
-        } else if (entry.first == 2) {
-            expected.push_back("charlie pwm 7 0 2");
-        }
-    }
+    items[5] = item(OBJECT_TYPE_ACCESSORY, "11", 5, 6);
     log = capturedOutput([&] { lines = multi->produceAccessoryOrders(4); });
-    EXPECT_EQ(asVector(lines), expected);
+    EXPECT_EQ(asVector(lines), (lines_t{"charlie pwm 7 0 2", "charlie pwm 5 800 2"}));
     EXPECT_TRUE(contains(log, "assertion would fail here"));
 }
 
@@ -698,6 +682,40 @@ TEST(PlugOrdersTest, DecoderLinesTakeThePendingStateOnce)
     log = capturedOutput([&] { lines = bus->produceDigitalBusOrders(unknownProtocol, false); });
     EXPECT_TRUE(lines.empty());
     EXPECT_TRUE(contains(log, "ID 11: decoder_type_t 1 nicht unterst"));
+}
+
+TEST(PlugOrdersTest, DecoderLinesBeyondTheProtocolsRangeAreNotWritten)
+{
+    struct Case {
+        const char* name;
+        int subtype;
+        int protocol;
+        int address;
+        int slot;
+        int to;
+        lines_t lines;
+    };
+    const std::vector<Case> cases = {
+        {"DCC slot -1", TRACKPLAN_ELEMENT_TYPE_2WAYLEFT, 4, 10, -1, 1, {}},
+        {"DCC slot 4", TRACKPLAN_ELEMENT_TYPE_2WAYLEFT, 4, 10, 4, 1, {}},
+        {"DCC address 599999", TRACKPLAN_ELEMENT_TYPE_2WAYLEFT, 4, 599999, 0, 1, {}},
+        {"DCC address -3", TRACKPLAN_ELEMENT_TYPE_2WAYLEFT, 4, -3, 0, 1, {}},
+        {"DCC last address and slot", TRACKPLAN_ELEMENT_TYPE_2WAYLEFT, 4, 511, 3, 1, {"digi accDCC 511 3 0 1"}},
+        {"MM address 81", TRACKPLAN_ELEMENT_TYPE_2WAYLEFT, 5, 81, 0, 1, {}},
+        {"MM last address", TRACKPLAN_ELEMENT_TYPE_2WAYLEFT, 5, 80, 3, 1, {"digi accMM 80 3 0 250"}},
+        // The second output runs on to address 512, which DCC lacks.
+        {"DCC three-way past the last address", TRACKPLAN_ELEMENT_TYPE_3WAY, 4, 511, 3, 2, {"digi accDCC 511 3 1 1"}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<PlugView> bus = digitalBusPlug();
+        Parameterisable* item = digitalItem(*bus, 9, OBJECT_TYPE_TURNOUT, c.subtype, c.protocol, c.address, c.slot, 3, c.to);
+        std::list<std::string> lines;
+        std::string log = capturedOutput([&] { lines = bus->produceDigitalBusOrders(item, false); });
+        EXPECT_EQ(asVector(lines), c.lines) << c.name;
+        // Every case but the two last addresses leaves an output out, with a warning.
+        const bool whole = c.address == 511 && c.subtype == TRACKPLAN_ELEMENT_TYPE_2WAYLEFT;
+        EXPECT_EQ(contains(log, "außerhalb Bereich"), !whole && c.address != 80) << c.name << log;
+    }
 }
 
 namespace {

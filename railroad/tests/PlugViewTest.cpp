@@ -421,7 +421,7 @@ TEST(PlugMasterDataTest, ShortBlockIsRefusedAndThePlugKeepsWhatItHad)
     EXPECT_FALSE(result);
 }
 
-TEST(PlugMasterDataTest, SerialOfWrongLengthBecomesTheNullSerial)
+TEST(PlugMasterDataTest, SerialOfWrongLengthReadsAsTheNullSerialAndStaysStored)
 {
     PlugView plug;
     EXPECT_TRUE(plug.setSerialNumber(hardware::Serial(VIRTUAL_SERIAL)));
@@ -432,9 +432,11 @@ TEST(PlugMasterDataTest, SerialOfWrongLengthBecomesTheNullSerial)
     EXPECT_FALSE(plug.pluggedInBrickE());
 
     plug.setParValue("serialNumber", "abc");
+    plug.getValueP("serialNumber")->deployChange();
     std::string log = capturedOutput([&] { EXPECT_EQ(plug.serialNumber().getAsStr(), SERIAL_NULL); });
-    EXPECT_TRUE(contains(log, "Seriennummer \"abc\": Länge ungültig, setze SERIAL_NULL")) << log;
-    EXPECT_STREQ(plug.getValueP("serialNumber")->asChar(), SERIAL_NULL);
-    log = capturedOutput([&] { EXPECT_EQ(plug.getItemNumber(), hardware::Serial(SERIAL_NULL).itemNumber()); });
-    EXPECT_FALSE(contains(log, "Seriennummer")) << log;
+    EXPECT_TRUE(contains(log, "Seriennummer \"abc\": Länge ungültig, übergebe SERIAL_NULL")) << log;
+    EXPECT_EQ(plug.getItemNumber(), hardware::Serial(SERIAL_NULL).itemNumber());
+    // Nothing for the next update to carry to the database.
+    EXPECT_STREQ(plug.getValueP("serialNumber")->asChar(), "abc");
+    EXPECT_FALSE(plug.getValueP("serialNumber")->undeployed());
 }

@@ -112,6 +112,21 @@ TEST_F(PlugViewerAnswersTest, RelatedValuesStayConsistent)
     }
 }
 
+TEST_F(PlugViewerAnswersTest, SharesAreLimitedToAPeriodAndNegativeAmountsRefused)
+{
+    PlugView* plug = addPlug({56, PLUG_TYPE_ACCESSORY, ITEM_SUBTYPE_BRIDGE_PAV, "11", false, 1, true,
+                              {{"fadeUpPer", 10}, {"fadeDownPer", 0}, {"pulse", 50}, {"current", 2}}});
+    PlugViewer viewer = viewerOf(plug);
+    answerWith(viewer, R"({"parameter": {"fadeUpPer": {"value": 500}, "pulse": {"value": -40},
+                                          "current": {"value": -1}, "brightness": {"value": -3},
+                                          "pulseDuration": {"value": -500}, "fadeUpOnce": {"value": -0.5}}})");
+    EXPECT_EQ(requestedInt(plug, "fadeUpPer"), 100);
+    EXPECT_EQ(requestedInt(plug, "pulse"), 0);
+    for (const char* refused : {"current", "brightness", "pulseDuration", "fadeUpOnce"}) {
+        EXPECT_FALSE(plug->getValueP(refused)->requested()) << refused;
+    }
+}
+
 struct SaveCase {
     const char* what;
     PlugShape plug;

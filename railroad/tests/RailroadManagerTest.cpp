@@ -71,24 +71,30 @@ protected:
 TEST_F(RailroadManagerTest, GetIsAnsweredWithOneSetPerStoredObjectThenFinished)
 {
     Rig<ITrackplanObject*> plan(MANAGER_TYPE_PLAN, board.brain());
-    plan.store(OBJECT_TYPE_SIGNAL, 31);
+    plan.store(OBJECT_TYPE_SIGNAL, 31, R"({"name": {"value": "S31"}})");
     plan.store(OBJECT_TYPE_TURNOUT, 12);
-    plan.store(OBJECT_TYPE_SIGNAL, 32);
+    plan.store(OBJECT_TYPE_SIGNAL, 32, R"({"name": {"value": "S32"}})");
     plan.deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, CATALOGUE_TYPE_SIGNALTYPES, CONTAINER_TYPE_CATALOGUE,
                  R"({"id": 2})");
     ASSERT_TRUE(plan.peers.received().empty());
 
-    // A SET carries the object's own inter-manager form.
-    auto set = [&](int id, int type) {
-        Json::Value form;
-        plan.object(id, type)->ruvoize(form, RUVOIZE_FULL);
-        return R"({"to": 0, "from": 8, "command": {"type": 2, "subject": )" + std::to_string(type) +
-               R"(, "selector": 1, "content": )" + Json::FastWriter().write(form) + "}}";
-    };
+    // One SET per signal, in id order, carrying the stored object, then FINISHED.
     plan.deliver(MANAGER_TYPE_WEB, CMD_TYPE_GET, OBJECT_TYPE_SIGNAL, CONTAINER_TYPE_ALL);
-    expectSent(plan.peers,
-               {set(31, OBJECT_TYPE_SIGNAL), set(32, OBJECT_TYPE_SIGNAL),
-                R"({"to": 0, "from": 8, "command": {"type": 5, "subject": 3, "selector": 2, "content": null}})"});
+    std::vector<Json::Value> answer = plan.peers.received();
+    ASSERT_EQ(answer.size(), 3u);
+    const char* const names[] = {"S31", "S32"};
+    for (int i = 0; i < 2; ++i) {
+        Json::Value header = answer[i];
+        header["command"].removeMember("content");
+        EXPECT_EQ(header, parsedJson(R"({"to": 0, "from": 8, "command": {"type": 2, "subject": 3, "selector": 1}})"));
+        const Json::Value& content = answer[i]["command"]["content"];
+        EXPECT_EQ(content["id"], 31 + i);
+        EXPECT_EQ(content["type"], 3);
+        EXPECT_EQ(content["parameter"]["name"]["value"], names[i]);
+        EXPECT_EQ(content["parameter"]["id"]["value"], 31 + i);
+    }
+    EXPECT_EQ(answer[2],
+              parsedJson(R"({"to": 0, "from": 8, "command": {"type": 5, "subject": 3, "selector": 2, "content": null}})"));
 
     plan.deliver(MANAGER_TYPE_WEB, CMD_TYPE_GET, OBJECT_TYPE_LAYER, CONTAINER_TYPE_SINGLE);
     expectSent(plan.peers,

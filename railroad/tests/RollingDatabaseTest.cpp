@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "railroad/railroadobjects/views/LocomotiveView.h"
@@ -19,33 +21,40 @@ using RollingDatabaseTest = testviews::ViewDatabaseTest;
 
 } // namespace
 
-TEST_F(RollingDatabaseTest, TrainIsCreatedReadBackAndRemoved)
+TEST_F(RollingDatabaseTest, RollingStockIsCreatedReadBackAndRemoved)
 {
-    TrainView train;
-    train.setPar("name", HOSTILE_NAME);
-    train.setPar("subtype", 26);
-    train.setPar("maxAcceleration", 12.0);
-    train.setPar("maxDeceleration", 9.0);
-    train.setTrainMembers({4, 17, 3});
-    roundTrip(train, "v_trains", "removeTrain", 33, {"type"});
-}
-
-TEST_F(RollingDatabaseTest, LocomotiveIsCreatedReadBackAndRemoved)
-{
-    LocomotiveView locomotive;
-    locomotive.setPar("name", HOSTILE_NAME);
-    locomotive.setPar("subtype", 1);
-    roundTrip(locomotive, "v_locomotives", "removeLocomotive", 79, {"type"});
-}
-
-TEST_F(RollingDatabaseTest, WaggonIsCreatedReadBackAndRemoved)
-{
-    WaggonView waggon;
-    waggon.setPar("name", HOSTILE_NAME);
-    waggon.setPar("subtype", 4);
-    waggon.setPar("length", 26.4);
-    waggon.setPar("track", 2);
-    roundTrip(waggon, "v_waggons", "removeWaggon", 6, {"type"});
+    struct Case {
+        const char* view;
+        const char* remove;
+        int storedValues;
+        // An empty view of the kind; the created one gets `values` on top.
+        std::function<RailroadObject*()> fresh;
+        std::function<void(RailroadObject&)> values;
+    };
+    const Case cases[] = {
+        {"v_trains", "removeTrain", 33, [] { return new TrainView(); },
+         [](RailroadObject& train) {
+             train.setPar("subtype", 26);
+             train.setPar("maxAcceleration", 12.0);
+             train.setPar("maxDeceleration", 9.0);
+             dynamic_cast<TrainView&>(train).setTrainMembers({4, 17, 3});
+         }},
+        {"v_locomotives", "removeLocomotive", 79, [] { return new LocomotiveView(); },
+         [](RailroadObject& locomotive) { locomotive.setPar("subtype", 1); }},
+        {"v_waggons", "removeWaggon", 6, [] { return new WaggonView(); },
+         [](RailroadObject& waggon) {
+             waggon.setPar("subtype", 4);
+             waggon.setPar("length", 26.4);
+             waggon.setPar("track", 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<RailroadObject> created(c.fresh());
+        created->setPar("name", HOSTILE_NAME);
+        c.values(*created);
+        std::unique_ptr<RailroadObject> read(c.fresh());
+        roundTrip(*created, *read, c.view, c.remove, c.storedValues, {"type"});
+    }
 }
 
 TEST_F(RollingDatabaseTest, RollingStockIsListedAmongTheElementTables)

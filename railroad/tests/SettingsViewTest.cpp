@@ -224,6 +224,49 @@ TEST_F(SettingsViewTest, PasswordNeverReachesTheBrowserNorTheLog)
     EXPECT_EQ(log.find("n3wS3cret"), std::string::npos) << log;
 }
 
+TEST_F(SettingsViewTest, ABlankPasswordAnswerKeepsThePassword)
+{
+    // Text and number passwords; the page sends the field blank or not at all.
+    struct Case {
+        int parameterType;
+        const char* entry;
+        const char* requested; // null: nothing requested
+    } cases[] = {
+        {TEXT, R"({})", nullptr},
+        {TEXT, R"({"value": ""})", nullptr},
+        {TEXT, R"({"value": "n3w"})", "n3w"},
+        {NUMBER, R"({})", nullptr},
+        {NUMBER, R"({"value": ""})", nullptr},
+        {NUMBER, R"({"value": "4711"})", "4711"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<SettingsView> key = makeSetting({"wifiKey", 1, 20, c.parameterType, 1, 1234, -1.0, "old", 0, 0, 1});
+        Json::Value entry = parsedJson(c.entry);
+        EXPECT_EQ(key->unview(entry), 0) << c.entry;
+        if (c.requested == nullptr) {
+            EXPECT_FALSE(key->requested()) << c.parameterType << c.entry;
+        } else if (c.parameterType == TEXT) {
+            EXPECT_STREQ(key->getValueP("stringValue")->ReqAsChar(), c.requested) << c.entry;
+        } else {
+            EXPECT_EQ(key->getValueP("intValue")->ReqAsInt(), 4711) << c.entry;
+        }
+    }
+}
+
+TEST_F(SettingsViewTest, ATextLongerThanItsColumnIsRefused)
+{
+    std::unique_ptr<SettingsView> name = makeSetting({"trackName", 7, 5, TEXT, 1, -1, -1.0, "old"});
+    Json::Value tooLong;
+    tooLong["value"] = std::string(256, 'x');
+    std::string log = capturedOutput([&] { EXPECT_EQ(name->unview(tooLong), 0); });
+    EXPECT_FALSE(name->requested());
+    EXPECT_NE(log.find("text longer than 255 characters skipped for stringValue"), std::string::npos) << log;
+    Json::Value longest;
+    longest["value"] = std::string(255, 'x');
+    EXPECT_EQ(name->unview(longest), 0);
+    EXPECT_EQ(std::string(name->getValueP("stringValue")->ReqAsChar()), std::string(255, 'x'));
+}
+
 TEST_F(SettingsViewTest, UnviewRequestsTheValueByItsKind)
 {
     struct Case {

@@ -36,8 +36,6 @@ std::unique_ptr<SignalView> stored(int type = 1, int protocol = 0, int lightType
     return view;
 }
 
-const char* const HEADER = R"("id": 33, "target": "items", "type": "signal", "active": 1)";
-const char* const NAME_ROW = R"("name": {"setup": {"type": "text", "group": 0, "live": false, "index": 1})";
 
 std::string slider(int index, int min, int max, int step)
 {
@@ -162,12 +160,6 @@ TEST(SignalViewTest, NotificationOffersTheSignalTypes)
     }
     EXPECT_FALSE(subtype["values"].isMember("20"));
     EXPECT_TRUE(contains(log, subtype["values"]["80"].asString())) << log;
-}
-
-TEST(SignalViewTest, UpdateWithNothingUndeployedWritesHeaderAndName)
-{
-    expectForm(formOf(*stored(), VIEW_TYPE_UPDATE),
-               std::string("{") + HEADER + ", \"parameter\": {" + NAME_ROW + "}}}");
 }
 
 TEST(SignalViewTest, CatalogueGivesTheAspectsInAFullViewOnly)

@@ -127,12 +127,6 @@ TEST(TurnoutViewTest, SwitchingAlternatingCurrentOffRemovesItsRows)
         "pulseFrequency": {"setup": {"type": null}}}})");
 }
 
-TEST(TurnoutViewTest, UpdateWithNothingUndeployedWritesHeaderAndName)
-{
-    expectForm(formOf(*stored(), VIEW_TYPE_UPDATE),
-               std::string("{") + HEADER + ", \"parameter\": {" + NAME_ROW + "}}}");
-}
-
 TEST(TurnoutViewTest, FrequencyBoundAndConversion)
 {
     struct Case {

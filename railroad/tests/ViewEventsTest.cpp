@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include "railroad/railroadobjects/events/PlugViewEvent.h"
 #include "railroad/railroadobjects/events/TrainViewEvent.h"
+#include "template/event/EventStamp.h"
 #include "template/event/TEventGenerator.h"
 #include "template/observer/IObserver.h"
 #include "testsupport/CapturedOutput.h"
@@ -36,7 +35,10 @@ void expectTheTenNewestEventsKept(e_t send, e_t other)
     std::string log = testsupport::capturedOutput([&] { EXPECT_EQ(view.getLastEvent(0), nullptr); });
     EXPECT_TRUE(testsupport::contains(log, "ATTENTION: eventHistory_ is empty, returning nullptr!!!"));
 
-    time_t before = std::time(nullptr);
+    // Event i is stamped 1000 + i.
+    static time_t second;
+    second = 1000;
+    EventStamp::replace([] { return ++second; });
     for (int i = 1; i <= 12; ++i) {
         view.raise(i == 3 || i == 12 ? other : send);
     }
@@ -47,10 +49,12 @@ void expectTheTenNewestEventsKept(e_t send, e_t other)
         EXPECT_EQ(view.getLastEvent(n), view.getLastEvent(9)) << n;
     }
     EXPECT_EQ(view.getLastEvent(9)->get(), other);
-    EXPECT_GE(view.getLastEvent(0)->getTime(), before);
-    EXPECT_LE(view.getLastEvent(0)->getTime(), std::time(nullptr));
+    EventStamp::replace(nullptr);
+    EXPECT_EQ(view.getLastEvent(0)->getTime(), 1012);
+    EXPECT_EQ(view.getLastEvent(9)->getTime(), 1003);
     E copy = *view.getLastEvent(0);
     EXPECT_EQ(copy.get(), other);
+    EXPECT_EQ(copy.getTime(), 1012);
     view.unregisterObserver(&observer);
 }
 

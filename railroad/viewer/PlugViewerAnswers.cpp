@@ -124,6 +124,10 @@ Json::Value PlugViewer::checkedAnswer__(const Json::Value& root)
         }
         Json::Value read;
         if (BrowserValues::inTypeOf(value, given, read)) {
+            if (!BrowserValues::withinRange(name, read)) {
+                parameters->removeMember(name);
+                continue;
+            }
             given = read;
             continue;
         }

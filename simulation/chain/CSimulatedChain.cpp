@@ -114,7 +114,14 @@ int CSimulatedChain::parse(const std::string& json)
     Json::Value root;
     std::string errors;
     try {
-        if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors)) {
+        bool read = false;
+        try {
+            read = reader->parse(json.data(), json.data() + json.size(), &root, &errors);
+        } catch (const Json::Exception& tooDeep) {
+            // The reader throws where the nesting passes its limit.
+            errors = tooDeep.what();
+        }
+        if (!read) {
             throw invalid_t{"no JSON: " + errors};
         }
         if (!root.isObject()) {

@@ -53,11 +53,13 @@ bool isStarted(Timer* timer)
 
 } // namespace
 
-Timer::Timer(uint32_t period_ns) : timerID__(), period_ns__(period_ns)
+Timer::Timer(uint32_t period_ns, uint32_t firstExpiry_ms) : timerID__(), period_ns__(period_ns)
 {
     std::memset(&timerSpecs__, 0, sizeof(timerSpecs__));
-    timerSpecs__.it_value.tv_sec = 1;
-    timerSpecs__.it_value.tv_nsec = 0;
+    // A zero it_value would disarm the timer: the first expiry is 1 ms at the least.
+    const uint32_t first_ms = firstExpiry_ms == 0 ? 1 : firstExpiry_ms;
+    timerSpecs__.it_value.tv_sec = first_ms / 1000;
+    timerSpecs__.it_value.tv_nsec = static_cast<long>(first_ms % 1000) * 1000000L;
 
     std::memset(&signalEvent__, 0, sizeof(signalEvent__));
     signalEvent__.sigev_notify = SIGEV_SIGNAL;

@@ -9,7 +9,8 @@ namespace norvane {
 namespace system {
 
 // Periodic call of timerTask() from a POSIX timer that raises SIGALRM. The
-// first expiry comes one second after start(), then one every period.
+// first expiry comes one second after start() unless the derived class asks
+// for another delay, then one every period.
 // timerTask() runs inside the signal handler: it may only touch data that the
 // interrupted code tolerates. Once stop() has returned no expiry reaches the
 // object any more, so a derived class whose timerTask() uses its own members
@@ -29,8 +30,9 @@ public:
     static void handler(int signal, siginfo_t* info, void* context);
 
 protected:
-    // period_ns: the repetition interval, below one second.
-    explicit Timer(uint32_t period_ns);
+    // period_ns: the repetition interval, below one second; firstExpiry_ms:
+    // the delay from start() to the first expiry.
+    explicit Timer(uint32_t period_ns, uint32_t firstExpiry_ms = 1000);
 
 private:
     Timer(const Timer&) = delete;

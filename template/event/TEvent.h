@@ -3,14 +3,16 @@
 
 #include <ctime>
 
+#include "template/event/EventStamp.h"
+
 namespace norvane {
 
-// One thing that happened to an event generator, stamped with the wall-clock
-// second it was recorded in. A copy keeps the original stamp.
+// One thing that happened to an event generator, stamped with the second it
+// was recorded in (EventStamp). A copy keeps the original stamp.
 template <typename e_t>
 class TEvent {
 public:
-    explicit TEvent(e_t event) : eventTime__(std::time(nullptr)), event__(event) {}
+    explicit TEvent(e_t event) : eventTime__(EventStamp::now()), event__(event) {}
     TEvent(const TEvent& other) = default;
     TEvent& operator=(const TEvent& other) = default;
     virtual ~TEvent() {}

@@ -1,10 +1,8 @@
 #ifndef NORVANE_RAILROAD_RAILROADOBJECTS_VIEWS_BROWSERINPUT_H
 #define NORVANE_RAILROAD_RAILROADOBJECTS_VIEWS_BROWSERINPUT_H
 
+#include <cstddef>
 #include <string>
-
-#include "tools/CLogger.h"
-#include "tools/TextTools.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -13,11 +11,15 @@ namespace railroadcontrol {
 class BrowserInput {
 public:
     // One warning line: what was skipped and the browser's name for it, escaped.
-    static void skipped(const char* what, const std::string& name)
-    {
-        tools::CLogger::getInstance()->warning(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "%s %s",
-                                               what, tools::TextTools::escaped(name).c_str());
-    }
+    static void skipped(const char* what, const std::string& name);
+
+    // Whether a browser's text for the parameter `name` fits the database
+    // column that stores it; a longer one is skipped with a log line, so
+    // that the object's row can still be written.
+    static bool fitsColumn(const std::string& name, const std::string& text);
+
+    // Characters of a UTF-8 text, as a text column counts them.
+    static size_t characters(const std::string& text);
 };
 
 } // namespace railroadcontrol

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <set>
+#include <string>
 
 #include "parameter/JsonConverter.h"
 #include "parameter/ValueConversion.h"
@@ -91,7 +93,32 @@ bool asFlag(const Json::Value& value, Json::Value& out)
     return false;
 }
 
+// Shares of one blink period, in per cent.
+const std::set<std::string> PERIOD_SHARES = {"fadeUpPer", "fadeDownPer", "pulse"};
+// Durations, currents and brightness levels: never below 0.
+const std::set<std::string> NOT_NEGATIVE = {"pulseDuration", "fadeUpOnce", "fadeDownOnce", "period",
+                                            "current",       "brightness", "brightnessUpper", "brightnessLower"};
+
 } // namespace
+
+bool BrowserValues::withinRange(const std::string& name, Json::Value& value)
+{
+    if (!value.isNumeric() || value.isBool()) {
+        return true;
+    }
+    if (PERIOD_SHARES.count(name) == 1 && (value.asDouble() < 0 || value.asDouble() > 100)) {
+        const int bound = value.asDouble() < 0 ? 0 : 100;
+        value = bound;
+        BrowserInput::skipped(("share of a period out of 0..100 limited to " + std::to_string(bound) + " for").c_str(),
+                              name);
+        return true;
+    }
+    if (NOT_NEGATIVE.count(name) == 1 && value.asDouble() < 0) {
+        BrowserInput::skipped("negative value skipped for", name);
+        return false;
+    }
+    return true;
+}
 
 bool BrowserValues::inTypeOf(IProp* target, const Json::Value& value, Json::Value& out)
 {
@@ -147,6 +174,10 @@ Json::Value BrowserValues::checked(const Json::Value& request, parameter::Parame
         Json::Value& given = valueForm ? member["value"] : member;
         Json::Value read;
         if (inTypeOf(target, given, read)) {
+            if (!withinRange(name, read)) {
+                parameters.removeMember(name);
+                continue;
+            }
             given = read;
             continue;
         }

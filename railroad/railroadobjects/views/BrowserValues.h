@@ -18,7 +18,8 @@ namespace railroadcontrol {
 // ends the process nor is taken as 0.
 class BrowserValues {
 public:
-    // A copy of the request whose "parameter" members are checked. Members
+    // A copy of the request whose "parameter" members are checked, in type
+    // and range. Members
     // that name no parameter, and those in `ownMembers` (the view reads them
     // itself), are left as they are. A member holds the bare value, or, in
     // the value form, {"value": ...} as well.
@@ -31,6 +32,12 @@ public:
     // decimals: finite numbers or their texts; texts: texts only; flags:
     // bools, 0, 1 and their texts).
     static bool inTypeOf(parameter::IProp* target, const Json::Value& value, Json::Value& out);
+
+    // Keeps a value read in its parameter's type within what the devices
+    // take: the shares of a blink period ("fadeUpPer", "fadeDownPer",
+    // "pulse") are limited to 0..100; a negative duration, current or
+    // brightness is refused (false), both with a log line.
+    static bool withinRange(const std::string& name, Json::Value& value);
 
     // The "value" of a browser's type choice {"value": ...} as text: a text
     // as it is, an integer in decimal. False, with a log line, for anything

@@ -95,6 +95,10 @@ hardware::ACCalibration CalibrationView::getCalibration()
 int CalibrationView::fill(int plugID, const std::string& brickSerial, int voltage,
                           const hardware::ACCalibration* calibration)
 {
+    if (calibration == nullptr) {
+        LOGGER("no calibration to fill from", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        return -1;
+    }
     setParValue("plugID", plugID);
     setParValue("brickSerial", brickSerial.c_str());
     setParValue("voltage", voltage);

@@ -36,8 +36,8 @@ public:
 
     std::tuple<int, std::string, int> getKeys();
     hardware::ACCalibration getCalibration();
-    // Sets key and values without marking them as changes; `calibration`
-    // must not be null.
+    // Sets key and values without marking them as changes; 0, or -1 with a
+    // log line and nothing changed when `calibration` is null.
     int fill(int plugID, const std::string& brickSerial, int voltage, const hardware::ACCalibration* calibration);
 
 private:

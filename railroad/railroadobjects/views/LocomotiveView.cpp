@@ -457,7 +457,11 @@ int LocomotiveView::unviewFunction__(int k, const Json::Value& jsonFunction, uin
     }
     const Json::Value* text = jsonFunction.isObject() ? JsonConverter::member(jsonFunction, "name") : nullptr;
     bool isObject = jsonFunction.isObject();
-    name->request(text != nullptr && text->isString() ? text->asCString() : "");
+    if (text == nullptr || !text->isString()) {
+        name->request("");
+    } else if (BrowserInput::fitsColumn(parameterFunctionNamesMap.at(k), text->asString())) {
+        name->request(text->asCString());
+    }
     icon->request(isObject ? keyNumber(jsonFunction, "icon") : 0);
     uint32_t bit = 1u << (k - 1);
     if (isObject && keyNumber(jsonFunction, "active") != 0) {

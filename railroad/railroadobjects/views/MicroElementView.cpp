@@ -9,6 +9,7 @@
 #include "parameter/ValueConversion.h"
 #include "railroad/railroadobjects/TableLookup.h"
 #include "railroad/railroadobjects/trackplan/TrackplanItemTables.h"
+#include "railroad/railroadobjects/views/BrowserInput.h"
 #include "railroad/railroadobjects/views/BrowserValues.h"
 #include "railroad/targets.h"
 #include "template/Settings.h"
@@ -207,7 +208,8 @@ void MicroElementView::unviewType__(const Json::Value& request, const Json::Valu
 {
     LOGGER("", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
     std::string symbol;
-    if (!BrowserValues::typeText(member, symbol)) {
+    // The symbol is stored as it comes: a choice too long for its column is refused whole.
+    if (!BrowserValues::typeText(member, symbol) || !BrowserInput::fitsColumn("symbolID", symbol)) {
         return;
     }
     LOGGER(tools::TextTools::escaped(symbol), LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);

@@ -193,7 +193,7 @@ IProp* valueOf(parameter::IParameterisable* obj, const char* name)
 
 PlugView::PlugView()
     : RailroadObject(OBJECT_TYPE_PLUG),
-      moreItems__(10),
+      moreItems__(),
       plugType__(PLUG_TYPE_UNKNOWN),
       mData__(),
       connectedPlug__(nullptr),
@@ -523,9 +523,9 @@ hardware::Serial PlugView::serialNumber()
         return hardware::Serial(text);
     }
     tools::CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                           "ID %d, Seriennummer \"%s\": Länge ungültig, setze SERIAL_NULL", getID(),
+                                           "ID %d, Seriennummer \"%s\": Länge ungültig, übergebe SERIAL_NULL", getID(),
                                            tools::TextTools::escaped(text).c_str());
-    value->set(SERIAL_NULL);
+    // The stored text is kept: it is what the device or database gave.
     return hardware::Serial(SERIAL_NULL);
 }
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <list>
 #include <string>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -94,8 +95,8 @@ public:
         std::vector<acc_sig_to_params_set_chan_result_t> channelParameters;
     };
 
-    // Digital item sets by item id; the plug owns them.
-    typedef std::unordered_map<int, parameter::Parameterisable*> digital_items_t;
+    // Digital item sets by item id, walked in id order; the plug owns them.
+    typedef std::map<int, parameter::Parameterisable*> digital_items_t;
 
     // "cmd" of a digital item set: the item was just added, or is known.
     static constexpr int ITEM_CMD_ADDED = 3;

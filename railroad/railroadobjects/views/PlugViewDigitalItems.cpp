@@ -2,6 +2,7 @@
 // the decoder command lines made from them.
 #include "railroad/railroadobjects/views/PlugView.h"
 #include "parameter/ValueConversion.h"
+#include "railroad/constants.h"
 #include "tools/CLogger.h"
 #include "trackplan/actions/Accessory.h"
 #include "trackplan/actions/Signal.h"
@@ -182,13 +183,22 @@ std::list<std::string> PlugView::produceDigitalBusOrders(Parameterisable* item, 
             port = static_cast<int>(followingSlot % PORTS_PER_ADDRESS);
         }
         int onOff = entry.onOff ? 1 : 0;
-        if (protocol == DECODER_TYPE_DCC_ACCESSORY) {
-            lines.push_back(commandText__("digi accDCC %d %d %d 1", address, port, onOff));
-        } else if (protocol == DECODER_TYPE_MM_ACCESSORY) {
-            lines.push_back(commandText__("digi accMM %d %d %d %d", address, port, onOff, pulseTime));
-        } else {
+        if (protocol != DECODER_TYPE_DCC_ACCESSORY && protocol != DECODER_TYPE_MM_ACCESSORY) {
             tools::CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                                    "ID %d: decoder_type_t %d nicht unterstützt!", id, protocol);
+            continue;
+        }
+        const int lastAddress = protocol == DECODER_TYPE_DCC_ACCESSORY ? MAX_ACC_GRP_ADDR_DCC : MAX_ACC_GRP_ADDR_MM;
+        if (slot < 0 || slot >= PORTS_PER_ADDRESS || address < MIN_ACC_GRP_ADDR || address > lastAddress) {
+            tools::CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                                   "ID %d: Decoder-Adresse %d, Ausgang %d außerhalb Bereich", id,
+                                                   address, slot);
+            continue;
+        }
+        if (protocol == DECODER_TYPE_DCC_ACCESSORY) {
+            lines.push_back(commandText__("digi accDCC %d %d %d 1", address, port, onOff));
+        } else {
+            lines.push_back(commandText__("digi accMM %d %d %d %d", address, port, onOff, pulseTime));
         }
     }
     return lines;

@@ -13,6 +13,7 @@
 #include "parameter/ValueConversion.h"
 #include "railroad/railroadobjects/SettingsFile.h"
 #include "railroad/railroadobjects/catalogues/SettingsCatalogue.h"
+#include "railroad/railroadobjects/views/BrowserInput.h"
 #include "tools/CLogger.h"
 #include "tools/Utf8Tools.h"
 
@@ -485,6 +486,11 @@ int SettingsView::unview(Json::Value& root)
     }
     IProp* target = slot->getP("value");
     const Json::Value* given = JsonConverter::member(root, "value");
+    // The page sends a password field blank: no answer keeps the password,
+    // a new one replaces it.
+    if (intValue_("isPassword") != 0 && (given == nullptr || (given->isString() && given->asString().empty()))) {
+        return 0;
+    }
     switch (target->propType()) {
     case parameter::NORVANE_PROP_TYPE_STRING: {
         std::string text;
@@ -493,6 +499,9 @@ int SettingsView::unview(Json::Value& root)
                 return 0;
             }
             text = given->asString();
+        }
+        if (!BrowserInput::fitsColumn(slot->name(), text)) {
+            return 0;
         }
         if (!acceptsFileName__(text)) {
             LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "file name refused for setting %s", name());

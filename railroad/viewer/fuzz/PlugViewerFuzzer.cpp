@@ -95,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int subtype = data[0] % PLUG_TYPE_COUNT;
     const int itemSubtype = data[1] % ITEM_SUBTYPE_COUNT;
     const uint8_t flags = data[2];
-    Json::Value document;
-    if (!norvane::testsupport::fuzzJson(data + 3, size - 3, document)) {
+    std::vector<Json::Value> answers;
+    if (!norvane::testsupport::fuzzJsonList(data + 3, size - 3, MOST_ANSWERS, answers)) {
         return 0;
     }
 
@@ -119,14 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Json::Value first;
     viewer.viewToJson(first, norvane::parameter::VIEW_TYPE_FULL, nullptr);
 
-    std::vector<Json::Value> answers;
-    if (document.isArray()) {
-        for (Json::ArrayIndex i = 0; i < document.size() && i < MOST_ANSWERS; ++i) {
-            answers.push_back(document[i]);
-        }
-    } else {
-        answers.push_back(document);
-    }
     for (Json::Value& answer : answers) {
         viewer.unViewFromJson(answer);
         // The plug manager takes the requests and sends the plug back.

@@ -32,8 +32,11 @@ TEST(CSimulatedChainTest, ExampleDescribesTwoBasesWithTheirBricks)
 
 TEST(CSimulatedChainTest, RefusesDescriptionsItCannotUse)
 {
+    // Nested deeper than the JSON reader goes.
+    const std::string tooDeep(1000, '[');
     const char* const cases[] = {
         "not json",
+        tooDeep.c_str(),
         "[]",
         "{}",
         R"({"bases": {}})",

@@ -12,7 +12,7 @@ namespace {
 
 class CountingTimer : public Timer {
 public:
-    explicit CountingTimer(uint32_t period_ns) : Timer(period_ns) {}
+    explicit CountingTimer(uint32_t period_ns, uint32_t firstExpiry_ms = 1000) : Timer(period_ns, firstExpiry_ms) {}
     int timerTask() override
     {
         ++calls;
@@ -58,9 +58,10 @@ TEST(TimerTest, ArmingFollowsStartAndStop)
 
 TEST(TimerTest, EachExpiryCallsItsOwnTimer)
 {
-    CountingTimer fast(1000000);
-    CountingTimer idle(2000000);
-    CountingTimer other(3000000);
+    // First expiries after 1 ms: the test waits for expiries, not for the product's start delay.
+    CountingTimer fast(1000000, 1);
+    CountingTimer idle(2000000, 1);
+    CountingTimer other(3000000, 1);
 
     fast.start();
     ASSERT_TRUE(waitForCalls(fast, 5));

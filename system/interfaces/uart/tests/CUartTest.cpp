@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -46,17 +47,31 @@ protected:
     {
         ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         int waiting = 0;
+        const auto deadline = std::chrono::steady_clock::now() + WAIT_LIMIT;
         while (ioctl(watcher, FIONREAD, &waiting) == 0 && waiting < static_cast<int>(bytes.size())) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+                << "only " << waiting << " of " << bytes.size() << " sent bytes reached the UART";
             struct pollfd event = {watcher, POLLIN, 0};
-            poll(&event, 1, -1);
+            poll(&event, 1, POLL_MS);
         }
     }
 
-    // Reads `count` bytes at the far end.
+    // Reads `count` bytes at the far end; fails, saying what came, when they
+    // do not come within the wait limit.
     std::string farEnd(size_t count)
     {
         std::string bytes;
+        const auto deadline = std::chrono::steady_clock::now() + WAIT_LIMIT;
         while (bytes.size() < count) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ADD_FAILURE() << "the far end got " << bytes.size() << " of " << count << " bytes: \"" << bytes
+                              << "\"";
+                break;
+            }
+            struct pollfd event = {master, POLLIN, 0};
+            if (poll(&event, 1, POLL_MS) <= 0) {
+                continue;
+            }
             char buffer[64];
             ssize_t got = ::read(master, buffer, std::min(sizeof(buffer), count - bytes.size()));
             if (got <= 0) {
@@ -66,6 +81,9 @@ protected:
         }
         return bytes;
     }
+
+    static constexpr std::chrono::seconds WAIT_LIMIT{10};
+    static const int POLL_MS = 100;
 
     TempFolder folder;
     int master = -1;
