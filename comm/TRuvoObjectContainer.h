@@ -3,11 +3,13 @@
 
 #include <json/json.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 
 #include "comm/IRuvoizable.h"
 #include "parameter/IContainer.h"
+#include "parameter/IdentityChanges.h"
 #include "parameter/IPar.h"
 #include "parameter/TObjectContainer.h"
 
@@ -19,14 +21,19 @@ namespace railroadcontrol {
 //
 // Beside the list it keeps an index by id and type, so finding one object
 // among thousands takes constant time: a change for signal 12 must not hit
-// turnout 12, so an object is found by both. An element whose id or type
-// changes while it is held is re-entered with reindex(); a hit whose id or
-// type no longer match rebuilds the index as well.
+// turnout 12, so an object is found by both. The index follows a change of
+// a held element's id or type however it is made: the element's id and
+// type values tell IdentityChanges, which this container listens to.
 template <typename T>
-class TRuvoObjectContainer : public parameter::TObjectContainer<T>, public virtual IRuvoizable {
+class TRuvoObjectContainer : public parameter::TObjectContainer<T>,
+                             public virtual IRuvoizable,
+                             private parameter::IdentityChanges::Listener {
 public:
-    TRuvoObjectContainer() : index__(), keys__(), indexValid__(true) {}
-    ~TRuvoObjectContainer() override {}
+    TRuvoObjectContainer() : index__(), held__(), props__(), indexValid__(true)
+    {
+        parameter::IdentityChanges::listen(this);
+    }
+    ~TRuvoObjectContainer() override { parameter::IdentityChanges::stopListening(this); }
 
     TRuvoObjectContainer(const TRuvoObjectContainer&) = delete;
     TRuvoObjectContainer& operator=(const TRuvoObjectContainer&) = delete;
@@ -37,9 +44,10 @@ public:
             return;
         }
         bool valid = indexValid__;
+        size_t before = this->elements.size();
         parameter::TObjectContainer<T>::add(element);
         indexValid__ = valid;
-        if (indexValid__) {
+        if (indexValid__ && this->elements.size() != before) {
             enter__(element);
         }
     }
@@ -64,30 +72,22 @@ public:
         if (!indexValid__) {
             rebuild__();
         }
-        typename std::unordered_map<uint64_t, T>::iterator found = index__.find(key__(id, type));
-        if (found == index__.end()) {
-            return T();
-        }
-        long heldId = 0;
-        long heldType = 0;
-        if (identity__(found->second, heldId, heldType) && heldId == id && heldType == type) {
-            return found->second;
-        }
-        rebuild__();
-        found = index__.find(key__(id, type));
-        return found == index__.end() ? T() : found->second;
+        typename std::unordered_map<uint64_t, Slot>::iterator found = index__.find(key__(id, type));
+        return found == index__.end() ? T() : found->second.first;
     }
 
-    // Re-enters an element whose id or type may have changed; a changed one
-    // leaves the index to be rebuilt on the next search.
+    // Re-enters an element whose id or type may have changed. The index
+    // follows such changes by itself; this is for callers that want to be sure.
     void reindex(T element)
     {
-        typename std::unordered_map<T, uint64_t>::iterator held = keys__.find(element);
+        typename std::unordered_map<T, Held>::iterator held = held__.find(element);
         long id = 0;
         long type = 0;
-        if (held == keys__.end() || !identity__(element, id, type) || held->second != key__(id, type)) {
+        if (held == held__.end() || !identity__(element, id, type)) {
             indexValid__ = false;
+            return;
         }
+        rekey__(held, key__(id, type));
     }
 
     // A new container, which the caller deletes, with the elements of the
@@ -134,75 +134,148 @@ protected:
     void changing_() override { indexValid__ = false; }
 
 private:
+    // The elements of one key: the first in list order, and how many.
+    struct Slot {
+        T first;
+        size_t count;
+    };
+    // What the index knows of a held element: its key and the properties
+    // that tell a change of it.
+    struct Held {
+        uint64_t key;
+        parameter::IProp* id;
+        parameter::IProp* type;
+    };
+
     static uint64_t key__(long id, long type)
     {
         return (static_cast<uint64_t>(static_cast<uint32_t>(id)) << 32) | static_cast<uint32_t>(type);
     }
 
-    static bool valueOf__(parameter::IPar* par, long& value)
+    static parameter::IProp* valueOf__(parameter::IPar* par)
     {
-        parameter::IProp* property = par != nullptr ? par->getP("value") : nullptr;
-        if (property == nullptr) {
-            return false;
-        }
-        value = property->asInt();
-        return true;
+        return par != nullptr ? par->getP("value") : nullptr;
     }
 
     // The element's id and type; false when it lacks either.
     static bool identity__(T element, long& id, long& type)
     {
-        return valueOf__(element->id(), id) && valueOf__(element->type(), type);
+        parameter::IProp* idValue = valueOf__(element->id());
+        parameter::IProp* typeValue = valueOf__(element->type());
+        if (idValue == nullptr || typeValue == nullptr) {
+            return false;
+        }
+        id = idValue->asInt();
+        type = typeValue->asInt();
+        return true;
     }
 
     void enter__(T element)
     {
-        long id = 0;
-        long type = 0;
-        if (!identity__(element, id, type)) {
+        parameter::IProp* idValue = valueOf__(element->id());
+        parameter::IProp* typeValue = valueOf__(element->type());
+        if (idValue == nullptr || typeValue == nullptr) {
             return;
         }
-        uint64_t key = key__(id, type);
-        keys__[element] = key;
-        index__.emplace(key, element);
+        idValue->markAsIdentity();
+        typeValue->markAsIdentity();
+        uint64_t key = key__(idValue->asInt(), typeValue->asInt());
+        held__[element] = Held{key, idValue, typeValue};
+        props__[idValue] = element;
+        props__[typeValue] = element;
+        Slot& slot = index__[key];
+        if (slot.count++ == 0) {
+            slot.first = element;
+        }
     }
 
-    // Drops the element from the index; the next element of its key in list
-    // order takes its place.
     void leave__(T element)
     {
-        typename std::unordered_map<T, uint64_t>::iterator held = keys__.find(element);
-        if (held == keys__.end()) {
+        typename std::unordered_map<T, Held>::iterator held = held__.find(element);
+        if (held == held__.end()) {
             return;
         }
-        uint64_t key = held->second;
-        keys__.erase(held);
-        typename std::unordered_map<uint64_t, T>::iterator entry = index__.find(key);
-        if (entry == index__.end() || entry->second != element) {
+        props__.erase(held->second.id);
+        props__.erase(held->second.type);
+        uint64_t key = held->second.key;
+        held__.erase(held);
+        unslot__(element, key);
+    }
+
+    // Takes the element out of its key's slot; the next element of the key
+    // in list order takes its place.
+    void unslot__(T element, uint64_t key)
+    {
+        typename std::unordered_map<uint64_t, Slot>::iterator slot = index__.find(key);
+        if (slot == index__.end()) {
             return;
         }
-        index__.erase(entry);
+        if (--slot->second.count == 0) {
+            index__.erase(slot);
+            return;
+        }
+        if (slot->second.first != element) {
+            return;
+        }
         for (T other : this->elements) {
-            typename std::unordered_map<T, uint64_t>::iterator otherKey = keys__.find(other);
-            if (otherKey != keys__.end() && otherKey->second == key) {
-                index__.emplace(key, other);
+            typename std::unordered_map<T, Held>::iterator otherHeld = held__.find(other);
+            if (other != element && otherHeld != held__.end() && otherHeld->second.key == key) {
+                slot->second.first = other;
                 return;
             }
         }
     }
 
+    // Moves a held element to a new key. Where the key has elements already,
+    // list order decides which comes first: the index is made anew.
+    void rekey__(typename std::unordered_map<T, Held>::iterator held, uint64_t key)
+    {
+        if (held->second.key == key) {
+            return;
+        }
+        T element = held->first;
+        unslot__(element, held->second.key);
+        held->second.key = key;
+        Slot& slot = index__[key];
+        if (slot.count++ == 0) {
+            slot.first = element;
+        } else {
+            indexValid__ = false;
+        }
+    }
+
+    // A value read from the property alone: the element itself may be gone
+    // while a careless owner still lists it.
+    void identityChanged(parameter::IProp* value) override
+    {
+        if (!indexValid__) {
+            return;
+        }
+        typename std::unordered_map<parameter::IProp*, T>::iterator element = props__.find(value);
+        if (element == props__.end()) {
+            return;
+        }
+        typename std::unordered_map<T, Held>::iterator held = held__.find(element->second);
+        uint64_t key = held->second.key;
+        uint64_t changed = static_cast<uint32_t>(value->asInt());
+        key = value == held->second.id ? (changed << 32) | (key & 0xffffffffu) : (key & ~0xffffffffull) | changed;
+        rekey__(held, key);
+    }
+
     void rebuild__()
     {
         index__.clear();
-        keys__.clear();
+        held__.clear();
+        props__.clear();
         indexValid__ = true;
         for (T element : this->elements) {
             enter__(element);
         }
     }
 
-    std::unordered_map<uint64_t, T> index__;
-    std::unordered_map<T, uint64_t> keys__;
+    std::unordered_map<uint64_t, Slot> index__;
+    std::unordered_map<T, Held> held__;
+    std::unordered_map<parameter::IProp*, T> props__;
     bool indexValid__;
 };
 

@@ -71,7 +71,6 @@ public:
                 break;
             }
             object->deruvoize(content);
-            container->reindex(object);
             if (object->requested() || object->undeployed()) {
                 changes[CHANGE_CONTAINER_TYPE_UPDATE].push_back(object);
             }

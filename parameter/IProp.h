@@ -79,6 +79,10 @@ public:
     // while undeployed); null detaches.
     virtual void countUndeployedIn(UndeployedCount* counter) = 0;
 
+    // The property is an object's id or type value that a container indexes:
+    // from now on every change of the value is told to IdentityChanges.
+    virtual void markAsIdentity() = 0;
+
 protected:
     IProp() {}
     IProp(const IProp&) = default;

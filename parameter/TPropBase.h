@@ -2,6 +2,7 @@
 #define NORVANE_PARAMETER_TPROPBASE_H
 
 #include "parameter/IProp.h"
+#include "parameter/IdentityChanges.h"
 #include "parameter/TVal.h"
 
 namespace norvane {
@@ -50,17 +51,20 @@ public:
         }
     }
 
+    void markAsIdentity() override { identity_ = true; }
+
 protected:
     TPropBase(const char* name, norvane_prop_t type)
-        : name_(name), value_(), requestValue_(), deployed_(), requested_(false), undeployed_(false), type_(type),
-          undeployedCounter_(nullptr)
+        : name_(name), value_(), requestValue_(), deployed_(), requested_(false), undeployed_(false), identity_(false),
+          type_(type), undeployedCounter_(nullptr)
     {
     }
-    // A copy takes values and flags but counts for no owner yet.
+    // A copy takes values and flags but counts for no owner yet, and no
+    // container indexes it yet.
     TPropBase(const TPropBase& other)
         : IProp(other), name_(other.name_), value_(other.value_), requestValue_(other.requestValue_),
           deployed_(other.deployed_), requested_(other.requested_), undeployed_(other.undeployed_),
-          type_(other.type_), undeployedCounter_(nullptr)
+          identity_(false), type_(other.type_), undeployedCounter_(nullptr)
     {
     }
     // An assigned property keeps counting for its own owner.
@@ -68,12 +72,16 @@ protected:
     {
         if (this != &other) {
             name_ = other.name_;
+            bool changed = value_ != other.value_;
             value_ = other.value_;
             requestValue_ = other.requestValue_;
             deployed_ = other.deployed_;
             requested_ = other.requested_;
             type_ = other.type_;
             setUndeployed_(other.undeployed_);
+            if (changed) {
+                valueChanged__();
+            }
         }
         return *this;
     }
@@ -87,6 +95,7 @@ protected:
             if (value_ != deployed_) {
                 setUndeployed_(true);
             }
+            valueChanged__();
         }
     }
 
@@ -122,9 +131,17 @@ protected:
     TVal<T> deployed_;
     bool requested_;
     bool undeployed_;
+    bool identity_;
     norvane_prop_t type_;
 
 private:
+    void valueChanged__()
+    {
+        if (identity_) {
+            IdentityChanges::changed(this);
+        }
+    }
+
     void setUndeployed_(bool undeployed)
     {
         bool changed = undeployed != undeployed_;

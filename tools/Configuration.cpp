@@ -40,6 +40,7 @@ const char* const Configuration::KEY_PRU_UIO_DEVICE = "pru_uio_device";
 const char* const Configuration::KEY_PRU_UIO_MAP_SIZE = "pru_uio_map_size";
 const char* const Configuration::KEY_MSGQUEUE_KEY_SOURCE = "msgqueue_key_source";
 const char* const Configuration::KEY_POSTBOX_WAITING_MAX = "postbox_waiting_max";
+const char* const Configuration::KEY_POSTBOX_WAITING_BYTES_MAX = "postbox_waiting_bytes_max";
 const char* const Configuration::KEY_WEBSOCKET_PORT = "websocket_port";
 const char* const Configuration::KEY_WEBSOCKET_ALLOWED_ORIGINS = "websocket_allowed_origins";
 const char* const Configuration::KEY_WEBSOCKET_MAX_FRAME = "websocket_max_frame";
@@ -164,9 +165,10 @@ const Configuration::Key Configuration::KEYS__[] = {
     {KEY_PRU_UIO_DEVICE, VALUE_KIND_TEXT, "/dev/uio0"},
     {KEY_PRU_UIO_MAP_SIZE, VALUE_KIND_TEXT, "/sys/class/uio/uio0/maps/map0/size"},
     {KEY_MSGQUEUE_KEY_SOURCE, VALUE_KIND_TEXT, "/usr/local/etc/"},
-    // Five seconds of the most the communication manager forwards, one
-    // message per turn of 100 microseconds.
     {KEY_POSTBOX_WAITING_MAX, VALUE_KIND_INTEGER, "50000"},
+    // A start-up of 20000 objects in full form for one receiver, all of the
+    // largest kind (a locomotive: 2.1 kB blank, 2.4 kB with a full name).
+    {KEY_POSTBOX_WAITING_BYTES_MAX, VALUE_KIND_INTEGER, "50000000"},
     {KEY_WEBSOCKET_PORT, VALUE_KIND_INTEGER, "8181"},
     {KEY_WEBSOCKET_ALLOWED_ORIGINS, VALUE_KIND_TEXT, ""},
     {KEY_WEBSOCKET_MAX_FRAME, VALUE_KIND_INTEGER, "1000000"},

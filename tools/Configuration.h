@@ -47,6 +47,7 @@ public:
     static const char* const KEY_PRU_UIO_MAP_SIZE;
     static const char* const KEY_MSGQUEUE_KEY_SOURCE;
     static const char* const KEY_POSTBOX_WAITING_MAX;
+    static const char* const KEY_POSTBOX_WAITING_BYTES_MAX;
     static const char* const KEY_WEBSOCKET_PORT;
     static const char* const KEY_WEBSOCKET_ALLOWED_ORIGINS;
     static const char* const KEY_WEBSOCKET_MAX_FRAME;

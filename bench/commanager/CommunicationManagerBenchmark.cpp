@@ -2,15 +2,15 @@
 // the communication manager running its own loop in a process of its own, as
 // in the running system: the sender (the web manager's postboxes) keeps a
 // window of messages on their way, the receiver (the plan manager's
-// postboxes, in a second process) sends each one back. Against it, the
+// postboxes, in a second process) sends each one back; with 1 and with 64
+// messages on their way at a time (the window). Against it, the
 // plainest way along the same road: bare queue calls of the same bytes, a
 // relay process that forwards each message by its type number, and an echo
 // process.
 // Reported per run: messages per second (round trips), lost messages and the
 // round-trip percentiles, each round trip with its wait behind the messages
-// ahead of it in the window; at the end the ratio of the two times. The
-// communication manager forwards one message per turn and pauses 100 µs after
-// each turn, which sets its pace. Figures mean something only in an optimised
+// ahead of it in the window; at the end the ratio of the two times for each
+// window. Figures mean something only in an optimised
 // build without sanitizers. Run it in a private IPC namespace, e.g.
 //   unshare -i sh -c 'sysctl -q -w kernel.msgmax=65536 kernel.msgmnb=1048576 && ./commanager_bench'
 #include <benchmark/benchmark.h>
@@ -52,8 +52,6 @@ namespace {
 
 const int MESSAGES = 20000;
 const size_t MESSAGE_BYTES = 300;
-// Messages on their way at a time.
-const int WINDOW = 64;
 // A run that hears nothing back for this long counts what is missing as lost.
 const std::chrono::seconds SILENCE_LIMIT(5);
 const char* const BOARD = "RUVO0001ABCD0042";
@@ -105,7 +103,7 @@ struct Board {
 
 Board* board = nullptr;
 
-// The round trips of one run: messages out, at most WINDOW on their way;
+// The round trips of one run: messages out, at most `window` on their way;
 // `send(id)` sends one, `receive()` gives the id of a message back or -1 when
 // none is there yet.
 struct RoundTrips {
@@ -114,7 +112,7 @@ struct RoundTrips {
     std::vector<double> microseconds;
 };
 
-RoundTrips roundTrips(const std::function<bool(int)>& send, const std::function<int()>& receive)
+RoundTrips roundTrips(int window, const std::function<bool(int)>& send, const std::function<int()>& receive)
 {
     RoundTrips result;
     std::vector<Clock::time_point> sentAt(MESSAGES);
@@ -125,7 +123,7 @@ RoundTrips roundTrips(const std::function<bool(int)>& send, const std::function<
     Clock::time_point begin = Clock::now();
     Clock::time_point heard = begin;
     while (received < MESSAGES) {
-        while (sent < MESSAGES && sent - received < WINDOW && send(sent)) {
+        while (sent < MESSAGES && sent - received < window && send(sent)) {
             sentAt[sent++] = Clock::now();
         }
         int id = receive();
@@ -229,6 +227,7 @@ void BM_CommunicationManager(benchmark::State& state)
         }
 
         RoundTrips trips = roundTrips(
+            static_cast<int>(state.range(0)),
             [&](int id) {
                 return web.send(managerAt(MANAGER_TYPE_WEB), managerAt(MANAGER_TYPE_PLAN), &commands[id]) == 0;
             },
@@ -317,6 +316,7 @@ void BM_BareQueues(benchmark::State& state)
         BareMessage in;
         int next = 0;
         RoundTrips trips = roundTrips(
+            static_cast<int>(state.range(0)),
             [&](int id) {
                 texts[static_cast<size_t>(id)].copy(out.text, sizeof(out.text));
                 return msgsnd(relay, &out, texts[static_cast<size_t>(id)].size(), IPC_NOWAIT) == 0;
@@ -338,8 +338,21 @@ void BM_BareQueues(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_CommunicationManager)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareQueues)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The windows: one message on its way at a time, and many.
+const int WINDOWS[] = {1, 64};
+
+BENCHMARK(BM_CommunicationManager)
+    ->Arg(WINDOWS[0])
+    ->Arg(WINDOWS[1])
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareQueues)
+    ->Arg(WINDOWS[0])
+    ->Arg(WINDOWS[1])
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The name of the first run whose name begins with `prefix`.
 std::string runNamed(const RunTimesReporter& reporter, const std::string& prefix)
@@ -372,9 +385,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    reporter.printMedianRatio("commanager",
-                              std::to_string(MESSAGES) + " round trips of " + std::to_string(MESSAGE_BYTES) +
-                                  "-byte messages: communication manager / bare queues",
-                              runNamed(reporter, "BM_CommunicationManager"), runNamed(reporter, "BM_BareQueues"));
+    for (int window : WINDOWS) {
+        std::string suffix = "/" + std::to_string(window) + "/";
+        reporter.printMedianRatio("commanager",
+                                  std::to_string(MESSAGES) + " round trips of " + std::to_string(MESSAGE_BYTES) +
+                                      "-byte messages, " + std::to_string(window) +
+                                      " in flight: communication manager / bare queues and a relay process",
+                                  runNamed(reporter, "BM_CommunicationManager" + suffix),
+                                  runNamed(reporter, "BM_BareQueues" + suffix));
+    }
     return 0;
 }

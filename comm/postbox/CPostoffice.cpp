@@ -85,21 +85,22 @@ int CPostoffice::send(IMessage* message)
     return outboxes__[index]->sendOrKeep(message, waiting.empty(), waiting, "not delivered");
 }
 
-void CPostoffice::task()
+size_t CPostoffice::task(size_t most)
 {
     for (COutbox* outbox : outboxes__) {
         if (outbox->connectionState() != COutbox::CONNECTED) {
             outbox->connect();
         }
     }
-    // The oldest waiting message whose queue takes it now; a message never
-    // overtakes an older one for the same receiver. A refused message is
-    // dropped and does not count: the next one may go.
+    // The oldest waiting message whose queue takes it now, again and again;
+    // a message never overtakes an older one for the same receiver. A refused
+    // message is dropped and does not count: the next one may go.
+    size_t sent = 0;
     if (numOutMessages() == 0) {
-        return;
+        return sent;
     }
     std::vector<bool> full(outboxes__.size(), false);
-    for (;;) {
+    while (sent < most) {
         size_t oldest = outboxes__.size();
         for (size_t index = 0; index < outboxes__.size(); ++index) {
             if (!full[index] && !txQueue__[index]->empty() &&
@@ -108,7 +109,7 @@ void CPostoffice::task()
             }
         }
         if (oldest == outboxes__.size()) {
-            return;
+            break;
         }
         CWaitingMessages& waiting = *txQueue__[oldest];
         COutbox::send_result_t result = outboxes__[oldest]->sendOrDrop(waiting.front(), "not delivered");
@@ -118,9 +119,10 @@ void CPostoffice::task()
         }
         waiting.pop();
         if (result == COutbox::SEND_RESULT_SENT) {
-            return;
+            ++sent;
         }
     }
+    return sent;
 }
 
 size_t CPostoffice::numOutMessages() const

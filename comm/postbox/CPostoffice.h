@@ -35,10 +35,11 @@ public:
     // the queue, too many waiting for the receiver), after log lines; the
     // message is then deleted.
     int send(IMessage* message);
-    // One turn: a connection attempt for every outbox not connected, then at
-    // most one waiting message out (those refused for good on the way are
-    // dropped with a log line).
-    void task();
+    // One turn: a connection attempt for every outbox not connected, then
+    // waiting messages out, oldest first, while their queues take them and at
+    // most `most` of them (those refused for good on the way are dropped with
+    // a log line). The number of messages sent.
+    size_t task(size_t most = 1);
     // Messages that wait to leave.
     size_t numOutMessages() const;
 

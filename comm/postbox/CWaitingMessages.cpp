@@ -1,13 +1,16 @@
 #include "comm/postbox/CWaitingMessages.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "tools/CLogger.h"
+#include "tools/ClockSource.h"
 #include "tools/Configuration.h"
 
 namespace norvane {
 namespace railroadcontrol {
 
+using tools::ClockSource;
 using tools::CLogger;
 using tools::Configuration;
 using tools::LOG_LEVEL_BASIC;
@@ -17,13 +20,17 @@ namespace {
 // Order in which messages were kept, across the lists of the process.
 uint64_t nextOrder = 0;
 
+size_t configured(const char* key)
+{
+    return static_cast<size_t>(std::max(1L, Configuration::getInstance()->getInteger(key)));
+}
+
 } // namespace
 
 CWaitingMessages::CWaitingMessages(const std::string& receiver)
-    : receiver__(receiver),
-      limit__(static_cast<size_t>(
-          std::max(1L, Configuration::getInstance()->getInteger(Configuration::KEY_POSTBOX_WAITING_MAX)))),
-      entries__(), refusing__(false), refusedInEpisode__(0)
+    : receiver__(receiver), limit__(configured(Configuration::KEY_POSTBOX_WAITING_MAX)),
+      byteLimit__(configured(Configuration::KEY_POSTBOX_WAITING_BYTES_MAX)), entries__(), bytes__(0),
+      idleSinceUs__(0), refusing__(false), refusedInEpisode__(0)
 {
 }
 
@@ -34,20 +41,33 @@ CWaitingMessages::~CWaitingMessages()
     }
 }
 
+bool CWaitingMessages::stalled__() const
+{
+    uint64_t now = ClockSource::getInstance()->microseconds();
+    return now >= idleSinceUs__ && now - idleSinceUs__ >= STALL_SECONDS * 1000000ull;
+}
+
 bool CWaitingMessages::push(IMessage* message)
 {
-    if (entries__.size() >= limit__) {
+    size_t length = std::strlen(message->data());
+    bool past = entries__.size() >= limit__ || bytes__ + length > byteLimit__;
+    if (past && !entries__.empty() && stalled__()) {
         if (!refusing__) {
             refusing__ = true;
             CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                          "queue %s: %zu messages wait for it, further messages are refused",
-                                          receiver__.c_str(), entries__.size());
+                                          "queue %s: %zu messages of %zu bytes wait for it and it has taken none "
+                                          "for %ld s, further messages are refused",
+                                          receiver__.c_str(), entries__.size(), bytes__, STALL_SECONDS);
         }
         ++refusedInEpisode__;
         delete message;
         return false;
     }
-    entries__.push_back(Entry{nextOrder++, message});
+    if (entries__.empty()) {
+        idleSinceUs__ = ClockSource::getInstance()->microseconds();
+    }
+    entries__.push_back(Entry{nextOrder++, message, length});
+    bytes__ += length;
     return true;
 }
 
@@ -59,6 +79,11 @@ bool CWaitingMessages::empty() const
 size_t CWaitingMessages::size() const
 {
     return entries__.size();
+}
+
+size_t CWaitingMessages::bytes() const
+{
+    return bytes__;
 }
 
 IMessage* CWaitingMessages::front() const
@@ -76,10 +101,10 @@ void CWaitingMessages::pop()
     if (entries__.empty()) {
         return;
     }
+    bytes__ -= entries__.front().bytes;
     entries__.pop_front();
-    // The episode ends with room for many messages, not for one: a receiver
-    // that reads slowly would otherwise start a new one at every message.
-    if (refusing__ && entries__.size() <= limit__ / 2) {
+    idleSinceUs__ = ClockSource::getInstance()->microseconds();
+    if (refusing__) {
         refusing__ = false;
         CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                         "queue %s takes messages again, %zu were refused", receiver__.c_str(),

@@ -13,21 +13,28 @@ namespace railroadcontrol {
 
 // The messages waiting for one receiving queue that cannot take them yet,
 // oldest first. A receiver that stops reading must not take the process's
-// memory: at most the configured number (key "postbox_waiting_max") wait;
-// past it new messages for this receiver are refused. Each refusal episode
-// is logged once when it begins and once, with the count, when the receiver
-// has taken half of its backlog. Every operation costs the same however many
-// messages wait.
+// memory: past the configured number (key "postbox_waiting_max") or bytes
+// of text ("postbox_waiting_bytes_max") new messages for it are refused,
+// but only once it has taken nothing for STALL_SECONDS on the process
+// clock, so that a receiver that is slow to take a start-up burst loses
+// none of it. Each refusal episode is logged once when it begins and once,
+// with the count, when the receiver takes a message again. Every operation
+// costs the same however many messages wait.
 class CWaitingMessages {
 public:
+    // How long a receiver past a bound may take nothing before it is refused.
+    static const long STALL_SECONDS = 5;
+
     explicit CWaitingMessages(const std::string& receiver);
     ~CWaitingMessages();
 
     // Takes the message over: true when it waits now, false when it was
-    // refused (and deleted) because the list is full.
+    // refused (and deleted).
     bool push(IMessage* message);
     bool empty() const;
     size_t size() const;
+    // Bytes of text of the waiting messages.
+    size_t bytes() const;
     // The oldest message, which stays in the list; null when none waits.
     IMessage* front() const;
     // When the oldest message was kept, comparable across every list of the process.
@@ -42,11 +49,20 @@ private:
     struct Entry {
         uint64_t order;
         IMessage* message;
+        size_t bytes;
     };
+
+    // True when the receiver has taken nothing for STALL_SECONDS.
+    bool stalled__() const;
 
     std::string receiver__;
     size_t limit__;
+    size_t byteLimit__;
     std::deque<Entry> entries__;
+    size_t bytes__;
+    // Since when the receiver has taken nothing: the last message it took,
+    // or the first message that waited for it.
+    uint64_t idleSinceUs__;
     bool refusing__;
     size_t refusedInEpisode__;
 };

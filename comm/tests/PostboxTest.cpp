@@ -18,6 +18,7 @@
 #include "comm/postbox/CPostoffice.h"
 #include "system/interfaces/msgqueue/CMessageQueue.h"
 #include "testsupport/CapturedOutput.h"
+#include "testsupport/ManualClock.h"
 #include "testsupport/PrivateQueueKeys.h"
 #include "testsupport/TestManagers.h"
 #include "tools/Configuration.h"
@@ -198,11 +199,12 @@ TEST_F(PostboxTest, InboxGoesOnPastEmptyOversizeAndOutOfRangeMessagesInOneCall)
     EXPECT_EQ(plan.receive(), nullptr);
 }
 
-TEST_F(PostboxTest, ReceiverThatReadsNothingIsRefusedPastTheBoundWhileOthersGoOn)
+TEST_F(PostboxTest, ReceiverThatTakesNothingForSecondsIsRefusedPastTheBoundWhileOthersGoOn)
 {
     std::string config = keys.path() + "/bound.conf";
     std::ofstream(config) << "msgqueue_key_source = " << keys.path() << "/\npostbox_waiting_max = 4\n";
     ASSERT_EQ(Configuration::getInstance()->load(config), 0);
+    InstalledClock clock(100, 0);
     auto count = [](const std::string& log, const std::string& part) {
         size_t found = 0;
         for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) {
@@ -218,14 +220,27 @@ TEST_F(PostboxTest, ReceiverThatReadsNothingIsRefusedPastTheBoundWhileOthersGoOn
     office.task(); // connects to "web"; "plan" is not there yet
     std::vector<int> results;
     std::string log = capturedOutput([&] {
-        for (int i = 1; i <= 10; ++i) {
-            results.push_back(office.send(new CManagerMessage(address(WEB), address(PLAN), numbered(i).get())));
+        // Past the bound, but the receiver has had no time yet: kept.
+        for (int i = 1; i <= 6; ++i) {
+            results.push_back(
+                office.send(new CManagerMessage(address(WEB), address(PLAN), numbered(i, "geheim").get())));
+        }
+        clock.advance(4, 999999999);
+        results.push_back(office.send(new CManagerMessage(address(WEB), address(PLAN), numbered(7, "geheim").get())));
+        clock.advance(0, 1);
+        for (int i = 8; i <= 10; ++i) {
+            results.push_back(
+                office.send(new CManagerMessage(address(WEB), address(PLAN), numbered(i, "geheim").get())));
         }
     });
-    EXPECT_EQ(results, (std::vector<int>{0, 0, 0, 0, -1, -1, -1, -1, -1, -1}));
-    EXPECT_EQ(count(log, "queue plan: 4 messages wait for it, further messages are refused"), 1u) << log;
+    EXPECT_EQ(results, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, -1, -1, -1}));
+    EXPECT_EQ(count(log, "further messages are refused"), 1u) << log;
+    EXPECT_EQ(count(log, "queue plan: 7 messages of 476 bytes wait for it and it has taken none for 5 s, "
+                         "further messages are refused"),
+              1u)
+        << log;
     EXPECT_FALSE(contains(log, "geheim")) << log;
-    EXPECT_EQ(office.numOutMessages(), 4u);
+    EXPECT_EQ(office.numOutMessages(), 7u);
 
     // Another receiver's message goes at once.
     EXPECT_EQ(office.send(new CManagerMessage(address(PLAN), address(WEB), numbered(11).get())), 0);
@@ -233,14 +248,15 @@ TEST_F(PostboxTest, ReceiverThatReadsNothingIsRefusedPastTheBoundWhileOthersGoOn
     ASSERT_NE(received, nullptr);
     EXPECT_EQ(subjectOf(received.get()), 11);
 
+    // The receiver takes one: it is served again, past the bound too.
     CInbox plan("plan");
-    log = capturedOutput([&] {
-        for (int turn = 0; turn < 4; ++turn) {
-            office.task();
-        }
-    });
-    EXPECT_EQ(count(log, "queue plan takes messages again, 6 were refused"), 1u) << log;
-    for (int expected = 1; expected <= 4; ++expected) {
+    log = capturedOutput([&] { office.task(); });
+    EXPECT_EQ(count(log, "queue plan takes messages again, 3 were refused"), 1u) << log;
+    EXPECT_EQ(office.send(new CManagerMessage(address(WEB), address(PLAN), numbered(12).get())), 0);
+    for (int turn = 0; turn < 7; ++turn) {
+        office.task();
+    }
+    for (int expected : {1, 2, 3, 4, 5, 6, 7, 12}) {
         received.reset(plan.receive());
         ASSERT_NE(received, nullptr);
         EXPECT_EQ(subjectOf(received.get()), expected);
@@ -251,12 +267,40 @@ TEST_F(PostboxTest, ReceiverThatReadsNothingIsRefusedPastTheBoundWhileOthersGoOn
     CInteroffice train(TRAIN, "train", false);
     results.clear();
     log = capturedOutput([&] {
-        for (int i = 1; i <= 6; ++i) {
+        for (int i = 1; i <= 4; ++i) {
+            results.push_back(train.send(address(TRAIN), address(PLAN), numbered(i).get()));
+        }
+        clock.advance(5, 0);
+        for (int i = 5; i <= 6; ++i) {
             results.push_back(train.send(address(TRAIN), address(PLAN), numbered(i).get()));
         }
     });
     EXPECT_EQ(results, (std::vector<int>{0, 0, 0, 0, -1, -1}));
-    EXPECT_EQ(count(log, "queue com: 4 messages wait for it, further messages are refused"), 1u) << log;
+    EXPECT_EQ(count(log, "queue com: 4 messages of"), 1u) << log;
+}
+
+TEST_F(PostboxTest, ReceiverThatTakesNothingStaysWithinTheByteBound)
+{
+    std::string config = keys.path() + "/bytes.conf";
+    std::ofstream(config) << "msgqueue_key_source = " << keys.path() << "/\npostbox_waiting_bytes_max = 5000\n";
+    ASSERT_EQ(Configuration::getInstance()->load(config), 0);
+    InstalledClock clock(100, 0);
+    CPostoffice office(COM, MANAGER_NAMES);
+    office.createOutbox(PLAN);
+    const std::string kilobyte(1000, 'k');
+    std::string log = capturedOutput([&] {
+        for (int i = 1; i <= 4; ++i) {
+            EXPECT_EQ(office.send(new CManagerMessage(address(WEB), address(PLAN), numbered(i, kilobyte).get())), 0);
+        }
+        clock.advance(60, 0);
+        // Would pass the bound: refused, a message that still fits is not.
+        for (int i = 5; i <= 1000; ++i) {
+            EXPECT_EQ(office.send(new CManagerMessage(address(WEB), address(PLAN), numbered(i, kilobyte).get())), -1);
+        }
+        EXPECT_EQ(office.send(new CManagerMessage(address(WEB), address(PLAN), numbered(1001).get())), 0);
+    });
+    EXPECT_EQ(office.numOutMessages(), 5u);
+    EXPECT_TRUE(contains(log, "queue plan: 4 messages of 4248 bytes wait for it")) << log;
 }
 
 TEST_F(PostboxTest, StandaloneInterofficeHasNoPostboxes)

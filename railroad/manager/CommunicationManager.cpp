@@ -1,5 +1,7 @@
 #include "railroad/manager/CommunicationManager.h"
 
+#include <sched.h>
+
 #include <map>
 #include <string>
 
@@ -11,9 +13,19 @@ namespace railroadcontrol {
 
 namespace {
 
-// The pause at the end of every turn: forwarding adds little delay, and an
-// idle manager leaves the processor to the others.
+// The pause at the end of a turn that moved nothing: forwarding adds little
+// delay, and an idle manager leaves the processor to the others.
 const long TURN_PAUSE_US = 100;
+
+// Messages taken from the inbox, and waiting messages sent, in one turn at
+// most: a burst on one side leaves the other its turn.
+const size_t MESSAGES_PER_TURN = 1000;
+
+// Turns that moved nothing, after one that moved something, which only give
+// way to the other processes instead of pausing: the answer to a message just
+// forwarded mostly comes within them, so a conversation of one message at a
+// time is not slowed down by a pause per message. A few hundred microseconds.
+const size_t LINGER_TURNS = 50;
 
 // The managers the communication manager delivers to, in the order their
 // outboxes are made.
@@ -33,8 +45,10 @@ std::map<uint8_t, std::string> queueNames()
 
 CommunicationManager::CommunicationManager(hardware::Brain* brain)
     : CManager(brain->serial(), MANAGER_TYPE_COMMUNICATOR, manager_names.at(MANAGER_TYPE_COMMUNICATOR), false),
-      RailroadManagerDefinitions(), postoffice_(MANAGER_TYPE_COMMUNICATOR, queueNames())
+      RailroadManagerDefinitions(), postoffice_(MANAGER_TYPE_COMMUNICATOR, queueNames()), movedThisTurn__(0),
+      idleTurns__(LINGER_TURNS)
 {
+    messagesPerTurn_ = MESSAGES_PER_TURN;
     for (manager_type_t destination : DESTINATIONS) {
         postoffice_.createOutbox(destination);
     }
@@ -47,6 +61,7 @@ int CommunicationManager::interpreter()
     if (rxMsg_ == nullptr) {
         return 0;
     }
+    ++movedThisTurn__;
     if (rxMsg_->receiver() == address_) {
         delete rxMsg_;
     } else {
@@ -58,8 +73,16 @@ int CommunicationManager::interpreter()
 
 int CommunicationManager::task()
 {
-    postoffice_.task();
-    tools::Delay::getInstance()->us(TURN_PAUSE_US);
+    movedThisTurn__ += postoffice_.task(MESSAGES_PER_TURN);
+    if (movedThisTurn__ != 0) {
+        idleTurns__ = 0;
+    } else if (idleTurns__ < LINGER_TURNS) {
+        ++idleTurns__;
+        sched_yield();
+    } else {
+        tools::Delay::getInstance()->us(TURN_PAUSE_US);
+    }
+    movedThisTurn__ = 0;
     return 0;
 }
 

@@ -15,7 +15,10 @@ namespace railroadcontrol {
 // The hub between the manager processes: reads the queue "com", which every
 // manager's outbox writes to, and passes each message on to the inbox queue
 // of its receiver, chosen by the receiver's manager id alone. It holds no
-// objects and has no states: it forwards from its first turn on.
+// objects and has no states: it forwards from its first turn on. A turn
+// takes every message waiting in "com", up to a bound, and re-sends waiting
+// messages while their queues take them; only a turn that moved nothing
+// ends with a pause, and not the first few after a turn that moved something.
 class CommunicationManager : public CManager, public RailroadManagerDefinitions {
 public:
     // The manager "com" of the board's serial, with outboxes to the queues
@@ -30,13 +33,22 @@ public:
     // their queue is not there or full, and logs "RECEIVER NOT FOUND" with
     // the manager name for a receiver it has no outbox for. Always 0.
     int interpreter() override;
-    // One turn of the post office, then a pause of 100 µs. Always 0.
+    // One turn of the post office, then a pause of 100 µs when neither the
+    // inbox nor the post office moved a message in this turn nor in the 50
+    // turns before (in those the processor is only offered to the other
+    // processes). Always 0.
     int task() override;
     void subscribe() override;
     void unsubscribe() override;
 
 protected:
     CPostoffice postoffice_;
+
+private:
+    // Messages taken from the inbox or sent from the waiting lists in this turn.
+    size_t movedThisTurn__;
+    // Turns that moved nothing since the last that moved something.
+    size_t idleTurns__;
 };
 
 } // namespace railroadcontrol

@@ -1,22 +1,31 @@
 // The communication manager within the test's process, turn by turn: where
 // each message goes, what it logs, and the order of messages that had to wait.
 #include <gtest/gtest.h>
+#include <sys/msg.h>
 
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "comm/commands/CCommandFactory.h"
 #include "comm/postbox/CInbox.h"
 #include "comm/postbox/COutbox.h"
+#include "railroad/railroadobjects/TRailroadObjectFactory.h"
 #include "railroad/tests/CommunicationParts.h"
 #include "railroad/tests/ManagerBoard.h"
 #include "testsupport/CapturedOutput.h"
+#include "testsupport/InstantDelay.h"
+#include "testsupport/ManualClock.h"
+#include "tools/Configuration.h"
+#include "system/interfaces/msgqueue/CMessageQueue.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::railroadcontrol::testmanagers;
 using norvane::testsupport::BOARD;
 using norvane::testsupport::capturedOutput;
+using norvane::testsupport::InstantDelay;
+using norvane::testsupport::InstalledClock;
 
 namespace {
 
@@ -153,6 +162,142 @@ TEST_F(CommunicationManagerTest, MessagesWaitInOrderForAQueueToOpenWithoutHoldin
     post(addressOn(BOARD, MANAGER_TYPE_PLAN), numbered(TURNOUT, 5));
     turns(10);
     EXPECT_EQ(arrived(plan, addressOn(BOARD, MANAGER_TYPE_PLAN)), (std::vector<int>{1, 2, 4, 5}));
+}
+
+TEST_F(CommunicationManagerTest, ATurnForwardsABurstUpToItsBoundAndPausesOnlyAfterTurnsThatMovedNothing)
+{
+    std::vector<long> pauses;
+    InstantDelay delay([&](long microseconds) { pauses.push_back(microseconds); });
+    CInbox web("web");
+    turns(1); // the outboxes connect, nothing moves
+    EXPECT_EQ(pauses, std::vector<long>{100});
+
+    // 1200 messages in "com", every third one for the web manager: the first
+    // turn forwards 1000 of them, the next the rest, without a pause; the
+    // plan manager's wait for its queue.
+    for (int id = 1; id <= 1200; ++id) {
+        post(addressOn(BOARD, id % 3 == 0 ? MANAGER_TYPE_WEB : MANAGER_TYPE_PLAN), numbered(TURNOUT, id));
+    }
+    pauses.clear();
+    turns(1);
+    std::vector<int> toWeb = arrived(web, addressOn(BOARD, MANAGER_TYPE_WEB));
+    ASSERT_EQ(toWeb.size(), 333u);
+    EXPECT_EQ(toWeb.front(), 3);
+    EXPECT_EQ(toWeb.back(), 999);
+    turns(1);
+    toWeb = arrived(web, addressOn(BOARD, MANAGER_TYPE_WEB));
+    ASSERT_EQ(toWeb.size(), 67u);
+    EXPECT_EQ(toWeb.front(), 1002);
+    EXPECT_EQ(toWeb.back(), 1200);
+    // The answer to what was just forwarded may come at once: 50 turns that
+    // move nothing go by without a pause, the next one pauses.
+    turns(50);
+    EXPECT_TRUE(pauses.empty());
+    turns(1);
+    EXPECT_EQ(pauses, std::vector<long>{100});
+
+    // The plan manager's queue opens: its 800 waiting messages leave in one
+    // turn, in the order they were sent.
+    CInbox plan("plan");
+    pauses.clear();
+    turns(1);
+    EXPECT_TRUE(pauses.empty());
+    std::vector<int> toPlan = arrived(plan, addressOn(BOARD, MANAGER_TYPE_PLAN));
+    ASSERT_EQ(toPlan.size(), 800u);
+    for (size_t i = 1; i < toPlan.size(); ++i) {
+        ASSERT_LT(toPlan[i - 1], toPlan[i]);
+    }
+    EXPECT_EQ(toPlan.back(), 1199);
+}
+
+// The web manager's answer to a GET at start-up: one SET per object in full
+// form, 10000 of them, to a plan manager that takes 20 per second. The
+// waiting list passes its bound (1000 messages here) by far, but the
+// receiver keeps taking: nothing is lost, nothing comes out of order.
+TEST(CommunicationManagerStartUpTest, AStartUpOfTenThousandObjectsToASlowReceiverLosesNothing)
+{
+    ManagerBoard board("postbox_waiting_max = 1000\n");
+    InstalledClock clock(100, 0);
+    InstantDelay delay;
+    TurnedCommunicationManager com(board.brain());
+    COutbox toCom("com");
+    ASSERT_EQ(toCom.connect(), 0);
+    CInbox plan("plan");
+    int planQueue = msgget(norvane::interfaces::CMessageQueue::keyFor("plan"), 0);
+    msqid_ds status;
+    ASSERT_EQ(msgctl(planQueue, IPC_STAT, &status), 0);
+    status.msg_qbytes = 20000;
+    ASSERT_EQ(msgctl(planQueue, IPC_SET, &status), 0);
+
+    const object_types_t kinds[] = {OBJECT_TYPE_TURNOUT, OBJECT_TYPE_SIGNAL, OBJECT_TYPE_ACCESSORY, OBJECT_TYPE_BLOCK};
+    std::vector<std::unique_ptr<IWebObject>> objects;
+    for (object_types_t kind : kinds) {
+        objects.emplace_back(norvane::TRailroadObjectFactory<IWebObject*>::getInstance()->getObject(kind));
+        norvane::parameter::IPar* name = objects.back()->getPar("name");
+        if (name != nullptr) {
+            name->getP("value")->set("Einfahrt Nord \xc3\xbc");
+        }
+    }
+    const int OBJECTS = 10000;
+    std::vector<int> ids;
+    std::string log = capturedOutput([&] {
+        for (int id = 1; id <= OBJECTS; ++id) {
+            IWebObject* object = objects[static_cast<size_t>(id) % objects.size()].get();
+            object->id()->getP("value")->set(id);
+            std::unique_ptr<ICommand> set(CCommandFactory::getInstance(
+                CMD_TYPE_SET, static_cast<command_subject_t>(kinds[static_cast<size_t>(id) % objects.size()]),
+                norvane::parameter::CONTAINER_TYPE_SINGLE, object, RUVOIZE_FULL));
+            CManagerMessage message(addressOn(BOARD, MANAGER_TYPE_WEB), addressOn(BOARD, MANAGER_TYPE_PLAN), set.get());
+            ASSERT_EQ(toCom.send(&message), COutbox::SEND_RESULT_SENT);
+            if (id % 100 == 0) {
+                com.turn();
+            }
+        }
+        for (int second = 0; second < 2 * OBJECTS / 20 && ids.size() < static_cast<size_t>(OBJECTS); ++second) {
+            for (int taken = 0; taken < 20; ++taken) {
+                std::unique_ptr<IMessage> message(plan.receive());
+                if (message == nullptr) {
+                    break;
+                }
+                std::unique_ptr<ICommand> command(message->cmd());
+                ids.push_back((*command->content())["id"].asInt());
+            }
+            clock.advance(1, 0);
+            com.turn();
+        }
+    });
+    EXPECT_FALSE(norvane::testsupport::contains(log, "refused")) << log;
+    ASSERT_EQ(ids.size(), static_cast<size_t>(OBJECTS));
+    for (int i = 0; i < OBJECTS; ++i) {
+        ASSERT_EQ(ids[static_cast<size_t>(i)], i + 1);
+    }
+}
+
+// What waits for a receiver by default: the full forms of 20000 objects of
+// the largest kind, their names as long as the database keeps them.
+TEST(CommunicationManagerStartUpTest, TheDefaultByteBoundHoldsAStartUpOfTwentyThousandObjectsOfAnyKind)
+{
+    const long bound = norvane::tools::Configuration::getInstance()->getInteger(
+        norvane::tools::Configuration::KEY_POSTBOX_WAITING_BYTES_MAX);
+    int kinds = 0;
+    for (int type = 0; type <= UINT8_MAX; ++type) {
+        std::unique_ptr<IWebObject> object(
+            norvane::TRailroadObjectFactory<IWebObject*>::getInstance()->getObject(static_cast<uint8_t>(type)));
+        if (object == nullptr) {
+            continue;
+        }
+        ++kinds;
+        norvane::parameter::IPar* name = object->getPar("name");
+        if (name != nullptr) {
+            name->getP("value")->set(std::string(255, 'n').c_str());
+        }
+        std::unique_ptr<ICommand> set(CCommandFactory::getInstance(CMD_TYPE_SET, static_cast<command_subject_t>(type),
+                                                                   norvane::parameter::CONTAINER_TYPE_SINGLE,
+                                                                   object.get(), RUVOIZE_FULL));
+        CManagerMessage message(addressOn(BOARD, MANAGER_TYPE_WEB), addressOn(BOARD, MANAGER_TYPE_PLAN), set.get());
+        EXPECT_LE(20000 * static_cast<long>(std::string(message.data()).size()), bound) << "object type " << type;
+    }
+    EXPECT_GT(kinds, 10);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -199,26 +200,84 @@ TEST_F(ObjectStorageTest, CataloguesAreFoundByIdFetchedFromTheFactoryAndNeverRem
     EXPECT_EQ(store.catalogues->findObject(1, CATALOGUE_TYPE_TURNOUTTYPES), &catalogues.turnouts);
 }
 
-TEST_F(ObjectStorageTest, TheIdIndexFollowsObjectsThatChangeOrShareTheirId)
+TEST_F(ObjectStorageTest, TheIndexFollowsAnIdOrTypeChangedAfterTheObjectWasStored)
 {
-    apply(CMD_TYPE_SET, OBJECT_TYPE_LAYER, CONTAINER_TYPE_SINGLE, R"({"id": 5, "parameter": {"name": {"value": "first"}}})");
-    IWebObject* first = store.objects->findObject(5, OBJECT_TYPE_LAYER);
-    ASSERT_NE(first, nullptr);
+    struct Change {
+        const char* what;
+        long id;
+        long type;
+        std::function<void(IWebObject*)> make;
+    } changes[] = {
+        {"id set directly", 30, OBJECT_TYPE_LAYER, [](IWebObject* o) { o->id()->getP("value")->set(30); }},
+        {"id requested, then accepted", 31, OBJECT_TYPE_LAYER,
+         [](IWebObject* o) {
+             o->id()->getP("value")->request(31);
+             o->acceptChange();
+         }},
+        {"type set directly", 5, OBJECT_TYPE_TRAIN,
+         [](IWebObject* o) { o->type()->getP("value")->set(OBJECT_TYPE_TRAIN); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        apply(CMD_TYPE_SET, OBJECT_TYPE_LAYER, CONTAINER_TYPE_SINGLE,
+              R"({"id": 5, "parameter": {"name": {"value": "held"}}})");
+        IWebObject* held = store.objects->findObject(5, OBJECT_TYPE_LAYER);
+        ASSERT_NE(held, nullptr);
 
-    // A manager changes the id of an object it holds.
+        change.make(held);
+        // Asked under the new identity first: nothing else has looked at the old one.
+        EXPECT_EQ(store.objects->findObject(change.id, change.type), held);
+        EXPECT_EQ(store.objects->findObject(5, OBJECT_TYPE_LAYER), nullptr);
+
+        // The next SET for the new identity updates the object instead of adding another.
+        Storage::change_container_t result = apply(CMD_TYPE_SET, static_cast<int>(change.type), CONTAINER_TYPE_SINGLE,
+                                                   "{\"id\": " + std::to_string(change.id) +
+                                                       ", \"parameter\": {\"name\": {\"value\": \"renamed\"}}}");
+        EXPECT_TRUE(result[Storage::CHANGE_CONTAINER_TYPE_NEW].empty());
+        ASSERT_EQ(result[Storage::CHANGE_CONTAINER_TYPE_UPDATE].size(), 1u);
+        EXPECT_EQ(result[Storage::CHANGE_CONTAINER_TYPE_UPDATE].front(), held);
+        EXPECT_EQ(store.objects->size(), 1);
+
+        apply(CMD_TYPE_REMOVE, static_cast<int>(change.type), CONTAINER_TYPE_SINGLE,
+              "{\"id\": " + std::to_string(change.id) + "}");
+        EXPECT_EQ(store.objects->size(), 0);
+    }
+}
+
+TEST_F(ObjectStorageTest, ObjectsSharingAnIdAndTypeAreFoundInStoreOrder)
+{
+    TRailroadObjectFactory<IWebObject*>* factory = TRailroadObjectFactory<IWebObject*>::getInstance();
+    std::unique_ptr<IWebObject> first(factory->getObject(OBJECT_TYPE_LAYER));
+    std::unique_ptr<IWebObject> second(factory->getObject(OBJECT_TYPE_LAYER));
+    std::unique_ptr<IWebObject> third(factory->getObject(OBJECT_TYPE_LAYER));
     first->id()->getP("value")->set(30);
-    EXPECT_EQ(store.objects->findObject(5, OBJECT_TYPE_LAYER), nullptr);
-    EXPECT_EQ(store.objects->findObject(30, OBJECT_TYPE_LAYER), first);
+    second->id()->getP("value")->set(30);
+    third->id()->getP("value")->set(40);
+    TRuvoObjectContainer<IWebObject*> held;
+    held.add(first.get());
+    held.add(second.get());
+    held.add(third.get());
+    EXPECT_EQ(held.findObject(30, OBJECT_TYPE_LAYER), first.get());
 
-    // Two objects of one id and type: the first in store order is found, and
-    // the second once the first is gone.
-    std::unique_ptr<IWebObject> extra(TRailroadObjectFactory<IWebObject*>::getInstance()->getObject(OBJECT_TYPE_LAYER));
-    extra->id()->getP("value")->set(30);
-    store.objects->add(extra.get());
-    EXPECT_EQ(store.objects->findObject(30, OBJECT_TYPE_LAYER), first);
-    apply(CMD_TYPE_REMOVE, OBJECT_TYPE_LAYER, CONTAINER_TYPE_SINGLE, R"({"id": 30})");
-    EXPECT_EQ(store.objects->findObject(30, OBJECT_TYPE_LAYER), extra.get());
-    store.objects->remove(extra.get());
-    EXPECT_EQ(store.objects->findObject(30, OBJECT_TYPE_LAYER), nullptr);
-    EXPECT_EQ(store.objects->size(), 0);
+    // The last one joins the id: the first in store order is still found.
+    third->id()->getP("value")->set(30);
+    EXPECT_EQ(held.findObject(30, OBJECT_TYPE_LAYER), first.get());
+    EXPECT_EQ(held.findObject(40, OBJECT_TYPE_LAYER), nullptr);
+
+    // The first leaves the id or the store: the next in store order takes its place.
+    first->id()->getP("value")->set(50);
+    EXPECT_EQ(held.findObject(30, OBJECT_TYPE_LAYER), second.get());
+    held.remove(second.get());
+    EXPECT_EQ(held.findObject(30, OBJECT_TYPE_LAYER), third.get());
+    // Back to the id it had: ahead of the third in store order.
+    first->id()->getP("value")->set(30);
+    EXPECT_EQ(held.findObject(30, OBJECT_TYPE_LAYER), first.get());
+    held.remove(first.get());
+    held.remove(third.get());
+    EXPECT_EQ(held.findObject(30, OBJECT_TYPE_LAYER), nullptr);
+
+    // A change made while the object is outside the store does not reach it.
+    third->id()->getP("value")->set(60);
+    EXPECT_EQ(held.findObject(60, OBJECT_TYPE_LAYER), nullptr);
+    EXPECT_EQ(held.size(), 0);
 }
