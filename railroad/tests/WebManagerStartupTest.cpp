@@ -24,56 +24,6 @@ using norvane::testsupport::WebsocketTestClient;
 
 namespace {
 
-// What every initial state holds besides the objects: the removals before
-// them, the plan, settings and CV editor pages after them.
-const std::vector<std::string> REMOVALS = {
-    R"({"target": "items", "type": "signal", "action": "remove"})",
-    R"({"target": "items", "type": "turnout", "action": "remove"})",
-    R"({"target": "items", "type": "accessory", "action": "remove"})",
-    R"({"target": "items", "action": "remove"})",
-    R"({"target": "system", "action": "remove"})",
-    R"({"target": "notifications", "action": "remove"})",
-    R"({"target": "plans", "action": "remove"})",
-};
-
-const std::vector<std::string> PAGES = {
-    R"({"id": 65, "target": "plans", "parameter": {"editMode": false}})",
-    R"({"target": "system", "id": "sysGeneral", "type": "basic", "parameter": {"Restart": {"value": "0",
-        "values": {"0": "Nein", "1": "Ja"}, "setup": {"type": "select", "group": 1, "live": false}}}})",
-    R"({"target": "system", "id": "s10", "type": "info", "parameter": {"version": {"value": 1,
-        "setup": {"type": "select", "group": 1}}}})",
-    R"({"target": "system", "id": "s1", "type": "network", "parameter": {"showWifiPassword": {"value": "0",
-        "values": {"0": "Nein", "1": "Ja"}, "setup": {"type": "select", "group": 0, "live": true, "index": 56}}}})",
-    R"({"target": "system", "id": "s2", "type": "security", "parameter": {"showPin": {"value": "0",
-        "values": {"0": "Nein", "1": "Ja"}, "setup": {"type": "select", "group": 0, "live": true, "index": 11}}}})",
-    R"({"target": "system", "id": "s5", "type": "shutdown", "parameter": {"shutdown": {"value": "0",
-        "values": {"0": "Nein", "1": "Ja"}, "setup": {"type": "select", "group": 1, "live": false, "index": 1}}}})",
-};
-
-// Checks an initial state made of the fixed parts around `objects` views
-// with these ids, and ending with notifications of these ids.
-void expectInitialState(const Json::Value& state, const std::vector<int>& objects, const std::vector<int>& notifications)
-{
-    ASSERT_TRUE(state.isArray());
-    ASSERT_EQ(state.size(), REMOVALS.size() + objects.size() + PAGES.size() + 1 + notifications.size());
-    Json::ArrayIndex at = 0;
-    for (const std::string& removal : REMOVALS) {
-        EXPECT_EQ(state[at++], parsedJson(removal));
-    }
-    for (int id : objects) {
-        EXPECT_EQ(state[at++]["id"], id);
-    }
-    for (const std::string& page : PAGES) {
-        EXPECT_EQ(state[at++], parsedJson(page));
-    }
-    EXPECT_EQ(state[at]["id"], "s11");
-    EXPECT_EQ(state[at++]["type"], "cvEditor");
-    for (int id : notifications) {
-        EXPECT_EQ(state[at]["target"], "notifications");
-        EXPECT_EQ(state[at++]["id"], id);
-    }
-}
-
 // A GET of the web manager as the peers see it.
 Json::Value get(int to, int subject, int selector)
 {
