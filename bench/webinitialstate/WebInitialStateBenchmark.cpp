@@ -90,11 +90,14 @@ BenchWebManager* manager = nullptr;
 void product(benchmark::State& state)
 {
     manager->fill(static_cast<int>(state.range(0)));
+    size_t bytes = 0;
     for (auto _ : state) {
         std::string text = manager->initialState();
         bool valid = tools::Utf8Tools::is_utf8(text.c_str());
         benchmark::DoNotOptimize(valid);
+        bytes = text.size();
     }
+    state.counters["kB"] = static_cast<double>(bytes) / 1000.0;
 }
 
 // The same views, built once, written alone.

@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "parameter/Parameterisable.h"
@@ -160,14 +161,14 @@ void WebManager::sendInitMsg__(Json::Value& root, bool viewAllObjects)
             Json::Value layer;
             obj->view(layer, VIEW_TYPE_FULL, nullptr);
             if (!layer.isNull()) {
-                root.append(layer);
+                root.append(std::move(layer));
             }
         }
         for (IWebObject* obj : others) {
             Json::Value view;
             generateWebOutput__(obj, view, VIEW_TYPE_FULL);
             if (!view.isNull()) {
-                root.append(view);
+                root.append(std::move(view));
             }
             processObjectNotifications__(obj);
         }
@@ -177,7 +178,7 @@ void WebManager::sendInitMsg__(Json::Value& root, bool viewAllObjects)
     }
     Json::Value cvEditor;
     cvEditor__->sendInitMsg(cvEditor);
-    root.append(cvEditor);
+    root.append(std::move(cvEditor));
     for (const std::pair<const std::string, Json::Value>& notification : openNotifications__) {
         root.append(notification.second);
     }
