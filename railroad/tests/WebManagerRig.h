@@ -43,6 +43,7 @@ public:
     using WebManager::state__;
     using WebManager::subtasks_;
     using WebManager::updateView__;
+    using WebManager::websocket__;
 };
 
 // One web manager in the test's process on a board, port, clock and

@@ -182,4 +182,20 @@ TEST(WebManagerStartupTest, ARunTurnStepsEverySubTaskAndDropsTheFinishedOnesAtOn
     EXPECT_EQ(rig.slept - before, 2 * 20000L);
 }
 
+
+TEST(WebManagerStartupTest, BrowserFramesAreTakenOffTheWebsocketEveryTurn)
+{
+    WebManagerRig rig;
+    rig.startUp();
+    WebsocketTestClient& browser = rig.connectServed();
+    for (int i = 0; i < 250; ++i) {
+        browser.sendText(R"({"id": 3, "parameter": {"name": {"value": ")" + std::to_string(i) + R"("}}})");
+    }
+    rig.turn(20);
+    char frame[100];
+    EXPECT_EQ(rig.web->websocket__->receive(frame, sizeof(frame)), 0);
+    rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_LAYER, 3, R"({"name": {"value": "Keller"}})");
+    EXPECT_TRUE(rig.turnUntil([&] { return browser.texts().size() == 2; }));
+}
+
 } // namespace

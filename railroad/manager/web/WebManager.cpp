@@ -15,15 +15,6 @@ namespace railroadcontrol {
 using tools::CLogger;
 using tools::LOG_LEVEL_BASIC;
 
-namespace {
-
-bool reached(const struct timespec& now, const struct timespec& moment)
-{
-    return now.tv_sec > moment.tv_sec || (now.tv_sec == moment.tv_sec && now.tv_nsec >= moment.tv_nsec);
-}
-
-} // namespace
-
 WebManager::WebManager(hardware::Brain* brain)
     : RailroadManager<IWebObject*>(MANAGER_TYPE_WEB, brain), webErrorMessageMap(WebMessageTexts::table()),
       plugViewer__(), cvEditor__(nullptr),
@@ -31,7 +22,7 @@ WebManager::WebManager(hardware::Brain* brain)
           interfaces::CInterfaceFactory::getInstance(interfaces::INTERFACE_TYPE_WEBSOCKET, nullptr))),
       sessions__(), openNotifications__(), state__(WEB_MANAGER_STATE_POR), tempBuf__(new char[FRAME_BUFFER_SIZE]),
       somethingChangedOnTrackplan__(false), emergencyStop__(false), initSent__(false), measurementAdded__(false),
-      websocketOpen__(false), nextWebsocketAttempt__{0, 0}
+      websocketOpen__(false), nextWebsocketAttempt__(0)
 {
     messagesPerTurn_ = MESSAGES_PER_TURN;
     openWebsocket__();
@@ -65,14 +56,14 @@ void WebManager::openWebsocket__()
 {
     websocketOpen__ = websocket__->open(interfaces::INTERFACE_SUBTYPE_SERVER) == 0;
     if (!websocketOpen__) {
-        nextWebsocketAttempt__ = tools::ClockSource::getInstance()->now();
-        nextWebsocketAttempt__.tv_sec += WEBSOCKET_RETRY_SECONDS;
+        nextWebsocketAttempt__ =
+            tools::ClockSource::getInstance()->microseconds() + WEBSOCKET_RETRY_SECONDS * 1000000ull;
     }
 }
 
 int WebManager::task()
 {
-    if (!websocketOpen__ && reached(tools::ClockSource::getInstance()->now(), nextWebsocketAttempt__)) {
+    if (!websocketOpen__ && tools::ClockSource::getInstance()->microseconds() >= nextWebsocketAttempt__) {
         openWebsocket__();
     }
     switch (state__) {

@@ -4,7 +4,7 @@
 #include <json/json.h>
 
 #include <array>
-#include <ctime>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -164,7 +164,8 @@ protected:
     bool initSent__;
     bool measurementAdded__;
     bool websocketOpen__;
-    struct timespec nextWebsocketAttempt__;
+    // Microseconds of the process clock.
+    uint64_t nextWebsocketAttempt__;
 };
 
 } // namespace railroadcontrol

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "railroad/manager/web/WebManager.h"
 #include "system/interfaces/websocket/CWebsocket.h"
 #include "tools/CLogger.h"
@@ -12,8 +10,7 @@ namespace railroadcontrol {
 void WebManager::receiveWebMessages__()
 {
     for (int frame = 0; frame < FRAMES_PER_TURN; ++frame) {
-        std::memset(tempBuf__, 0, FRAME_BUFFER_SIZE);
-        if (websocket__->receive(tempBuf__, FRAME_BUFFER_SIZE - 1) <= 0) {
+        if (websocket__->receive(tempBuf__, FRAME_BUFFER_SIZE) <= 0) {
             return;
         }
     }
