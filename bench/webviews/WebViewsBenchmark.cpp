@@ -137,8 +137,9 @@ void report(benchmark::State& state, Arrivals& arrivals, int changes, int letGo,
 // here, with its browsers.
 class WebSide {
 public:
-    WebSide() : port(norvane::testsupport::freePort()), board("websocket_port = " + std::to_string(port) + "\n"),
-                com("com"), inbox("web")
+    WebSide()
+        : port(norvane::testsupport::freePort()), board("websocket_port = " + std::to_string(port) + "\n"), com("com"),
+          inbox("web")
     {
         child = fork();
         if (child == 0) {
@@ -150,9 +151,8 @@ public:
         send(MANAGER_TYPE_DATABASE, CCommand(CMD_TYPE_READY, 0, norvane::parameter::CONTAINER_TYPE_NDEF));
         awaitRequests(5);
         for (int catalogue : {1, 2, 3, 4, 6}) {
-            send(MANAGER_TYPE_DATABASE,
-                 CCommand(CMD_TYPE_FINISHED, static_cast<command_subject_t>(catalogue),
-                          norvane::parameter::CONTAINER_TYPE_CATALOGUE));
+            send(MANAGER_TYPE_DATABASE, CCommand(CMD_TYPE_FINISHED, static_cast<command_subject_t>(catalogue),
+                                                 norvane::parameter::CONTAINER_TYPE_CATALOGUE));
         }
         send(MANAGER_TYPE_PLAN, CCommand(CMD_TYPE_READY, 0, norvane::parameter::CONTAINER_TYPE_NDEF));
         awaitRequests(1);
@@ -196,8 +196,9 @@ public:
 
     int letGo() const
     {
-        return static_cast<int>(std::count_if(browsers.begin(), browsers.end(),
-                                              [](const std::unique_ptr<WebsocketTestClient>& b) { return b->ended(); }));
+        return static_cast<int>(
+            std::count_if(browsers.begin(), browsers.end(),
+                          [](const std::unique_ptr<WebsocketTestClient>& b) { return b->ended(); }));
     }
 
     int port;
@@ -235,7 +236,8 @@ private:
     bool allStarted() const
     {
         for (const std::unique_ptr<WebsocketTestClient>& browser : browsers) {
-            if (browser->texts().empty() || browser->texts().front().find("Das System ist gestartet") == std::string::npos) {
+            if (browser->texts().empty() ||
+                browser->texts().front().find("Das System ist gestartet") == std::string::npos) {
                 return false;
             }
         }
@@ -257,17 +259,18 @@ void product(benchmark::State& state)
         for (int b = 0; b < BROWSERS; ++b) {
             read[b] = web->browsers[b]->texts().size();
         }
-        pace(rate, changes, arrivals, [&](int n) { web->change(n); },
-             [&] {
-                 web->poll();
-                 Clock::time_point now = Clock::now();
-                 for (int b = 0; b < BROWSERS; ++b) {
-                     const std::vector<std::string>& texts = web->browsers[b]->texts();
-                     for (; read[b] < texts.size(); ++read[b]) {
-                         arrivals.arrived(b, numberIn(texts[read[b]]), now);
-                     }
-                 }
-             });
+        pace(
+            rate, changes, arrivals, [&](int n) { web->change(n); },
+            [&] {
+                web->poll();
+                Clock::time_point now = Clock::now();
+                for (int b = 0; b < BROWSERS; ++b) {
+                    const std::vector<std::string>& texts = web->browsers[b]->texts();
+                    for (; read[b] < texts.size(); ++read[b]) {
+                        arrivals.arrived(b, numberIn(texts[read[b]]), now);
+                    }
+                }
+            });
         report(state, arrivals, changes, web->letGo(), productP99);
     }
 }
@@ -295,29 +298,30 @@ void plain(benchmark::State& state)
     for (auto _ : state) {
         Arrivals arrivals(changes);
         std::vector<std::string> pending(BROWSERS);
-        pace(rate, changes, arrivals,
-             [&](int n) {
-                 std::string text = "{\"id\":3,\"parameter\":{\"name\":{\"value\":\"m" + std::to_string(n) +
-                                    "\"}},\"target\":\"plan\",\"type\":\"layer\"}\n";
-                 for (int writer : writers) {
-                     (void)!write(writer, text.data(), text.size());
-                 }
-             },
-             [&] {
-                 char buffer[65536];
-                 Clock::time_point now = Clock::now();
-                 for (int b = 0; b < BROWSERS; ++b) {
-                     ssize_t got = read(readers[b], buffer, sizeof(buffer));
-                     if (got <= 0) {
-                         continue;
-                     }
-                     pending[b].append(buffer, static_cast<size_t>(got));
-                     for (size_t end = pending[b].find('\n'); end != std::string::npos; end = pending[b].find('\n')) {
-                         arrivals.arrived(b, numberIn(pending[b].substr(0, end)), now);
-                         pending[b].erase(0, end + 1);
-                     }
-                 }
-             });
+        pace(
+            rate, changes, arrivals,
+            [&](int n) {
+                std::string text = "{\"id\":3,\"parameter\":{\"name\":{\"value\":\"m" + std::to_string(n) +
+                                   "\"}},\"target\":\"plan\",\"type\":\"layer\"}\n";
+                for (int writer : writers) {
+                    (void)!write(writer, text.data(), text.size());
+                }
+            },
+            [&] {
+                char buffer[65536];
+                Clock::time_point now = Clock::now();
+                for (int b = 0; b < BROWSERS; ++b) {
+                    ssize_t got = read(readers[b], buffer, sizeof(buffer));
+                    if (got <= 0) {
+                        continue;
+                    }
+                    pending[b].append(buffer, static_cast<size_t>(got));
+                    for (size_t end = pending[b].find('\n'); end != std::string::npos; end = pending[b].find('\n')) {
+                        arrivals.arrived(b, numberIn(pending[b].substr(0, end)), now);
+                        pending[b].erase(0, end + 1);
+                    }
+                }
+            });
         report(state, arrivals, changes, 0, plainP99);
     }
     for (int end : readers) {
@@ -354,9 +358,10 @@ int main(int argc, char** argv)
     }
     for (int rate : RATES) {
         if (plainP99[rate] > 0.0) {
-            RunTimesReporter::printRatio("web views", std::to_string(rate) +
-                                                          " changes/s to 20 browsers: 99th percentile of web manager / plain loopback",
-                                         productP99[rate] / plainP99[rate]);
+            RunTimesReporter::printRatio(
+                "web views",
+                std::to_string(rate) + " changes/s to 20 browsers: 99th percentile of web manager / plain loopback",
+                productP99[rate] / plainP99[rate]);
         }
     }
     return 0;

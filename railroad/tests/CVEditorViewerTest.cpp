@@ -44,8 +44,8 @@ protected:
     static std::string slider(int value, int min, int max, int index)
     {
         return R"({"setup": {"type": "slider", "group": 1, "live": true, "index": )" + std::to_string(index) +
-               R"(}, "value": )" + std::to_string(value) + R"(, "min": )" + std::to_string(min) +
-               R"(, "max": )" + std::to_string(max) + R"(, "step": 1})";
+               R"(}, "value": )" + std::to_string(value) + R"(, "min": )" + std::to_string(min) + R"(, "max": )" +
+               std::to_string(max) + R"(, "step": 1})";
     }
 
     WebManagerRig rig;
@@ -146,18 +146,20 @@ TEST_F(CVEditorViewerTest, AnExtendedAddressIsPickedByRangeAndACvByItsRange)
         {"cvNumberRange", 4, "cvNumber", 769, 1024, 106},
     };
     for (const Case& c : cases) {
-        sent = edit(std::string(R"({"parameter": {")") + c.element + R"(": {"value": )" + std::to_string(c.range) +
-                    "}}}");
+        sent =
+            edit(std::string(R"({"parameter": {")") + c.element + R"(": {"value": )" + std::to_string(c.range) + "}}}");
         ASSERT_EQ(sent.size(), 2u) << c.element << " " << c.range;
         EXPECT_EQ(sent[0], page(std::string(R"({")") + c.slider + R"(": {"setup": {"type": null}}})"));
-        EXPECT_EQ(sent[1], page(std::string(R"({")") + c.slider + R"(": )" + slider(c.min, c.min, c.max, c.index) + "}"));
+        EXPECT_EQ(sent[1],
+                  page(std::string(R"({")") + c.slider + R"(": )" + slider(c.min, c.min, c.max, c.index) + "}"));
     }
 
     // Back to a basic address.
     sent = edit(R"({"parameter": {"extended": {"value": "0"}}})");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1], page(R"({"extended": {"value": 0}, "addressValueRange": {"setup": {"type": null}},
-                                "addressValue": )" + slider(1, 1, 127, 56) + "}"));
+                                "addressValue": )" +
+                            slider(1, 1, 127, 56) + "}"));
 }
 
 TEST_F(CVEditorViewerTest, TheValueAndItsBitMaskFollowEachOther)

@@ -107,8 +107,8 @@ TEST_F(WebManagerNotificationsTest, NotificationsOfOtherManagersAreShownAndKeptE
 {
     auto notify = [&](int notification, const std::string& text) {
         rig.peers.send(MANAGER_TYPE_BASE, MANAGER_TYPE_WEB, CMD_TYPE_NOTIFICATION, WEB_NOTIFICATION_TYPE_WARNING,
-                       CONTAINER_TYPE_NDEF, R"({"type": )" + std::to_string(notification) + R"(, "value": ")" + text +
-                                                R"("})");
+                       CONTAINER_TYPE_NDEF,
+                       R"({"type": )" + std::to_string(notification) + R"(, "value": ")" + text + R"("})");
     };
     // Reanalysis notice and result come in one turn.
     notify(11000017, "Gleisplan wird analysiert");
@@ -185,7 +185,8 @@ TEST_F(WebManagerNotificationsTest, TheServicesOfTheCvEditorPageReachBrowsersAnd
     // The formatted one comes back to the web manager as a notification.
     EXPECT_EQ(sent[2]["to"], MANAGER_TYPE_WEB);
     EXPECT_EQ(sent[2]["command"]["content"]["type"], 11000049);
-    EXPECT_EQ(sent[2]["command"]["content"]["value"], "Writing CV 29 failed. Is CV or value of CV supported by the decoder?");
+    EXPECT_EQ(sent[2]["command"]["content"]["value"],
+              "Writing CV 29 failed. Is CV or value of CV supported by the decoder?");
 }
 
 } // namespace

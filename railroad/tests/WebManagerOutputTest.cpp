@@ -34,7 +34,8 @@ TEST(WebManagerOutputTest, TheInitialStateShowsLayersFirstThenTheOtherObjectsInS
     rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_ACCESSORY, 9, named("Lampe"));
     rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_LAYER, 4, named("Dach"));
     rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_TRACKPLANELEMENT, 12, "{}");
-    rig.web->sendNotificationMsgTextString__("WLAN", static_cast<notification_id_t>(11000025), WEB_NOTIFICATION_TYPE_INFO, true);
+    rig.web->sendNotificationMsgTextString__("WLAN", static_cast<notification_id_t>(11000025),
+                                             WEB_NOTIFICATION_TYPE_INFO, true);
 
     WebsocketTestClient& browser = rig.connectServed();
     expectInitialState(parsedJson(browser.texts()[0]), {3, 4, 7, 9, 12}, {11000017, 11000025});

@@ -227,7 +227,8 @@ const std::vector<std::string> INITIAL_PAGES = {
 
 // Checks an initial state made of the fixed parts around `objects` views
 // with these ids, and ending with notifications of these ids.
-inline void expectInitialState(const Json::Value& state, const std::vector<int>& objects, const std::vector<int>& notifications)
+inline void expectInitialState(const Json::Value& state, const std::vector<int>& objects,
+                               const std::vector<int>& notifications)
 {
     ASSERT_TRUE(state.isArray());
     ASSERT_EQ(state.size(), INITIAL_REMOVALS.size() + objects.size() + INITIAL_PAGES.size() + 1 + notifications.size());

@@ -71,7 +71,8 @@ TEST(WebManagerStartupTest, AsksForCataloguesThenTrainsAndServesBrowsersThrougho
 
     rig.ready(MANAGER_TYPE_PLAN);
     rig.turn();
-    EXPECT_EQ(rig.peers.received(), std::vector<Json::Value>{get(MANAGER_TYPE_PLAN, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_ALL)});
+    EXPECT_EQ(rig.peers.received(),
+              std::vector<Json::Value>{get(MANAGER_TYPE_PLAN, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_ALL)});
     rig.finished(MANAGER_TYPE_PLAN, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_ALL);
     rig.turn(2);
     ASSERT_EQ(rig.web->state__, WEB_MANAGER_STATE_RUN);
@@ -181,7 +182,6 @@ TEST(WebManagerStartupTest, ARunTurnStepsEverySubTaskAndDropsTheFinishedOnesAtOn
     EXPECT_EQ(second, 2);
     EXPECT_EQ(rig.slept - before, 2 * 20000L);
 }
-
 
 TEST(WebManagerStartupTest, BrowserFramesAreTakenOffTheWebsocketEveryTurn)
 {

@@ -202,7 +202,9 @@ void CVEditorViewer::unviewElement__(Json::Value& reply, const std::string& name
         sendToWebSocket__(reply);
         break;
     case CVEDITOR_DECODER_TYPE:
-        decoderType__ = isText(value, "0") ? CVE_MULTIFUNCTION : isText(value, "1") ? CVE_ACCESSORY : CVE_TURNOUT_SIGNAL;
+        decoderType__ = isText(value, "0")   ? CVE_MULTIFUNCTION
+                        : isText(value, "1") ? CVE_ACCESSORY
+                                             : CVE_TURNOUT_SIGNAL;
         reply[PARAMETER][name][VALUE] = static_cast<int>(decoderType__);
         sendToWebSocket__(reply);
         break;

@@ -20,9 +20,9 @@ namespace norvane {
 namespace railroadcontrol {
 
 using parameter::Parameterisable;
-using parameter::view_type_t;
 using parameter::VIEW_TYPE_FULL;
 using parameter::VIEW_TYPE_REPLY;
+using parameter::view_type_t;
 using parameter::VIEW_TYPE_UPDATE;
 using tools::CLogger;
 using tools::LOG_LEVEL_BASIC;
@@ -103,8 +103,8 @@ Json::Value infoPage()
 const std::vector<Json::Value>& leadingElements()
 {
     static const std::vector<Json::Value> elements = {
-        removal("items", "signal"),  removal("items", "turnout"), removal("items", "accessory"),
-        removal("items", nullptr),   removal("system", nullptr),  removal("notifications", nullptr),
+        removal("items", "signal"), removal("items", "turnout"), removal("items", "accessory"),
+        removal("items", nullptr),  removal("system", nullptr),  removal("notifications", nullptr),
         removal("plans", nullptr),
     };
     return elements;

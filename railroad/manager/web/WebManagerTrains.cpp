@@ -5,8 +5,8 @@ namespace railroadcontrol {
 
 // No train is offered for a block yet: the block is shown without
 // candidates.
-std::pair<int, int> WebManager::appendTrainsToBlock__(IWebObject* block, Json::Value& root, int viewResult,
-                                                      int address, int protocol)
+std::pair<int, int> WebManager::appendTrainsToBlock__(IWebObject* block, Json::Value& root, int viewResult, int address,
+                                                      int protocol)
 {
     (void)block;
     (void)root;

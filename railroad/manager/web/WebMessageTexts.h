@@ -60,8 +60,7 @@ public:
     static web_message_texts_t table();
 
     // The text of `code` in `language`; empty when either has none.
-    static std::string lookup(const web_message_texts_t& texts, web_message_codes_t code,
-                              const std::string& language);
+    static std::string lookup(const web_message_texts_t& texts, web_message_codes_t code, const std::string& language);
 };
 
 } // namespace railroadcontrol
