@@ -29,18 +29,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/ManagerBenchBoard.h"
 #include "bench/RunTimesReporter.h"
-#include "board/pru/CSimulatedPruDriver.h"
 #include "comm/commands/CCommand.h"
 #include "comm/message/CManagerMessage.h"
 #include "comm/postbox/CInteroffice.h"
-#include "hardware/brain/BoardBus.h"
-#include "hardware/brain/Brain.h"
 #include "railroad/manager/CManagerFactory.h"
-#include "simulation/chain/CSimulatedChain.h"
 #include "system/interfaces/msgqueue/CMessageQueue.h"
-#include "testsupport/ManualClock.h"
-#include "testsupport/TempFolder.h"
 #include "tools/CLogger.h"
 
 using namespace norvane::railroadcontrol;
@@ -54,7 +49,7 @@ const int MESSAGES = 20000;
 const size_t MESSAGE_BYTES = 300;
 // A run that hears nothing back for this long counts what is missing as lost.
 const std::chrono::seconds SILENCE_LIMIT(5);
-const char* const BOARD = "RUVO0001ABCD0042";
+const char* const BOARD = norvane::bench::BENCH_BOARD;
 
 Address managerAt(manager_type_t type)
 {
@@ -74,34 +69,7 @@ CCommand message(int id)
     return command;
 }
 
-// The simulated board of the run, with queue keys of its own, built before
-// the manager processes are forked.
-struct Board {
-    Board() : chain(std::make_shared<norvane::testsupport::ManualClock>())
-    {
-        folder.write("sync.bin", "sync");
-        folder.write("serial.ser", BOARD);
-        folder.configure("board_kind = simulated\nboard_simulation_folder = " + folder.path +
-                         "/board\npru_firmware = " + folder.path + "/sync.bin\ncontroller_serial_file = " +
-                         folder.path + "/serial.ser\nmsgqueue_key_source = " + folder.path + "/\n");
-        norvane::hardware::CSimulatedPruDriver::getInstance()->setClock(&pruClock);
-        chain.parse("{\"bases\": []}");
-        norvane::hardware::BoardBus::getInstance()->replace(&chain.bus());
-        brain.reset(new norvane::hardware::Brain());
-    }
-    ~Board()
-    {
-        brain.reset();
-        norvane::hardware::BoardBus::getInstance()->replace(nullptr);
-        norvane::hardware::CSimulatedPruDriver::getInstance()->setClock(nullptr);
-    }
-    norvane::testsupport::TempFolder folder;
-    norvane::testsupport::ManualClock pruClock;
-    norvane::simulation::CSimulatedChain chain;
-    std::unique_ptr<norvane::hardware::Brain> brain;
-};
-
-Board* board = nullptr;
+norvane::bench::ManagerBenchBoard* board = nullptr;
 
 // The round trips of one run: messages out, at most `window` on their way;
 // `send(id)` sends one, `receive()` gives the id of a message back or -1 when
@@ -378,7 +346,7 @@ int main(int argc, char** argv)
     }
     // Log lines would measure the terminal, not the queues.
     norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
-    Board own;
+    norvane::bench::ManagerBenchBoard own;
     board = &own;
 
     RunTimesReporter reporter;

@@ -1,6 +1,7 @@
 #include "railroad/manager/CManagerFactory.h"
 
 #include "railroad/manager/CommunicationManager.h"
+#include "railroad/manager/web/WebManager.h"
 #include "tools/CLogger.h"
 
 namespace norvane {
@@ -14,6 +15,7 @@ IManager* CManagerFactory::getInstance(manager_type_t type, hardware::Brain* bra
     case MANAGER_TYPE_COMMUNICATOR:
         return new CommunicationManager(brain);
     case MANAGER_TYPE_WEB:
+        return new WebManager(brain);
     case MANAGER_TYPE_BASE:
     case MANAGER_TYPE_TRAIN:
     case MANAGER_TYPE_DATABASE:

@@ -5,8 +5,10 @@
 
 #include "railroad/manager/CManagerFactory.h"
 #include "railroad/manager/CommunicationManager.h"
+#include "railroad/manager/web/WebManager.h"
 #include "railroad/tests/ManagerBoard.h"
 #include "testsupport/CapturedOutput.h"
+#include "testsupport/FreePort.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::railroadcontrol::testmanagers;
@@ -27,6 +29,15 @@ TEST(CManagerFactoryTest, BuildsANewCommunicationManagerOnEveryCall)
     EXPECT_NE(dynamic_cast<CommunicationManager*>(second.get()), nullptr);
 }
 
+TEST(CManagerFactoryTest, BuildsTheWebManager)
+{
+    ManagerBoard board("websocket_port = " + std::to_string(norvane::testsupport::freePort()) + "\n");
+    CManagerFactory factory;
+    std::unique_ptr<IManager> web(factory.getInstance(MANAGER_TYPE_WEB, board.brain()));
+    ASSERT_NE(dynamic_cast<WebManager*>(web.get()), nullptr);
+    EXPECT_EQ(web->type(), MANAGER_TYPE_WEB);
+}
+
 TEST(CManagerFactoryTest, GivesNoManagerForTypesWithoutOneOrWhoseClassIsMissing)
 {
     ManagerBoard board;
@@ -37,7 +48,7 @@ TEST(CManagerFactoryTest, GivesNoManagerForTypesWithoutOneOrWhoseClassIsMissing)
         int type;
         const char* missing;
     } const cases[] = {
-        {MANAGER_TYPE_WEB, "\"web\""},  {MANAGER_TYPE_BASE, "\"base\""}, {MANAGER_TYPE_BRAIN, nullptr},
+        {MANAGER_TYPE_BASE, "\"base\""}, {MANAGER_TYPE_BRAIN, nullptr},
         {MANAGER_TYPE_TRAIN, "\"train\""}, {MANAGER_TYPE_SERVICE, nullptr}, {MANAGER_TYPE_DATABASE, "\"db\""},
         {MANAGER_TYPE_I2CONSOLE, nullptr}, {MANAGER_TYPE_PLAN, "\"plan\""}, {MANAGER_TYPE_UNKNOWN, nullptr},
         {10, nullptr},

@@ -87,6 +87,7 @@ public:
     using Base::sendActionCmdContent_;
     using Base::sendNotificationToWeb_;
     using Base::sendNotificationToWebFormatted_;
+    using Base::sendTo_;
     using Base::subtasks_;
     using Base::unprocessedObjects_;
     using Base::webNotifications_;

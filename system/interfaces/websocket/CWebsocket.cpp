@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +133,14 @@ std::string addressText(const sockaddr_storage& address)
     return text;
 }
 
+// Closes a socket that failed, keeping the error that made it fail.
+void closeKeepingError(int socket)
+{
+    int error = errno;
+    ::close(socket);
+    errno = error;
+}
+
 // A listening socket on every address of the machine, IPv6 and IPv4 where
 // the machine has IPv6; -1 when the port cannot be had.
 int listenOn(int port)
@@ -147,7 +156,7 @@ int listenOn(int port)
         setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
         setsockopt(listener, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof(off));
         if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-            ::close(listener);
+            closeKeepingError(listener);
             return -1;
         }
     } else {
@@ -161,12 +170,12 @@ int listenOn(int port)
         }
         setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
         if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-            ::close(listener);
+            closeKeepingError(listener);
             return -1;
         }
     }
     if (listen(listener, LISTEN_BACKLOG) != 0) {
-        ::close(listener);
+        closeKeepingError(listener);
         return -1;
     }
     return listener;
@@ -209,7 +218,7 @@ int CWebsocket::open(interface_connection_type_t)
     listener__ = listenOn(port);
     if (listener__ < 0) {
         CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                      "Websocket: cannot start the server on port %d", port);
+                                      "Websocket: cannot start the server on port %d: %s", port, std::strerror(errno));
         return -1;
     }
     return 0;

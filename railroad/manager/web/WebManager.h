@@ -1,0 +1,174 @@
+#ifndef NORVANE_RAILROAD_MANAGER_WEB_WEBMANAGER_H
+#define NORVANE_RAILROAD_MANAGER_WEB_WEBMANAGER_H
+
+#include <json/json.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "railroad/manager/RailroadManager.h"
+#include "railroad/manager/web/WebMessageTexts.h"
+#include "railroad/viewer/PlugViewer.h"
+
+namespace norvane {
+namespace interfaces {
+class CWebsocket;
+} // namespace interfaces
+
+namespace railroadcontrol {
+
+class CVEditorViewer;
+
+enum web_manager_states_t {
+    WEB_MANAGER_STATE_POR = 0,
+    WEB_MANAGER_STATE_ASK_FOR_CATALOGUES = 1,
+    WEB_MANAGER_STATE_WAIT_FOR_CATALOGUES = 2,
+    WEB_MANAGER_STATE_ASK_FOR_OBJECTS = 3,
+    WEB_MANAGER_STATE_WAIT_FOR_OBJECTS = 4,
+    WEB_MANAGER_STATE_WAIT_FOR_TRACKPLANMANAGER = 5,
+    WEB_MANAGER_STATE_PROCESS_UNPROCESSED = 6,
+    WEB_MANAGER_STATE_RUN = 7
+};
+
+// The manager that talks to the browsers: it owns the websocket server,
+// keeps its own copy of every object a browser can see, renders every change
+// to all browsers and shows the user notifications.
+//
+// Start-up (task()): it waits for the database manager, asks for the five
+// catalogues, waits for the plan manager and asks it for the trains; every
+// other object comes on its own. Meanwhile browsers that connect get the
+// initial state without objects. Then the objects that arrived are handled,
+// every browser gets the full initial state, and each run turn serves new
+// browsers, reads their frames, sends the notifications of other managers,
+// replays parked objects and steps the sub-tasks.
+class WebManager : public RailroadManager<IWebObject*> {
+public:
+    // Turns the start-up waits for the database manager and for the
+    // catalogues last before the service is restarted.
+    static const int DATABASE_WATCHDOG_TURNS = 60000;
+    static const int CATALOGUE_WATCHDOG_TURNS = 20000;
+    // Sleep of a run turn, and the least time between two attempts to open
+    // the websocket server.
+    static const int RUN_TURN_MS = 20;
+    static const int WEBSOCKET_RETRY_SECONDS = 5;
+    // Inter-manager messages handled in one turn at most, each followed by
+    // the notifications it brought.
+    static const size_t MESSAGES_PER_TURN = 100;
+    // Browser frames read in one turn at most, and the size of one.
+    static const int FRAMES_PER_TURN = 100;
+    static const int FRAME_BUFFER_SIZE = 20000;
+
+    explicit WebManager(hardware::Brain* brain);
+    ~WebManager() override;
+
+    WebManager(const WebManager&) = delete;
+    WebManager& operator=(const WebManager&) = delete;
+
+    // The template's handling of one message, then the notifications it may
+    // have queued, so that two of one id in one turn both reach the browsers.
+    int interpreter() override;
+    // One step of the start-up, or one run turn. Always 0.
+    int task() override;
+
+    // Services of the CV editor page.
+    void sendToWebSocketViaWebM(const Json::Value& root);
+    void sendActionViaWebM(manager_type_t managerType, internal_notification_id_t actionID, int id);
+    void sendActionCmdContentViaWebM(manager_type_t managerType, internal_notification_id_t actionID,
+                                     const Json::Value& cmdContent);
+    void sendNotificationViaWebM(notification_id_t notiId, web_notification_type_t webNotiType,
+                                 bool addToOpenNotifications);
+    void sendNotificationToWebFormattedViaWebM(notification_id_t notiId, const std::string& stringToInsertIntoNoti,
+                                               web_notification_type_t webNotiType);
+
+protected:
+    // (object type, subtype, x1, y1, layer, x2, y2) of a requested new
+    // track or micro element.
+    typedef std::array<int, 7> session_key_t;
+
+    // Changes that other managers sent: shown to every browser as an update
+    // once start-up is over, parked before. -1 for a catalogue or a parked
+    // object.
+    int processUpdates_(IWebObject* obj) override;
+    // An object new in the store: parked during start-up, shown whole after.
+    int processNew_(IWebObject* obj) override;
+
+    // Start-up and run turn.
+    void askForCatalogues__();
+    void waitForCatalogues__();
+    void waitForTrackplanManager__();
+    void waitForObjects__();
+    void processUnprocessed__();
+    void runTurn__();
+    void poll__();
+    // Counts one watchdog turn; at 0 the service is restarted once and the
+    // count starts again at `rearm`.
+    void watchdogTurn__(int rearm);
+    void openWebsocket__();
+
+    // Browser input; the frames are not acted on yet.
+    void receiveWebMessages__();
+    void executeReloadWebBrowser__();
+
+    // Browser output.
+    void sendToWebsocket__(const Json::Value& root);
+    void sendToWebsocketFromCharPtr__(const char* textChar);
+    void sendInitMsg__(Json::Value& root, bool viewAllObjects);
+    void handleInitRequest__();
+    void generateWebOutput__(IWebObject* obj, Json::Value& root, parameter::view_type_t t);
+    void updateView__(IWebObject* obj, parameter::view_type_t t);
+    void updateAndDeployIWebObject__(IWebObject* wObj);
+    void sendChangesToGuiAndDeploy__(IWebObject* wObj);
+    bool objectsShown__() const;
+    IWebObject* catalogueOf__(IWebObject* obj);
+    void showShortCircuit__(IWebObject* powerSupply, parameter::view_type_t t);
+    void placeTrainOnBlock__(IWebObject* block, Json::Value& root, int result);
+    void sendBlockWithTrain__(IWebObject* block, int trainId);
+    void addSession__(IWebObject* obj, Json::Value& root);
+
+    // Trains that may stand on a block: their number and the id of the last
+    // one; none yet.
+    std::pair<int, int> appendTrainsToBlock__(IWebObject* block, Json::Value& root, int viewResult, int address,
+                                              int protocol);
+    // The internal notifications that an object carries to the browsers;
+    // none are acted on yet.
+    void processObjectNotifications__(IWebObject* obj);
+
+    // User notifications.
+    void sendNotification__(web_message_codes_t webMsgCode, notification_id_t notiId,
+                            web_notification_type_t webNotiType, bool addToOpenNotifications);
+    void sendNotificationMsgTextString__(const std::string& msgText, notification_id_t notiId,
+                                         web_notification_type_t webNotiType, bool addToOpenNotifications);
+    void sendCloseNotification__(notification_id_t id);
+    void sendCloseNotification__(int id);
+    void sendRemoveTargetItems__(int idToRemove);
+    void handleWebNotifications__();
+
+    const web_message_texts_t webErrorMessageMap;
+    std::unordered_map<int, trackplan::PlugViewer> plugViewer__;
+    // Owned.
+    CVEditorViewer* cvEditor__;
+    // Owned.
+    interfaces::CWebsocket* websocket__;
+    std::map<session_key_t, std::string> sessions__;
+    std::map<std::string, Json::Value> openNotifications__;
+    web_manager_states_t state__;
+    // Owned.
+    char* tempBuf__;
+    bool somethingChangedOnTrackplan__;
+    bool emergencyStop__;
+    bool initSent__;
+    bool measurementAdded__;
+    bool websocketOpen__;
+    // Microseconds of the process clock.
+    uint64_t nextWebsocketAttempt__;
+};
+
+} // namespace railroadcontrol
+} // namespace norvane
+
+#endif

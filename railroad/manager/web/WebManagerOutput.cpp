@@ -1,0 +1,405 @@
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "parameter/Parameterisable.h"
+#include "railroad/manager/web/CompactJson.h"
+#include "railroad/manager/web/WebManager.h"
+#include "railroad/railroadobjects/CatalogueTypes.h"
+#include "railroad/railroadobjects/SettingsTables.h"
+#include "railroad/railroadobjects/views/MicroElementView.h"
+#include "railroad/railroadobjects/views/PlugView.h"
+#include "railroad/viewer/CVEditorViewer.h"
+#include "system/interfaces/websocket/CWebsocket.h"
+#include "template/Settings.h"
+#include "tools/CLogger.h"
+#include "tools/Delay.h"
+#include "tools/Utf8Tools.h"
+
+namespace norvane {
+namespace railroadcontrol {
+
+using parameter::Parameterisable;
+using parameter::VIEW_TYPE_FULL;
+using parameter::VIEW_TYPE_REPLY;
+using parameter::view_type_t;
+using parameter::VIEW_TYPE_UPDATE;
+using tools::CLogger;
+using tools::LOG_LEVEL_BASIC;
+
+namespace {
+
+// A view result: the power supply wrote its occupancy.
+const int VIEW_RESULT_OCCUPANCY = 12;
+// View results of a block: it raised its notification, or it has an
+// acquired digital address in pure digital operation.
+const int VIEW_RESULT_BLOCK_NOTIFICATION = 10;
+const int VIEW_RESULT_BLOCK_DIGITAL_ADDRESS = 14;
+// The "occupied" value of a power supply in short circuit.
+const int OCCUPIED_SHORT_CIRCUIT = 5;
+
+parameter::IProp* valueOf(IManagerObject* obj, const char* name)
+{
+    parameter::IPar* par = obj->getPar(name);
+    return par != nullptr ? par->getP("value") : nullptr;
+}
+
+int intOf(IManagerObject* obj, const char* name)
+{
+    parameter::IProp* value = valueOf(obj, name);
+    return value != nullptr ? value->asInt() : 0;
+}
+
+int typeOf(IManagerObject* obj)
+{
+    parameter::IProp* value = obj->type() != nullptr ? obj->type()->getP("value") : nullptr;
+    return value != nullptr ? value->asInt() : 0;
+}
+
+int idOf(IManagerObject* obj)
+{
+    parameter::IProp* value = obj->id() != nullptr ? obj->id()->getP("value") : nullptr;
+    return value != nullptr ? value->asInt() : 0;
+}
+
+Json::Value removal(const char* target, const char* type)
+{
+    Json::Value element;
+    element["target"] = target;
+    if (type != nullptr) {
+        element["type"] = type;
+    }
+    element["action"] = "remove";
+    return element;
+}
+
+// A settings page with one yes/no select at "0".
+Json::Value yesNoPage(setting_types_t page, const char* field, int group, int live, int index)
+{
+    Json::Value element;
+    element["target"] = "system";
+    element["id"] = settingTypeRootIdMap.at(page);
+    element["type"] = settingTypeRootTypeMap.at(page);
+    element["parameter"][field]["value"] = "0";
+    element["parameter"][field]["values"]["0"] = "Nein";
+    element["parameter"][field]["values"]["1"] = "Ja";
+    Parameterisable::viewSetupType(element, field, "select", group, live, index, -1);
+    return element;
+}
+
+Json::Value infoPage()
+{
+    Json::Value element;
+    element["target"] = "system";
+    element["id"] = settingTypeRootIdMap.at(SETTING_TYPE_INFO);
+    element["type"] = settingTypeRootTypeMap.at(SETTING_TYPE_INFO);
+    element["parameter"]["version"]["value"] = 1;
+    Parameterisable::viewSetupType(element, "version", "select", 1, -1, 0, -1);
+    return element;
+}
+
+// The parts of the initial state that no object gives, before and after
+// the objects' views.
+const std::vector<Json::Value>& leadingElements()
+{
+    static const std::vector<Json::Value> elements = {
+        removal("items", "signal"), removal("items", "turnout"), removal("items", "accessory"),
+        removal("items", nullptr),  removal("system", nullptr),  removal("notifications", nullptr),
+        removal("plans", nullptr),
+    };
+    return elements;
+}
+
+const std::vector<Json::Value>& settingsElements()
+{
+    static const std::vector<Json::Value> elements = [] {
+        Json::Value plan;
+        plan["id"] = 65;
+        plan["target"] = "plans";
+        plan["parameter"]["editMode"] = false;
+        return std::vector<Json::Value>{plan,
+                                        yesNoPage(SETTING_TYPE_BASIC, "Restart", 1, 0, 0),
+                                        infoPage(),
+                                        yesNoPage(SETTING_TYPE_NETWORK, "showWifiPassword", 0, 1, 56),
+                                        yesNoPage(SETTING_TYPE_SECURITY, "showPin", 0, 1, 11),
+                                        yesNoPage(SETTING_TYPE_SHUTDOWN, "shutdown", 1, 0, 1)};
+    }();
+    return elements;
+}
+
+} // namespace
+
+void WebManager::sendToWebsocket__(const Json::Value& root)
+{
+    std::string text = CompactJson::write(root);
+    sendToWebsocketFromCharPtr__(text.c_str());
+}
+
+void WebManager::sendToWebsocketFromCharPtr__(const char* textChar)
+{
+    websocket__->send(textChar, static_cast<int>(std::char_traits<char>::length(textChar)));
+}
+
+bool WebManager::objectsShown__() const
+{
+    return state__ == WEB_MANAGER_STATE_PROCESS_UNPROCESSED || state__ == WEB_MANAGER_STATE_RUN;
+}
+
+void WebManager::sendInitMsg__(Json::Value& root, bool viewAllObjects)
+{
+    LOGGER("<--", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+    for (const Json::Value& element : leadingElements()) {
+        root.append(element);
+    }
+    if (objectsShown__() && viewAllObjects) {
+        std::vector<IWebObject*> others;
+        for (IWebObject* obj : objectstorage.objects->elements) {
+            if (typeOf(obj) != OBJECT_TYPE_LAYER) {
+                others.push_back(obj);
+                continue;
+            }
+            Json::Value layer;
+            obj->view(layer, VIEW_TYPE_FULL, nullptr);
+            if (!layer.isNull()) {
+                root.append(std::move(layer));
+            }
+        }
+        for (IWebObject* obj : others) {
+            Json::Value view;
+            generateWebOutput__(obj, view, VIEW_TYPE_FULL);
+            if (!view.isNull()) {
+                root.append(std::move(view));
+            }
+            processObjectNotifications__(obj);
+        }
+    }
+    for (const Json::Value& element : settingsElements()) {
+        root.append(element);
+    }
+    Json::Value cvEditor;
+    cvEditor__->sendInitMsg(cvEditor);
+    root.append(std::move(cvEditor));
+    for (const std::pair<const std::string, Json::Value>& notification : openNotifications__) {
+        root.append(notification.second);
+    }
+    LOGGER("-->", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+}
+
+void WebManager::handleInitRequest__()
+{
+    if (!websocket__->initRequest()) {
+        return;
+    }
+    Json::Value root(Json::arrayValue);
+    sendInitMsg__(root, true);
+    std::string text = CompactJson::write(root);
+    if (tools::Utf8Tools::is_utf8(text.c_str())) {
+        LOGGER("is valid utf8", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+    } else {
+        CLogger::getInstance()->error("is not valid utf8", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        root = Json::Value(Json::arrayValue);
+        sendNotification__(WEB_ERROR_CODE_NOT_UTF8_ENCODED_CHAR_IN_INIT_MSG,
+                           NOTIFICATION_ID_ERROR_NOT_UTF8_ENCODED_CHAR_IN_INIT_MSG, WEB_NOTIFICATION_TYPE_ERROR, true);
+        sendInitMsg__(root, false);
+        text = CompactJson::write(root);
+    }
+    websocket__->updateInitMsg(text.c_str(), static_cast<int>(text.size()));
+    if (!initSent__) {
+        tools::Delay::getInstance()->ms(100);
+        initSent__ = true;
+    }
+}
+
+IWebObject* WebManager::catalogueOf__(IWebObject* obj)
+{
+    std::map<object_types_t, catalogue_types_t>::const_iterator catalogue =
+        object_catalogue_map.find(static_cast<object_types_t>(typeOf(obj)));
+    if (catalogue == object_catalogue_map.end()) {
+        return nullptr;
+    }
+    return objectstorage.catalogues->find(static_cast<long>(catalogue->second), parameter::FIND_CRITERIA_TYPE);
+}
+
+void WebManager::generateWebOutput__(IWebObject* obj, Json::Value& root, view_type_t t)
+{
+    root = Json::Value();
+    IWebObject* catalogue = catalogueOf__(obj);
+    int result = 0;
+    std::unordered_map<int, trackplan::PlugViewer>::iterator plugViewer =
+        typeOf(obj) == OBJECT_TYPE_PLUG ? plugViewer__.find(idOf(obj)) : plugViewer__.end();
+    if (plugViewer != plugViewer__.end() && plugViewer->second.hasPlug()) {
+        plugViewer->second.viewToJson(root, t, catalogue);
+    } else {
+        result = obj->view(root, t, catalogue);
+    }
+    if (result == VIEW_RESULT_OCCUPANCY) {
+        parameter::IPar* occupied = obj->getPar("occupied");
+        if (objectsShown__() && occupied != nullptr && occupied->undeployed()) {
+            showShortCircuit__(obj, t);
+        }
+    } else if (result == VIEW_RESULT_BLOCK_NOTIFICATION || result == VIEW_RESULT_BLOCK_DIGITAL_ADDRESS) {
+        placeTrainOnBlock__(obj, root, result);
+    }
+}
+
+// The browsers mark the track element under a power supply's micro element
+// while the supply is in short circuit.
+void WebManager::showShortCircuit__(IWebObject* powerSupply, view_type_t t)
+{
+    int supplyId = idOf(powerSupply);
+    MicroElementView* micro = nullptr;
+    for (IWebObject* obj : objectstorage.objects->elements) {
+        parameter::IProp* item = valueOf(obj, "itemID");
+        if (item != nullptr && item->asInt() == supplyId) {
+            micro = dynamic_cast<MicroElementView*>(obj);
+            break;
+        }
+    }
+    if (micro == nullptr) {
+        return;
+    }
+    int x1 = intOf(micro, "x1");
+    int y1 = intOf(micro, "y1");
+    int layer = intOf(micro, "layer");
+    for (IWebObject* obj : objectstorage.objects->elements) {
+        if (typeOf(obj) != OBJECT_TYPE_TRACKPLANELEMENT || intOf(obj, "x1") != x1 || intOf(obj, "y1") != y1 ||
+            intOf(obj, "layer") != layer) {
+            continue;
+        }
+        Json::Value element;
+        obj->view(element, t, nullptr);
+        if (intOf(powerSupply, "occupied") == OCCUPIED_SHORT_CIRCUIT) {
+            element["notification"] = "KURZSCHLUSS!";
+        } else {
+            element["notification"] = false;
+        }
+        sendToWebsocket__(element);
+        return;
+    }
+}
+
+void WebManager::placeTrainOnBlock__(IWebObject* block, Json::Value& root, int result)
+{
+    std::pair<int, int> candidates;
+    if (result == VIEW_RESULT_BLOCK_NOTIFICATION) {
+        parameter::IProp* notification = valueOf(block, "notification");
+        if (notification == nullptr || !notification->asBool()) {
+            return;
+        }
+        int trainId = checkTrainSetOnBlock_(block);
+        if (trainId != 0) {
+            LOGGER(trainId, LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+            root["notification"] = false;
+            sendBlockWithTrain__(block, trainId);
+            return;
+        }
+        candidates = appendTrainsToBlock__(block, root, result, -1, 0);
+    } else {
+        candidates = appendTrainsToBlock__(block, root, result, intOf(block, "acquiredDigitalAddress"),
+                                           intOf(block, "acquiredDigitalProtocol"));
+    }
+    if (candidates.first == 0) {
+        root["notification"] = false;
+    } else if (candidates.first == 1 && candidates.second != 0 && Settings::getInstance()->isAutoSetTrain()) {
+        root["notification"] = false;
+        sendBlockWithTrain__(block, candidates.second);
+    }
+}
+
+void WebManager::sendBlockWithTrain__(IWebObject* block, int trainId)
+{
+    parameter::IProp* item = valueOf(block, "itemID");
+    if (item != nullptr) {
+        item->set(trainId);
+    }
+    sendUpdate(addresstable_.get(responsibles.at(OBJECT_TYPE_BLOCK)), block);
+    LOGGER("sent block", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+}
+
+// The browser that asked for a new track or micro element learns which
+// element is the one it asked for.
+void WebManager::addSession__(IWebObject* obj, Json::Value& root)
+{
+    int type = typeOf(obj);
+    if (type != OBJECT_TYPE_TRACKPLANELEMENT && type != OBJECT_TYPE_TRACKPLANMICROELEMENT) {
+        return;
+    }
+    bool micro = type == OBJECT_TYPE_TRACKPLANMICROELEMENT;
+    session_key_t key = {type,
+                         intOf(obj, "subtype"),
+                         intOf(obj, "x1"),
+                         intOf(obj, "y1"),
+                         intOf(obj, "layer"),
+                         micro ? intOf(obj, "x2") : 0,
+                         micro ? intOf(obj, "y2") : 0};
+    std::map<session_key_t, std::string>::iterator session = sessions__.find(key);
+    if (session == sessions__.end()) {
+        return;
+    }
+    if (!session->second.empty()) {
+        root["session"] = session->second;
+    }
+    sessions__.erase(session);
+}
+
+void WebManager::updateView__(IWebObject* obj, view_type_t t)
+{
+    if (state__ == WEB_MANAGER_STATE_PROCESS_UNPROCESSED) {
+        return;
+    }
+    Json::Value root;
+    generateWebOutput__(obj, root, t);
+    if (t == VIEW_TYPE_FULL) {
+        addSession__(obj, root);
+    }
+    if (!root.isNull()) {
+        sendToWebsocket__(root);
+    }
+}
+
+int WebManager::processUpdates_(IWebObject* obj)
+{
+    int result = 0;
+    obj->acceptChange();
+    if (typeOf(obj) == OBJECT_TYPE_SETTINGS) {
+        obj->managerInterpreter();
+    }
+    if (obj->containerType() == parameter::CONTAINER_TYPE_CATALOGUE) {
+        LOGGER("catalogue received by processUpdates", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "catalogue undeployed? %s; catalogue requested? %s",
+               obj->undeployed() ? "yes" : "no", obj->requested() ? "yes" : "no");
+        result = -1;
+    } else if (objectsShown__()) {
+        if (obj->undeployed()) {
+            updateView__(obj, VIEW_TYPE_UPDATE);
+        }
+        obj->deployChange();
+    } else {
+        LOGGER("Webmanager not in runstate -> updateView kann nicht stattfinden", LOG_LEVEL_BASIC, __FILE__, __LINE__,
+               __func__);
+        unprocessedObjects_[UNPROCESSED_UPDATE].push_back(obj);
+        result = -1;
+    }
+    while (obj->hasNotifications()) {
+        obj->setNextActionProcessed();
+    }
+    return result;
+}
+
+void WebManager::updateAndDeployIWebObject__(IWebObject* wObj)
+{
+    responsible_map_t::const_iterator owner = responsibles.find(static_cast<uint8_t>(typeOf(wObj)));
+    if (owner != responsibles.end()) {
+        sendUpdate(addresstable_.get(owner->second), wObj);
+    }
+    sendChangesToGuiAndDeploy__(wObj);
+}
+
+void WebManager::sendChangesToGuiAndDeploy__(IWebObject* wObj)
+{
+    updateView__(wObj, VIEW_TYPE_REPLY);
+    wObj->deployChange();
+}
+
+} // namespace railroadcontrol
+} // namespace norvane
