@@ -1,6 +1,7 @@
 #include "railroad/manager/CManagerFactory.h"
 
 #include "railroad/manager/CommunicationManager.h"
+#include "railroad/manager/base/BaseManager.h"
 #include "tools/CLogger.h"
 
 namespace norvane {
@@ -13,8 +14,9 @@ IManager* CManagerFactory::getInstance(manager_type_t type, hardware::Brain* bra
     switch (type) {
     case MANAGER_TYPE_COMMUNICATOR:
         return new CommunicationManager(brain);
-    case MANAGER_TYPE_WEB:
     case MANAGER_TYPE_BASE:
+        return new BaseManager(brain);
+    case MANAGER_TYPE_WEB:
     case MANAGER_TYPE_TRAIN:
     case MANAGER_TYPE_DATABASE:
     case MANAGER_TYPE_PLAN:
