@@ -209,7 +209,7 @@ std::string BrickCommands::regSet(int millivolts)
 
 int BrickCommands::baseVoltageDac(int accessoryVoltage)
 {
-    double dac = (accessoryVoltage * VOLT + BOX_VOLTAGE_OFFSET_MV) * 0.283 - 2077.7;
+    double dac = (static_cast<double>(accessoryVoltage) * VOLT + BOX_VOLTAGE_OFFSET_MV) * 0.283 - 2077.7;
     // Clamped before the cut, so that no setting can overflow the int.
     return static_cast<int>(std::min<double>(std::max<double>(dac, DAC_MIN), DAC_MAX));
 }
