@@ -111,6 +111,30 @@ TEST_F(BrickWMTest, AReadKeepsMessagesOfOtherProtocolsForLater)
     EXPECT_EQ(brick.receivedMsgsForLaterUse.front()->getAppProtType(), protocols::APP_PROT_TYPE_BINARY);
 }
 
+TEST_F(BrickWMTest, TheChainBrickReportsTheSystemModeEachLineSets)
+{
+    struct Case {
+        const char* line;
+        RuvoAppMsg::information_type_t report;
+        int state;
+    };
+    const Case cases[] = {
+        {"sysmode ?", RuvoAppMsg::IT_STATE, 0},           {"sysmode charlie", RuvoAppMsg::IT_STATE_CHANGED, 1},
+        {"sysmode charliePulse", RuvoAppMsg::IT_STATE_CHANGED, 2}, {"sysmode swRail", RuvoAppMsg::IT_STATE_CHANGED, 3},
+        {"sysmode dcpwmHL", RuvoAppMsg::IT_STATE_CHANGED, 4},     {"sysmode digi", RuvoAppMsg::IT_STATE_CHANGED, 8},
+        {"sysmode ?", RuvoAppMsg::IT_STATE, 8},           {"sysmode static", RuvoAppMsg::IT_STATE_CHANGED, 0},
+    };
+    for (const Case& c : cases) {
+        mode.processAsciiMessageToBrick("%s", c.line);
+        std::unique_ptr<RuvoAppMsg> report(mode.readRuvoMsgFromBrick_());
+        ASSERT_NE(report, nullptr) << c.line;
+        EXPECT_EQ(report->informationType(), c.report) << c.line;
+        ASSERT_EQ(report->getDataSize(), 1) << c.line;
+        EXPECT_EQ(report->data()[0], c.state) << c.line;
+    }
+    EXPECT_EQ(mode.readRuvoMsgFromBrick_(), nullptr);
+}
+
 // The dummy mode on a brick that came up in its bootloader.
 class DummyModeTest : public BrickWMTest {
 protected:
