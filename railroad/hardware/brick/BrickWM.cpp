@@ -88,7 +88,7 @@ int BrickWM::processAsciiMessageToBrick(const char* format, ...) const
     if (length < 0 || length > MAX_LINE_LENGTH) {
         CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                       "%s: command line of %d characters not sent: %s...", serial.c_str(), length,
-                                      tools::TextTools::escaped(std::string(text, SHOWN_START)).c_str());
+                                      tools::TextTools::escaped(std::string(text).substr(0, SHOWN_START)).c_str());
         return -1;
     }
     LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "%s: %s", serial.c_str(),

@@ -25,6 +25,7 @@ public:
         }
     }
     hardware::PnpContainer& pnps() { return manager__.pnps__; }
+    size_t bootloaderControllers() const { return manager__.bootloaderBrickControllers__.size(); }
     TRuvoObjectContainer<IBaseObject*>& objects() { return *manager__.objectstorage.objects; }
 
     void sendText(const hardware::Serial& plug, const std::string& text)

@@ -16,6 +16,7 @@
 #include "railroad/tests/ScriptedManager.h"
 #include "simulation/chain/CSimulatedChain.h"
 #include "testsupport/CapturedOutput.h"
+#include "testsupport/ManualClock.h"
 #include "trackplan/rolling/DecoderType.h"
 
 namespace norvane {
@@ -183,6 +184,37 @@ TEST_F(BaseManagerRunTurnTest, AGeneralCallReachesEveryDeviceOnce)
     const std::vector<std::string>& base = board.chain().base(0).commands();
     EXPECT_EQ(std::count(base.begin(), base.end(), "pwm sync 12"), 1);
     EXPECT_TRUE(contains(log, "command line of 255 characters not sent")) << log;
+}
+
+TEST_F(BaseManagerRunTurnTest, ABrickInItsBootloaderIsReleasedOrGivenUpAfter30Seconds)
+{
+    testsupport::InstalledClock clock(1000, 0);
+    device(1).bootloader().setApplicationRunning(false);
+    device(1).announceBootloaderIds();
+    for (int turns = 0; turns < 3; ++turns) {
+        turn();
+    }
+    EXPECT_EQ(access->bootloaderControllers(), 1u);
+    for (int turns = 0; turns < 100 && access->bootloaderControllers() != 0; ++turns) {
+        turn();
+    }
+    EXPECT_EQ(access->bootloaderControllers(), 0u);
+    EXPECT_EQ(device(1).bootloader().statistics().resets, 1u);
+    EXPECT_TRUE(device(1).bootloader().applicationRunning());
+
+    // The application running again does not answer the bootloader's questions.
+    device(2).announceBootloaderIds();
+    for (int turns = 0; turns < 3; ++turns) {
+        turn();
+    }
+    EXPECT_EQ(access->bootloaderControllers(), 1u);
+    clock.advance(29, 0);
+    turn();
+    EXPECT_EQ(access->bootloaderControllers(), 1u);
+    clock.advance(1, 0);
+    std::string log = turn();
+    EXPECT_EQ(access->bootloaderControllers(), 0u);
+    EXPECT_TRUE(contains(log, "release given up")) << log;
 }
 
 // A track plug of the store with the train put on its track.
