@@ -47,7 +47,7 @@ std::string chainJson(int bases, int ports)
     for (int b = 0; b < bases; ++b) {
         json += b == 0 ? "{\"bricks\": [" : ", {\"bricks\": [";
         for (int p = 1; p <= ports; ++p) {
-            char serial[17];
+            char serial[32];
             std::snprintf(serial, sizeof(serial), "RB%02d%012d", b, p);
             json += std::string(p == 1 ? "" : ", ") + "{\"port\": " + std::to_string(p) + ", \"serial\": \"" + serial +
                     "\"}";

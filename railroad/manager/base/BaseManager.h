@@ -42,9 +42,6 @@ class PlugView;
 class CalibrationView;
 class SettingsView;
 class TrainView;
-using trackplan::PlugView;
-using trackplan::item_subtype_t;
-using trackplan::masterData_t;
 
 // The manager process that owns the bus hardware: bases, bricks, the plugs in
 // them and the AC calibrations. It waits for the database and plan managers,
@@ -101,9 +98,9 @@ public:
         int kickStartPwm = 0;
     };
 
-    typedef std::set<PlugView*> plug_set_t;
+    typedef std::set<trackplan::PlugView*> plug_set_t;
     typedef std::unordered_map<int, TrainView*> digi_trains_action_manage_t;
-    typedef std::unordered_map<int, std::set<std::pair<PlugView*, int>>> trainId_set_pair_plug_channel_t;
+    typedef std::unordered_map<int, std::set<std::pair<trackplan::PlugView*, int>>> trainId_set_pair_plug_channel_t;
 
     // Polls of one brick in one turn at most; what is left waits for the
     // next turn, so that one busy brick cannot hold up the others.
@@ -148,7 +145,7 @@ private:
     void stepBootloaderControllers__();
     void handlePendingActions__();
     void handleAction__(IBaseObject* obj, const InternalNotification& action);
-    void processDigitalAddress__(PlugView* plug, const std::vector<int>& ids);
+    void processDigitalAddress__(trackplan::PlugView* plug, const std::vector<int>& ids);
     void processCvEditorResult__(IBaseObject* obj, int action, const std::vector<int>& ids);
 
     // Hardware initialisation.
@@ -159,13 +156,13 @@ private:
     void processBootloaderMessage__(hardware::Brick* brick, protocols::IApplicationMsg* msg);
 
     // Plugs.
-    void initHardware__(PlugView* plug);
+    void initHardware__(trackplan::PlugView* plug);
     void processMessageAndDelayShortCircuitMsg__(hardware::Brick* brick, protocols::RuvoAppMsg* msg);
     void processMessage__(hardware::Brick* brick, protocols::RuvoAppMsg* msg);
     void plugin__(hardware::Brick* brick, int channel, const hardware::Serial& serial);
     IBaseObject* findBySerialNumber__(const hardware::Serial& serial);
     void generatePlugViewForBrickNim__();
-    masterData_t generateVirtualMasterData__(item_subtype_t itemSubtype);
+    trackplan::masterData_t generateVirtualMasterData__(trackplan::item_subtype_t itemSubtype);
     void processBinaryMessage__(hardware::Brick* brick, protocols::CBinaryEepromMsg* msg);
 
     // Sending to bricks.
@@ -188,7 +185,7 @@ private:
     // Object updates, settings and digital trains.
     void sendUpdate__(IBaseObject* obj, ruvoize_type_t form);
     void processSettingChange__(SettingsView* settings);
-    void addDigiPlug__(PlugView* plug);
+    void addDigiPlug__(trackplan::PlugView* plug);
     void digiTask__();
 
     // Start-up and hardware.
@@ -220,7 +217,7 @@ private:
     bool pluggedCONsPresent__;
     std::map<std::tuple<int, std::string, int>, CalibrationView*> calibrations__;
     std::map<int, std::set<CalibrationView*>> calibrations2__;
-    std::map<std::pair<hardware::Serial, int>, PlugView*> plugsMap__;
+    std::map<std::pair<hardware::Serial, int>, trackplan::PlugView*> plugsMap__;
     hardware::PnpContainer pnps__;
     std::map<hardware::Serial, hardware::Serial> boxes__;
     plug_set_t powerPlugs__;

@@ -11,6 +11,8 @@
 namespace norvane {
 namespace railroadcontrol {
 
+using trackplan::PlugView;
+
 using tools::LOG_LEVEL_BASIC;
 
 namespace {

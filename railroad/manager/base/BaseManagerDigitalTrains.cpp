@@ -4,6 +4,8 @@
 namespace norvane {
 namespace railroadcontrol {
 
+using trackplan::PlugView;
+
 void BaseManager::addDigiPlug__(PlugView* plug)
 {
     (void)plug;

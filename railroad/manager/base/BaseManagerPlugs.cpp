@@ -4,6 +4,10 @@
 namespace norvane {
 namespace railroadcontrol {
 
+using trackplan::PlugView;
+using trackplan::item_subtype_t;
+using trackplan::masterData_t;
+
 void BaseManager::initHardware__(PlugView* plug)
 {
     (void)plug;

@@ -13,12 +13,18 @@
 namespace norvane {
 namespace railroadcontrol {
 
+using trackplan::ITEM_SUBTYPE_BRICK_NIM_E;
+using trackplan::ITEM_SUBTYPE_BRICK_NIM_F;
+using trackplan::ITEM_SUBTYPE_CON_PAV;
+using trackplan::ITEM_SUBTYPE_UNKNOWN;
+using trackplan::PlugView;
+using trackplan::item_subtype_t;
+
 using hardware::Brick;
 using protocols::IApplicationMsg;
 using tools::CLogger;
 using tools::LOG_LEVEL_BASIC;
 using tools::TextTools;
-using namespace trackplan;
 
 namespace {
 
