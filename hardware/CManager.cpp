@@ -1,5 +1,6 @@
 #include "hardware/CManager.h"
 
+#include "hardware/StopRequest.h"
 #include "tools/CLogger.h"
 
 namespace norvane {
@@ -39,9 +40,10 @@ int CManager::stop()
 int CManager::run()
 {
     LOGGER("Application running...", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-    for (;;) {
+    while (!hardware::StopRequest::requested()) {
         loopTurn_();
     }
+    return 0;
 }
 
 void CManager::loopTurn_()

@@ -26,7 +26,7 @@ public:
 
     int init() override;
     int stop() override;
-    // The message loop; it never returns.
+    // The message loop; it returns once the process is asked to stop.
     int run() override;
     // Counts timer ticks; the timer is never started by a manager.
     int timerTask() override;

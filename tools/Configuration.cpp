@@ -58,6 +58,11 @@ const char* const Configuration::KEY_MICROSD_FOLDER = "microsd_folder";
 const char* const Configuration::KEY_UPLOAD_FOLDER = "upload_folder";
 const char* const Configuration::KEY_RESET_PASSWORD_COMMAND = "reset_password_command";
 const char* const Configuration::KEY_DUMP_FOLDER = "dump_folder";
+const char* const Configuration::KEY_PASS_PHRASE = "pass_phrase";
+const char* const Configuration::KEY_PASS_PHRASE_FILE = "pass_phrase_file";
+const char* const Configuration::KEY_RESTORE_MARKER_FILE = "restore_marker_file";
+const char* const Configuration::KEY_BACKUP_MARKER_FILE = "backup_marker_file";
+const char* const Configuration::KEY_UPDATE_MARKER_FILE = "update_marker_file";
 
 namespace {
 
@@ -181,6 +186,11 @@ const Configuration::Key Configuration::KEYS__[] = {
     {KEY_RESET_PASSWORD_COMMAND, VALUE_KIND_COMMAND, "bash /root/bin/resetRuvoPass.sh"},
     // The folder of the plan manager's diagnostic dumps.
     {KEY_DUMP_FOLDER, VALUE_KIND_TEXT, "/tmp/"},
+    {KEY_PASS_PHRASE, VALUE_KIND_SECRET, ""},
+    {KEY_PASS_PHRASE_FILE, VALUE_KIND_TEXT, "/root/.crypt"},
+    {KEY_RESTORE_MARKER_FILE, VALUE_KIND_TEXT, "/root/bin/restoreparameters"},
+    {KEY_BACKUP_MARKER_FILE, VALUE_KIND_TEXT, "/root/bin/backupparameters"},
+    {KEY_UPDATE_MARKER_FILE, VALUE_KIND_TEXT, "/root/bin/updateparameters"},
 };
 
 Configuration::Configuration()

@@ -65,6 +65,11 @@ public:
     static const char* const KEY_UPLOAD_FOLDER;
     static const char* const KEY_RESET_PASSWORD_COMMAND;
     static const char* const KEY_DUMP_FOLDER;
+    static const char* const KEY_PASS_PHRASE;
+    static const char* const KEY_PASS_PHRASE_FILE;
+    static const char* const KEY_RESTORE_MARKER_FILE;
+    static const char* const KEY_BACKUP_MARKER_FILE;
+    static const char* const KEY_UPDATE_MARKER_FILE;
 
     // The value of a key: the file's value where it gave a valid one, else the default.
     // An unknown key is a programming error: it is logged and gives an empty text.

@@ -6,10 +6,8 @@
 namespace norvane {
 namespace railroadcontrol {
 
-// One diagnostic dump file in the configured dump folder. Writing puts the
-// text into a new file of its own beside it, which then takes the dump's
-// name: a reader never sees half a dump, and whatever stood under the name
-// (a link too) is replaced, never written through.
+// One diagnostic dump file in the configured dump folder, written whole
+// through a new file and a rename (tools::ReplacedFile).
 class DumpFile {
 public:
     explicit DumpFile(const std::string& name);
