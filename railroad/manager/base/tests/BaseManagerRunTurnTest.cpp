@@ -11,6 +11,7 @@
 #include "comm/protocols/application/asciiservice/CAsciiServiceMsg.h"
 #include "hardware/brain/Brain.h"
 #include "railroad/manager/base/tests/BaseManagerAccess.h"
+#include "railroad/manager/base/tests/TrackPlug.h"
 #include "railroad/railroadobjects/views/PlugView.h"
 #include "railroad/tests/ManagerBoard.h"
 #include "railroad/tests/ScriptedManager.h"
@@ -30,11 +31,13 @@ using testmanagers::ManagerBoard;
 using testmanagers::ScriptedManager;
 using testsupport::capturedOutput;
 using testsupport::contains;
+using testplugs::addressRead;
+using testplugs::trackPlug;
 using trackplan::PlugView;
 
 const char* const TWO_BRICKS = R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001"},
                                                          {"port": 2, "serial": "RB01000000000002"}]}]})";
-const char* const PLUG = "PL01000000000001";
+const char* const PLUG = testplugs::TRACK_PLUG_SERIAL;
 
 class BaseManagerRunTurnTest : public ::testing::Test {
 protected:
@@ -217,20 +220,6 @@ TEST_F(BaseManagerRunTurnTest, ABrickInItsBootloaderIsReleasedOrGivenUpAfter30Se
     EXPECT_TRUE(contains(log, "release given up")) << log;
 }
 
-// A track plug of the store with the train put on its track.
-std::unique_ptr<PlugView> trackPlug(int id, int trainId)
-{
-    std::unique_ptr<PlugView> plug(new PlugView());
-    plug->setParValue("id", id);
-    plug->setParValue("subtype", trackplan::PLUG_TYPE_POWERSUPPLY);
-    plug->setParValue("serialNumber", PLUG);
-    plug->initPlugType();
-    plug->setParValue("trainID", trainId);
-    plug->acceptChange();
-    plug->deployChange();
-    return plug;
-}
-
 TEST_F(BaseManagerRunTurnTest, TheDecoderAddressReadOnATrackIsToldToTheUser)
 {
     struct Case {
@@ -247,10 +236,7 @@ TEST_F(BaseManagerRunTurnTest, TheDecoderAddressReadOnATrackIsToldToTheUser)
     std::unique_ptr<PlugView> plug = trackPlug(501, 7);
     access->objects().add(plug.get());
     for (const Case& c : cases) {
-        InternalNotification result(INTERNAL_NOTIFICATION_ACTION_PROCESS_DIGITAL_ADDRESS, 501);
-        result.addId(c.address);
-        result.addId(c.protocol);
-        plug->putNextAction(result);
+        plug->putNextAction(addressRead(501, c.address, c.protocol));
     }
     std::string log = turn();
     EXPECT_TRUE(contains(log, "eigentlich Fehler: Zug nicht gefunden")) << log;
@@ -276,10 +262,7 @@ TEST_F(BaseManagerRunTurnTest, AnAddressReadWithoutATrainStaysWithThePlug)
 {
     std::unique_ptr<PlugView> plug = trackPlug(502, 0);
     access->objects().add(plug.get());
-    InternalNotification result(INTERNAL_NOTIFICATION_ACTION_PROCESS_DIGITAL_ADDRESS, 502);
-    result.addId(3);
-    result.addId(2);
-    plug->putNextAction(result);
+    plug->putNextAction(addressRead(502, 3, 2));
     turn();
     EXPECT_EQ(plug->getValueP("acquiredDigitalAddress")->asInt(), 3);
     EXPECT_EQ(plug->getValueP("acquiredDigitalProtocol")->asInt(), 2);
