@@ -123,6 +123,22 @@ std::string runUp(BaseManagerAccess& access, int& waitsForObjects, int& waitsFor
     return "";
 }
 
+// Starts the communication manager last, as the system does, and expects
+// every manager to end with nothing gone wrong.
+void expectAllEndWell(ManagerBoard& board, const std::vector<Child*>& managers)
+{
+    std::unique_ptr<Child> com = testmanagers::startCommunicationManager(board.brain());
+    ASSERT_TRUE(com->started());
+    for (Child* manager : managers) {
+        ASSERT_TRUE(manager->started());
+    }
+    for (Child* manager : managers) {
+        EXPECT_EQ(manager->report(), "");
+    }
+    com->stop();
+    EXPECT_EQ(com->report(), "");
+}
+
 TEST(BaseManagerProcessTest, ReadyPeersLetTheManagerThroughEveryWaitInOneTurn)
 {
     ManagerBoard board;
@@ -143,15 +159,7 @@ TEST(BaseManagerProcessTest, ReadyPeersLetTheManagerThroughEveryWaitInOneTurn)
         }
         return failures;
     });
-    std::unique_ptr<Child> com = testmanagers::startCommunicationManager(board.brain());
-    ASSERT_TRUE(databasePeer.started() && planPeer.started() && webPeer.started() && base.started() && com->started());
-
-    EXPECT_EQ(base.report(), "");
-    EXPECT_EQ(databasePeer.report(), "");
-    EXPECT_EQ(planPeer.report(), "");
-    EXPECT_EQ(webPeer.report(), "");
-    com->stop();
-    EXPECT_EQ(com->report(), "");
+    expectAllEndWell(board, {&base, &databasePeer, &planPeer, &webPeer});
 }
 
 TEST(BaseManagerProcessTest, InTheRunStateKeptMessagesComeFirstAndTheUserHearsTheAddressRead)
@@ -194,15 +202,7 @@ TEST(BaseManagerProcessTest, InTheRunStateKeptMessagesComeFirstAndTheUserHearsTh
         }
         return std::string();
     });
-    std::unique_ptr<Child> com = testmanagers::startCommunicationManager(board.brain());
-    ASSERT_TRUE(databasePeer.started() && planPeer.started() && webPeer.started() && base.started() && com->started());
-
-    EXPECT_EQ(base.report(), "");
-    EXPECT_EQ(databasePeer.report(), "");
-    EXPECT_EQ(planPeer.report(), "");
-    EXPECT_EQ(webPeer.report(), "");
-    com->stop();
-    EXPECT_EQ(com->report(), "");
+    expectAllEndWell(board, {&base, &databasePeer, &planPeer, &webPeer});
 }
 
 } // namespace
