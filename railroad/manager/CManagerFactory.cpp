@@ -1,6 +1,7 @@
 #include "railroad/manager/CManagerFactory.h"
 
 #include "railroad/manager/CommunicationManager.h"
+#include "railroad/manager/base/BaseManager.h"
 #include "railroad/manager/web/WebManager.h"
 #include "tools/CLogger.h"
 
@@ -17,6 +18,7 @@ IManager* CManagerFactory::getInstance(manager_type_t type, hardware::Brain* bra
     case MANAGER_TYPE_WEB:
         return new WebManager(brain);
     case MANAGER_TYPE_BASE:
+        return new BaseManager(brain);
     case MANAGER_TYPE_TRAIN:
     case MANAGER_TYPE_DATABASE:
     case MANAGER_TYPE_PLAN:

@@ -497,10 +497,18 @@ private:
         return member != nullptr ? *member : Json::Value::nullSingleton();
     }
 
+    // A member of another JSON type is ignored with one log line.
     static int intMember__(const Json::Value& content, const char* name, int fallback)
     {
         const Json::Value& value = member__(content, name);
-        return value.isInt() ? value.asInt() : fallback;
+        if (value.isInt()) {
+            return value.asInt();
+        }
+        if (!value.isNull()) {
+            tools::CLogger::getInstance()->warning(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
+                                                   "member \"%s\" is no int: ignored", name);
+        }
+        return fallback;
     }
 
     std::string tableText__(notification_id_t id) const
@@ -572,10 +580,16 @@ private:
         const Json::Value& list = member__(content, "ids");
         if (list.isArray()) {
             LOGGER("isArray", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+            bool foreign = false;
             for (const Json::Value& element : list) {
                 int id = element.isInt() ? element.asInt() : 0;
+                foreign = foreign || !element.isInt();
                 LOGGER(id, tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
                 ids.push_back(id);
+            }
+            if (foreign) {
+                tools::CLogger::getInstance()->warning("\"ids\" holds members that are no int: taken as 0",
+                                                       tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
             }
         }
         processAction_(std::pair<int, std::vector<int>>(actionId, ids));

@@ -64,9 +64,5 @@ const std::unordered_map<int, std::string> intToBoxTypeMap = {
     {8, "MUXBA"},  {9, "MUXTA"},  {10, "MUXWA"}, {11, "3"}, {12, ""},  {13, "54"}, {14, ""}, {15, "3"},
 };
 
-const std::array<std::string, 11> calibrationViewAcLutParameterNames = {
-    "acLUT0", "acLUT1", "acLUT2", "acLUT3", "acLUT4", "acLUT5", "acLUT6", "acLUT7", "acLUT8", "acLUT9", "acLUT10",
-};
-
 } // namespace railroadcontrol
 } // namespace norvane

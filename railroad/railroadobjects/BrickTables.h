@@ -1,7 +1,6 @@
 #ifndef NORVANE_RAILROAD_RAILROADOBJECTS_BRICKTABLES_H
 #define NORVANE_RAILROAD_RAILROADOBJECTS_BRICKTABLES_H
 
-#include <array>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -116,8 +115,6 @@ extern const std::unordered_map<cur_lim_brick_m_h_ma_t, ocur_limit_values_t> ocu
 extern const std::unordered_map<cur_lim_brick_m_h_ma_t, ocur_limit_values_t> ocurLimitsBrick_H;
 // Sub-subtype text of a box by the 4-bit box-type code it reports.
 extern const std::unordered_map<int, std::string> intToBoxTypeMap;
-// Parameter names of the points 0 to 10 of an AC calibration's look-up table.
-extern const std::array<std::string, 11> calibrationViewAcLutParameterNames;
 
 } // namespace railroadcontrol
 } // namespace norvane

@@ -3,6 +3,7 @@
 #include "railroad/manager/EepTables.h"
 #include "railroad/railroadobjects/BrickTables.h"
 #include "railroad/railroadobjects/TableLookup.h"
+#include "railroad/railroadobjects/views/CalibrationView.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::hardware;
@@ -78,10 +79,9 @@ TEST(BrickTablesTest, BoxCalibrationAndEepromNames)
         EXPECT_EQ(intToBoxTypeMap.at(code), boxTexts[code]) << code;
     }
     EXPECT_EQ(intToBoxTypeMap.size(), 16u);
-    for (size_t i = 0; i < calibrationViewAcLutParameterNames.size(); ++i) {
+    for (int i = 0; i < NUM_CALIBRATION_VALUES; ++i) {
         EXPECT_EQ(calibrationViewAcLutParameterNames[i], "acLUT" + std::to_string(i));
     }
-    EXPECT_EQ(calibrationViewAcLutParameterNames.size(), 11u);
     EXPECT_EQ(norvane::eepTablesStringsMap, (std::map<norvane::eepTables_t, std::string>{
                                                 {norvane::EEP_TABLE_NONE, ""},
                                                 {norvane::EEP_TABLE_MASTER, "masterData"},

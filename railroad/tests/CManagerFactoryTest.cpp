@@ -5,6 +5,7 @@
 
 #include "railroad/manager/CManagerFactory.h"
 #include "railroad/manager/CommunicationManager.h"
+#include "railroad/manager/base/BaseManager.h"
 #include "railroad/manager/web/WebManager.h"
 #include "railroad/tests/ManagerBoard.h"
 #include "testsupport/CapturedOutput.h"
@@ -38,6 +39,15 @@ TEST(CManagerFactoryTest, BuildsTheWebManager)
     EXPECT_EQ(web->type(), MANAGER_TYPE_WEB);
 }
 
+TEST(CManagerFactoryTest, BuildsTheBaseManagerOfTheBoard)
+{
+    ManagerBoard board;
+    CManagerFactory factory;
+    std::unique_ptr<IManager> manager(factory.getInstance(MANAGER_TYPE_BASE, board.brain()));
+    ASSERT_NE(dynamic_cast<BaseManager*>(manager.get()), nullptr);
+    EXPECT_EQ(manager->type(), MANAGER_TYPE_BASE);
+}
+
 TEST(CManagerFactoryTest, GivesNoManagerForTypesWithoutOneOrWhoseClassIsMissing)
 {
     ManagerBoard board;
@@ -48,7 +58,7 @@ TEST(CManagerFactoryTest, GivesNoManagerForTypesWithoutOneOrWhoseClassIsMissing)
         int type;
         const char* missing;
     } const cases[] = {
-        {MANAGER_TYPE_BASE, "\"base\""}, {MANAGER_TYPE_BRAIN, nullptr},
+        {MANAGER_TYPE_BRAIN, nullptr},
         {MANAGER_TYPE_TRAIN, "\"train\""}, {MANAGER_TYPE_SERVICE, nullptr}, {MANAGER_TYPE_DATABASE, "\"db\""},
         {MANAGER_TYPE_I2CONSOLE, nullptr}, {MANAGER_TYPE_PLAN, "\"plan\""}, {MANAGER_TYPE_UNKNOWN, nullptr},
         {10, nullptr},

@@ -9,8 +9,8 @@ namespace railroadcontrol {
 namespace testmanagers {
 
 struct ManagerBoard::Parts {
-    explicit Parts(const std::string& extraConfig)
-        : keys(), rig("{\"bases\": []}", "msgqueue_key_source = " + keys.path + "/\n" + extraConfig)
+    Parts(const std::string& extraConfig, const std::string& chainJson)
+        : keys(), rig(chainJson, "msgqueue_key_source = " + keys.path + "/\n" + extraConfig)
     {
         rig.folder.write("serial.ser", testsupport::BOARD);
         rig.build();
@@ -20,13 +20,21 @@ struct ManagerBoard::Parts {
     hardware::testing::BrainRig rig;
 };
 
-ManagerBoard::ManagerBoard(const std::string& extraConfig) : parts__(new Parts(extraConfig)) {}
+ManagerBoard::ManagerBoard(const std::string& extraConfig, const std::string& chainJson)
+    : parts__(new Parts(extraConfig, chainJson))
+{
+}
 
 ManagerBoard::~ManagerBoard() {}
 
 hardware::Brain* ManagerBoard::brain()
 {
     return parts__->rig.brain;
+}
+
+simulation::CSimulatedChain& ManagerBoard::chain()
+{
+    return parts__->rig.chain;
 }
 
 const std::string& ManagerBoard::folder() const

@@ -9,6 +9,10 @@ namespace hardware {
 class Brain;
 } // namespace hardware
 
+namespace simulation {
+class CSimulatedChain;
+} // namespace simulation
+
 namespace railroadcontrol {
 namespace testmanagers {
 
@@ -16,11 +20,13 @@ namespace testmanagers {
 // own with the serial testsupport::BOARD and queue keys of the test's own.
 class ManagerBoard {
 public:
-    // `extraConfig`: further configuration lines.
-    explicit ManagerBoard(const std::string& extraConfig = "");
+    // `extraConfig`: further configuration lines; `chainJson`: the devices
+    // on the board's bus.
+    explicit ManagerBoard(const std::string& extraConfig = "", const std::string& chainJson = "{\"bases\": []}");
     ~ManagerBoard();
 
     hardware::Brain* brain();
+    simulation::CSimulatedChain& chain();
     // A folder of the test's own.
     const std::string& folder() const;
 

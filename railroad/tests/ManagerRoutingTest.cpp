@@ -2,7 +2,6 @@
 // the running system: each manager in a child process of its own, with its
 // own inbox queue, all of them on queue keys of this test only.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/msg.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 
 #include "hardware/CManager.h"
 #include "railroad/tests/CommunicationParts.h"
+#include "railroad/tests/ForkedCommunicationManager.h"
 #include "railroad/tests/ManagerBoard.h"
 #include "railroad/tests/ScriptedManager.h"
 #include "system/interfaces/msgqueue/CMessageQueue.h"
@@ -30,27 +30,6 @@ namespace {
 
 const command_subject_t TURNOUT = 1;
 const command_subject_t LOCOMOTIVE = 2;
-volatile sig_atomic_t stopRequested = 0;
-
-void requestStop(int)
-{
-    stopRequested = 1;
-}
-
-// The communication manager in a child: it forwards until it is told to end.
-std::unique_ptr<Child> startCommunicationManager(norvane::hardware::Brain* brain)
-{
-    return std::unique_ptr<Child>(new Child([brain](const Child::Link&) {
-        struct sigaction action = {};
-        action.sa_handler = requestStop;
-        sigaction(SIGTERM, &action, nullptr);
-        TurnedCommunicationManager manager(brain);
-        while (stopRequested == 0) {
-            manager.turn();
-        }
-        return std::string();
-    }));
-}
 
 CCommand get(command_subject_t subject)
 {

@@ -350,6 +350,7 @@ TEST_F(RailroadManagerTest, ActionsTravelWithTheirIdsOrContent)
         {MANAGER_TYPE_PLAN, CMD_TYPE_ACTION, R"({"actionID": 0, "ids": [1]})"},
         {MANAGER_TYPE_PLAN, CMD_TYPE_ACTION, R"({"actionID": 5, "ids": 7})"},
         {MANAGER_TYPE_PLAN, CMD_TYPE_ACTION, R"({"actionID": 23, "ids": [4, "x", 6]})"},
+        {MANAGER_TYPE_PLAN, CMD_TYPE_ACTION, R"({"actionID": "5", "ids": [1]})"},
         // The password reset is taken from the base manager only.
         {MANAGER_TYPE_PLAN, CMD_TYPE_ACTION, R"({"actionID": 6, "ids": [0]})"},
         {MANAGER_TYPE_PLAN, CMD_TYPE_ACTION_CMD_CONTENT, R"({"actionID": 6})"},
@@ -368,6 +369,8 @@ TEST_F(RailroadManagerTest, ActionsTravelWithTheirIdsOrContent)
     EXPECT_EQ(web.manager.actionContents[0].first, 12);
     EXPECT_EQ(web.manager.actionContents[0].second, parsedJson(R"({"actionID": 12, "addr": 3, "type": 1})"));
     EXPECT_TRUE(contains(log, "password reset from plan refused")) << log;
+    EXPECT_TRUE(contains(log, "member \"actionID\" is no int: ignored")) << log;
+    EXPECT_TRUE(contains(log, "\"ids\" holds members that are no int: taken as 0")) << log;
     EXPECT_TRUE(web.peers.received().empty());
 }
 

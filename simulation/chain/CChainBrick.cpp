@@ -11,13 +11,28 @@ using protocols::RuvoAppMsg;
 namespace {
 
 const size_t SERIAL_LENGTH = 16;
+const int BOOTLOADER_IDS = 3;
+const size_t ID_COUNT_BYTE = RUVO_BOOTLOADER_MSG_OFFSET_PARAM + 3;
+const size_t STATE_BYTE = RUVO_BOOTLOADER_MSG_OFFSET_PARAM + 1;
+const size_t ERROR_BYTE = RUVO_BOOTLOADER_MSG_OFFSET_PARAM + 2;
+
+// The system modes a brick can be told, with the state it reports in each.
+struct system_mode_t {
+    const char* line;
+    int state;
+};
+
+const system_mode_t SYSTEM_MODES[] = {{"sysmode static", 0}, {"sysmode charlie", 1}, {"sysmode charliePulse", 2},
+                                      {"sysmode swRail", 3}, {"sysmode dcpwmHL", 4}, {"sysmode digi", 8}};
 
 } // namespace
 
 CChainBrick::CChainBrick(const description_t& description, std::shared_ptr<tools::IMonotonicClock> clock)
     : CChainDevice(UNADDRESSED, clock, identityOf_(HW_TYPE_BRICK, description.subtype, description.firmware)),
       description__(description),
-      bootloader__()
+      bootloader__(),
+      systemMode__(0),
+      statusErrors__()
 {
     CBootloaderModel::identity_t identity;
     std::memcpy(identity.userSerial, description.serial.data(), std::min(description.serial.size(), SERIAL_LENGTH));
@@ -40,6 +55,27 @@ int CChainBrick::firmware() const
 CBootloaderModel& CChainBrick::bootloader()
 {
     return bootloader__;
+}
+
+int CChainBrick::systemMode() const
+{
+    return systemMode__;
+}
+
+void CChainBrick::announceBootloaderIds()
+{
+    for (int id = 1; id <= BOOTLOADER_IDS; ++id) {
+        std::vector<uint8_t> bytes = bootloader__.announcement();
+        bytes[ID_COUNT_BYTE] = static_cast<uint8_t>(id);
+        protocols::CBinaryServiceMsg msg;
+        msg.deserialize(reinterpret_cast<char*>(bytes.data()), static_cast<int>(bytes.size()));
+        queueReply(msg);
+    }
+}
+
+FaultSwitch& CChainBrick::statusErrors()
+{
+    return statusErrors__;
 }
 
 void CChainBrick::announce_()
@@ -71,9 +107,27 @@ void CChainBrick::onAsciiCommand(const std::string& command)
                      std::vector<uint8_t>(description__.serial.begin(), description__.serial.end()));
     } else if (command == "blInfo hwID") {
         reportStatus(RuvoAppMsg::IT_BL_HWID, RuvoAppMsg::BRICK, initInfoData_());
-    } else {
+    } else if (!answerSysmode__(command)) {
         CChainDevice::onAsciiCommand(command);
     }
+}
+
+bool CChainBrick::answerSysmode__(const std::string& command)
+{
+    if (command == "sysmode ?") {
+        CChainDevice::onAsciiCommand(command);
+        reportStatus(RuvoAppMsg::IT_STATE, RuvoAppMsg::BRICK, {static_cast<uint8_t>(systemMode__)});
+        return true;
+    }
+    for (const system_mode_t& mode : SYSTEM_MODES) {
+        if (command == mode.line) {
+            CChainDevice::onAsciiCommand(command);
+            systemMode__ = mode.state;
+            reportStatus(RuvoAppMsg::IT_STATE_CHANGED, RuvoAppMsg::BRICK, {static_cast<uint8_t>(systemMode__)});
+            return true;
+        }
+    }
+    return false;
 }
 
 void CChainBrick::onBinaryService(protocols::CBinaryServiceMsg& msg)
@@ -82,6 +136,12 @@ void CChainBrick::onBinaryService(protocols::CBinaryServiceMsg& msg)
     std::vector<std::vector<uint8_t>> replies =
         bootloader__.handle(reinterpret_cast<const uint8_t*>(msg.data()), static_cast<uint32_t>(msg.size()));
     for (std::vector<uint8_t>& bytes : replies) {
+        bool idleStatus = bytes.size() > ERROR_BYTE &&
+                          (bytes[RUVO_BOOTLOADER_MSG_OFFSET_CMD] & RUVO_BOOT_CMD_MASK) == RUVO_BOOT_CMD_STATUS_REQ &&
+                          bytes[STATE_BYTE] == RUVO_BOOT_ST_IDLE;
+        if (idleStatus && statusErrors__.fire()) {
+            bytes[ERROR_BYTE] = RUVO_BOOT_ERR_CMD_PARAM;
+        }
         protocols::CBinaryServiceMsg answer;
         answer.deserialize(reinterpret_cast<char*>(bytes.data()), static_cast<int>(bytes.size()));
         queueReply(answer);

@@ -14,7 +14,8 @@ namespace simulation {
 // application, with its bootloader's identification. It tells its serial
 // and hardware id on "blInfo ser" and "blInfo hwID", reports its plug once
 // it has been addressed, and passes bootloader messages to its bootloader,
-// which can replace its firmware and change its address.
+// which can replace its firmware and change its address. Its system mode
+// follows the "sysmode" lines, each answered with a state report.
 class CChainBrick : public CChainDevice {
 public:
     static constexpr int UNADDRESSED = 127;
@@ -39,6 +40,13 @@ public:
     const description_t& description() const;
     int firmware() const;
     CBootloaderModel& bootloader();
+    // The system mode as a brick reports it (0 static, 1 charlie, ...).
+    int systemMode() const;
+    // The three identification messages a bootloader sends after a reset,
+    // counted 1 to 3 in parameter byte 3.
+    void announceBootloaderIds();
+    // Idle status replies of the bootloader that carry the error 3.
+    FaultSwitch& statusErrors();
 
 protected:
     void announce_() override;
@@ -46,8 +54,13 @@ protected:
     void onBinaryService(protocols::CBinaryServiceMsg& msg) override;
 
 private:
+    // Answers "sysmode ?" and the mode changes; false for other lines.
+    bool answerSysmode__(const std::string& command);
+
     description_t description__;
     CBootloaderModel bootloader__;
+    int systemMode__;
+    FaultSwitch statusErrors__;
 };
 
 } // namespace simulation

@@ -1,0 +1,258 @@
+#ifndef NORVANE_RAILROAD_MANAGER_BASE_BASEMANAGER_H
+#define NORVANE_RAILROAD_MANAGER_BASE_BASEMANAGER_H
+
+#include <cstdarg>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "comm/MasterData.h"
+#include "comm/Serial.h"
+#include "comm/protocols/application/bootloader/RuvoBL.h"
+#include "hardware/pnp/PnpContainer.h"
+#include "physics/si/Time.h"
+#include "physics/timing/TimeStepper.h"
+#include "railroad/hardware/brick/RailroadBrickController.h"
+#include "railroad/manager/RailroadManager.h"
+
+namespace norvane {
+namespace interfaces {
+class CI2cAddress;
+} // namespace interfaces
+
+namespace protocols {
+class CAsciiServiceMsg;
+class CBinaryEepromMsg;
+class IApplicationMsg;
+class RuvoAppMsg;
+} // namespace protocols
+
+namespace railroadcontrol {
+
+namespace trackplan {
+class PlugView;
+} // namespace trackplan
+
+class CalibrationView;
+class SettingsView;
+class TrainView;
+
+// The manager process that owns the bus hardware: bases, bricks, the plugs in
+// them and the AC calibrations. It waits for the database and plan managers,
+// then polls the bricks in every turn, hands their messages on, carries out
+// the objects' pending actions and sends the command lines the objects'
+// states ask for.
+class BaseManager : public RailroadManager<IBaseObject*> {
+public:
+    enum base_manager_states_t {
+        BASE_MANAGER_STATE_POR = 0,
+        BASE_MANAGER_STATE_INIT_HARDWARE = 1,
+        BASE_MANAGER_STATE_ASK_FOR_OBJECTS = 2,
+        BASE_MANAGER_STATE_WAIT_FOR_OBJECTS = 3,
+        BASE_MANAGER_STATE_WAIT_FOR_TRACKPLANMANAGER = 4,
+        BASE_MANAGER_STATE_RUN = 5
+    };
+
+    enum digi_task_state_t {
+        DIGI_TASK_STATE_IDLE = 0,
+        DIGI_TASK_STATE_SEND_NEW_DIGIPLUG = 1,
+        DIGI_TASK_STATE_SEND_ADD_TRAIN = 2,
+        DIGI_TASK_STATE_SEND_REMOVE_TRAIN = 3,
+        DIGI_TASK_STATE_SEND_DATA = 4
+    };
+
+    enum generate_train_parameters_cause_t {
+        GEN_TRAIN_PARAMS_CAUSE_ANALOG_NEW_BLOCK = 0,
+        GEN_TRAIN_PARAMS_CAUSE_ANALOG_UPDATE_HARDWARE = 1,
+        GEN_TRAIN_PARAMS_CAUSE_DIGITAL_UPDATE = 2
+    };
+
+    struct digi_stop_start_timestamp_t {
+        int stop = -1;
+        int start = -1;
+        int64_t startTimeInMsSinceEpochForStart = 0;
+    };
+
+    struct add_remove_digi_train_in_process_t {
+        int slotInLocDecArray = -1;
+        TrainView* trainInProcess = nullptr;
+        int maxRetryCnt = 0;
+        bool resendTimeSet = false;
+        int64_t timeToResend = 0;
+        std::unordered_map<std::string, hardware::Brick*> bricks;
+    };
+
+    struct train_parameters_for_brick_t {
+        int trainId = 0;
+        int decoderType = 0;
+        bool activateMux = false;
+        int startPwm = 0;
+        int endPwm = 0;
+        int durationCnt = 0;
+        int kickStartPwm = 0;
+    };
+
+    typedef std::set<trackplan::PlugView*> plug_set_t;
+    typedef std::unordered_map<int, TrainView*> digi_trains_action_manage_t;
+    typedef std::unordered_map<int, std::set<std::pair<trackplan::PlugView*, int>>> trainId_set_pair_plug_channel_t;
+
+    // Polls of one brick in one turn at most; what is left waits for the
+    // next turn, so that one busy brick cannot hold up the others.
+    static const int MAX_POLLS_PER_BRICK = 16;
+    // Messages taken from the inbox before one turn of the manager's work.
+    static const size_t MESSAGES_PER_TURN = 100;
+    // The longest command line for one plug and for the general call.
+    static const int MAX_PLUG_LINE_LENGTH = 98;
+    static const int MAX_GENERAL_CALL_LINE_LENGTH = 254;
+    // The first extended DCC address as the decoder reports it.
+    static const int DCC_EXTENDED_ADDRESS_BASE = 49152;
+
+    explicit BaseManager(hardware::Brain* brain);
+    ~BaseManager() override;
+
+    // One step of the start-up and run state machine; always 0.
+    int task() override;
+
+    BaseManager(const BaseManager&) = delete;
+    BaseManager& operator=(const BaseManager&) = delete;
+
+protected:
+    int processUpdates_(IBaseObject* obj) override;
+    int processNew_(IBaseObject* obj) override;
+
+private:
+    friend class BaseManagerAccess;
+
+    // The states of task().
+    void askForObjects__();
+    void waitForObjects__();
+    void waitForTrackplanManager__();
+    // One turn of the run state.
+    void runTurn__();
+    // Polls every brick and hands on what it sent.
+    void pollBricks__();
+    void handleBrickMessage__(hardware::Brick* brick, protocols::IApplicationMsg* msg);
+    void releaseHeldShortCircuit__(hardware::Brick* brick);
+    void setUpVirtualPlugs__();
+    void plugInFoundCons__();
+    void plugInTerminalBlocks__(hardware::Brick* brick, const hardware::Serial& con);
+    void stepBootloaderControllers__();
+    void handlePendingActions__();
+    void handleAction__(IBaseObject* obj, const InternalNotification& action);
+    void processDigitalAddress__(trackplan::PlugView* plug, const std::vector<int>& ids);
+    void processCvEditorResult__(IBaseObject* obj, int action, const std::vector<int>& ids);
+
+    // Hardware initialisation.
+    void initHardwareTask__();
+    void sendBaseVoltage__();
+    // A bootloader reply of a brick met in the run state: the brick's dummy
+    // controller walks it back into its application.
+    void processBootloaderMessage__(hardware::Brick* brick, protocols::IApplicationMsg* msg);
+
+    // Plugs.
+    void initHardware__(trackplan::PlugView* plug);
+    void processMessageAndDelayShortCircuitMsg__(hardware::Brick* brick, protocols::RuvoAppMsg* msg);
+    void processMessage__(hardware::Brick* brick, protocols::RuvoAppMsg* msg);
+    void plugin__(hardware::Brick* brick, int channel, const hardware::Serial& serial);
+    IBaseObject* findBySerialNumber__(const hardware::Serial& serial);
+    void generatePlugViewForBrickNim__();
+    trackplan::masterData_t generateVirtualMasterData__(trackplan::item_subtype_t itemSubtype);
+    void processBinaryMessage__(hardware::Brick* brick, protocols::CBinaryEepromMsg* msg);
+
+    // Sending to bricks.
+    void sendMessageToBrick__(hardware::Brick* brick, protocols::IApplicationMsg* msg);
+    void sendMessageToId__(const hardware::Serial& id, protocols::IApplicationMsg* msg);
+    // A text from a view, the database or a browser goes in as the argument
+    // of "%s", never as the format.
+    void sendAsciiMessageToId__(const hardware::Serial& id, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
+    void sendMessageAsGeneralCall__(protocols::CAsciiServiceMsg* brickMsg);
+    void sendAsciiMessageAsGeneralCall__(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void sendDecoderTypeToBrick__(const hardware::Serial& pnpID, int decoderType);
+    void sendCommandToBrick__(const hardware::Serial& bridgeSerial, const std::string& command, int decoderType,
+                              bool useChannel, int channel);
+    // Formats a line into `line`; false after an error line when it is
+    // longer than `limit`: a cut line could set a device wrong.
+    static bool formatLine__(int limit, std::string& line, const char* format, va_list args)
+        __attribute__((format(printf, 3, 0)));
+
+    // Object updates, settings and digital trains.
+    void sendUpdate__(IBaseObject* obj, ruvoize_type_t form);
+    void processSettingChange__(SettingsView* settings);
+    void addDigiPlug__(trackplan::PlugView* plug);
+    void digiTask__();
+
+    // Start-up and hardware.
+    base_manager_states_t state__;
+    int initHardwareSubstate__;
+    int initHardwareSubSubstate__;
+    bool noPasswordReset__;
+    std::set<int> suspiciousBricks__;
+    int baseDetectTimeCounter__;
+    int basecounter__;
+    int portcounter__;
+    int pingMsgsWithoutAnswer__;
+    int fwUpdateCounter__;
+    int initHardwareTaskTimeoutCounter__;
+    int failInits__;
+    bool baseCanBeActivated__;
+    interfaces::CI2cAddress* detectAddr__;
+    std::list<int> bricksToUpdate__;
+    std::list<std::pair<CRuvoBL*, physics::TimeStepper*>> bootloaders__;
+    std::map<hardware::Brick*, hardware::RailroadBrickController*> bootloaderBrickControllers__;
+
+    // Plugs, plug-and-play, calibrations and brick controllers.
+    std::map<hardware::Brick*, std::pair<bool, hardware::Serial>> newPlugInBrick__;
+    std::map<hardware::Brick*, plug_set_t> waitingNewPlugsInBrick__;
+    std::set<hardware::Brick*> tempRequestedBricks__;
+    plug_set_t virtualPlugs__;
+    bool virtualPlugsPresent__;
+    std::vector<std::pair<hardware::Serial, hardware::Brick*>> pluggedCONs__;
+    bool pluggedCONsPresent__;
+    std::map<std::tuple<int, std::string, int>, CalibrationView*> calibrations__;
+    std::map<int, std::set<CalibrationView*>> calibrations2__;
+    std::map<std::pair<hardware::Serial, int>, trackplan::PlugView*> plugsMap__;
+    hardware::PnpContainer pnps__;
+    std::map<hardware::Serial, hardware::Serial> boxes__;
+    plug_set_t powerPlugs__;
+    plug_set_t digiPlugs__;
+    std::map<hardware::Serial, hardware::RailroadBrickController*> brickControllers__;
+    std::map<hardware::Serial, std::pair<int64_t, protocols::RuvoAppMsg*>> bricksWithShortCircuitMsg__;
+    bool bricksWithShortCircuitMsgPresent__;
+    interfaces::CI2cAddress* i2cGeneralCallAddr__;
+
+    // Digital trains.
+    digi_stop_start_timestamp_t digiStopStartTimestamp__;
+    digi_task_state_t digiTaskState__;
+    plug_set_t digiPlugsToAdd__;
+    plug_set_t digiPlugsSentAdd__;
+    digi_trains_action_manage_t digiTrainsToAdd__;
+    digi_trains_action_manage_t digiTrainsToRemove__;
+    digi_trains_action_manage_t digiSlotsOccupiedMap__;
+    digi_trains_action_manage_t digiTrainsToChangeDirectionMM1__;
+    digi_trains_action_manage_t digiTrainsToUpdateSpeed__;
+    digi_trains_action_manage_t digiTrainsToUpdateFunctions__;
+    std::set<TrainView*> digiTrains__;
+    physics::TimeStepper digiLogOutputTimer__;
+    physics::TimeStepper digiTimeoutTimer__;
+    physics::Time digiLogOutputPeriod__;
+    physics::Time digiTimeout__;
+    add_remove_digi_train_in_process_t addDigiTrainInProcess__;
+    add_remove_digi_train_in_process_t removeDigiTrainInProcess__;
+    int emergencyStop__;
+
+    // Analog trains, and pure-digital trains in multiplexers.
+    trainId_set_pair_plug_channel_t trainPlugLists__;
+    trainId_set_pair_plug_channel_t pureDigiTrainPlugInMuxMap__;
+};
+
+} // namespace railroadcontrol
+} // namespace norvane
+
+#endif

@@ -1,0 +1,210 @@
+// The base manager in a process of its own, with a forked
+// communication manager and recording database, plan and web managers, all
+// over real queues of this test only.
+#include <gtest/gtest.h>
+#include <sys/msg.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comm/protocols/application/asciiservice/CAsciiServiceMsg.h"
+#include "hardware/brain/Brain.h"
+#include "railroad/manager/base/tests/BaseManagerAccess.h"
+#include "railroad/manager/base/tests/TrackPlug.h"
+#include "railroad/tests/ForkedCommunicationManager.h"
+#include "railroad/tests/ManagerBoard.h"
+#include "railroad/tests/ScriptedManager.h"
+#include "simulation/chain/CSimulatedChain.h"
+#include "system/interfaces/msgqueue/CMessageQueue.h"
+#include "testsupport/CapturedOutput.h"
+#include "testsupport/Child.h"
+
+namespace norvane {
+namespace railroadcontrol {
+namespace {
+
+using interfaces::CMessageQueue;
+using protocols::CAsciiServiceMsg;
+using testmanagers::Expected;
+using testmanagers::ManagerBoard;
+using testmanagers::ScriptedManager;
+using testsupport::Child;
+using testsupport::PATIENCE_MS;
+
+CCommand getAll(int type)
+{
+    return CCommand(CMD_TYPE_GET, static_cast<command_subject_t>(type), parameter::CONTAINER_TYPE_ALL);
+}
+
+CCommand ready()
+{
+    return CCommand(CMD_TYPE_READY, 0, parameter::CONTAINER_TYPE_NDEF);
+}
+
+// A peer that sends READY to the base manager at once, then answers each
+// GET from it with FINISHED and checks that it gets `expected`.
+std::string peer(manager_type_t type, const std::vector<CCommand>& expected)
+{
+    ScriptedManager manager(type);
+    Expected fromBase(MANAGER_TYPE_BASE, expected);
+    manager.onMessage = [&](const IMessage& message) {
+        if (!fromBase.take(manager, message)) {
+            manager.fail("message from " + std::to_string(message.sender().type()));
+            return;
+        }
+        std::unique_ptr<ICommand> cmd(message.cmd());
+        if (cmd->type() == CMD_TYPE_GET) {
+            manager.send(MANAGER_TYPE_BASE, CCommand(CMD_TYPE_FINISHED, cmd->subject(), cmd->selector()));
+        }
+    };
+    if (type != MANAGER_TYPE_WEB) {
+        manager.send(MANAGER_TYPE_BASE, ready());
+    }
+    return manager.runUntil([&] { return fromBase.complete(); });
+}
+
+// True once `count` messages wait in the queue, within the test's patience.
+bool waiting(const char* queueName, msgqnum_t count)
+{
+    int queue = msgget(CMessageQueue::keyFor(queueName), 0);
+    for (int waited = 0; queue != -1 && waited < PATIENCE_MS; ++waited) {
+        msqid_ds status;
+        if (msgctl(queue, IPC_STAT, &status) != 0) {
+            return false;
+        }
+        if (status.msg_qnum >= count) {
+            return true;
+        }
+        usleep(1000);
+    }
+    return false;
+}
+
+CCommand notification(notification_id_t id, const std::string& text)
+{
+    CCommand command(CMD_TYPE_NOTIFICATION, WEB_NOTIFICATION_TYPE_INFO, parameter::CONTAINER_TYPE_NDEF);
+    (*command.content())["type"] = static_cast<int>(id);
+    (*command.content())["value"] = text;
+    return command;
+}
+
+const CCommand INITIALISED =
+    notification(NOTIFICATION_ID_INFO_INITIALIZATION, "Hardware ist initiiert. Der Gleisplan wird initiiert...");
+
+std::string database(const Child::Link&)
+{
+    return peer(MANAGER_TYPE_DATABASE, {getAll(OBJECT_TYPE_PLUG), getAll(OBJECT_TYPE_CALIBRATION)});
+}
+
+std::string plan(const Child::Link&)
+{
+    return peer(MANAGER_TYPE_PLAN, {ready(), getAll(OBJECT_TYPE_TRAIN), getAll(OBJECT_TYPE_ACCESSORY)});
+}
+
+// Turns the manager into its run state once the peers' READYs wait in its
+// queue, so that they come while it is still bringing up the hardware;
+// counts the turns it waits for its objects and for the plan manager.
+std::string runUp(BaseManagerAccess& access, int& waitsForObjects, int& waitsForPlan)
+{
+    if (!waiting("base", 2)) {
+        return "no READY from the peers";
+    }
+    for (int turns = 0; access.state() != BaseManager::BASE_MANAGER_STATE_RUN; ++turns) {
+        if (turns > 1000000) {
+            return "not in the run state";
+        }
+        waitsForObjects += access.state() == BaseManager::BASE_MANAGER_STATE_WAIT_FOR_OBJECTS ? 1 : 0;
+        waitsForPlan += access.state() == BaseManager::BASE_MANAGER_STATE_WAIT_FOR_TRACKPLANMANAGER ? 1 : 0;
+        access.turn();
+    }
+    access.flush();
+    return "";
+}
+
+// Starts the communication manager last, as the system does, and expects
+// every manager to end with nothing gone wrong.
+void expectAllEndWell(ManagerBoard& board, const std::vector<Child*>& managers)
+{
+    std::unique_ptr<Child> com = testmanagers::startCommunicationManager(board.brain());
+    ASSERT_TRUE(com->started());
+    for (Child* manager : managers) {
+        ASSERT_TRUE(manager->started());
+    }
+    for (Child* manager : managers) {
+        EXPECT_EQ(manager->report(), "");
+    }
+    com->stop();
+    EXPECT_EQ(com->report(), "");
+}
+
+TEST(BaseManagerProcessTest, ReadyPeersLetTheManagerThroughEveryWaitInOneTurn)
+{
+    ManagerBoard board;
+    Child databasePeer(database);
+    Child planPeer(plan);
+    Child webPeer([](const Child::Link&) { return peer(MANAGER_TYPE_WEB, {INITIALISED}); });
+    Child base([&](const Child::Link&) {
+        BaseManager manager(board.brain());
+        BaseManagerAccess access(manager);
+        int waitsForObjects = 0;
+        int waitsForPlan = 0;
+        std::string failures = runUp(access, waitsForObjects, waitsForPlan);
+        if (waitsForObjects < 1) {
+            failures += "did not wait for its objects\n";
+        }
+        if (waitsForPlan != 1) {
+            failures += "waited " + std::to_string(waitsForPlan) + " turns for the plan manager's READY\n";
+        }
+        return failures;
+    });
+    expectAllEndWell(board, {&base, &databasePeer, &planPeer, &webPeer});
+}
+
+TEST(BaseManagerProcessTest, InTheRunStateKeptMessagesComeFirstAndTheUserHearsTheAddressRead)
+{
+    ManagerBoard board("", R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001"},
+                                                     {"port": 2, "serial": "RB01000000000002"}]}]})");
+    const CCommand addressNotice = notification(
+        NOTIFICATION_ID_INFO_DIGITAL_ADDRESS_ACQUIRE_RESULT,
+        "Die erkannte Digitaladresse ist: Erweiterte Adressierung: 1; Digitalprotokoll ist: DCC\n");
+    Child databasePeer(database);
+    Child planPeer(plan);
+    Child webPeer([&](const Child::Link&) { return peer(MANAGER_TYPE_WEB, {INITIALISED, addressNotice}); });
+    Child base([&](const Child::Link&) {
+        hardware::Brain* brain = board.brain();
+        if (brain->detectBases() != 0 || brain->detectBricks() != 0) {
+            return std::string("chain not detected");
+        }
+        BaseManager manager(brain);
+        BaseManagerAccess access(manager);
+        int waits = 0;
+        std::string failures = runUp(access, waits, waits);
+        if (!failures.empty()) {
+            return failures;
+        }
+        brain->bricks->elements.at(0)->receivedMsgsForLaterUse.push_back(new CAsciiServiceMsg("kept first"));
+        brain->bricks->elements.at(0)->receivedMsgsForLaterUse.push_back(new CAsciiServiceMsg("kept second"));
+        CAsciiServiceMsg polled("polled");
+        board.chain().base(0).brick(2)->queueReply(polled);
+        std::unique_ptr<trackplan::PlugView> plug = testplugs::trackPlug(501, 7);
+        access.objects().add(plug.get());
+        plug->putNextAction(testplugs::addressRead(501, 49153, 1));
+        std::string log = testsupport::capturedOutput([&] { access.turn(); });
+        access.flush();
+        access.objects().remove(plug.get());
+        size_t first = log.find("brick 2, message: kept first");
+        size_t second = log.find("brick 2, message: kept second");
+        size_t next = log.find("brick 3, message: polled");
+        if (first == std::string::npos || first > second || second > next || next == std::string::npos) {
+            return "kept messages not handled first and in order:\n" + log;
+        }
+        return std::string();
+    });
+    expectAllEndWell(board, {&base, &databasePeer, &planPeer, &webPeer});
+}
+
+} // namespace
+} // namespace railroadcontrol
+} // namespace norvane
