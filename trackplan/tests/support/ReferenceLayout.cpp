@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "trackplan/Trackplan.h"
+#include "trackplan/actions/Signal.h"
 #include "trackplan/nets/railnet/track/Track.h"
 
 namespace norvane {
@@ -234,8 +235,39 @@ std::unique_ptr<ReferenceLayout> ReferenceLayout::layerTransition()
 
 std::unique_ptr<ReferenceLayout> ReferenceLayout::ovalsJoinedByCrossovers(int ovals, int width)
 {
+    std::unique_ptr<ReferenceLayout> layout = crossoverJoinedOvalTracks__("ovals joined by crossovers", ovals, width);
+    for (long oval = 0; oval < ovals; ++oval) {
+        layout->addIsolator(TrackplanPosition(1, 2 * oval, 0), TrackplanMicroPosition(-110, 0, 0));
+        layout->addIsolator(TrackplanPosition(width - 2, 2 * oval + 1, 0), TrackplanMicroPosition(110, 0, 0));
+    }
+    return layout;
+}
+
+std::unique_ptr<ReferenceLayout> ReferenceLayout::signalledOvals(int ovals)
+{
+    std::unique_ptr<ReferenceLayout> layout = crossoverJoinedOvalTracks__("signalled ovals", ovals, 10);
+    // Clockwise the top row runs to the right, the bottom row to the left;
+    // the crossovers take columns 4 and 5.
+    const struct {
+        long column;
+        bool top;
+    } stops[] = {{1, true}, {3, true}, {6, true}, {8, false}, {3, false}};
+    for (long oval = 0; oval < ovals; ++oval) {
+        for (const auto& stop : stops) {
+            const TrackplanPosition cell(stop.column, 2 * oval + (stop.top ? 0 : 1), 0);
+            layout->addIsolator(cell, TrackplanMicroPosition(stop.top ? -110 : 110, 0, 0));
+            layout->add(std::unique_ptr<MicroElement>(new Signal(SIGNAL_TYPE_SIGNAL_6)), cell,
+                        TrackplanMicroPosition(0, stop.top ? 60 : -60, 0));
+        }
+    }
+    return layout;
+}
+
+std::unique_ptr<ReferenceLayout> ReferenceLayout::crossoverJoinedOvalTracks__(const std::string& name, int ovals,
+                                                                              int width)
+{
     const long crossoverColumn = width / 2 - 1;
-    std::unique_ptr<ReferenceLayout> layout(new ReferenceLayout("ovals joined by crossovers"));
+    std::unique_ptr<ReferenceLayout> layout(new ReferenceLayout(name));
     for (long oval = 0; oval < ovals; ++oval) {
         const long top = 2 * oval;
         const long bottom = top + 1;
@@ -254,8 +286,6 @@ std::unique_ptr<ReferenceLayout> ReferenceLayout::ovalsJoinedByCrossovers(int ov
                 }
             }
         }
-        layout->addIsolator(TrackplanPosition(1, top, 0), TrackplanMicroPosition(-110, 0, 0));
-        layout->addIsolator(TrackplanPosition(width - 2, bottom, 0), TrackplanMicroPosition(110, 0, 0));
     }
     return layout;
 }
