@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "testsupport/CapturedOutput.h"
-#include "trackplan/abstractelements/Block.h"
 #include "trackplan/actions/Signal.h"
-#include "trackplan/tests/support/AnalysedTrackplan.h"
 #include "trackplan/tests/support/RecordingTrackplanManager.h"
 #include "trackplan/tests/support/ReferenceLayout.h"
+#include "trackplan/tests/support/SignalledPlan.h"
 
 using namespace norvane::railroadcontrol::trackplan;
 using namespace norvane::railroadcontrol::trackplan::testsupport;
@@ -20,89 +19,38 @@ using norvane::testsupport::capturedOutput;
 
 namespace {
 
-// A layout whose micro elements are numbered from 1 in the order they were
-// added, analysed and with its signals set up the way the plan manager
-// does it after an analysis; the signals let go of the analysis first when
-// it goes.
-struct SignalledPlan {
-    explicit SignalledPlan(std::unique_ptr<ReferenceLayout> built) : layout(std::move(built))
-    {
-        int id = 1;
-        for (MicroElement* m : layout->microElements()) {
-            m->setId(id++);
-            if (Signal* signal = dynamic_cast<Signal*>(m)) {
-                signals.push_back(signal);
-            }
-        }
-        layout->fill(plan);
-    }
-    ~SignalledPlan() { letGo(); }
+// The plan analysed and its signals set up; quiet.
+void analyse(SignalledPlan& signalled)
+{
+    capturedOutput([&] {
+        ASSERT_TRUE(signalled.save());
+        signalled.setUpSignals();
+    });
+}
 
-    void addSignalledIsolator(const TrackplanPosition& cell, int isolatorId)
-    {
-        MicroElement* isolator = layout->addIsolator(cell, TrackplanMicroPosition(-110, 0, 0));
-        isolator->setId(isolatorId);
-        Signal* signal = static_cast<Signal*>(layout->add(
-            std::unique_ptr<MicroElement>(new Signal(SIGNAL_TYPE_SIGNAL_6)), cell, TrackplanMicroPosition(0, 60, 0)));
-        signal->setId(isolatorId + 1);
-        signals.push_back(signal);
-        plan.add(isolator);
-        plan.add(signal);
-    }
+// The line counts; every signal is inside a block.
+RecordingTrackplanManager counted(SignalledPlan& signalled)
+{
+    std::list<Signal*> uncounted;
+    RecordingTrackplanManager tpm;
+    capturedOutput([&] { tpm = signalled.counted(&uncounted); });
+    EXPECT_TRUE(uncounted.empty());
+    return tpm;
+}
 
-    void analyse()
-    {
-        letGo();
-        capturedOutput([this] {
-            ASSERT_EQ(0, plan.save());
-            for (Signal* signal : signals) {
-                signal->initNextSignal();
-                signal->initNextBlock();
-            }
-        });
-    }
-
-    void letGo()
-    {
-        for (Signal* signal : signals) {
-            signal->resetAnalysisLinks();
-        }
-    }
-
-    // "<signal>><next signal or ->[<delimiters of the block ahead>]" per
-    // signal.
-    std::string chains() const
-    {
-        std::string text;
-        for (Signal* signal : signals) {
-            Signal* next = signal->getNextSignal();
-            text += std::to_string(signal->getId()) + ">" + (next == nullptr ? "-" : std::to_string(next->getId())) +
-                    "[";
-            if (Block* ahead = dynamic_cast<Block*>(signal->getNextBlock())) {
-                for (Isolator* delimiter : ahead->isolators()) {
-                    text += std::to_string(delimiter->getId()) + ",";
-                }
-            }
-            text += "] ";
-        }
-        return text;
-    }
-
-    // The line-distance counts the plan manager asks to measure.
-    RecordingTrackplanManager counted()
-    {
-        std::list<Signal*> listed(signals.begin(), signals.end());
-        std::list<Accessory*> uncouplingTracks;
-        RecordingTrackplanManager tpm;
-        capturedOutput([&] { plan.determineStoreNumOfElements_(listed, uncouplingTracks, &tpm); });
-        EXPECT_TRUE(listed.empty());
-        return tpm;
-    }
-
-    std::unique_ptr<ReferenceLayout> layout;
-    AnalysedTrackplan plan;
-    std::vector<Signal*> signals;
-};
+// An isolator with the given id at the left border of the cell and, after
+// it, a signal of type 6 with the next id, valid to the right.
+void addSignalledIsolator(SignalledPlan& signalled, const TrackplanPosition& cell, int isolatorId)
+{
+    MicroElement* isolator = signalled.layout->addIsolator(cell, TrackplanMicroPosition(-110, 0, 0));
+    isolator->setId(isolatorId);
+    Signal* signal = static_cast<Signal*>(signalled.layout->add(
+        std::unique_ptr<MicroElement>(new Signal(SIGNAL_TYPE_SIGNAL_6)), cell, TrackplanMicroPosition(0, 60, 0)));
+    signal->setId(isolatorId + 1);
+    signalled.signals.push_back(signal);
+    signalled.plan.add(isolator);
+    signalled.plan.add(signal);
+}
 
 // "<count>x<pairs>" per count, in the order of the counts' texts.
 std::string countsByValue(const RecordingTrackplanManager& tpm)
@@ -186,36 +134,36 @@ TEST(SignalledLayoutTest, SignalChainsAndLineCountsDoNotDependOnTheLayoutsSize)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SignalledPlan plan(c.layout());
-        plan.analyse();
+        analyse(plan);
         EXPECT_EQ(c.chains, plan.chains());
-        EXPECT_EQ(c.counts, countsByValue(plan.counted()));
+        EXPECT_EQ(c.counts, countsByValue(counted(plan)));
     }
 }
 
 TEST(SignalledLayoutTest, TheExactCountsOfTwoJoinedOvals)
 {
     SignalledPlan plan(ReferenceLayout::signalledOvals(2));
-    plan.analyse();
+    analyse(plan);
     EXPECT_EQ("9-7:5.00 9-15:-1.0 13-7:4.00 13-15:3.00 8-7:0.50 8-9:5.00 8-13:4.00 8-15:-1.0 14-7:4.00 14-9:-1.0 "
               "14-13:0.50 14-15:3.00 7-5:5.00 6-5:0.50 6-7:5.00 5-3:3.00 4-3:0.50 4-5:3.00 3-1:2.00 2-1:0.50 "
               "2-3:2.00 1-9:5.00 10-1:5.00 10-9:0.50 11-13:2.00 12-11:0.50 12-13:2.00 19-11:5.00 20-11:5.00 "
               "20-19:0.50 17-19:5.00 18-17:0.50 18-19:5.00 15-17:5.00 16-15:0.50 16-17:5.00",
-              plan.counted().counts());
+              counted(plan).counts());
 }
 
 TEST(SignalledLayoutTest, AChangedPlanIsWalkedOnItsNewNets)
 {
     SignalledPlan plan(ReferenceLayout::signalledOvals(2));
-    plan.analyse();
-    plan.counted();
+    analyse(plan);
+    counted(plan);
     // A block more between isolators 1 and 3 on the top row of the first
     // oval: signal 2 now protects it, signal 22 in it the one after.
-    plan.addSignalledIsolator(TrackplanPosition(2, 0, 0), 21);
-    plan.analyse();
+    addSignalledIsolator(plan, TrackplanPosition(2, 0, 0), 21);
+    analyse(plan);
     EXPECT_EQ("2>22[3,21,] 4>6[5,7,] 6>8[7,9,13,15,] 8>-[11,13,] 10>2[1,21,] 12>14[7,9,13,15,] 14>-[5,7,] "
               "16>18[17,19,] 18>20[11,19,] 20>12[11,13,] 22>4[3,5,] ",
               plan.chains());
-    const std::string counts = plan.counted().counts();
+    const std::string counts = counted(plan).counts();
     EXPECT_NE(std::string::npos, counts.find("21-1:1.00")) << counts;
     EXPECT_NE(std::string::npos, counts.find("3-21:1.00")) << counts;
 }

@@ -1,5 +1,6 @@
 #include "trackplan/tests/support/ReferenceLayout.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "trackplan/Trackplan.h"
@@ -243,17 +244,24 @@ std::unique_ptr<ReferenceLayout> ReferenceLayout::ovalsJoinedByCrossovers(int ov
     return layout;
 }
 
-std::unique_ptr<ReferenceLayout> ReferenceLayout::signalledOvals(int ovals)
+std::unique_ptr<ReferenceLayout> ReferenceLayout::signalledOvals(int ovals, int signalsPerOval)
 {
     std::unique_ptr<ReferenceLayout> layout = crossoverJoinedOvalTracks__("signalled ovals", ovals, 10);
-    // Clockwise the top row runs to the right, the bottom row to the left;
-    // the crossovers take columns 4 and 5.
-    const struct {
+    // The cells free of curves and crossovers (columns 4 and 5), in the
+    // order they are taken, so that a few spread round the oval.
+    struct stop_t {
         long column;
         bool top;
-    } stops[] = {{1, true}, {3, true}, {6, true}, {8, false}, {3, false}};
+    };
+    std::vector<stop_t> stops = {{1, true}, {8, false}, {6, true}, {3, false}, {3, true}, {6, false},
+                                 {8, true}, {1, false}, {7, true}, {2, false}, {2, true}, {7, false}};
+    stops.resize(static_cast<size_t>(std::max(0, std::min(signalsPerOval, static_cast<int>(stops.size())))));
+    // Clockwise the top row runs to the right, the bottom row to the left.
+    std::sort(stops.begin(), stops.end(), [](const stop_t& a, const stop_t& b) {
+        return (a.top ? a.column : 100 - a.column) < (b.top ? b.column : 100 - b.column);
+    });
     for (long oval = 0; oval < ovals; ++oval) {
-        for (const auto& stop : stops) {
+        for (const stop_t& stop : stops) {
             const TrackplanPosition cell(stop.column, 2 * oval + (stop.top ? 0 : 1), 0);
             layout->addIsolator(cell, TrackplanMicroPosition(stop.top ? -110 : 110, 0, 0));
             layout->add(std::unique_ptr<MicroElement>(new Signal(SIGNAL_TYPE_SIGNAL_6)), cell,
