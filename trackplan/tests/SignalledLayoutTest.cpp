@@ -66,8 +66,9 @@ std::string countsByValue(const RecordingTrackplanManager& tpm)
     return text;
 }
 
-// An oval of `width` columns with an isolator and a signal at the left
-// border of every fourth cell of the top row from column 2.
+// An oval of `width` columns; in every fourth cell of the top row from
+// column 2 an isolator at its left border and a signal of type 6, valid
+// to the right.
 std::unique_ptr<ReferenceLayout> longOval(int width)
 {
     std::unique_ptr<ReferenceLayout> layout = ReferenceLayout::ovalTrack("long oval", width);
