@@ -16,6 +16,7 @@
 #include "trackplan/microelements/specifications/Isolator.h"
 #include "trackplan/microelements/specifications/SensorSwitch.h"
 #include "trackplan/nets/blocknet/Blocknet.h"
+#include "trackplan/nets/blocknet/ListedPointsByBlock.h"
 #include "trackplan/nets/railnet/Railnet.h"
 #include "trackplan/nets/railnet/track/Track.h"
 
@@ -597,7 +598,10 @@ void Trackplan::determineStoreNumOfElements_(std::list<Signal*>& signalList,
             continue;
         }
         Railnet* railnet = segment->railnet;
-        for (Block* block : segment->blocknet->blocks()) {
+        const Blocknet::block_set_t blocks = segment->blocknet->blocks();
+        ListedPointsByBlock<Signal> signals(signalList, blocks);
+        ListedPointsByBlock<Accessory> uncouplingTracks(uncouplingTrackList, blocks);
+        for (Block* block : blocks) {
             for (const auto& combination : block->getDelimiterCombinations()) {
                 Isolator* from = combination.first;
                 Isolator* to = combination.second;
@@ -616,23 +620,21 @@ void Trackplan::determineStoreNumOfElements_(std::list<Signal*>& signalList,
                 }
                 storeNumOfElements__(block, from->getId(), to->getId(), numOfElements, tpm);
             }
-            determineStoreNumOfElemsOfListed__(signalList, block, railnet, tpm);
-            determineStoreNumOfElemsOfListed__(uncouplingTrackList, block, railnet, tpm);
+            determineStoreNumOfElemsOfListed__(signals, block, railnet, tpm);
+            determineStoreNumOfElemsOfListed__(uncouplingTracks, block, railnet, tpm);
         }
     }
     TRACKPLAN_LOG_LINE(">>");
 }
 
 template <typename T>
-void Trackplan::determineStoreNumOfElemsOfListed__(std::list<T*>& list, Block* block, Railnet* railnet,
+void Trackplan::determineStoreNumOfElemsOfListed__(ListedPointsByBlock<T>& listed, Block* block, Railnet* railnet,
                                                    ITrackplanManager* tpm) const
 {
-    for (auto it = list.begin(); it != list.end();) {
-        if (*it != nullptr && railnet->isTrackPointInsideOfBlock(*it, block)) {
-            determineStoreNumOfElemFromMicroElementToBlockDelimiters__(*it, block, railnet, tpm);
-            it = list.erase(it);
-        } else {
-            ++it;
+    for (const auto& entry : listed.mayLieIn(block)) {
+        if (railnet->isTrackPointInsideOfBlock(*entry, block)) {
+            determineStoreNumOfElemFromMicroElementToBlockDelimiters__(*entry, block, railnet, tpm);
+            listed.take(entry);
         }
     }
 }

@@ -27,6 +27,8 @@ class Signal;
 class Track;
 class TrackPoint;
 struct LineDistanceProperties;
+template <typename T>
+class ListedPointsByBlock;
 
 // The result of filing a line-distance record for two micro elements. The
 // bumper cases (1 to 7) are the control-side trackplan's own.
@@ -158,7 +160,7 @@ private:
     // Stores, for every listed micro element the rail net finds inside the
     // block, its counts to the block's delimiters, and takes it off the list.
     template <typename T>
-    void determineStoreNumOfElemsOfListed__(std::list<T*>& list, Block* block, Railnet* railnet,
+    void determineStoreNumOfElemsOfListed__(ListedPointsByBlock<T>& listed, Block* block, Railnet* railnet,
                                             ITrackplanManager* tpm) const;
     void determineStoreNumOfElemFromMicroElementToBlockDelimiters__(MicroElement* me, Block* block,
                                                                     Railnet* railnet,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -45,6 +46,7 @@ public:
     int add(TVertex<V>* vertex)
     {
         boost::add_vertex(vertex_prop_t{vertex}, net_);
+        changed_();
         return 0;
     }
 
@@ -60,6 +62,7 @@ public:
         } else {
             boost::add_edge(start, end, edge_prop_t{edge}, net_);
         }
+        changed_();
         return 0;
     }
 
@@ -69,6 +72,7 @@ public:
         if (find__(vertex, found)) {
             boost::clear_vertex(found, net_);
             boost::remove_vertex(found, net_);
+            changed_();
         }
     }
 
@@ -78,12 +82,14 @@ public:
         vertex_t end;
         if (find__(edge->getVertex(EDGE_POINT_START), start) && find__(edge->getVertex(EDGE_POINT_END), end)) {
             boost::remove_edge(start, end, net_);
+            changed_();
         }
     }
 
     void clear()
     {
         net_.clear();
+        changed_();
     }
 
     // Every vertex once, in the order it was first added.
@@ -121,6 +127,24 @@ public:
         return result;
     }
 
+    // getAdjacentVertices of every vertex, in one pass over the graph.
+    std::unordered_map<const V*, vertex_list_t> adjacencyLists()
+    {
+        std::unordered_map<const V*, vertex_list_t> result;
+        for (auto v : boost::make_iterator_range(boost::vertices(net_))) {
+            // The first stored copy of a vertex carries its edges.
+            const auto added = result.emplace(net_[v].vx->element(), vertex_list_t());
+            if (!added.second) {
+                continue;
+            }
+            std::unordered_set<const V*> seen;
+            for (auto w : boost::make_iterator_range(boost::adjacent_vertices(v, net_))) {
+                appendOnce__(added.first->second, seen, net_[w].vx->element());
+            }
+        }
+        return result;
+    }
+
     size_t numVertices() const
     {
         return boost::num_vertices(net_);
@@ -139,6 +163,10 @@ public:
 
 protected:
     norvane_map_t net_;
+
+    // Called after every change of the graph, so that a derived map can
+    // drop what it keeps derived from it.
+    virtual void changed_() {}
 
 private:
     typedef typename boost::graph_traits<norvane_map_t>::vertex_descriptor vertex_t;

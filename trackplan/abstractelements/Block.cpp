@@ -552,6 +552,11 @@ bool Block::hasElementAt(const TrackplanPosition& cell) const
     return false;
 }
 
+const std::set<Element*>& Block::elements() const
+{
+    return elements__;
+}
+
 std::set<int> Block::getElementIds() const
 {
     std::set<int> ids;

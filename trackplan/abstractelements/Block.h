@@ -162,6 +162,7 @@ public:
     // Some element of the block sits in the cell.
     bool hasElementAt(const TrackplanPosition& cell) const;
     std::set<int> getElementIds() const;
+    const std::set<Element*>& elements() const;
     // A cell that stands for the block: the supply's, else a middle element's.
     TrackplanPosition getCentralPosition() const;
     // Tells the signals on the block's elements their block.

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <set>
@@ -689,13 +690,18 @@ int PlugView::ruvoize(Json::Value& root, ruvoize_type_t type)
 void PlugView::writeItemSets__(Json::Value& root, ruvoize_type_t type)
 {
     Json::Value objects;
+    // Made with the first set: a plug without sets sends no list of ids.
+    Json::Value* ids = nullptr;
     for (auto& entry : moreItems__) {
         Parameterisable* set = entry.second;
         if (set == nullptr) {
             continue;
         }
         IProp* id = set->getValueP("id");
-        root["objectIds"].append(id != nullptr ? id->asInt() : entry.first);
+        if (ids == nullptr) {
+            ids = &root["objectIds"];
+        }
+        ids->append(id != nullptr ? id->asInt() : entry.first);
         if (!set->undeployed() && type != RUVOIZE_FULL) {
             continue;
         }
@@ -706,10 +712,10 @@ void PlugView::writeItemSets__(Json::Value& root, ruvoize_type_t type)
             if (value == nullptr) {
                 continue;
             }
-            std::string name = par->name();
-            if (name == "id") {
+            const char* name = par->name();
+            if (std::strcmp(name, "id") == 0) {
                 object["id"] = value->asInt();
-            } else if (name == "cmd" && value->asInt() == ITEM_CMD_ADDED) {
+            } else if (std::strcmp(name, "cmd") == 0 && value->asInt() == ITEM_CMD_ADDED) {
                 // A freshly added item is announced once only.
                 object["cmd"] = ITEM_CMD_ADDED;
                 value->set(ITEM_CMD_KNOWN);
@@ -719,10 +725,10 @@ void PlugView::writeItemSets__(Json::Value& root, ruvoize_type_t type)
             }
         }
         if (!object.isNull()) {
-            objects.append(object);
+            objects.append(std::move(object));
         }
     }
-    root["objects"] = objects;
+    root["objects"] = std::move(objects);
 }
 
 int PlugView::deruvoize(Json::Value& root)

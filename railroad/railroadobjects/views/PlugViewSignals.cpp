@@ -1,4 +1,5 @@
 // The outputs of signal aspects and the command lines of a signal plug.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -148,15 +149,41 @@ bool among(int value, const std::vector<int>& values)
     return false;
 }
 
-// The rows of a table by aspect, so a lookup reads only the few rows of its aspect.
+// The row of a table for every aspect and signal type, made once, so that a
+// lookup reads one entry.
 template <typename Row>
 class AspectIndex {
 public:
-    explicit AspectIndex(const std::vector<Row>& table) : rows__(SIGNAL_STATE_BUMPER + 1)
+    explicit AspectIndex(const std::vector<Row>& table) : forAll__(SIGNAL_STATE_BUMPER + 1, nullptr), byType__()
     {
+        std::vector<std::vector<const Row*>> rows(forAll__.size());
+        int types = 0;
         for (const Row& row : table) {
             for (int aspect : row.aspects) {
-                rows__[aspect].push_back(&row);
+                rows[aspect].push_back(&row);
+            }
+            for (int type : row.types) {
+                types = std::max(types, type + 1);
+            }
+        }
+        byType__.assign(forAll__.size(), std::vector<const Row*>(static_cast<size_t>(types), nullptr));
+        for (size_t aspect = 0; aspect < rows.size(); ++aspect) {
+            // The last row for all types counts; a row naming the type wins,
+            // the first of them.
+            for (const Row* row : rows[aspect]) {
+                if (row->types.empty()) {
+                    forAll__[aspect] = row;
+                }
+            }
+            for (int type = 0; type < types; ++type) {
+                const Row* chosen = forAll__[aspect];
+                for (const Row* row : rows[aspect]) {
+                    if (among(type, row->types)) {
+                        chosen = row;
+                        break;
+                    }
+                }
+                byType__[aspect][static_cast<size_t>(type)] = chosen;
             }
         }
     }
@@ -165,22 +192,19 @@ public:
     // types; null when the aspect has neither.
     const Row* rowFor(int aspect, int type) const
     {
-        if (aspect < 0 || aspect >= static_cast<int>(rows__.size())) {
+        if (aspect < 0 || aspect >= static_cast<int>(forAll__.size())) {
             return nullptr;
         }
-        const Row* forAll = nullptr;
-        for (const Row* row : rows__[aspect]) {
-            if (row->types.empty()) {
-                forAll = row;
-            } else if (among(type, row->types)) {
-                return row;
-            }
+        const std::vector<const Row*>& byType = byType__[static_cast<size_t>(aspect)];
+        if (type < 0 || type >= static_cast<int>(byType.size())) {
+            return forAll__[static_cast<size_t>(aspect)];
         }
-        return forAll;
+        return byType[static_cast<size_t>(type)];
     }
 
 private:
-    std::vector<std::vector<const Row*>> rows__;
+    std::vector<const Row*> forAll__;
+    std::vector<std::vector<const Row*>> byType__;
 };
 
 const AspectIndex<lamp_row_t> SEMAPHORE_OUTPUT_INDEX(SEMAPHORE_OUTPUTS);
@@ -196,12 +220,13 @@ lamps_t exchanged(lamps_t set, int a, int b)
     return kept | ((set & bitA) != 0 ? bitB : 0) | ((set & bitB) != 0 ? bitA : 0);
 }
 
+// The lamps 1 to 31 of the set, in rising order.
+const lamps_t LAMPS = ~lamps_t(1);
+
 void appendLamps(lamps_t set, bool onOff, std::vector<PlugView::acc_sig_to_params_set_chan_result_t>& entries)
 {
-    for (int lamp = 1; lamp < 32; ++lamp) {
-        if ((set & (lamps_t(1) << lamp)) != 0) {
-            entries.push_back({onOff, lamp});
-        }
+    for (lamps_t left = set & LAMPS; left != 0; left &= left - 1) {
+        entries.push_back({onOff, __builtin_ctz(left)});
     }
 }
 
@@ -249,6 +274,8 @@ PlugView::acc_sig_to_params_set_result_t PlugView::produceSignalParametersSet(si
         on = exchanged(on, row->swapA, row->swapB);
         off = exchanged(off, row->swapA, row->swapB);
     }
+    result.channelParameters.reserve(
+        static_cast<size_t>(__builtin_popcount(off & LAMPS) + __builtin_popcount(on & LAMPS)));
     appendLamps(off, OFF, result.channelParameters);
     appendLamps(on, ON, result.channelParameters);
     return result;

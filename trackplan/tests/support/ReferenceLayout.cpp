@@ -1,8 +1,10 @@
 #include "trackplan/tests/support/ReferenceLayout.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "trackplan/Trackplan.h"
+#include "trackplan/actions/Signal.h"
 #include "trackplan/nets/railnet/track/Track.h"
 
 namespace norvane {
@@ -234,8 +236,46 @@ std::unique_ptr<ReferenceLayout> ReferenceLayout::layerTransition()
 
 std::unique_ptr<ReferenceLayout> ReferenceLayout::ovalsJoinedByCrossovers(int ovals, int width)
 {
+    std::unique_ptr<ReferenceLayout> layout = crossoverJoinedOvalTracks__("ovals joined by crossovers", ovals, width);
+    for (long oval = 0; oval < ovals; ++oval) {
+        layout->addIsolator(TrackplanPosition(1, 2 * oval, 0), TrackplanMicroPosition(-110, 0, 0));
+        layout->addIsolator(TrackplanPosition(width - 2, 2 * oval + 1, 0), TrackplanMicroPosition(110, 0, 0));
+    }
+    return layout;
+}
+
+std::unique_ptr<ReferenceLayout> ReferenceLayout::signalledOvals(int ovals, int signalsPerOval)
+{
+    std::unique_ptr<ReferenceLayout> layout = crossoverJoinedOvalTracks__("signalled ovals", ovals, 10);
+    // The cells free of curves and crossovers (columns 4 and 5), in the
+    // order they are taken, so that a few spread round the oval.
+    struct stop_t {
+        long column;
+        bool top;
+    };
+    std::vector<stop_t> stops = {{1, true}, {8, false}, {6, true}, {3, false}, {3, true}, {6, false},
+                                 {8, true}, {1, false}, {7, true}, {2, false}, {2, true}, {7, false}};
+    stops.resize(static_cast<size_t>(std::max(0, std::min(signalsPerOval, static_cast<int>(stops.size())))));
+    // Clockwise the top row runs to the right, the bottom row to the left.
+    std::sort(stops.begin(), stops.end(), [](const stop_t& a, const stop_t& b) {
+        return (a.top ? a.column : 100 - a.column) < (b.top ? b.column : 100 - b.column);
+    });
+    for (long oval = 0; oval < ovals; ++oval) {
+        for (const stop_t& stop : stops) {
+            const TrackplanPosition cell(stop.column, 2 * oval + (stop.top ? 0 : 1), 0);
+            layout->addIsolator(cell, TrackplanMicroPosition(stop.top ? -110 : 110, 0, 0));
+            layout->add(std::unique_ptr<MicroElement>(new Signal(SIGNAL_TYPE_SIGNAL_6)), cell,
+                        TrackplanMicroPosition(0, stop.top ? 60 : -60, 0));
+        }
+    }
+    return layout;
+}
+
+std::unique_ptr<ReferenceLayout> ReferenceLayout::crossoverJoinedOvalTracks__(const std::string& name, int ovals,
+                                                                              int width)
+{
     const long crossoverColumn = width / 2 - 1;
-    std::unique_ptr<ReferenceLayout> layout(new ReferenceLayout("ovals joined by crossovers"));
+    std::unique_ptr<ReferenceLayout> layout(new ReferenceLayout(name));
     for (long oval = 0; oval < ovals; ++oval) {
         const long top = 2 * oval;
         const long bottom = top + 1;
@@ -254,8 +294,6 @@ std::unique_ptr<ReferenceLayout> ReferenceLayout::ovalsJoinedByCrossovers(int ov
                 }
             }
         }
-        layout->addIsolator(TrackplanPosition(1, top, 0), TrackplanMicroPosition(-110, 0, 0));
-        layout->addIsolator(TrackplanPosition(width - 2, bottom, 0), TrackplanMicroPosition(110, 0, 0));
     }
     return layout;
 }

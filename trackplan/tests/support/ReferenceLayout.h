@@ -54,6 +54,13 @@ public:
     // `ovals` ovals of `width` columns stacked in rows, each joined to the
     // next by a left crossover block; two isolators per oval.
     static std::unique_ptr<ReferenceLayout> ovalsJoinedByCrossovers(int ovals, int width);
+    // `ovals` ovals of ten columns joined as above, each cut into blocks by
+    // signalsPerOval isolators (1 to 12, spread round it; the five of the
+    // default at the columns 1, 3 and 6 of the top row and 8 and 3 of the
+    // bottom row); in the cell of each isolator a signal of type 6 inside
+    // the oval, valid clockwise. Micro elements oval by oval, clockwise from
+    // the top left, each isolator before its signal.
+    static std::unique_ptr<ReferenceLayout> signalledOvals(int ovals, int signalsPerOval = 5);
 
     const std::string& name() const;
 
@@ -104,6 +111,9 @@ public:
     contact_t neighbour(Element* element, const ContactPoint* cp);
 
 private:
+    // The tracks of ovalsJoinedByCrossovers, without isolators.
+    static std::unique_ptr<ReferenceLayout> crossoverJoinedOvalTracks__(const std::string& name, int ovals,
+                                                                        int width);
     // Places and turns the group and registers its elements.
     ElementGroup* adopt__(std::unique_ptr<ElementGroup> group, const TrackplanPosition& cell, double rotation,
                           trackplan_element_type_t type, int layerDifference);

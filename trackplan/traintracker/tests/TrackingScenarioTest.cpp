@@ -23,6 +23,7 @@
 #include "trackplan/nets/blocknet/Blocknet.h"
 #include "trackplan/rolling/Train.h"
 #include "trackplan/tests/support/AnalysedTrackplan.h"
+#include "trackplan/tests/support/DrivenTrain.h"
 #include "trackplan/tests/support/RecordingTrackplanManager.h"
 #include "trackplan/tests/support/ReferenceLayout.h"
 #include "trackplan/traintracker/Tracker.h"
@@ -145,17 +146,7 @@ protected:
     {
         trains_.emplace_back();
         Train& train = trains_.back();
-        train.setId(id);
-        train.setDecType(DECODER_TYPE_DCC_TRAIN);
-        train.pwmMin = 200;
-        train.pwmMax = 1000;
-        train.setTopSpeed(kmh(200));
-        train.setVTrain1kmhMRwS(physics::Velocity(10, physics::VELOCITY_UNIT_MILLIMETER_PER_SECOND));
-        train.setVTrainSpeedTopMRwS(physics::Velocity(209, physics::VELOCITY_UNIT_MILLIMETER_PER_SECOND));
-        train.setMaxAcceleration(100);
-        train.setMaxDeceleration(100);
-        train.setLength(0.1);
-        train.requestDrivingDirection(Train::DRIVING_DIRECTION_FORWARD);
+        makeDrivenTrain(train, id);
         controller_->addTrain(&train);
         return train;
     }

@@ -111,6 +111,65 @@ TEST_F(TrackTest, BrokenChainsGiveEmptyListsWithALogLine)
     EXPECT_TRUE(contains(log, "no adjacent vertex found, the list is corrupt"));
 }
 
+TEST_F(TrackTest, WalksSeeEveryChangeOfTheTrack)
+{
+    // Grown point by point as the net builder grows a track, read after
+    // every step, then cut and cleared.
+    Intersection a(&elementA, &cpA), e(&elementE, &cpE);
+    Isolator i1;
+    MicroElement s1(MICRO_ELEMENT_SIGNAL);
+    Track track;
+    track.setIntersection(&a, EDGE_POINT_START);
+    track.add(&a);
+    EXPECT_TRUE(track.hasTrackPoint(&a));
+    EXPECT_FALSE(track.hasTrackPoint(&i1));
+    EXPECT_EQ(nullptr, track.getSegment(&a, FORWARD));
+
+    TrackSegment* toI1 = new TrackSegment(&a, &i1);
+    for (int k = 0; k < 3; ++k) {
+        toI1->addElement(&filler);
+    }
+    track.add(&i1);
+    track.add(toI1);
+    EXPECT_TRUE(track.hasTrackPoint(&i1));
+    EXPECT_EQ(toI1, track.getSegment(&a, FORWARD));
+    EXPECT_EQ(toI1, track.getSegment(&i1, INVERSE));
+    EXPECT_EQ(nullptr, track.getSegment(&i1, FORWARD));
+
+    TrackSegment* toS1 = new TrackSegment(&i1, &s1);
+    track.add(&s1);
+    track.add(toS1);
+    toS1->addElement(&filler);
+    TrackSegment* toE = new TrackSegment(&s1, &e);
+    track.add(&e);
+    track.add(toE);
+    // Without its end the chain has no place to stop.
+    capturedOutput([&] { EXPECT_TRUE(track.getTrackPointList(FORWARD).empty()); });
+    track.setIntersection(&e, EDGE_POINT_END);
+    EXPECT_EQ(std::vector<TrackPoint*>({&a, &i1, &s1, &e}), track.getTrackPointList(FORWARD));
+    int elements = 0;
+    EXPECT_EQ(&s1, track.getNext(TRACK_POINT_TYPE_SIGNAL, at(track, &a, FORWARD), FORWARD, &elements));
+    EXPECT_EQ(2, elements);
+
+    track.remove(toS1);
+    delete toS1;
+    EXPECT_EQ(nullptr, track.getSegment(&i1, FORWARD));
+    const std::string log = capturedOutput([&] {
+        EXPECT_TRUE(track.getTrackPointList(FORWARD).empty());
+        EXPECT_EQ(nullptr, track.getNext(TRACK_POINT_TYPE_SIGNAL, at(track, &a, FORWARD), FORWARD, nullptr));
+    });
+    EXPECT_TRUE(contains(log, "no adjacent vertex found, the list is corrupt")) << log;
+
+    track.remove(&s1);
+    EXPECT_FALSE(track.hasTrackPoint(&s1));
+    track.clear();
+    EXPECT_FALSE(track.hasTrackPoint(&a));
+    EXPECT_EQ(nullptr, track.getSegment(&a, FORWARD));
+    // Out of the graph, the segments are no longer the track's.
+    delete toI1;
+    delete toE;
+}
+
 TEST_F(TrackTest, StartPositionAndSegmentsByDirection)
 {
     Intersection a(&elementA, &cpA), e(&elementE, &cpE);

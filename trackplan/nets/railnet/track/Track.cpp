@@ -23,7 +23,7 @@ const char* const NO_SEGMENT = "NO SEGMENT";
 
 } // namespace
 
-Track::Track() : elements(), contactPoints__(nullptr, nullptr) {}
+Track::Track() : elements(), contactPoints__(nullptr, nullptr), index__() {}
 
 Track::~Track()
 {
@@ -45,6 +45,7 @@ int Track::setIntersection(Intersection* is, ContactPoint* cp, edge_point_t p)
         contactPoints__.second = cp;
     }
     setVertex(is, p);
+    changed_();
     return is->connect(cp, this);
 }
 
@@ -76,11 +77,7 @@ Element* Track::getEndElement(const TrackplanDirection& dir) const
 
 bool Track::hasTrackPoint(TrackPoint* tp)
 {
-    if (tp == nullptr) {
-        return false;
-    }
-    const track_point_list_t points = vertices();
-    return std::find(points.begin(), points.end(), tp) != points.end();
+    return tp != nullptr && indexed__().hasVertex(tp);
 }
 
 TrackSegment* Track::getSegment(TrackPoint* tp, const TrackplanDirection& dir)
@@ -91,13 +88,7 @@ TrackSegment* Track::getSegment(TrackPoint* tp, const TrackplanDirection& dir)
     if (!dir.isForward() && !dir.isInverse()) {
         TRACKPLAN_LOG_LINE("TRACKPLAN_DIRECTION_UNKNOWN");
     }
-    const edge_point_t leaving = dir.isInverse() ? EDGE_POINT_END : EDGE_POINT_START;
-    for (TrackSegment* segment : edges()) {
-        if (segment->getVertex(leaving) == tp) {
-            return segment;
-        }
-    }
-    return nullptr;
+    return indexed__().segmentLeaving(tp, !dir.isInverse());
 }
 
 TrackPosition Track::getStartPosition(const TrackplanDirection& dir)
@@ -119,36 +110,11 @@ TrackPosition Track::getStartPosition(const TrackplanDirection& dir)
 
 Track::track_point_list_t Track::getTrackPointList(const TrackplanDirection& dir)
 {
-    TrackPoint* start = getVertex(EDGE_POINT_START);
-    TrackPoint* end = getVertex(EDGE_POINT_END);
-    track_point_list_t list{start};
-    do {
-        TrackPoint* last = list.back();
-        if (!hasTrackPoint(last)) {
-            TRACKPLAN_LOG_LINE("trackpoint is not in the list of trackpoints, the list is corrupt");
-            return track_point_list_t();
-        }
-        const track_point_list_t following = getAdjacentVertices(last);
-        if (following.empty()) {
-            TRACKPLAN_LOG_LINE("no adjacent vertex found, the list is corrupt");
-            return track_point_list_t();
-        }
-        // A point is listed once; only the end may close a loop back to the
-        // start. Anything else would be a broken chain.
-        TrackPoint* next = nullptr;
-        for (TrackPoint* candidate : following) {
-            if (candidate == end || std::find(list.begin(), list.end(), candidate) == list.end()) {
-                next = candidate;
-                break;
-            }
-        }
-        if (next == nullptr) {
-            TRACKPLAN_LOG_LINE("unerwartetes Ende");
-            break;
-        }
-        list.push_back(next);
-    } while (list.back() != end);
-
+    const TrackIndex& index = indexed__();
+    if (index.problem() != nullptr) {
+        TRACKPLAN_LOG_LINE(index.problem());
+    }
+    track_point_list_t list = index.points();
     if (dir.isInverse()) {
         std::reverse(list.begin(), list.end());
     }
@@ -163,16 +129,19 @@ TrackPoint* Track::getNext(track_point_type_t type, const TrackPosition& pos, co
         return nullptr;
     }
     TrackPoint* reference = segment->getVertex(dir.isInverse() ? EDGE_POINT_END : EDGE_POINT_START);
-    const track_point_list_t list = getTrackPointList(TrackplanDirection(TRACKPLAN_DIRECTION_FORWARD));
+    const TrackIndex& chain = indexed__();
+    if (chain.problem() != nullptr) {
+        TRACKPLAN_LOG_LINE(chain.problem());
+    }
+    const track_point_list_t& list = chain.points();
 
     // On a loop track an INVERSE walk from the shared point begins at the end.
     const bool loopEntry = dir.isInverse() && list.size() > 1 && list.front() == reference &&
                            list.back() == list.front();
-    auto at = std::find(list.begin() + (loopEntry ? 1 : 0), list.end(), reference);
-    if (at == list.end()) {
+    size_t index = loopEntry ? list.size() - 1 : chain.placeOf(reference);
+    if (index == list.size()) {
         return nullptr;
     }
-    size_t index = static_cast<size_t>(at - list.begin());
     while (true) {
         if (elementsSum != nullptr) {
             TrackSegment* passed = getSegment(list[index], dir);
@@ -321,6 +290,19 @@ trackplan_direction_t Track::getDirectionIfStartAt(Intersection* is, ContactPoin
     }
     TRACKPLAN_LOG_LINE("error getting direction");
     return TRACKPLAN_DIRECTION_UNDEFINED;
+}
+
+void Track::changed_()
+{
+    index__.reset();
+}
+
+const TrackIndex& Track::indexed__()
+{
+    if (!index__) {
+        index__.reset(new TrackIndex(*this));
+    }
+    return *index__;
 }
 
 Track::ElementCells::ElementCells(const Track& track) : cells__()

@@ -2,6 +2,7 @@
 #define NORVANE_TRACKPLAN_NETS_RAILNET_TRACK_TRACK_H
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "trackplan/nets/TrackPoint.h"
 #include "trackplan/nets/TrackPosition.h"
 #include "trackplan/nets/TrackSegment.h"
+#include "trackplan/nets/railnet/track/TrackIndex.h"
 #include "trackplan/position/TrackplanDirection.h"
 #include "trackplan/position/TrackplanMicroPosition.h"
 #include "trackplan/position/TrackplanPosition.h"
@@ -29,7 +31,8 @@ class Isolator;
 // without a junction in between. Inside it is a chain of track points (start
 // intersection, micro elements met on the way, end intersection) joined by
 // track segments that all run FORWARD, from the start towards the end. The
-// track owns its segments, neither its points nor its elements.
+// track owns its segments, neither its points nor its elements. The walks
+// read a TrackIndex of the chain, made on first use after the track changed.
 class Track : public TEdge<Intersection, Track>, public TMap<TrackPoint, TrackSegment> {
 public:
     typedef std::vector<Element*> element_list_t;
@@ -98,10 +101,15 @@ public:
     // The plan elements the track runs over, from its start to its end.
     element_list_t elements;
 
+protected:
+    void changed_() override;
+
 private:
+    const TrackIndex& indexed__();
     bool sameCellAsIsolator__(TrackPoint* p, Isolator* iso) const;
 
     std::pair<ContactPoint*, ContactPoint*> contactPoints__;
+    std::unique_ptr<TrackIndex> index__;
 };
 
 } // namespace trackplan
