@@ -1,18 +1,30 @@
 #ifndef NORVANE_TEMPLATE_VIEWOBJECT_VIEWOBJECT_H
 #define NORVANE_TEMPLATE_VIEWOBJECT_VIEWOBJECT_H
 
-#include "template/viewobject/IViewObject.h"
+#include <type_traits>
+
 #include "template/observer/IObserver.h"
+#include "template/observer/Observable.h"
+#include "template/viewobject/IViewObject.h"
 
 namespace norvane {
 
 // Holds the model object behind a view and observes it. The holder does not
-// own the model: only deleteViewObjectModel() deletes it.
+// own the model: only deleteViewObjectModel() deletes it. Whenever the holder
+// lets go of an observable model (cleared, deleted, or the holder goes), it
+// stops observing it, so a model that lives on never calls a view back that
+// no longer holds it. A bound model must therefore outlive its holder or be
+// cleared first.
 template <typename T>
 class ViewObject : public IObserver, public virtual IViewObject {
 public:
     ViewObject() : viewObjectModel__(nullptr) {}
-    ~ViewObject() override {}
+    ~ViewObject() override
+    {
+        if (viewObjectModel__ != nullptr) {
+            stopObserving__();
+        }
+    }
 
     ViewObject(const ViewObject&) = delete;
     ViewObject& operator=(const ViewObject&) = delete;
@@ -49,6 +61,7 @@ public:
         if (viewObjectModel__ == nullptr) {
             return -1;
         }
+        stopObserving__();
         viewObjectModel__ = nullptr;
         return 0;
     }
@@ -59,12 +72,20 @@ public:
         if (viewObjectModel__ == nullptr) {
             return -1;
         }
+        stopObserving__();
         delete viewObjectModel__;
         viewObjectModel__ = nullptr;
         return 0;
     }
 
 private:
+    void stopObserving__()
+    {
+        if constexpr (std::is_base_of<Observable, T>::value) {
+            viewObjectModel__->unregisterObserver(this);
+        }
+    }
+
     T* viewObjectModel__;
 };
 
