@@ -34,7 +34,6 @@ TrackerBase::TrackerBase(Train* train, Trackplan* plan)
       lastBlock_(nullptr),
       lastIsolator_(nullptr),
       nextIsolator_(nullptr),
-      train__(train),
       plan__(plan),
       stopWay__(5),
       ultimateStopWay__(2),
@@ -45,30 +44,30 @@ TrackerBase::TrackerBase(Train* train, Trackplan* plan)
         TRACKPLAN_ERROR_LINE(text);
         throw text;
     }
-    if (train__ != nullptr) {
-        train__->registerObserver(this);
+    if (train != nullptr) {
+        train->setTracker(this);
+        train->registerObserver(this);
     }
 }
 
 TrackerBase::~TrackerBase()
 {
     plan__ = nullptr;
-    if (train__ != nullptr) {
-        train__->unregisterObserver(this);
-        train__ = nullptr;
+    if (train() != nullptr) {
+        train()->unregisterObserver(this);
     }
 }
 
 void TrackerBase::task()
 {
-    if (state_ >= TRACKER_STATE_BLOCK && train__ != nullptr) {
-        train__->calculatePosition();
+    if (state_ >= TRACKER_STATE_BLOCK && train() != nullptr) {
+        train()->calculatePosition();
     }
 }
 
 Train* TrackerBase::train() const
 {
-    return train__;
+    return trackedTrain_();
 }
 
 Trackplan* TrackerBase::trackPlan_() const
@@ -98,7 +97,7 @@ Railnet* TrackerBase::railnet_() const
 
 int TrackerBase::getStopWay_() const
 {
-    return train__ != nullptr ? train__->getStopWayInElements() : 0;
+    return train() != nullptr ? train()->getStopWayInElements() : 0;
 }
 
 void TrackerBase::setStopWay_(int stopWay)
@@ -118,8 +117,8 @@ void TrackerBase::setUlimateStopWay_(int ultimateStopWay)
 
 void TrackerBase::setPositionOfTrainToZero_()
 {
-    if (train__ != nullptr) {
-        train__->setTrainPositionToZero();
+    if (train() != nullptr) {
+        train()->setTrainPositionToZero();
     }
 }
 

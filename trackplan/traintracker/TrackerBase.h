@@ -5,6 +5,7 @@
 #include <set>
 
 #include "trackplan/abstractelements/IBlockTracker.h"
+#include "trackplan/rolling/ITrainTracker.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -25,8 +26,9 @@ class Turnout;
 // and the segment the train is placed in, the tracker state, the block
 // delimiters around the train, the learnt PWM times per track segment and
 // the turnouts set on the train's behalf. A virtual base of BlockTracker and
-// RailTracker, so one tracker holds one of it.
-class TrackerBase : public IBlockTracker {
+// RailTracker, so one tracker holds one of it, and with it the one link to
+// its train.
+class TrackerBase : public IBlockTracker, public ITrainTracker {
 public:
     enum tracker_state_t : int {
         TRACKER_STATE_UNKNOWN = 0,
@@ -36,7 +38,8 @@ public:
         TRACKER_STATE_EXACT = 4
     };
 
-    // Throws "NO TRACKPLAN GIVEN" without a trackplan; observes the train.
+    // Throws "NO TRACKPLAN GIVEN" without a trackplan; follows and observes
+    // the train.
     TrackerBase(Train* train, Trackplan* plan);
     ~TrackerBase() override;
 
@@ -76,7 +79,6 @@ protected:
     Isolator* nextIsolator_;
 
 private:
-    Train* train__;
     Trackplan* plan__;
     int stopWay__;
     int ultimateStopWay__;

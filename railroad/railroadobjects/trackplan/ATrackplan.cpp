@@ -237,6 +237,8 @@ void ATrackplan::resetSignals__()
 
 void ATrackplan::clear()
 {
+    // The trackers let go of the signals' links before those are reset.
+    releaseAnalysisUsers_();
     resetSignals__();
     // The base deletes the segments and empties its sets and the grid.
     trackplan::Trackplan::clear();

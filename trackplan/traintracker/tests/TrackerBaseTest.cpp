@@ -35,6 +35,9 @@ public:
     BareTracker(Train* train, Trackplan* plan) : TrackerBase(train, plan) {}
 
     void processUpdate(Observable*) override {}
+    void trainAskForBrakeAtSignal() override {}
+    void trainAskForNextSignal(Signal*) override {}
+    void trainGoes() override {}
 
     using BlockTracker::desiredBlock_;
     using BlockTracker::desiredBlocks_;
