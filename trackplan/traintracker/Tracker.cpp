@@ -59,6 +59,11 @@ void Tracker::trainGoes()
     removeCatching__();
 }
 
+bool Tracker::locksTurnout_(Turnout* turnout) const
+{
+    return turnout == nextTurnout_ || watchedTurnoutsTrackerStateBlock__.count(turnout) != 0;
+}
+
 void Tracker::removeCatching__()
 {
     try {

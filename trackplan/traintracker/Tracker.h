@@ -44,6 +44,11 @@ public:
     // Takes the train off the layout while it still lives.
     void trainGoes() override;
 
+protected:
+    // Its next turnout within the stop way, or one of the turnouts of its
+    // placing block.
+    bool locksTurnout_(Turnout* turnout) const override;
+
 private:
     // Placing, removal, errors
     void trackerError__(const std::string& text);

@@ -4,6 +4,7 @@
 
 #include "template/Settings.h"
 #include "trackplan/TrackplanLog.h"
+#include "trackplan/abstractelements/Block.h"
 #include "trackplan/abstractelements/Segment.h"
 #include "trackplan/actions/Turnout.h"
 #include "trackplan/rolling/Train.h"
@@ -11,19 +12,6 @@
 namespace norvane {
 namespace railroadcontrol {
 namespace trackplan {
-
-namespace {
-
-void releaseTurnouts(const std::set<Turnout*>& turnouts)
-{
-    for (Turnout* turnout : turnouts) {
-        if (turnout != nullptr) {
-            turnout->releaseInternalInducedState();
-        }
-    }
-}
-
-} // namespace
 
 TrackerBase::TrackerBase(Train* train, Trackplan* plan)
     : pwmTimes_(),
@@ -137,13 +125,36 @@ void TrackerBase::releaseInternalSetTurnouts_(Block* block)
     // The turnout events raised by the releases are our own doing.
     releasingInternalSetTurnouts_ = true;
     if (block != nullptr) {
-        releaseTurnouts(internalSetTurnouts_[block]);
+        releaseTurnoutsSetFor__(block, internalSetTurnouts_[block]);
     } else {
         for (auto& entry : internalSetTurnouts_) {
-            releaseTurnouts(entry.second);
+            releaseTurnoutsSetFor__(entry.first, entry.second);
         }
     }
     releasingInternalSetTurnouts_ = false;
+}
+
+bool TrackerBase::locksTurnout_(Turnout*) const
+{
+    return false;
+}
+
+void TrackerBase::releaseTurnoutsSetFor__(Block* block, const set_turnouts_t& turnouts)
+{
+    const bool heldByAnother =
+        block != nullptr && (!block->occupiable(this) ||
+                             (block->getBlockState() == BLOCK_STATE_RESERVED && !block->isReservedFor(this)));
+    if (heldByAnother) {
+        return;
+    }
+    for (const auto& set : turnouts) {
+        Turnout* turnout = set.first;
+        if (turnout == nullptr || turnout->getInternalInducedState() != set.second ||
+            (turnout->locked() && !locksTurnout_(turnout))) {
+            continue;
+        }
+        turnout->releaseInternalInducedState();
+    }
 }
 
 } // namespace trackplan

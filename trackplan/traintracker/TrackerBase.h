@@ -63,14 +63,23 @@ public:
     bool isPureDigital_() const;
     void resetNextHoldPoint_();
     // Releases the internal induced state of the turnouts set for the block,
-    // or for every block with null.
+    // or for every block with null: of each turnout that still has the state
+    // this tracker set, unless another tracker holds the block (reserved or
+    // occupied) or the turnout's lock. Another train's route may run over
+    // the turnout since; its setting stays.
     void releaseInternalSetTurnouts_(Block* block);
 
     tracker_state_t state() const { return state_; }
 
 protected:
+    // The turnout's lock is this tracker's.
+    virtual bool locksTurnout_(Turnout* turnout) const;
+
+    // Per block, the turnouts set while reserving it, with the state set.
+    typedef std::map<Turnout*, int> set_turnouts_t;
+
     std::map<TrackSegment*, double> pwmTimes_;
-    std::map<Block*, std::set<Turnout*>> internalSetTurnouts_;
+    std::map<Block*, set_turnouts_t> internalSetTurnouts_;
     tracker_state_t state_;
     bool releasingInternalSetTurnouts_;
     TrackPoint* holdPoint_;
@@ -79,6 +88,8 @@ protected:
     Isolator* nextIsolator_;
 
 private:
+    void releaseTurnoutsSetFor__(Block* block, const set_turnouts_t& turnouts);
+
     Trackplan* plan__;
     int stopWay__;
     int ultimateStopWay__;
