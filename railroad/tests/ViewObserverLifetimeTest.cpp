@@ -101,7 +101,7 @@ TEST(ViewObserverLifetimeTest, AViewThatLetsGoOfItsModelIsNotCalledByItAgain)
         {"accessory",
          kind<AccessoryView, Accessory>([] { return new Accessory(ACCESSORY_TYPE_MOTOR); },
                                         bindAndInit<AccessoryView, Accessory>, [](Accessory& a) { a.setActive(true); })},
-        // The plan manager registers the sensor view itself.
+        // The plan manager registers the sensor view as well.
         {"sensor", kind<SensorSwitchView, SensorSwitch>(
                        [] { return new SensorSwitch(SENSOR_TYPE_SWITCH); },
                        [](SensorSwitchView& view, SensorSwitch& sensor) {

@@ -10,15 +10,16 @@
 namespace norvane {
 
 // Holds the model object behind a view and observes it. The holder does not
-// own the model: only deleteViewObjectModel() deletes it. Whenever the holder
-// lets go of an observable model (cleared, deleted, or the holder goes), it
-// stops observing it, so a model that lives on never calls a view back that
-// no longer holds it. A bound model must therefore outlive its holder or be
-// cleared first.
+// own the model: only deleteViewObjectModel() deletes it. A view that
+// observes its model does so through observeViewObjectModel_(); whenever the
+// holder then lets go of the model (cleared, deleted, or the holder goes), it
+// stops observing it, so a model that lives on never calls back a view that
+// no longer holds it. An observed model must therefore outlive its holder or
+// be cleared first.
 template <typename T>
 class ViewObject : public IObserver, public virtual IViewObject {
 public:
-    ViewObject() : viewObjectModel__(nullptr) {}
+    ViewObject() : viewObjectModel__(nullptr), observing__(false) {}
     ~ViewObject() override
     {
         if (viewObjectModel__ != nullptr) {
@@ -78,15 +79,29 @@ public:
         return 0;
     }
 
+protected:
+    // The bound model tells this view of its changes until the holder lets
+    // go of it.
+    void observeViewObjectModel_()
+    {
+        static_assert(std::is_base_of<Observable, T>::value, "the model is not observable");
+        viewObjectModel__->registerObserver(this);
+        observing__ = true;
+    }
+
 private:
     void stopObserving__()
     {
         if constexpr (std::is_base_of<Observable, T>::value) {
-            viewObjectModel__->unregisterObserver(this);
+            if (observing__) {
+                viewObjectModel__->unregisterObserver(this);
+            }
         }
+        observing__ = false;
     }
 
     T* viewObjectModel__;
+    bool observing__;
 };
 
 } // namespace norvane

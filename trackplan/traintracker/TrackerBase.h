@@ -2,7 +2,6 @@
 #define NORVANE_TRACKPLAN_TRAINTRACKER_TRACKERBASE_H
 
 #include <map>
-#include <set>
 
 #include "trackplan/abstractelements/IBlockTracker.h"
 #include "trackplan/rolling/ITrainTracker.h"

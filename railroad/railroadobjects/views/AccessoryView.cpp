@@ -348,7 +348,7 @@ int AccessoryView::initViewObjectModel()
         setter.set(*model, *getValueP(setter.name));
     }
     setPar("active", model->getActive());
-    model->registerObserver(this);
+    observeViewObjectModel_();
     return 0;
 }
 

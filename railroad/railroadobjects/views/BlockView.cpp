@@ -55,7 +55,7 @@ int BlockView::initViewObjectModel()
     if (block == nullptr) {
         return -1;
     }
-    block->registerObserver(this);
+    observeViewObjectModel_();
     setPar("id", calcParameterId(block->getSegmentId(), block->getLocalId()));
     setPar("occupied", static_cast<int>(block->getBlockState()));
     ids__ = block->getElementIds();

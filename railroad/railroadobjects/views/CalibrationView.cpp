@@ -48,7 +48,7 @@ int CalibrationView::initViewObjectModel()
         return 0;
     }
     pushToModel__();
-    viewObjectModel()->registerObserver(this);
+    observeViewObjectModel_();
     return 0;
 }
 

@@ -210,7 +210,7 @@ int PowerSupplyView::initViewObjectModel()
         }
     }
     applyIsolators__(false);
-    model.registerObserver(this);
+    observeViewObjectModel_();
     return 0;
 }
 

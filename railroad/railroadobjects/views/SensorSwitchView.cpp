@@ -74,6 +74,9 @@ int SensorSwitchView::initViewObjectModel()
     pressed->acceptChange();
     model->setPressed(pressed->getP("value")->asInt());
     model->setChannel(intValue_("channel"));
+    // The plan manager registers the view as well; a second registration
+    // changes nothing, and the holder's own one ends when it lets go.
+    observeViewObjectModel_();
     return 0;
 }
 

@@ -12,8 +12,8 @@ namespace railroadcontrol {
 // A track sensor (OBJECT_TYPE_SENSOR) read by a sensor plug: a switch track
 // that tells the direction of passage, a reed contact or a contact track.
 // Its model is the sensor micro element; the plan manager attaches it and
-// registers the view as its observer; detaching it or deleting the view ends
-// the observing. "state" shows the pressed state + 1.
+// the view observes it from initViewObjectModel on; detaching it or deleting
+// the view ends the observing. "state" shows the pressed state + 1.
 class SensorSwitchView : public RailroadObject,
                          public parameter::Subtyped,
                          public ViewObject<trackplan::SensorSwitch> {
@@ -26,7 +26,8 @@ public:
     int setViewObjectModel(trackplan::SensorSwitch* model);
     // The model comes from its micro element: nothing is created here.
     int createViewObjectModel() override;
-    // Kind from the model; pressed state and channel into it. -1 without a model.
+    // Kind from the model; pressed state and channel into it, then observes
+    // it. -1 without a model.
     int initViewObjectModel() override;
     // Changed pressed state, channel and "state" into the model. -1 without a model.
     int updateViewObjectModel() override;

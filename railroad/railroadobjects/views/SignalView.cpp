@@ -260,7 +260,7 @@ int SignalView::initViewObjectModel()
             setter.set(*model, value->asInt());
         }
     }
-    model->registerObserver(this);
+    observeViewObjectModel_();
     updateViewObjectModel();
     return 0;
 }
