@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "template/Settings.h"
+#include "trackplan/ITrackplanAnalysisUser.h"
 #include "trackplan/ITrackplanManager.h"
 #include "trackplan/TrackplanLog.h"
 #include "trackplan/abstractelements/Block.h"
@@ -58,13 +59,47 @@ bool Trackplan::cmpElemColl::operator()(const Element* lhs, const Element* rhs) 
 }
 
 Trackplan::Trackplan()
-    : microelements(), segments_(), elements_(), grid__(), anyBlockStoreLineDistProps__(false)
+    : microelements(), segments_(), elements_(), grid__(), anyBlockStoreLineDistProps__(false), analysisUsers__()
 {
 }
 
 Trackplan::~Trackplan()
 {
+    releaseAnalysisUsers_();
+    for (ITrackplanAnalysisUser* user : analysisUsers__) {
+        user->trackplan__ = nullptr;
+    }
     deleteSegments__();
+}
+
+void Trackplan::addAnalysisUser(ITrackplanAnalysisUser* user)
+{
+    if (user == nullptr || user->trackplan__ == this) {
+        return;
+    }
+    if (user->trackplan__ != nullptr) {
+        user->trackplan__->removeAnalysisUser(user);
+    }
+    analysisUsers__.insert(user);
+    user->trackplan__ = this;
+}
+
+void Trackplan::removeAnalysisUser(ITrackplanAnalysisUser* user)
+{
+    if (user != nullptr && analysisUsers__.erase(user) > 0) {
+        user->trackplan__ = nullptr;
+    }
+}
+
+void Trackplan::releaseAnalysisUsers_()
+{
+    // Copied: a user may leave while it lets go.
+    const std::set<ITrackplanAnalysisUser*> users = analysisUsers__;
+    for (ITrackplanAnalysisUser* user : users) {
+        if (analysisUsers__.count(user) != 0) {
+            user->releaseAnalysis();
+        }
+    }
 }
 
 bool Trackplan::add(Element* element)
@@ -110,6 +145,7 @@ bool Trackplan::remove(MicroElement* microElement)
 
 void Trackplan::clear()
 {
+    releaseAnalysisUsers_();
     elements_.clear();
     microelements.clear();
     deleteSegments__();
@@ -130,6 +166,7 @@ void Trackplan::deleteSegments__()
 
 int Trackplan::save()
 {
+    releaseAnalysisUsers_();
     resetSignals__();
     clearMicroElements__();
     connectMicroElements__();

@@ -19,6 +19,7 @@ namespace trackplan {
 
 class Accessory;
 class Block;
+class ITrackplanAnalysisUser;
 class ITrackplanManager;
 class MicroElement;
 class Railnet;
@@ -90,19 +91,26 @@ public:
     // Removes the element and its own grid entry; false when it was not added.
     bool remove(Element* element);
     bool remove(MicroElement* microElement);
-    // Empties the plan and deletes the segments. Signals still linked to
-    // them must be deleted or reset (Signal::resetAnalysisLinks) first: the
-    // root cannot know whether its micro elements still live. Power supplies
-    // and delimiters must still live: the segments let go of them.
+    // Empties the plan and deletes the segments, after every analysis user
+    // let go of them. Signals still linked to them must be deleted or reset
+    // (Signal::resetAnalysisLinks) first: the root cannot know whether its
+    // micro elements still live. Power supplies and delimiters must still
+    // live: the segments let go of them.
     void clear();
 
     // Binds the micro elements to the elements of their cells and analyses
     // every connected part into a segment, replacing the segments of an
     // earlier analysis: 0 when at least one segment is valid and every part
-    // could be analysed, else -1. Its signals drop every link into the
-    // earlier analysis first. Throws the message string of a plan without
-    // elements or of a layout the net builder cannot analyse.
+    // could be analysed, else -1. Every analysis user, then its signals drop
+    // every link into the earlier analysis first. Throws the message string
+    // of a plan without elements or of a layout the net builder cannot
+    // analyse.
     int save();
+
+    // Not owned. A user is registered with one trackplan at a time: adding
+    // it here takes it from another.
+    void addAnalysisUser(ITrackplanAnalysisUser* user);
+    void removeAnalysisUser(ITrackplanAnalysisUser* user);
     // Steps every segment.
     void task();
 
@@ -142,6 +150,9 @@ public:
     microelement_collection_t microelements;
 
 protected:
+    // Every analysis user lets go of what it holds of the segments.
+    void releaseAnalysisUsers_();
+
     segment_collection_t segments_;
     element_collection_t elements_;
 
@@ -177,6 +188,7 @@ private:
 
     grid::T3DGrid<Element> grid__;
     bool anyBlockStoreLineDistProps__;
+    std::set<ITrackplanAnalysisUser*> analysisUsers__;
 };
 
 } // namespace trackplan

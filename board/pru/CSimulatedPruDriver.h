@@ -15,14 +15,17 @@ namespace hardware {
 
 // The PRU of the simulated board. Whatever image a core is given, it runs
 // the layout's time base: the first word of the core's data memory counts
-// sync pulses down from 49940 to 0, one pulse per 20 µs of the monotonic
-// clock, and starts over. The data memories are shared with every process
+// sync pulses down from 49940 to 0, one pulse per 100 µs of the monotonic
+// clock, and starts over: the 50 pulses of one board time stamp last the
+// 5 ms the trackers count per stamp. The data memories are shared with every process
 // forked later, and a small process of its own keeps the counter running
 // (as the real core does) until the core is disabled.
 class CSimulatedPruDriver : public IPruDriver, public TSingleton<CSimulatedPruDriver> {
 public:
     static constexpr uint32_t PULSES_PER_CYCLE = 49940;
-    static constexpr uint64_t PULSE_PERIOD_NS = 20000;
+    static constexpr uint64_t PULSE_PERIOD_NS = 100000;
+    // Pulses per board time stamp: the board reads (49940 - counter) / 50.
+    static constexpr uint32_t PULSES_PER_TIME_STAMP = 50;
     static constexpr size_t DATA_RAM_SIZE = 0x2000;
     static constexpr int CORE_COUNT = 2;
 

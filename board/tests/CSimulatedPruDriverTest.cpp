@@ -42,12 +42,13 @@ TEST_F(CSimulatedPruDriverTest, TheCounterRunsDownOncePerCycleWithTheClock)
         uint32_t counter;
     } cases[] = {
         {0, 49940},
-        {19999, 49940},
-        {20000, 49939},
-        {1000000, 49890},
-        {49940ull * 20000, 0},
-        {49941ull * 20000, 49940},
-        {49941ull * 20000 * 1000 + 40000, 49938},
+        {99999, 49940},
+        {100000, 49939},
+        // One board time stamp: 50 pulses in 5 ms.
+        {5000000, 49890},
+        {4994000000ull, 0},
+        {4994100000ull, 49940},
+        {4994100000ull * 1000 + 200000, 49938},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CSimulatedPruDriver::counterAt(c.elapsedNs), c.counter) << c.elapsedNs;
@@ -65,10 +66,10 @@ TEST_F(CSimulatedPruDriverTest, AStartedCoreShowsTheTimeBaseInItsDataMemory)
     EXPECT_EQ(driver->timeBaseProcess(0), -1);
     EXPECT_EQ(pru.pruDataMem_int[0], 49940u);
 
-    clock.advanceMicroseconds(1000);
+    clock.advanceMicroseconds(5000);
     driver->update();
     EXPECT_EQ(pru.pruDataMem_int[0], 49890u);
-    clock.advanceMicroseconds(997800);
+    clock.advanceMicroseconds(4989000);
     driver->update();
     EXPECT_EQ(pru.pruDataMem_int[0], 0u);
 

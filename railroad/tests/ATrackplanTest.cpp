@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "railroad/railroadobjects/trackplan/ATrackplan.h"
 #include "railroad/railroadobjects/views/PowerSupplyView.h"
@@ -271,6 +272,48 @@ TEST_F(ATrackplanTest, TrackElementsBecomeGroupsByTheirSubtype)
     known->clearViewObjectModel();
     plan.clear();
     EXPECT_EQ(plan.getElement(TrackplanPosition(200, 0, 0)), nullptr);
+}
+
+TEST_F(ATrackplanTest, AGroupMovedTwiceIsFoundWhereItIsAndRemovedFromThere)
+{
+    ATrackplan plan;
+    plan.setTrackplanElementCatalogue(&catalogue);
+    std::vector<std::unique_ptr<ElementView>> views;
+    for (int x : {1, 2, 3}) {
+        views.push_back(elementView(10 + x, TRACKPLAN_ELEMENT_TYPE_STRAIGHT));
+        views.back()->setParValue("x1", x);
+        capturedOutput([&] { plan.add(views.back().get()); });
+    }
+    ElementView* moved = views.front().get();
+    trackplan::Element* element = moved->viewObjectModel()->getElementList().front();
+
+    long from = 1;
+    for (long to : {4L, 9L}) {
+        SCOPED_TRACE(to);
+        moved->setParValue("x1", to);
+        const std::string log = capturedOutput([&] { plan.add(moved); });
+        EXPECT_FALSE(contains(log, "error adding element")) << log;
+        EXPECT_EQ(element, plan.getElement(TrackplanPosition(to, 0, 0)));
+        EXPECT_EQ(nullptr, plan.getElement(TrackplanPosition(from, 0, 0)));
+        from = to;
+    }
+
+    EXPECT_TRUE(plan.remove(element));
+    EXPECT_EQ(nullptr, plan.getElement(TrackplanPosition(9, 0, 0)));
+    for (long x : {2L, 3L}) {
+        EXPECT_EQ(views[x - 1]->viewObjectModel()->getElementList().front(), plan.getElement(TrackplanPosition(x, 0, 0)));
+    }
+    // The cell it left takes another element.
+    std::unique_ptr<ElementView> newcomer = elementView(20, TRACKPLAN_ELEMENT_TYPE_STRAIGHT);
+    newcomer->setParValue("x1", 1);
+    const std::string log = capturedOutput([&] { plan.add(newcomer.get()); });
+    EXPECT_FALSE(contains(log, "error adding element")) << log;
+
+    newcomer->clearViewObjectModel();
+    for (const auto& view : views) {
+        view->clearViewObjectModel();
+    }
+    plan.clear();
 }
 
 TEST_F(ATrackplanTest, MicroElementsAreMadeForTheFactorysTypesWithTheSymbolsLeadingNumber)

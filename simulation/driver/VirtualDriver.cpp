@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/pru/CSimulatedPruDriver.h"
 #include "simulation/driver/ModelSpeed.h"
 #include "simulation/driver/TrackProfile.h"
 #include "template/Settings.h"
@@ -30,7 +31,6 @@ using railroadcontrol::trackplan::TrackplanDirection;
 using railroadcontrol::trackplan::Train;
 
 namespace {
-const uint64_t NS_PER_MS = 1000000u;
 const double NS_PER_S = 1e9;
 } // namespace
 
@@ -159,7 +159,11 @@ uint64_t VirtualDriver::now__()
 
 int VirtualDriver::timeStampAt__(uint64_t ns)
 {
-    return static_cast<int>((ns / (PowerSupply::TIME_STAMP_TICK_MS * NS_PER_MS)) % PowerSupply::TIME_STAMP_TICKS);
+    // As a brick reads the board's time base: whole steps of its counter, 0
+    // to 998 in one cycle.
+    using hardware::CSimulatedPruDriver;
+    const uint32_t pulses = CSimulatedPruDriver::PULSES_PER_CYCLE - CSimulatedPruDriver::counterAt(ns);
+    return static_cast<int>(pulses / CSimulatedPruDriver::PULSES_PER_TIME_STAMP);
 }
 
 DrivenTrain::rules_t VirtualDriver::rules__()

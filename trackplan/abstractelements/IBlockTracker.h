@@ -28,6 +28,9 @@ public:
     // The tracked train, or null.
     virtual Train* train() const = 0;
 
+    // The blocks that observe, queue or let this tracker occupy them.
+    const std::set<Block*>& holders() const { return holders__; }
+
 protected:
     IBlockTracker();
 

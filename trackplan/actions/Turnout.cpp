@@ -59,6 +59,11 @@ void Turnout::releaseInternalInducedState()
     makeCurrent__(userInducedState__);
 }
 
+int Turnout::getInternalInducedState() const
+{
+    return internalInducedState__.asInt();
+}
+
 void Turnout::makeCurrent__(State state)
 {
     if (state__ != state) {

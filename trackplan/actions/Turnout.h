@@ -31,6 +31,8 @@ public:
     void setInternalInducedState(statemachine::State state);
     // Back to the user's state.
     void releaseInternalInducedState();
+    // The state the trackers' correction asks for, -1 when none does.
+    int getInternalInducedState() const;
 
     // -1 when the flag already has that value.
     int lock(bool locked);

@@ -8,10 +8,11 @@ namespace trackplan {
 class Signal;
 class Train;
 
-// What a train asks of the tracker that follows it. The train keeps a plain
-// pointer to its tracker; a tracker that goes clears that pointer, and a
-// train that goes is forgotten by its tracker, so neither is left pointing
-// at the other.
+// What a train asks of the tracker that follows it, and the link between
+// the two: the one pointer a tracker keeps to its train, and the train's
+// pointer back. A tracker that goes clears the train's pointer; a train that
+// goes first lets its tracker give up what it holds for it, then clears the
+// tracker's pointer, so neither is left pointing at the other.
 class ITrainTracker {
 public:
     virtual ~ITrainTracker();
@@ -23,9 +24,15 @@ public:
     virtual void trainAskForBrakeAtSignal() = 0;
     // The train has reached its next signal and may pass it.
     virtual void trainAskForNextSignal(Signal* signal) = 0;
+    // The train is being deleted and still lives: whatever is held for it
+    // (blocks, supplies, turnouts) is given up now.
+    virtual void trainGoes() = 0;
 
 protected:
     ITrainTracker();
+
+    // The followed train, or null.
+    Train* trackedTrain_() const { return train__; }
 
 private:
     friend class Train;

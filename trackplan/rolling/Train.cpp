@@ -129,6 +129,9 @@ Train::Train()
 
 Train::~Train()
 {
+    if (tracker__ != nullptr) {
+        tracker__->trainGoes();
+    }
     setTracker(nullptr);
     if (nextSignal__ != nullptr) {
         nextSignal__->unregisterObserver(this);

@@ -45,19 +45,31 @@ Tracker::Tracker(Train* train, Trackplan* plan, ITrackplanManager* trackplanMana
       trackplanManager__(trackplanManager),
       neighbours__()
 {
-    if (train != nullptr) {
-        train->setTracker(this);
-    }
 }
 
 Tracker::~Tracker()
 {
     // A tracker deleted while its train is placed takes the train off
     // first: no block, supply or turnout keeps what it holds for the train.
+    removeCatching__();
+}
+
+void Tracker::trainGoes()
+{
+    removeCatching__();
+}
+
+bool Tracker::locksTurnout_(Turnout* turnout) const
+{
+    return turnout == nextTurnout_ || watchedTurnoutsTrackerStateBlock__.count(turnout) != 0;
+}
+
+void Tracker::removeCatching__()
+{
     try {
         remove();
     } catch (...) {
-        TRACKPLAN_ERROR_LINE("unknown error while removing the train of a deleted tracker");
+        TRACKPLAN_ERROR_LINE("unknown error while removing the train of a deleted tracker or train");
     }
 }
 

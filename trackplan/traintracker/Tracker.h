@@ -11,7 +11,6 @@
 #include "physics/timing/TimeStepper.h"
 #include "trackplan/nets/railnet/Railnet.h"
 #include "trackplan/position/TrackplanPosition.h"
-#include "trackplan/rolling/ITrainTracker.h"
 #include "trackplan/traintracker/BlockTracker.h"
 #include "trackplan/traintracker/RailTracker.h"
 
@@ -28,7 +27,7 @@ class ITrackplanManager;
 // and learns segment times, speeds and line lengths. Errors are thrown as
 // texts, caught at its entry points and reported as a tracker error; the
 // train is then taken off the layout.
-class Tracker : public BlockTracker, public RailTracker, public ITrainTracker {
+class Tracker : public BlockTracker, public RailTracker {
 public:
     Tracker(Train* train, Trackplan* plan, ITrackplanManager* trackplanManager);
     ~Tracker() override;
@@ -42,6 +41,13 @@ public:
 
     void trainAskForBrakeAtSignal() override;
     void trainAskForNextSignal(Signal* signal) override;
+    // Takes the train off the layout while it still lives.
+    void trainGoes() override;
+
+protected:
+    // Its next turnout within the stop way, or one of the turnouts of its
+    // placing block.
+    bool locksTurnout_(Turnout* turnout) const override;
 
 private:
     // Placing, removal, errors
@@ -52,6 +58,8 @@ private:
     void reportCaughtError__(const std::string& prefix, const std::string& unknownLog,
                              const std::string& unknownText);
     int displace__();
+    // remove() from a destructor, where nothing may be thrown.
+    void removeCatching__();
     // What a placing holds beyond the block lists: the reservations a
     // stopped train was about to give up, the turnouts set for the train and
     // the locked turnouts of its placing block.

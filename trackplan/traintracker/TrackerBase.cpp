@@ -4,6 +4,7 @@
 
 #include "template/Settings.h"
 #include "trackplan/TrackplanLog.h"
+#include "trackplan/abstractelements/Block.h"
 #include "trackplan/abstractelements/Segment.h"
 #include "trackplan/actions/Turnout.h"
 #include "trackplan/rolling/Train.h"
@@ -11,19 +12,6 @@
 namespace norvane {
 namespace railroadcontrol {
 namespace trackplan {
-
-namespace {
-
-void releaseTurnouts(const std::set<Turnout*>& turnouts)
-{
-    for (Turnout* turnout : turnouts) {
-        if (turnout != nullptr) {
-            turnout->releaseInternalInducedState();
-        }
-    }
-}
-
-} // namespace
 
 TrackerBase::TrackerBase(Train* train, Trackplan* plan)
     : pwmTimes_(),
@@ -34,7 +22,6 @@ TrackerBase::TrackerBase(Train* train, Trackplan* plan)
       lastBlock_(nullptr),
       lastIsolator_(nullptr),
       nextIsolator_(nullptr),
-      train__(train),
       plan__(plan),
       stopWay__(5),
       ultimateStopWay__(2),
@@ -45,30 +32,30 @@ TrackerBase::TrackerBase(Train* train, Trackplan* plan)
         TRACKPLAN_ERROR_LINE(text);
         throw text;
     }
-    if (train__ != nullptr) {
-        train__->registerObserver(this);
+    if (train != nullptr) {
+        train->setTracker(this);
+        train->registerObserver(this);
     }
 }
 
 TrackerBase::~TrackerBase()
 {
     plan__ = nullptr;
-    if (train__ != nullptr) {
-        train__->unregisterObserver(this);
-        train__ = nullptr;
+    if (train() != nullptr) {
+        train()->unregisterObserver(this);
     }
 }
 
 void TrackerBase::task()
 {
-    if (state_ >= TRACKER_STATE_BLOCK && train__ != nullptr) {
-        train__->calculatePosition();
+    if (state_ >= TRACKER_STATE_BLOCK && train() != nullptr) {
+        train()->calculatePosition();
     }
 }
 
 Train* TrackerBase::train() const
 {
-    return train__;
+    return trackedTrain_();
 }
 
 Trackplan* TrackerBase::trackPlan_() const
@@ -98,7 +85,7 @@ Railnet* TrackerBase::railnet_() const
 
 int TrackerBase::getStopWay_() const
 {
-    return train__ != nullptr ? train__->getStopWayInElements() : 0;
+    return train() != nullptr ? train()->getStopWayInElements() : 0;
 }
 
 void TrackerBase::setStopWay_(int stopWay)
@@ -118,8 +105,8 @@ void TrackerBase::setUlimateStopWay_(int ultimateStopWay)
 
 void TrackerBase::setPositionOfTrainToZero_()
 {
-    if (train__ != nullptr) {
-        train__->setTrainPositionToZero();
+    if (train() != nullptr) {
+        train()->setTrainPositionToZero();
     }
 }
 
@@ -138,13 +125,36 @@ void TrackerBase::releaseInternalSetTurnouts_(Block* block)
     // The turnout events raised by the releases are our own doing.
     releasingInternalSetTurnouts_ = true;
     if (block != nullptr) {
-        releaseTurnouts(internalSetTurnouts_[block]);
+        releaseTurnoutsSetFor__(block, internalSetTurnouts_[block]);
     } else {
         for (auto& entry : internalSetTurnouts_) {
-            releaseTurnouts(entry.second);
+            releaseTurnoutsSetFor__(entry.first, entry.second);
         }
     }
     releasingInternalSetTurnouts_ = false;
+}
+
+bool TrackerBase::locksTurnout_(Turnout*) const
+{
+    return false;
+}
+
+void TrackerBase::releaseTurnoutsSetFor__(Block* block, const set_turnouts_t& turnouts)
+{
+    const bool heldByAnother =
+        block != nullptr && (!block->occupiable(this) ||
+                             (block->getBlockState() == BLOCK_STATE_RESERVED && !block->isReservedFor(this)));
+    if (heldByAnother) {
+        return;
+    }
+    for (const auto& set : turnouts) {
+        Turnout* turnout = set.first;
+        if (turnout == nullptr || turnout->getInternalInducedState() != set.second ||
+            (turnout->locked() && !locksTurnout_(turnout))) {
+            continue;
+        }
+        turnout->releaseInternalInducedState();
+    }
 }
 
 } // namespace trackplan

@@ -2,9 +2,9 @@
 #define NORVANE_TRACKPLAN_TRAINTRACKER_TRACKERBASE_H
 
 #include <map>
-#include <set>
 
 #include "trackplan/abstractelements/IBlockTracker.h"
+#include "trackplan/rolling/ITrainTracker.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -25,8 +25,9 @@ class Turnout;
 // and the segment the train is placed in, the tracker state, the block
 // delimiters around the train, the learnt PWM times per track segment and
 // the turnouts set on the train's behalf. A virtual base of BlockTracker and
-// RailTracker, so one tracker holds one of it.
-class TrackerBase : public IBlockTracker {
+// RailTracker, so one tracker holds one of it, and with it the one link to
+// its train.
+class TrackerBase : public IBlockTracker, public ITrainTracker {
 public:
     enum tracker_state_t : int {
         TRACKER_STATE_UNKNOWN = 0,
@@ -36,7 +37,8 @@ public:
         TRACKER_STATE_EXACT = 4
     };
 
-    // Throws "NO TRACKPLAN GIVEN" without a trackplan; observes the train.
+    // Throws "NO TRACKPLAN GIVEN" without a trackplan; follows and observes
+    // the train.
     TrackerBase(Train* train, Trackplan* plan);
     ~TrackerBase() override;
 
@@ -60,14 +62,23 @@ public:
     bool isPureDigital_() const;
     void resetNextHoldPoint_();
     // Releases the internal induced state of the turnouts set for the block,
-    // or for every block with null.
+    // or for every block with null: of each turnout that still has the state
+    // this tracker set, unless another tracker holds the block (reserved or
+    // occupied) or the turnout's lock. Another train's route may run over
+    // the turnout since; its setting stays.
     void releaseInternalSetTurnouts_(Block* block);
 
     tracker_state_t state() const { return state_; }
 
 protected:
+    // The turnout's lock is this tracker's.
+    virtual bool locksTurnout_(Turnout* turnout) const;
+
+    // Per block, the turnouts set while reserving it, with the state set.
+    typedef std::map<Turnout*, int> set_turnouts_t;
+
     std::map<TrackSegment*, double> pwmTimes_;
-    std::map<Block*, std::set<Turnout*>> internalSetTurnouts_;
+    std::map<Block*, set_turnouts_t> internalSetTurnouts_;
     tracker_state_t state_;
     bool releasingInternalSetTurnouts_;
     TrackPoint* holdPoint_;
@@ -76,7 +87,8 @@ protected:
     Isolator* nextIsolator_;
 
 private:
-    Train* train__;
+    void releaseTurnoutsSetFor__(Block* block, const set_turnouts_t& turnouts);
+
     Trackplan* plan__;
     int stopWay__;
     int ultimateStopWay__;

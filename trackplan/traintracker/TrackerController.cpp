@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "trackplan/Trackplan.h"
 #include "trackplan/TrackplanLog.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/rolling/Train.h"
@@ -25,6 +26,9 @@ void TrackerController::init(Trackplan* plan, ITrackplanManager* trackplanManage
 {
     plan__ = plan;
     trackplanManager__ = trackplanManager;
+    if (plan__ != nullptr) {
+        plan__->addAnalysisUser(this);
+    }
 }
 
 void TrackerController::addTrain(Train* train)
@@ -33,6 +37,7 @@ void TrackerController::addTrain(Train* train)
         TRACKPLAN_LOG_LINE("Nullpointer");
         return;
     }
+    dropTrackersOfDeletedTrains__();
     const int key = train->getId();
     if (tracker__.count(key) != 0) {
         TRACKPLAN_LOG_LINE("Tracker existiert bereits");
@@ -77,10 +82,28 @@ void TrackerController::reset()
     }
 }
 
+void TrackerController::releaseAnalysis()
+{
+    reset();
+}
+
 void TrackerController::task()
 {
+    dropTrackersOfDeletedTrains__();
     for (auto& entry : tracker__) {
         entry.second->task();
+    }
+}
+
+void TrackerController::dropTrackersOfDeletedTrains__()
+{
+    for (auto entry = tracker__.begin(); entry != tracker__.end();) {
+        if (entry->second->train() == nullptr) {
+            delete entry->second;
+            entry = tracker__.erase(entry);
+        } else {
+            ++entry;
+        }
     }
 }
 

@@ -234,7 +234,7 @@ void Tracker::setWrongTurnoutsRight__(Railnet::wrong_turnouts_t* wrongTurnouts, 
     for (const std::pair<Turnout*, int>& wrong : *wrongTurnouts) {
         if (wrong.first != nullptr) {
             wrong.first->setInternalInducedState(statemachine::State(wrong.second));
-            internalSetTurnouts_[block].insert(wrong.first);
+            internalSetTurnouts_[block][wrong.first] = wrong.second;
         }
     }
 }

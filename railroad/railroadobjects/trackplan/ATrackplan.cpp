@@ -123,7 +123,20 @@ void ATrackplan::add(ElementView* view)
         return;
     }
     TRACKPLAN_LOG_LINE("update nur??");
+    // The plan's sets are ordered by id and cell: an element leaves them
+    // before the update may move it and comes back at its new place.
+    std::vector<Element*> placed;
+    for (Element* element : view->viewObjectModel()->getElementList()) {
+        if (trackplan::Trackplan::remove(element)) {
+            placed.push_back(element);
+        }
+    }
     view->updateViewObjectModel();
+    for (Element* element : placed) {
+        if (!trackplan::Trackplan::add(element)) {
+            TRACKPLAN_LOG_LINE("error adding element");
+        }
+    }
 }
 
 ElementGroup* ATrackplan::makeGroup__(ElementView* view, int subtype) const
@@ -237,6 +250,8 @@ void ATrackplan::resetSignals__()
 
 void ATrackplan::clear()
 {
+    // The trackers let go of the signals' links before those are reset.
+    releaseAnalysisUsers_();
     resetSignals__();
     // The base deletes the segments and empties its sets and the grid.
     trackplan::Trackplan::clear();

@@ -46,7 +46,8 @@ public:
     // Borrowed: the catalogue of element geometries by subtype.
     void setTrackplanElementCatalogue(TrackElementCatalogue* catalogue);
 
-    // Builds the view's element group, or refreshes the one it has.
+    // Builds the view's element group, or refreshes the one it has, which
+    // may move its elements.
     void add(ElementView* view);
     // Builds the view's micro element, or refreshes the one it has.
     void add(MicroElementView* view);

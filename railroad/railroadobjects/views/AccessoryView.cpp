@@ -123,14 +123,6 @@ AccessoryView::AccessoryView() : ConDigiExtension(OBJECT_TYPE_ACCESSORY), Subtyp
     setPar("pulseDuration", 500);
 }
 
-// A model that outlives its view must not call it back.
-AccessoryView::~AccessoryView()
-{
-    if (viewObjectModel() != nullptr) {
-        viewObjectModel()->unregisterObserver(this);
-    }
-}
-
 int AccessoryView::createViewObjectModel()
 {
     return -1;
@@ -356,7 +348,7 @@ int AccessoryView::initViewObjectModel()
         setter.set(*model, *getValueP(setter.name));
     }
     setPar("active", model->getActive());
-    model->registerObserver(this);
+    observeViewObjectModel_();
     return 0;
 }
 

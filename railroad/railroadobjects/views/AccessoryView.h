@@ -19,7 +19,6 @@ namespace railroadcontrol {
 class AccessoryView : public ConDigiExtension, public parameter::Subtyped, public ViewObject<trackplan::Accessory> {
 public:
     AccessoryView();
-    ~AccessoryView() override;
 
     // The model comes from its micro element: nothing is created here.
     int createViewObjectModel() override;

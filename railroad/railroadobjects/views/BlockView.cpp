@@ -38,22 +38,6 @@ BlockView::BlockView() : RailroadObject(OBJECT_TYPE_BLOCK), ViewObject<Block>(),
     setPar("acquiredDigitalAddress", -1);
 }
 
-BlockView::~BlockView()
-{
-    // The block would otherwise tell a freed view of its next event.
-    if (hasViewObjectModel()) {
-        viewObjectModel()->unregisterObserver(this);
-    }
-}
-
-int BlockView::clearViewObjectModel()
-{
-    if (hasViewObjectModel()) {
-        viewObjectModel()->unregisterObserver(this);
-    }
-    return ViewObject<Block>::clearViewObjectModel();
-}
-
 int BlockView::calcParameterId(int segmentId, int localId) const
 {
     // Unsigned, so that ids beyond the 32 bits wrap instead of overflowing.
@@ -71,7 +55,7 @@ int BlockView::initViewObjectModel()
     if (block == nullptr) {
         return -1;
     }
-    block->registerObserver(this);
+    observeViewObjectModel_();
     setPar("id", calcParameterId(block->getSegmentId(), block->getLocalId()));
     setPar("occupied", static_cast<int>(block->getBlockState()));
     ids__ = block->getElementIds();

@@ -15,7 +15,8 @@ namespace railroadcontrol {
 // address it acquired. The plan manager's trackplan makes one per block after
 // every analysis and binds the block to it; elsewhere it only carries the
 // forms. The block is never deleted by the view; the view leaves its
-// observers when it goes, so it must go before its block.
+// observers when it goes or lets go of the block, so it must go or be
+// cleared before its block.
 class BlockView : public RailroadObject, public ViewObject<trackplan::Block> {
 public:
     // What view() asks of the user.
@@ -23,7 +24,6 @@ public:
     static const int VIEW_RESULT_ASK_TRAIN_ADDRESS_ACQUIRED = 14;
 
     BlockView();
-    ~BlockView() override;
 
     // Observes the block and takes its id, state and element ids; -1 without
     // a block.
@@ -32,8 +32,6 @@ public:
     // no block or no such request.
     int updateViewObjectModel() override;
     void processUpdate(Observable* observable) override;
-    // Unbinds the block and stops observing it; -1 when none is bound.
-    int clearViewObjectModel();
 
     // The common form, and "items" in a full form or after the ids changed.
     int ruvoize(Json::Value& root, ruvoize_type_t type) override;

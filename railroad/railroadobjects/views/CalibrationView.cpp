@@ -22,13 +22,6 @@ CalibrationView::CalibrationView() : RailroadObject(OBJECT_TYPE_CALIBRATION), pu
     }
 }
 
-CalibrationView::~CalibrationView()
-{
-    if (viewObjectModel() != nullptr) {
-        viewObjectModel()->unregisterObserver(this);
-    }
-}
-
 NewObjectStatement CalibrationView::buildNewObjectStatement()
 {
     NewObjectStatement statement(NewObjectStatement::PROCEDURE_NEW_CALIBRATION);
@@ -55,7 +48,7 @@ int CalibrationView::initViewObjectModel()
         return 0;
     }
     pushToModel__();
-    viewObjectModel()->registerObserver(this);
+    observeViewObjectModel_();
     return 0;
 }
 

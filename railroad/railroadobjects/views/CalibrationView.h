@@ -20,8 +20,6 @@ extern const char* const calibrationViewAcLutParameterNames[NUM_CALIBRATION_VALU
 class CalibrationView : public RailroadObject, public ViewObject<hardware::ACCalibration> {
 public:
     CalibrationView();
-    // Leaves the model's observers; the model is not deleted.
-    ~CalibrationView() override;
 
     // newCalibration with plugID, brickSerial, voltage and the eleven values.
     NewObjectStatement buildNewObjectStatement() override;

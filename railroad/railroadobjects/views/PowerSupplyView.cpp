@@ -80,22 +80,6 @@ PowerSupplyView::PowerSupplyView() : RailroadObject(OBJECT_TYPE_POWERSUPPLY), Vi
     setPar("name", DEFAULT_NAME);
 }
 
-PowerSupplyView::~PowerSupplyView()
-{
-    // The model outlives the view: it must not call a freed observer.
-    if (hasViewObjectModel()) {
-        viewObjectModel()->unregisterObserver(this);
-    }
-}
-
-int PowerSupplyView::clearViewObjectModel()
-{
-    if (hasViewObjectModel()) {
-        viewObjectModel()->unregisterObserver(this);
-    }
-    return ViewObject<PowerSupply>::clearViewObjectModel();
-}
-
 NewObjectStatement PowerSupplyView::buildNewObjectStatement()
 {
     NewObjectStatement statement(NewObjectStatement::PROCEDURE_NEW_POWERSUPPLY);
@@ -226,7 +210,7 @@ int PowerSupplyView::initViewObjectModel()
         }
     }
     applyIsolators__(false);
-    model.registerObserver(this);
+    observeViewObjectModel_();
     return 0;
 }
 

@@ -16,7 +16,6 @@ namespace railroadcontrol {
 class PowerSupplyView : public RailroadObject, public ViewObject<trackplan::PowerSupply> {
 public:
     PowerSupplyView();
-    ~PowerSupplyView() override;
 
     // newPowersupply with the id output and seven bound values.
     NewObjectStatement buildNewObjectStatement() override;
@@ -30,8 +29,6 @@ public:
     // Every setting into the model, then observes it; -1 without a model.
     int initViewObjectModel() override;
     void processUpdate(Observable* observable) override;
-    // Unbinds the model and stops observing it; -1 when none is bound.
-    int clearViewObjectModel();
 
     // The settings rows of a power supply, full view only; the plug dialog
     // shows them for a power-supply plug as well. 0.

@@ -24,7 +24,7 @@ void logEmpty(const char* function)
 } // namespace
 
 SensorSwitchView::SensorSwitchView()
-    : RailroadObject(OBJECT_TYPE_SENSOR), Subtyped(), ViewObject<SensorSwitch>(), viewObjectModel__(nullptr)
+    : RailroadObject(OBJECT_TYPE_SENSOR), Subtyped(), ViewObject<SensorSwitch>()
 {
     for (const char* name : {"plugID", "pressed", "pulseBreak", "channel"}) {
         addPar(name, NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
@@ -43,38 +43,18 @@ SensorSwitchView::SensorSwitchView()
 
 SensorSwitchView::~SensorSwitchView() = default;
 
-SensorSwitch* SensorSwitchView::viewObjectModel() const
-{
-    return viewObjectModel__;
-}
-
 int SensorSwitchView::setViewObjectModel(SensorSwitch* model)
 {
-    if (viewObjectModel__ == nullptr) {
+    if (viewObjectModel() == nullptr) {
         LOGGER("set viewObjectModel", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-        viewObjectModel__ = model;
-        return 0;
+        return ViewObject<SensorSwitch>::setViewObjectModel(model);
     }
-    if (viewObjectModel__ == model) {
+    if (viewObjectModel() == model) {
         LOGGER("viewObjectModel already set", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         return 0;
     }
     LOGGER("some other viewObjectModel already set", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
     return -1;
-}
-
-int SensorSwitchView::clearViewObjectModel()
-{
-    if (viewObjectModel__ == nullptr) {
-        return -1;
-    }
-    viewObjectModel__ = nullptr;
-    return 0;
-}
-
-bool SensorSwitchView::hasViewObjectModel()
-{
-    return viewObjectModel__ != nullptr;
 }
 
 int SensorSwitchView::createViewObjectModel()
@@ -85,20 +65,25 @@ int SensorSwitchView::createViewObjectModel()
 
 int SensorSwitchView::initViewObjectModel()
 {
-    if (viewObjectModel__ == nullptr) {
+    SensorSwitch* model = viewObjectModel();
+    if (model == nullptr) {
         return -1;
     }
-    setPar("subtype", viewObjectModel__->getType());
+    setPar("subtype", model->getType());
     IPar* pressed = getPar("pressed");
     pressed->acceptChange();
-    viewObjectModel__->setPressed(pressed->getP("value")->asInt());
-    viewObjectModel__->setChannel(intValue_("channel"));
+    model->setPressed(pressed->getP("value")->asInt());
+    model->setChannel(intValue_("channel"));
+    // The plan manager registers the view as well; a second registration
+    // changes nothing, and the holder's own one ends when it lets go.
+    observeViewObjectModel_();
     return 0;
 }
 
 int SensorSwitchView::updateViewObjectModel()
 {
-    if (viewObjectModel__ == nullptr) {
+    SensorSwitch* model = viewObjectModel();
+    if (model == nullptr) {
         return -1;
     }
     struct Passed {
@@ -119,7 +104,7 @@ int SensorSwitchView::updateViewObjectModel()
         par->acceptChange();
         const int number = par->getP("value")->asInt();
         LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, value.log, number);
-        value.set(*viewObjectModel__, number);
+        value.set(*model, number);
     }
     return 0;
 }

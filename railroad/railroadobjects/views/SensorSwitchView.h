@@ -11,9 +11,9 @@ namespace railroadcontrol {
 
 // A track sensor (OBJECT_TYPE_SENSOR) read by a sensor plug: a switch track
 // that tells the direction of passage, a reed contact or a contact track.
-// Its model is the sensor micro element; the plan manager attaches it,
-// registers the view as its observer and detaches it again. "state" shows
-// the pressed state + 1.
+// Its model is the sensor micro element; the plan manager attaches it and
+// the view observes it from initViewObjectModel on; detaching it or deleting
+// the view ends the observing. "state" shows the pressed state + 1.
 class SensorSwitchView : public RailroadObject,
                          public parameter::Subtyped,
                          public ViewObject<trackplan::SensorSwitch> {
@@ -21,16 +21,13 @@ public:
     SensorSwitchView();
     ~SensorSwitchView() override;
 
-    trackplan::SensorSwitch* viewObjectModel() const;
     // 0 when attached now or attached already; -1, keeping the old one, when
     // another sensor is attached.
     int setViewObjectModel(trackplan::SensorSwitch* model);
-    // -1 when none is attached; the model is never deleted.
-    int clearViewObjectModel();
-    bool hasViewObjectModel() override;
     // The model comes from its micro element: nothing is created here.
     int createViewObjectModel() override;
-    // Kind from the model; pressed state and channel into it. -1 without a model.
+    // Kind from the model; pressed state and channel into it, then observes
+    // it. -1 without a model.
     int initViewObjectModel() override;
     // Changed pressed state, channel and "state" into the model. -1 without a model.
     int updateViewObjectModel() override;
@@ -44,9 +41,6 @@ public:
     NewObjectStatement buildNewObjectStatement() override;
 
     int setPnp(int pnpID);
-
-private:
-    trackplan::SensorSwitch* viewObjectModel__;
 };
 
 } // namespace railroadcontrol

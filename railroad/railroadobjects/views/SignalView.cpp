@@ -90,14 +90,6 @@ SignalView::SignalView() : ViewObject<Signal>(), ConDigiExtension(OBJECT_TYPE_SI
     setPar("subtype", trackplan::SIGNAL_TYPE_SIGNAL_1);
 }
 
-// A model that outlives its view must not call it back.
-SignalView::~SignalView()
-{
-    if (viewObjectModel() != nullptr) {
-        viewObjectModel()->unregisterObserver(this);
-    }
-}
-
 int SignalView::designOf(int signalType)
 {
     auto design = signalTypeToDesignMap.find(signalType);
@@ -268,7 +260,7 @@ int SignalView::initViewObjectModel()
             setter.set(*model, value->asInt());
         }
     }
-    model->registerObserver(this);
+    observeViewObjectModel_();
     updateViewObjectModel();
     return 0;
 }

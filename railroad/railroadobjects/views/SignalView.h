@@ -24,7 +24,6 @@ public:
     static const std::unordered_map<int, int>& signalTypeToDesignMap;
 
     SignalView();
-    ~SignalView() override;
 
     // The model comes from its micro element: nothing is created here.
     int createViewObjectModel() override;

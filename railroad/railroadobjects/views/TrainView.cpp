@@ -441,7 +441,7 @@ int TrainView::initViewObjectModel()
     auto velocity = [&](const char* name, physics::velocity_unit_t unit) {
         return Velocity(getValueP(name)->asDouble(), unit);
     };
-    model->registerObserver(this);
+    observeViewObjectModel_();
     model->setId(getID());
     if (present("direction") && isValidDirection(intValue_("direction"))) {
         model->requestDrivingDirection(toModelDirection(intValue_("direction")));

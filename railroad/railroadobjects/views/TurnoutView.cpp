@@ -239,7 +239,7 @@ int TurnoutView::initViewObjectModel()
         model->setID(getID());
         model->requestState(statemachine::State(intValue_("state")));
         setViewObjectModelParameters(true);
-        model->registerObserver(this);
+        observeViewObjectModel_();
     } catch (...) {
         LOGGER("exception happened", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
     }

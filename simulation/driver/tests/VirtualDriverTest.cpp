@@ -256,6 +256,19 @@ TEST_F(VirtualDriverOvalTest, ATrainGoesRoundBlockByBlockAtTheSpeedOfItsPwm)
     EXPECT_EQ(std::vector<Block*>{blockOf(south)}, driver->blocksUnder(&train));
 }
 
+TEST_F(VirtualDriverOvalTest, StampsAsTheBoardCountsFrom0To998InACycleOf49941Pulses)
+{
+    // 100 s are 1,000,000 pulses of 100 us: 20 cycles of 49941 and 1180
+    // pulses, 23 whole steps of 50.
+    EXPECT_EQ(23, driver->timeStamp());
+    // 48760 pulses on, the counter is at 0: the cycle's last stamp.
+    clock.advanceMicroseconds(4876000);
+    EXPECT_EQ(998, driver->timeStamp());
+    // One pulse later the next cycle starts.
+    clock.advanceMicroseconds(100);
+    EXPECT_EQ(0, driver->timeStamp());
+}
+
 TEST_F(VirtualDriverOvalTest, ABlockStaysOccupiedWhileAnyTrainIsInIt)
 {
     Train standing;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "testsupport/CapturedOutput.h"
@@ -147,9 +148,15 @@ TEST_F(BlockReservationTest, ADeletedTrackerLeavesNoBlockHoldingIt)
 TEST_F(BlockReservationTest, ADeletedBlockIsDroppedFromItsTrackers)
 {
     FakeBlockTracker tracker(1);
+    Block kept;
     std::unique_ptr<Block> block(new Block());
     block->askForReservation(&tracker);
     block->occupy(&tracker);
+    kept.askForReservation(&tracker);
+    ASSERT_EQ((std::set<Block*>{block.get(), &kept}), tracker.holders());
+
     block.reset();
-    // The tracker's own end does not reach the deleted block.
+    EXPECT_EQ(std::set<Block*>{&kept}, tracker.holders());
+    EXPECT_TRUE(kept.isReservedFor(&tracker));
+    // The tracker's own end reaches the kept block only.
 }

@@ -41,6 +41,7 @@ public:
         }
     }
     void trainAskForNextSignal(Signal* signal) override { passedSignals.push_back(signal); }
+    void trainGoes() override {}
 
     int brakeRequests = 0;
     std::vector<Signal*> passedSignals;

@@ -61,6 +61,9 @@ public:
     TestRailTracker(Train* train, Trackplan* plan) : TrackerBase(train, plan) {}
 
     void processUpdate(Observable*) override {}
+    void trainAskForBrakeAtSignal() override {}
+    void trainAskForNextSignal(Signal*) override {}
+    void trainGoes() override {}
 
     using RailTracker::deadEndReached_;
     using RailTracker::elementsSinceLastIsolator_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ public:
     BareTracker(Train* train, Trackplan* plan) : TrackerBase(train, plan) {}
 
     void processUpdate(Observable*) override {}
+    void trainAskForBrakeAtSignal() override {}
+    void trainAskForNextSignal(Signal*) override {}
+    void trainGoes() override {}
 
     using BlockTracker::desiredBlock_;
     using BlockTracker::desiredBlocks_;
@@ -154,8 +158,8 @@ TEST_F(TrackedOval, ReleasingSetTurnoutsReleasesTheBlocksTurnoutsAndKeepsTheEntr
     BareTracker tracker(&train1_, &plan_);
     TurnoutProbe probe(tracker);
     forA.registerObserver(&probe);
-    tracker.internalSetTurnouts_[a_] = {&forA, nullptr};
-    tracker.internalSetTurnouts_[b_] = {&forB};
+    tracker.internalSetTurnouts_[a_] = {{&forA, STATE_LEFT}, {nullptr, STATE_LEFT}};
+    tracker.internalSetTurnouts_[b_] = {{&forB, STATE_LEFT}};
 
     tracker.releaseInternalSetTurnouts_(a_);
     EXPECT_EQ(STATE_STRAIGHT, forA.getState());
@@ -173,6 +177,43 @@ TEST_F(TrackedOval, ReleasingSetTurnoutsReleasesTheBlocksTurnoutsAndKeepsTheEntr
     EXPECT_EQ(STATE_STRAIGHT, forB.getState());
     EXPECT_EQ(3u, tracker.internalSetTurnouts_.size());
     forA.unregisterObserver(&probe);
+}
+
+TEST_F(TrackedOval, AReleaseLeavesATurnoutAsItIsWhereAnotherTrainMayNeedIt)
+{
+    Settings::getInstance()->setAutoCorrectTurnouts(true);
+    typedef std::function<void(Turnout&, BareTracker&)> since_t;
+    struct Case {
+        const char* since;
+        since_t happened;
+        int stateAfterRelease;
+    };
+    // Train 1 set the turnout of block A to the left, over its straight user
+    // state; then train 2 ...
+    const Case cases[] = {
+        {"did nothing", [](Turnout&, BareTracker&) {}, STATE_STRAIGHT},
+        {"set it to the right",
+         [](Turnout& turnout, BareTracker&) { turnout.setInternalInducedState(statemachine::State(STATE_RIGHT)); },
+         STATE_RIGHT},
+        {"reserved block A", [this](Turnout&, BareTracker& second) { a_->askForReservation(&second); }, STATE_LEFT},
+        {"occupied block A", [this](Turnout&, BareTracker& second) { a_->occupy(&second); }, STATE_LEFT},
+        {"locked it", [](Turnout& turnout, BareTracker&) { turnout.lock(true); }, STATE_LEFT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.since);
+        Turnout turnout;
+        turnout.setUserInducedState(statemachine::State(STATE_STRAIGHT));
+        BareTracker first(&train1_, &plan_);
+        BareTracker second(&train2_, &plan_);
+        turnout.setInternalInducedState(statemachine::State(STATE_LEFT));
+        first.internalSetTurnouts_[a_] = {{&turnout, STATE_LEFT}};
+
+        capturedOutput([&] { c.happened(turnout, second); });
+        first.releaseInternalSetTurnouts_(a_);
+        EXPECT_EQ(c.stateAfterRelease, turnout.getState());
+        first.releaseInternalSetTurnouts_(nullptr);
+        EXPECT_EQ(c.stateAfterRelease, turnout.getState());
+    }
 }
 
 // ---- BlockTracker ----

@@ -270,7 +270,7 @@ public:
     {
     }
     void learn(TrackSegment* segment, double pwmTime) { pwmTimes_[segment] = pwmTime; }
-    void setForTrain(Block* block, Turnout* turnout) { internalSetTurnouts_[block].insert(turnout); }
+    void setForTrain(Block* block, Turnout* turnout) { internalSetTurnouts_[block][turnout] = turnout->getState(); }
     size_t learnt() const { return pwmTimes_.size(); }
     size_t setTurnoutBlocks() const { return internalSetTurnouts_.size(); }
 };

@@ -394,6 +394,79 @@ TEST_F(OvalScenario, ATrackerErrorIsReportedAndTheTrainTakenOffTillItIsPlacedAga
     EXPECT_EQ(1u, manager_.trackerErrors.size());
 }
 
+TEST_F(OvalScenario, ATrainDeletedBeforeItsTrackerIsForgottenEverywhere)
+{
+    Train& train = addTrain(7);
+    place(train, a_, isolator(1));
+    drive(train, 100);
+    ASSERT_TRUE(runBlocks(train, 2));
+    Tracker* followed = tracker(train);
+    ASSERT_EQ(&train, followed->train());
+
+    // Lifted off the layout and deleted at once, before any block reported
+    // it gone.
+    ASSERT_EQ(0, driver_->remove(&train));
+    trains_.pop_back();
+
+    EXPECT_EQ(nullptr, followed->train());
+    for (Block* block : blocks()) {
+        SCOPED_TRACE(block->getLocalId());
+        EXPECT_EQ(nullptr, block->connector()->getTrain());
+        EXPECT_FALSE(block->occupiedBy(followed));
+        EXPECT_FALSE(block->isReservedFor(followed));
+        EXPECT_EQ(0u, block->getObserver()->count(static_cast<IObserver*>(followed)));
+    }
+
+    // The controller steps on and drops the tracker; a new train of the
+    // same id is followed again.
+    run(1.0);
+    EXPECT_EQ(nullptr, controller_->tracker(7));
+    Train& again = addTrain(7);
+    place(again, a_, isolator(1));
+    drive(again, 100);
+    ASSERT_TRUE(runBlocks(again, 2));
+    EXPECT_EQ(tracked_[7].ids.back(), driven_[7].ids.back());
+}
+
+TEST_F(OvalScenario, AnalysingAgainTakesTheTrainsOffBeforeTheBlocksGo)
+{
+    Train& train = addTrain(7);
+    place(train, a_, isolator(1));
+    drive(train, 100);
+    ASSERT_TRUE(runBlocks(train, 2));
+    ASSERT_EQ(TrackerBase::TRACKER_STATE_EXACT, tracker(train)->state());
+
+    // The layout is analysed again without the tracker controller being
+    // reset first. The train is lifted off and the driver, which holds the
+    // old blocks, goes before.
+    drive(train, 0);
+    ASSERT_TRUE(run(10.0, [&]() { return train.isStopped(); }));
+    ASSERT_EQ(0, driver_->remove(&train));
+    driver_.reset();
+    ASSERT_EQ(0, plan_.save());
+    EXPECT_EQ(TrackerBase::TRACKER_STATE_OFFTRACK, tracker(train)->state());
+    // Stepped before the train is placed again, the tracker reaches none of
+    // the deleted blocks (the sanitizer sees every access).
+    controller_->task();
+
+    // Placed on the new blocks, it drives on and is followed.
+    a_ = blockAt(TrackplanPosition(1, 0, 0));
+    b_ = blockAt(TrackplanPosition(3, 0, 0));
+    for (Block* block : blocks()) {
+        block->registerObserver(controller_.get());
+    }
+    driver_.reset(new VirtualDriver(plan_));
+    countElements();
+    place(train, a_, isolator(1));
+    driven_.clear();
+    tracked_.clear();
+    drive(train, 100);
+    ASSERT_TRUE(runBlocks(train, 3));
+    EXPECT_EQ(driven_[7].ids, tracked_[7].ids);
+    EXPECT_EQ(b_->getLocalId(), driven_[7].ids[1]);
+    EXPECT_TRUE(manager_.trackerErrors.empty()) << manager_.trackerErrors.front();
+}
+
 namespace {
 
 // Two ovals of eight columns, one above the other, joined by a crossover

@@ -305,20 +305,29 @@ TEST_F(OvalRun, LearnsSegmentTimesFromTheRunBetweenTwoDelimiters)
     enter(b_, a_);
     run(2.4);
     // From isolator 3 to isolator 2 the train runs over one track segment of
-    // four cells: three element lengths.
-    const double pwmSeconds = train_.pwmAfterPoint();
-    const double seconds = train_.timeAfterPoint();
-    ASSERT_GT(seconds, 2.0);
+    // four cells, three element lengths, in 2.5 s at PWM 500 (100 km/h of
+    // 200 between PWM 100 and 900): 1.25 PWM-seconds. Without the last 0.5 s
+    // that is 2.0 s x 0.5 / 3 = 1/3 per element.
+    EXPECT_NEAR(2.5, train_.timeAfterPoint(), 1e-9);
+    EXPECT_NEAR(1.25, train_.pwmAfterPoint(), 1e-9);
     occupy(c_);
-    const double perElement = (seconds - 0.5) * (pwmSeconds / seconds) / 3.0;
+    const double perElement = 1.0 / 3.0;
     EXPECT_NEAR(perElement, train_.getPWMPerElement(), 1e-9);
     EXPECT_EQ(TrackerBase::TRACKER_STATE_EXACT, tracker_->state());
 
-    // The first learnt value estimates every segment of the rail net.
-    const std::vector<TrackSegment*> all = trackSegments();
-    ASSERT_EQ(all.size(), tracker_->pwmTimes_.size());
-    for (TrackSegment* trackSegment : all) {
-        EXPECT_NEAR(trackSegment->elementLength() * perElement, tracker_->pwmTimes_.at(trackSegment), 1e-9);
+    // The first learnt value estimates every segment of the rail net: its
+    // five segments are three of one element, one of two and the one of
+    // three run through.
+    ASSERT_EQ(trackSegments().size(), tracker_->pwmTimes_.size());
+    std::vector<double> times;
+    for (const auto& time : tracker_->pwmTimes_) {
+        times.push_back(time.second);
+    }
+    std::sort(times.begin(), times.end());
+    const std::vector<double> expected = {1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0, 2.0 / 3.0, 1.0};
+    ASSERT_EQ(expected.size(), times.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(expected[i], times[i], 1e-9) << i;
     }
 
     // A later run changes only the segments run through: isolator 2 to 4.
@@ -715,6 +724,8 @@ INSTANTIATE_TEST_SUITE_P(
         // so the runs took 2.0 s and 4.0 s.
         DelayCase{"wrapped", 3, 995, 500.0 / 2.0 * 4.0},
         DelayCase{"noBrickStamp", 3, -1, 500.0 / 2.04 * 3.96},
+        // Read in the 5 ms tick it was stamped in: no age to subtract.
+        DelayCase{"readInItsOwnTick", 3, 3, 500.0 / 2.04 * 3.96},
         // -1: the board has no time base, so there is no age to subtract.
         DelayCase{"noTimeBase", -1, 995, 500.0 / 2.04 * 3.96},
         // A report older than the run itself gives no speed at all.
