@@ -1,6 +1,8 @@
 #include "railroad/manager/CManagerFactory.h"
 
 #include "railroad/manager/CommunicationManager.h"
+#include "railroad/manager/database/DatabaseManager.h"
+#include "railroad/manager/train/TrainManager.h"
 #include "tools/CLogger.h"
 
 namespace norvane {
@@ -13,10 +15,12 @@ IManager* CManagerFactory::getInstance(manager_type_t type, hardware::Brain* bra
     switch (type) {
     case MANAGER_TYPE_COMMUNICATOR:
         return new CommunicationManager(brain);
+    case MANAGER_TYPE_TRAIN:
+        return new TrainManager(brain);
+    case MANAGER_TYPE_DATABASE:
+        return new DatabaseManager(brain);
     case MANAGER_TYPE_WEB:
     case MANAGER_TYPE_BASE:
-    case MANAGER_TYPE_TRAIN:
-    case MANAGER_TYPE_DATABASE:
     case MANAGER_TYPE_PLAN:
         // These managers' classes are not in the library yet: the process
         // gets nothing to run and asks for the restart of the service.

@@ -5,6 +5,8 @@
 
 #include "railroad/manager/CManagerFactory.h"
 #include "railroad/manager/CommunicationManager.h"
+#include "railroad/manager/database/DatabaseManager.h"
+#include "railroad/manager/train/TrainManager.h"
 #include "railroad/tests/ManagerBoard.h"
 #include "testsupport/CapturedOutput.h"
 
@@ -27,6 +29,18 @@ TEST(CManagerFactoryTest, BuildsANewCommunicationManagerOnEveryCall)
     EXPECT_NE(dynamic_cast<CommunicationManager*>(second.get()), nullptr);
 }
 
+TEST(CManagerFactoryTest, BuildsTheDatabaseAndTrainManagers)
+{
+    ManagerBoard board;
+    CManagerFactory factory;
+    std::unique_ptr<IManager> database(factory.getInstance(MANAGER_TYPE_DATABASE, board.brain()));
+    ASSERT_NE(dynamic_cast<DatabaseManager*>(database.get()), nullptr);
+    EXPECT_EQ(database->type(), MANAGER_TYPE_DATABASE);
+    std::unique_ptr<IManager> train(factory.getInstance(MANAGER_TYPE_TRAIN, board.brain()));
+    ASSERT_NE(dynamic_cast<TrainManager*>(train.get()), nullptr);
+    EXPECT_EQ(train->type(), MANAGER_TYPE_TRAIN);
+}
+
 TEST(CManagerFactoryTest, GivesNoManagerForTypesWithoutOneOrWhoseClassIsMissing)
 {
     ManagerBoard board;
@@ -38,7 +52,7 @@ TEST(CManagerFactoryTest, GivesNoManagerForTypesWithoutOneOrWhoseClassIsMissing)
         const char* missing;
     } const cases[] = {
         {MANAGER_TYPE_WEB, "\"web\""},  {MANAGER_TYPE_BASE, "\"base\""}, {MANAGER_TYPE_BRAIN, nullptr},
-        {MANAGER_TYPE_TRAIN, "\"train\""}, {MANAGER_TYPE_SERVICE, nullptr}, {MANAGER_TYPE_DATABASE, "\"db\""},
+        {MANAGER_TYPE_SERVICE, nullptr},
         {MANAGER_TYPE_I2CONSOLE, nullptr}, {MANAGER_TYPE_PLAN, "\"plan\""}, {MANAGER_TYPE_UNKNOWN, nullptr},
         {10, nullptr},
     };
