@@ -123,6 +123,50 @@ TEST_F(DatabaseManagerWritesTest, ChangedDatabaseParametersAreStoredBoundAndDepl
     EXPECT_FALSE(turnout->getPar("pulseDuration")->undeployed());
 }
 
+TEST_F(DatabaseManagerWritesTest, RunningTurnsSleepOnlyWhenNothingWaitsToBeSent)
+{
+    newTurnout("W1");
+    newTurnout("W2");
+    std::unique_ptr<DatabaseManagerRig> rig = running();
+    // A queue "com" that takes nothing more holds the answer back in the outbox.
+    COutbox filler("com");
+    ASSERT_EQ(filler.connect(), 0);
+    CCommand padding(CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE);
+    (*padding.content())["name"] = std::string(4000, 'x');
+    CManagerMessage message(managerAddress(MANAGER_TYPE_WEB), managerAddress(MANAGER_TYPE_PLAN), &padding);
+    while (filler.send(&message) == COutbox::SEND_RESULT_SENT) {
+    }
+    rig->sleeps.clear();
+    rig->deliver(MANAGER_TYPE_PLAN, CMD_TYPE_GET, OBJECT_TYPE_TURNOUT, norvane::parameter::CONTAINER_TYPE_ALL);
+    rig->manager.turn();
+    EXPECT_TRUE(rig->sleeps.empty());
+
+    // Once the queue has room the answer leaves, one message per turn, and
+    // only the idle turn after it sleeps.
+    rig->peers.received();
+    int sets = 0;
+    for (int turn = 0; turn < 5 && rig->sleeps.empty(); ++turn) {
+        rig->manager.turn();
+        for (const Json::Value& sent : rig->peers.received()) {
+            sets += sent["command"]["type"].asInt() == CMD_TYPE_SET ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(sets, 2);
+    EXPECT_EQ(rig->sleeps, (std::vector<long>{10}));
+}
+
+TEST_F(DatabaseManagerWritesTest, ASetForAnObjectNotHeldIsOnlyLogged)
+{
+    std::unique_ptr<DatabaseManagerRig> rig = running();
+    std::string log = capturedOutput([&] {
+        rig->deliver(MANAGER_TYPE_PLAN, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+                     std::string(R"({"id": 999999, "type": 1, "parameter": {"name": {"value": "X"}}})"));
+    });
+    EXPECT_TRUE(contains(log, "something new in DATABASE-Manager received.... this should not happen")) << log;
+    EXPECT_TRUE(rig->peers.received().empty());
+    EXPECT_EQ(row("v_elements", 999999), nullptr);
+}
+
 TEST_F(DatabaseManagerWritesTest, DemoModeStoresNothingButTheDemoFlagBeingSwitchedOff)
 {
     const int id = newTurnout("W1");
