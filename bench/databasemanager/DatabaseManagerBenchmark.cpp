@@ -89,11 +89,14 @@ class TurnedDatabaseManager : public DatabaseManager {
 public:
     explicit TurnedDatabaseManager(norvane::hardware::Brain* brain) : DatabaseManager(brain) {}
     void turn() { loopTurn_(); }
+    bool hasMessagesToSend() const { return interoffice_.numOutMessages() != 0; }
     bool startUp()
     {
         for (int i = 0; i < 10 && state() != DB_MANAGER_STATE_WAIT_FOR_TRACKPLANMANAGER; ++i) {
             turn();
         }
+        // The settings read at start set the log level of the installation.
+        norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
         return state() == DB_MANAGER_STATE_WAIT_FOR_TRACKPLANMANAGER;
     }
 };
@@ -180,13 +183,13 @@ void BM_PlainFetch(benchmark::State& state)
 void BM_GetAnswer(benchmark::State& state)
 {
     CInbox com("com");
-    COutbox inbox("db");
-    inbox.connect();
     TurnedDatabaseManager manager(board->brain.get());
     norvane::tools::Delay::getInstance()->replace([](long) {});
     bool started = manager.startUp();
     norvane::tools::Delay::getInstance()->replace(norvane::tools::Delay::sleeper_t());
-    if (!started) {
+    // The manager's inbox exists once the manager does.
+    COutbox inbox("db");
+    if (!started || inbox.connect() != 0) {
         state.SkipWithError("no start-up");
         return;
     }
@@ -195,12 +198,17 @@ void BM_GetAnswer(benchmark::State& state)
     CCommand ready(CMD_TYPE_READY, 0, norvane::parameter::CONTAINER_TYPE_NDEF);
     CManagerMessage readyMessage(plan, db, &ready);
     inbox.send(&readyMessage);
-    manager.turn();
+    while (manager.state() != DB_MANAGER_STATE_RUNNING || manager.hasMessagesToSend()) {
+        manager.turn();
+    }
     drain(com);
     CCommand get(CMD_TYPE_GET, OBJECT_TYPE_TRACKPLANELEMENT, norvane::parameter::CONTAINER_TYPE_ALL);
     for (auto _ : state) {
         CManagerMessage request(plan, db, &get);
-        inbox.send(&request);
+        if (inbox.send(&request) != COutbox::SEND_RESULT_SENT) {
+            state.SkipWithError("GET not sent");
+            break;
+        }
         int sets = 0;
         bool finished = false;
         while (!finished) {
@@ -209,7 +217,7 @@ void BM_GetAnswer(benchmark::State& state)
                 std::unique_ptr<IMessage> message(taken);
                 std::unique_ptr<ICommand> command(message->cmd());
                 sets += command->type() == CMD_TYPE_SET ? 1 : 0;
-                finished = command->type() == CMD_TYPE_FINISHED;
+                finished = finished || command->type() == CMD_TYPE_FINISHED;
             }
         }
         if (sets != trackElements) {

@@ -123,6 +123,25 @@ TEST_F(DatabaseManagerWritesTest, ChangedDatabaseParametersAreStoredBoundAndDepl
     EXPECT_FALSE(turnout->getPar("pulseDuration")->undeployed());
 }
 
+TEST_F(DatabaseManagerWritesTest, AFailedUpdateIsReportedOnceAndCountsAsDeployed)
+{
+    const int id = newTurnout("W1");
+    std::unique_ptr<DatabaseManagerRig> rig = running();
+    // The view loses a column the turnout was read with.
+    ASSERT_EQ(database_.execute("CREATE OR REPLACE VIEW v_turnouts AS SELECT o.id, o.type, t.name"
+                                " FROM objects o JOIN turnouts t ON t.id = o.id WHERE o.type = 1;\n"),
+              0);
+    rig->deliver(MANAGER_TYPE_PLAN, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+                 R"({"id": )" + std::to_string(id) +
+                     R"(, "type": 1, "parameter": {"name": {"value": "W9"}, "pulseDuration": {"value": 750}}})");
+    std::vector<Json::Value> sent = rig->peers.received();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["command"]["content"]["type"].asInt(), 11000015);
+    EXPECT_EQ(sent[0]["command"]["content"]["value"].asString().rfind("Update: Error in database access: ", 0), 0u);
+    EXPECT_EQ(textOf(*row("v_turnouts", id), "name"), "W9");
+    EXPECT_FALSE(rig->object(id, OBJECT_TYPE_TURNOUT)->undeployed());
+}
+
 TEST_F(DatabaseManagerWritesTest, RunningTurnsSleepOnlyWhenNothingWaitsToBeSent)
 {
     newTurnout("W1");
