@@ -45,25 +45,25 @@ using norvane::testsupport::TestDatabase;
 
 namespace {
 
-// About 10000 objects: the ovals' track elements, their isolators, and a
-// feed with its plug per section.
+// The start-up reads about 10000 objects: the ovals' track elements, their
+// isolators, and a feed with its plug per section. The GET asks for the
+// about 5000 track elements of a seed of half the size.
 const int OVALS = 50;
+const int GET_OVALS = 25;
 const int WIDTH = 100;
 const char* const BOARD = "RUVO0001ABCD0042";
 
 // The simulated board of the run with queue keys of its own, its
 // configuration leading to the benchmark's database.
 struct Board {
-    explicit Board(const TestDatabase& database) : chain(std::make_shared<norvane::testsupport::ManualClock>())
+    Board() : chain(std::make_shared<norvane::testsupport::ManualClock>())
     {
         folder.write("sync.bin", "sync");
         folder.write("serial.ser", BOARD);
-        folder.configure("board_kind = simulated\nboard_simulation_folder = " + folder.path +
-                         "/board\npru_firmware = " + folder.path + "/sync.bin\ncontroller_serial_file = " +
-                         folder.path + "/serial.ser\nmsgqueue_key_source = " + folder.path + "/\n" +
-                         "db_name = " + database.name() + "\ndb_socket = " + TestDatabase::socket() +
-                         "\ndb_user = " + TestDatabase::user() + "\ndb_password = " + TestDatabase::password() +
-                         "\n");
+        socket = TestDatabase::socket();
+        user = TestDatabase::user();
+        password = TestDatabase::password();
+        useDatabase("");
         norvane::hardware::CSimulatedPruDriver::getInstance()->setClock(&pruClock);
         chain.parse("{\"bases\": []}");
         norvane::hardware::BoardBus::getInstance()->replace(&chain.bus());
@@ -75,14 +75,27 @@ struct Board {
         norvane::hardware::BoardBus::getInstance()->replace(nullptr);
         norvane::hardware::CSimulatedPruDriver::getInstance()->setClock(nullptr);
     }
+    // The managers built from now on read this database.
+    void useDatabase(const std::string& name)
+    {
+        folder.configure("board_kind = simulated\nboard_simulation_folder = " + folder.path +
+                         "/board\npru_firmware = " + folder.path + "/sync.bin\ncontroller_serial_file = " +
+                         folder.path + "/serial.ser\nmsgqueue_key_source = " + folder.path + "/\n" +
+                         "db_name = " + name + "\ndb_socket = " + socket + "\ndb_user = " + user +
+                         "\ndb_password = " + password + "\n");
+    }
     norvane::testsupport::TempFolder folder;
+    std::string socket;
+    std::string user;
+    std::string password;
     norvane::testsupport::ManualClock pruClock;
     norvane::simulation::CSimulatedChain chain;
     std::unique_ptr<norvane::hardware::Brain> brain;
 };
 
 Board* board = nullptr;
-std::string databaseName;
+std::string startUpDatabase;
+std::string getDatabase;
 int trackElements = 0;
 
 class TurnedDatabaseManager : public DatabaseManager {
@@ -110,6 +123,7 @@ void drain(CInbox& com)
 
 void BM_StartUpRead(benchmark::State& state)
 {
+    board->useDatabase(startUpDatabase);
     CInbox com("com");
     // The start-up's fixed waits are not what is measured.
     norvane::tools::Delay::getInstance()->replace([](long) {});
@@ -156,7 +170,7 @@ void BM_PlainFetch(benchmark::State& state)
 {
     MYSQL* connection = mysql_init(nullptr);
     if (mysql_real_connect(connection, "localhost", TestDatabase::user().c_str(), TestDatabase::password().c_str(),
-                           databaseName.c_str(), 0, TestDatabase::socket().c_str(), 0) == nullptr) {
+                           startUpDatabase.c_str(), 0, TestDatabase::socket().c_str(), 0) == nullptr) {
         state.SkipWithError("no connection");
         mysql_close(connection);
         return;
@@ -182,6 +196,7 @@ void BM_PlainFetch(benchmark::State& state)
 // manager in its run state, with the system's sleeps.
 void BM_GetAnswer(benchmark::State& state)
 {
+    board->useDatabase(getDatabase);
     CInbox com("com");
     TurnedDatabaseManager manager(board->brain.get());
     norvane::tools::Delay::getInstance()->replace([](long) {});
@@ -231,6 +246,7 @@ void BM_GetAnswer(benchmark::State& state)
 // sent while there is room, read back as they come.
 void BM_BareQueueCalls(benchmark::State& state)
 {
+    board->useDatabase(getDatabase);
     TurnedDatabaseManager manager(board->brain.get());
     norvane::tools::Delay::getInstance()->replace([](long) {});
     bool started = manager.startUp();
@@ -293,25 +309,30 @@ int main(int argc, char** argv)
     }
     norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
 
-    TestDatabase database;
-    if (database.create() != 0) {
-        printf("database manager benchmark skipped: %s\n", database.error().c_str());
-        return 0;
-    }
+    TestDatabase startUp;
+    TestDatabase get;
     size_t objects = 0;
-    {
+    for (TestDatabase* database : {&startUp, &get}) {
+        if (database->create() != 0) {
+            printf("database manager benchmark skipped: %s\n", database->error().c_str());
+            return 0;
+        }
         CDatabase db;
-        if (db.connect("localhost", TestDatabase::user(), TestDatabase::password(), database.name()) != 0) {
+        if (db.connect("localhost", TestDatabase::user(), TestDatabase::password(), database->name()) != 0) {
             printf("database manager benchmark skipped: no connection\n");
             return 0;
         }
         norvane::railroadcontrol::testviews::SeededLayout seeded =
-            norvane::railroadcontrol::testviews::LayoutSeed::write(db, OVALS, WIDTH);
-        objects = seeded.objects();
-        trackElements = static_cast<int>(seeded.elements.size());
+            norvane::railroadcontrol::testviews::LayoutSeed::write(db, database == &startUp ? OVALS : GET_OVALS, WIDTH);
+        if (database == &startUp) {
+            objects = seeded.objects();
+        } else {
+            trackElements = static_cast<int>(seeded.elements.size());
+        }
     }
-    databaseName = database.name();
-    Board own(database);
+    startUpDatabase = startUp.name();
+    getDatabase = get.name();
+    Board own;
     board = &own;
 
     RunTimesReporter reporter;
@@ -319,11 +340,12 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     reporter.printMedianRatio("databasemanager start-up",
-                              "start-up read of " + std::to_string(objects) + " seeded objects / plain fetch of the same views",
-                              "BM_StartUpRead", "BM_PlainFetch");
+                              "start-up read of " + std::to_string(objects) +
+                                  " seeded objects / plain fetch of the same views",
+                              "BM_StartUpRead/real_time", "BM_PlainFetch/real_time");
     reporter.printMedianRatio("databasemanager GET",
                               "GET of " + std::to_string(trackElements) +
                                   " track elements to FINISHED / the same messages by bare queue calls",
-                              "BM_GetAnswer", "BM_BareQueueCalls");
+                              "BM_GetAnswer/real_time", "BM_BareQueueCalls/real_time");
     return 0;
 }
