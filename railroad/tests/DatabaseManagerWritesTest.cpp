@@ -223,6 +223,7 @@ TEST_F(DatabaseManagerWritesTest, DemoModeStoresNothingButTheDemoFlagBeingSwitch
 TEST_F(DatabaseManagerWritesTest, EveryKindIsCreatedSentBackInFullAndRemovedAgain)
 {
     std::unique_ptr<DatabaseManagerRig> rig = running();
+    // The kinds with a removing procedure are the kinds with a creating one.
     for (const std::pair<const int, std::string>& removing : RemovingStatements::all()) {
         const int type = removing.first;
         rig->deliver(MANAGER_TYPE_WEB, CMD_TYPE_NEW, type, CONTAINER_TYPE_SINGLE, newForm(type));
