@@ -340,6 +340,24 @@ int CDatabase::query(const char* statement, const std::vector<std::string>& valu
     return 0;
 }
 
+int CDatabase::query(const CDbQUpdate& update)
+{
+    std::string text = update.str();
+    refuseUnlessNamesValid__(update, text);
+    std::vector<std::string> values;
+    update.bindValues(values);
+    return query(text.c_str(), values);
+}
+
+void CDatabase::refuseUnlessNamesValid__(const IDbQueryElement& statement, const std::string& text)
+{
+    if (!statement.namesValid()) {
+        CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                      "Statement refused, a name is not a plain identifier: %s", text.c_str());
+        throw std::string("Statement refused, a name is not a plain identifier: " + text + "\n");
+    }
+}
+
 int CDatabase::getResult(const std::string& statement)
 {
     clearResult();
@@ -374,11 +392,7 @@ int CDatabase::getResult(const std::string& statement)
 int CDatabase::getResult(CDbQSelect select)
 {
     std::string text = select.str(UNKNOWN);
-    if (!select.namesValid()) {
-        CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                      "Statement refused, a name is not a plain identifier: %s", text.c_str());
-        throw std::string("Statement refused, a name is not a plain identifier: " + text + "\n");
-    }
+    refuseUnlessNamesValid__(select, text);
     std::vector<std::string> values;
     select.bindValues(values);
     if (values.empty()) {

@@ -9,6 +9,7 @@
 #include "db/CDatasetContainer.h"
 #include "db/CResultColumns.h"
 #include "db/query/CDbQSelect.h"
+#include "db/query/CDbQUpdate.h"
 #include "parameter/IProp.h"
 
 struct st_mysql;
@@ -44,6 +45,9 @@ public:
     int query(const char* statement);
     // The same with "?" placeholders, the n-th bound to the n-th value as text.
     int query(const char* statement, const std::vector<std::string>& values);
+    // The same for a built update; its values are bound, its names must be
+    // plain identifiers or the statement is refused.
+    int query(const CDbQUpdate& update);
 
     // Runs a statement that returns rows and keeps them in `result`: 0 when
     // the server returned a result set (possibly empty), -1 when none.
@@ -81,6 +85,8 @@ private:
     static void logError__(const std::string& text);
     [[noreturn]] void outOfBindings__();
     void requireConnection__();
+    // Throws, with an error line, when a name of the statement is no plain identifier.
+    static void refuseUnlessNamesValid__(const IDbQueryElement& statement, const std::string& text);
     void execute__(const char* statement);
     void discardMoreResults__();
     st_mysql_stmt* prepare__(const std::string& text, unsigned int expectedPlaceholders, int step);

@@ -10,6 +10,16 @@ std::string CDbQUpdate::str() const
     return tables.str(UNKNOWN) + " " + assignments.str(UNKNOWN) + " " + conditions.str(UNKNOWN);
 }
 
+std::string CDbQUpdate::str(db_query_element) const
+{
+    return str();
+}
+
+bool CDbQUpdate::empty() const
+{
+    return assignments.empty();
+}
+
 void CDbQUpdate::bindValues(std::vector<std::string>& values) const
 {
     assignments.bindValues(values);

@@ -11,14 +11,17 @@
 namespace norvane {
 namespace database {
 
-// An update statement: tables, assignments and conditions. It renders with
-// its own str() and leaves the element rendering open to a derived class.
+// An update statement: tables, assignments and conditions.
 class CDbQUpdate : public CDbQuery {
 public:
     CDbQUpdate();
 
     using CDbQuery::str;
     std::string str() const;
+    // The same text: an update is never part of another statement.
+    std::string str(db_query_element e) const override;
+    // True when nothing would be assigned.
+    bool empty() const override;
     // The values of the assignments, then of the conditions: their placeholder order.
     void bindValues(std::vector<std::string>& values) const override;
     bool namesValid() const override;

@@ -137,7 +137,10 @@ BEGIN
 END //
 DELIMITER ;
 
-CREATE OR REPLACE PROCEDURE removeTrackMeasurement(IN pId INT)
+-- The earlier name of removeMeasurement; a database loaded before keeps it otherwise.
+DROP PROCEDURE IF EXISTS removeTrackMeasurement;
+
+CREATE OR REPLACE PROCEDURE removeMeasurement(IN pId INT)
     DELETE FROM objects WHERE id = pId AND type = 12;
 
 CREATE TABLE IF NOT EXISTS layers (

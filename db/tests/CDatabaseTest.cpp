@@ -540,6 +540,46 @@ TEST_F(CDatabaseTest, RefusesSelectsWithNamesThatAreNotPlain)
     ASSERT_EQ(db.getResult(allOf("objects")), 0);
 }
 
+// An update of one column of the row `id`, as the database manager builds it.
+CDbQUpdate columnUpdate(const char* view, const char* column, const char* value, int id)
+{
+    CDbQUpdate update;
+    update.tables.add(CDbTable(view));
+    CDbAssignment assignment;
+    assignment.tablefield = tableField(view, column);
+    assignment.value.set(value);
+    update.assignments.add(assignment);
+    update.conditions.add(CDbCondition(tableField(view, "id"), std::to_string(id).c_str()));
+    return update;
+}
+
+TEST_F(CDatabaseTest, BuiltUpdatesBindTheirValuesAndRefuseNamesThatAreNotPlain)
+{
+    int id = db.call(NEW_TURNOUT, turnoutValues("W"));
+    int other = db.call(NEW_TURNOUT, turnoutValues("X"));
+    ASSERT_GT(id, 0);
+    const std::string name = "it's a \\ \"test\"; DROP TABLE objects; --";
+    EXPECT_EQ(db.query(columnUpdate("v_turnouts", "name", name.c_str(), id)), 0);
+    EXPECT_EQ(db.query(columnUpdate("v_turnouts", "pulseDuration", "750", id)), 0);
+
+    for (const char* column : {"name; DROP TABLE objects", "name`", "*"}) {
+        std::string printed = capturedOutput(
+            [&] { EXPECT_THROW(db.query(columnUpdate("v_turnouts", column, "Y", id)), std::string) << column; });
+        EXPECT_TRUE(contains(printed, "Statement refused")) << column;
+    }
+    EXPECT_THROW(db.query(columnUpdate("v_turnouts; DELETE FROM objects", "name", "Y", id)), std::string);
+
+    ASSERT_EQ(db.getResult(byId("v_turnouts", id)), 0);
+    auto rows = takeRows(db);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(wholeText(prop(*rows[0], "name")), name);
+    EXPECT_EQ(prop(*rows[0], "pulseDuration")->asInt(), 750);
+    ASSERT_EQ(db.getResult(byId("v_turnouts", other)), 0);
+    rows = takeRows(db);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(wholeText(prop(*rows[0], "name")), "X");
+}
+
 TEST_F(CDatabaseTest, ReconnectsAfterTheConnectionWasLost)
 {
     ASSERT_EQ(db.getResult("SELECT CONNECTION_ID() AS connection"), 0);

@@ -2,6 +2,8 @@
 
 #include "railroad/manager/CommunicationManager.h"
 #include "railroad/manager/base/BaseManager.h"
+#include "railroad/manager/database/DatabaseManager.h"
+#include "railroad/manager/train/TrainManager.h"
 #include "railroad/manager/web/WebManager.h"
 #include "tools/CLogger.h"
 
@@ -15,14 +17,16 @@ IManager* CManagerFactory::getInstance(manager_type_t type, hardware::Brain* bra
     switch (type) {
     case MANAGER_TYPE_COMMUNICATOR:
         return new CommunicationManager(brain);
+    case MANAGER_TYPE_TRAIN:
+        return new TrainManager(brain);
+    case MANAGER_TYPE_DATABASE:
+        return new DatabaseManager(brain);
     case MANAGER_TYPE_WEB:
         return new WebManager(brain);
     case MANAGER_TYPE_BASE:
         return new BaseManager(brain);
-    case MANAGER_TYPE_TRAIN:
-    case MANAGER_TYPE_DATABASE:
     case MANAGER_TYPE_PLAN:
-        // These managers' classes are not in the library yet: the process
+        // This manager's class is not in the library yet: the process
         // gets nothing to run and asks for the restart of the service.
         tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                              "CManagerFactory: the manager \"%s\" is not built, no process for it",

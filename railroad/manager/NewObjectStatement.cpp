@@ -49,10 +49,15 @@ NewObjectStatement& NewObjectStatement::add(int value)
 
 NewObjectStatement& NewObjectStatement::add(double value)
 {
+    return add(boundText(value));
+}
+
+std::string NewObjectStatement::boundText(double value)
+{
     std::ostringstream text;
     text.precision(17);
     text << value;
-    return add(text.str());
+    return text.str();
 }
 
 NewObjectStatement& NewObjectStatement::add(bool value)

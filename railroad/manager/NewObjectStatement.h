@@ -42,6 +42,9 @@ public:
     NewObjectStatement& add(bool value);
 
     bool empty() const;
+    // A double as every value of the database layer is bound: a text of 17
+    // significant digits, which reads back as the same double.
+    static std::string boundText(double value);
     procedure_t procedure() const;
     // The procedure's name, or the empty text for no call.
     const char* procedureName() const;

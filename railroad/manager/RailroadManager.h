@@ -265,6 +265,9 @@ protected:
         --numberOfRequests__;
     }
 
+    // The value of the object's "type" parameter; 0 when it has none.
+    static int typeOf_(T obj) { return typeOf__(obj); }
+
     bool isBossReady_() const { return bossReady__; }
     bool isDatabaseReady_() const { return databaseReady__; }
     void setUpdateIsRunning_(bool val) { updateIsRunning__ = val; }

@@ -6,6 +6,8 @@
 #include "railroad/manager/CManagerFactory.h"
 #include "railroad/manager/CommunicationManager.h"
 #include "railroad/manager/base/BaseManager.h"
+#include "railroad/manager/database/DatabaseManager.h"
+#include "railroad/manager/train/TrainManager.h"
 #include "railroad/manager/web/WebManager.h"
 #include "railroad/tests/ManagerBoard.h"
 #include "testsupport/CapturedOutput.h"
@@ -48,18 +50,30 @@ TEST(CManagerFactoryTest, BuildsTheBaseManagerOfTheBoard)
     EXPECT_EQ(manager->type(), MANAGER_TYPE_BASE);
 }
 
+TEST(CManagerFactoryTest, BuildsTheDatabaseAndTrainManagers)
+{
+    ManagerBoard board;
+    CManagerFactory factory;
+    std::unique_ptr<IManager> database(factory.getInstance(MANAGER_TYPE_DATABASE, board.brain()));
+    ASSERT_NE(dynamic_cast<DatabaseManager*>(database.get()), nullptr);
+    EXPECT_EQ(database->type(), MANAGER_TYPE_DATABASE);
+    std::unique_ptr<IManager> train(factory.getInstance(MANAGER_TYPE_TRAIN, board.brain()));
+    ASSERT_NE(dynamic_cast<TrainManager*>(train.get()), nullptr);
+    EXPECT_EQ(train->type(), MANAGER_TYPE_TRAIN);
+}
+
 TEST(CManagerFactoryTest, GivesNoManagerForTypesWithoutOneOrWhoseClassIsMissing)
 {
     ManagerBoard board;
     CManagerFactory factory;
-    // The managers of the object facets are not in the library yet: asking
-    // for one logs an error line that names it.
+    // The plan manager is not in the library yet: asking for it logs an
+    // error line that names it.
     struct Case {
         int type;
         const char* missing;
     } const cases[] = {
         {MANAGER_TYPE_BRAIN, nullptr},
-        {MANAGER_TYPE_TRAIN, "\"train\""}, {MANAGER_TYPE_SERVICE, nullptr}, {MANAGER_TYPE_DATABASE, "\"db\""},
+        {MANAGER_TYPE_SERVICE, nullptr},
         {MANAGER_TYPE_I2CONSOLE, nullptr}, {MANAGER_TYPE_PLAN, "\"plan\""}, {MANAGER_TYPE_UNKNOWN, nullptr},
         {10, nullptr},
     };

@@ -94,7 +94,7 @@ TEST_F(TrackplanViewsDatabaseTest, EveryKindReadsBackEqualAndIsRemoved)
              measure->setPar("numElems", 7.5);
              return measure;
          },
-         "v_trackMeasurements", "removeTrackMeasurement", 8},
+         "v_trackMeasurements", "removeMeasurement", 8},
         {"layer",
          [] {
              LayerView* layer = new LayerView();

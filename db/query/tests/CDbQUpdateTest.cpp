@@ -6,14 +6,6 @@ using namespace norvane::database;
 
 namespace {
 
-// The update leaves the element rendering to a derived statement.
-class Update : public CDbQUpdate {
-public:
-    using CDbQUpdate::str;
-    std::string str(db_query_element) const override { return CDbQUpdate::str(); }
-    bool empty() const override { return assignments.empty(); }
-};
-
 CDbAssignment assign(const char* table, const char* field, const char* value)
 {
     CDbAssignment assignment;
@@ -26,7 +18,7 @@ CDbAssignment assign(const char* table, const char* field, const char* value)
 
 TEST(CDbQUpdateTest, RendersAssignmentsThenConditions)
 {
-    Update update;
+    CDbQUpdate update;
     update.tables.add(CDbTable("t"));
     update.assignments.add(assign("t", "a", "it's"));
     update.assignments.add(assign("t", "b", "2"));

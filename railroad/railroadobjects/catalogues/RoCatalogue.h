@@ -3,6 +3,7 @@
 
 #include "railroad/railroadobjects/CCommonObject.h"
 #include "railroad/railroadobjects/CatalogueTypes.h"
+#include "railroad/railroadobjects/catalogues/IRefillable.h"
 #include "template/catalogue/Catalogue.h"
 
 namespace norvane {
@@ -13,7 +14,7 @@ namespace railroadcontrol {
 // received. Catalogues are read-only to the browser and have no model, so
 // every view, edit and model request is refused.
 template <typename KEY, typename VALUE>
-class RoCatalogue : public CCommonObject, public Catalogue<KEY, VALUE> {
+class RoCatalogue : public CCommonObject, public Catalogue<KEY, VALUE>, public IRefillable {
 public:
     explicit RoCatalogue(catalogue_types_t type) : CCommonObject(parameter::CONTAINER_TYPE_CATALOGUE)
     {
@@ -36,6 +37,8 @@ public:
     void activate() override {}
     void inactivate() override {}
     int buildBrickCommand(char*) override { return 0; }
+
+    void clear() override { this->clear_(); }
 
 protected:
     // The catalogue JSON {"id", "elements": [{"type": key, <payload>}]}, in

@@ -1,0 +1,106 @@
+#ifndef NORVANE_RAILROAD_MANAGER_DATABASE_DATABASEMANAGER_H
+#define NORVANE_RAILROAD_MANAGER_DATABASE_DATABASEMANAGER_H
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "db/CDatabase.h"
+#include "db/CDatasetContainer.h"
+#include "railroad/manager/RailroadManager.h"
+#include "railroad/railroadobjects/catalogues/CatalogueOverview.h"
+#include "railroad/railroadobjects/catalogues/ElementTablesCatalogue.h"
+
+namespace norvane {
+namespace railroadcontrol {
+
+enum db_manager_states_t {
+    DB_MANAGER_STATE_POR = 0,
+    DB_MANAGER_STATE_WAIT_FOR_DB = 1,
+    DB_MANAGER_STATE_READ_INITIAL = 2,
+    DB_MANAGER_STATE_WAIT_FOR_TRACKPLANMANAGER = 3,
+    DB_MANAGER_STATE_RUNNING = 4,
+    DB_MANAGER_STATE_WRITING = 5
+};
+
+// The only manager that talks to the database. At start it connects, checks
+// the schema's version, reads every catalogue and every stored object and
+// announces READY; while running it stores every change, creation and
+// removal that reaches it. The other managers fetch their objects from it
+// with GET. Database errors arrive as thrown texts; each becomes a log line
+// and a user notification.
+class DatabaseManager : public RailroadManager<IDatabaseObject*> {
+public:
+    // The waits of the start-up and of the run state, in milliseconds.
+    static const long RETRY_PAUSE_MS = 10000;
+    static const long WAIT_FOR_DB_MS = 50;
+    static const long READ_RETRY_PAUSE_MS = 100;
+    static const long RUNNING_PAUSE_MS = 10;
+
+    // Does not connect: the first turn does.
+    explicit DatabaseManager(hardware::Brain* brain);
+    // Closes the connection and frees the objects of the store; the
+    // catalogues are the process's and stay.
+    ~DatabaseManager() override;
+
+    // One step of the state machine. Always 0.
+    int task() override;
+    db_manager_states_t state() const;
+
+protected:
+    // A SET for an object the store held: its database parameters are stored.
+    int processUpdates_(IDatabaseObject* obj) override;
+    // A SET for an object the store did not hold: not expected here.
+    int processNew_(IDatabaseObject* obj) override;
+    // Creates the row; the new id, or -1 when nothing was created.
+    int processNewRequest_(IMessage* msg) override;
+    // Removes the row and the store's copy.
+    int processRemoveRequest_(IMessage* msg) override;
+
+private:
+    // Start-up and run turn.
+    int initDbManager__();
+    int waitForDb__();
+    bool checkDBID__();
+    void readInitial__();
+    void logStateError__();
+
+    // The start-up read.
+    void readDbInitial__();
+    void getCatalogueOverview__();
+    void getCatalogues__();
+    void getElements__(const char* view);
+    int buildObjects__(database::CDatasetContainer* rows, TRuvoObjectContainer<IDatabaseObject*>* objects);
+    int fillObjects__(TRuvoObjectContainer<IDatabaseObject*>* objects);
+    int fillObject__(IDatabaseObject* obj, std::string view);
+    // The element-table catalogue of the catalogue container, or null.
+    ElementTablesCatalogue* elementTables__();
+    // The view of an object type; the empty text for a type without one.
+    std::string viewOf__(ElementTablesCatalogue* catalogue, int type);
+
+    // The writes.
+    int updateDb__(IDatabaseObject* obj);
+    IDatabaseObject* getElement__(object_types_t type, int id);
+    // Runs the creating call of a temporary object of `type` made from the
+    // NEW's content; the new id, or -1.
+    int createRow__(int type, Json::Value& content);
+    void removeRow__(int type, int id);
+
+    // Runs `work`; false, with the thrown error text in `error` (or
+    // `otherwise` for anything that is no text), when it threw.
+    static bool attempt__(const std::function<void()>& work, std::string& error, const char* otherwise);
+    static int idOf__(IDatabaseObject* obj);
+
+    std::unordered_map<int, const char*> db_manager_state_names;
+    const std::string catalogueView__;
+    const std::string elementView__;
+    std::unique_ptr<database::CDatabase> database__;
+    std::unique_ptr<CatalogueOverview> catalogueOverview__;
+    db_manager_states_t state__;
+};
+
+} // namespace railroadcontrol
+} // namespace norvane
+
+#endif

@@ -1,0 +1,352 @@
+// What the running database manager stores: changed parameters, new rows
+// and removals, over its real queues and the test's own database.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db/CDatabase.h"
+#include "railroad/manager/database/RemovingStatements.h"
+#include "railroad/railroadobjects/TRailroadObjectFactory.h"
+#include "railroad/tests/DatabaseBoardTest.h"
+#include "railroad/tests/DatabaseManagerRig.h"
+#include "testsupport/CapturedOutput.h"
+#include "testsupport/ParsedJson.h"
+#include "testsupport/SelectParts.h"
+
+using namespace norvane::railroadcontrol;
+using namespace norvane::railroadcontrol::testmanagers;
+using norvane::Settings;
+using norvane::TRailroadObjectFactory;
+using norvane::database::CDatabase;
+using norvane::database::CDataset;
+using norvane::database::CDbCondition;
+using norvane::database::CDbQSelect;
+using norvane::parameter::CONTAINER_TYPE_NDEF;
+using norvane::parameter::CONTAINER_TYPE_SINGLE;
+using norvane::parameter::FIND_CRITERIA_NAME;
+using norvane::testsupport::allOf;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::contains;
+using norvane::testsupport::parsedJson;
+using norvane::testsupport::tableField;
+using norvane::testsupport::TestDatabase;
+
+namespace {
+
+class DatabaseManagerWritesTest : public DatabaseBoardTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseBoardTest::SetUp();
+        Settings::getInstance()->setDemoEnabled(false);
+        ASSERT_EQ(db_.connect("localhost", TestDatabase::user(), TestDatabase::password(), database_.name()), 0);
+    }
+
+    void TearDown() override { Settings::getInstance()->setDemoEnabled(false); }
+
+    // The manager in its run state, the database's objects read.
+    std::unique_ptr<DatabaseManagerRig> running()
+    {
+        std::unique_ptr<DatabaseManagerRig> rig(new DatabaseManagerRig(board_->brain()));
+        EXPECT_TRUE(rig->startUp());
+        rig->deliver(MANAGER_TYPE_PLAN, CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF);
+        rig->peers.received();
+        return rig;
+    }
+
+    // The row of `id` in `view`; null when there is none.
+    std::unique_ptr<CDataset> row(const char* view, int id)
+    {
+        CDbQSelect select = allOf(view);
+        select.conditions.add(CDbCondition(tableField(view, "id"), std::to_string(id).c_str()));
+        db_.getResult(select);
+        std::unique_ptr<CDataset> found(db_.result != nullptr ? db_.result->getNext() : nullptr);
+        db_.clearResult();
+        return found;
+    }
+
+    int newTurnout(const char* name)
+    {
+        return db_.call("newTurnout(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                        {name, "2", "0", "3", "0", "500", "5", "0", "0", "0", "1", "0", "0", "50", "100"});
+    }
+
+    CDatabase db_;
+};
+
+int intOf(CDataset& row, const char* column)
+{
+    return row.find(column, FIND_CRITERIA_NAME)->asInt();
+}
+
+std::string textOf(CDataset& row, const char* column)
+{
+    return row.find(column, FIND_CRITERIA_NAME)->asChar();
+}
+
+// The full form of a new object of the kind, as a browser's NEW carries it.
+Json::Value newForm(int type)
+{
+    std::unique_ptr<IDatabaseObject> object(
+        TRailroadObjectFactory<IDatabaseObject*>::getInstance()->getObject(static_cast<uint8_t>(type)));
+    Json::Value form;
+    object->ruvoize(form, RUVOIZE_FULL);
+    return form;
+}
+
+} // namespace
+
+TEST_F(DatabaseManagerWritesTest, ChangedDatabaseParametersAreStoredBoundAndDeployed)
+{
+    const int id = newTurnout("W1");
+    std::unique_ptr<DatabaseManagerRig> rig = running();
+    const std::string name = "it's a \\ and a \"quote\"";
+    Json::Value change;
+    change["id"] = id;
+    change["type"] = OBJECT_TYPE_TURNOUT;
+    change["parameter"]["name"]["value"] = name;
+    change["parameter"]["pulseDuration"]["value"] = 750;
+    // No column: never written, so no statement fails on it.
+    change["parameter"]["locked"]["value"] = 1;
+    rig->deliver(MANAGER_TYPE_PLAN, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE, change);
+
+    EXPECT_TRUE(rig->peers.received().empty());
+    std::unique_ptr<CDataset> stored = row("v_turnouts", id);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(textOf(*stored, "name"), name);
+    EXPECT_EQ(intOf(*stored, "pulseDuration"), 750);
+    IDatabaseObject* turnout = rig->object(id, OBJECT_TYPE_TURNOUT);
+    EXPECT_FALSE(turnout->getPar("name")->undeployed());
+    EXPECT_FALSE(turnout->getPar("pulseDuration")->undeployed());
+}
+
+TEST_F(DatabaseManagerWritesTest, AFailedUpdateIsReportedOnceAndCountsAsDeployed)
+{
+    const int id = newTurnout("W1");
+    std::unique_ptr<DatabaseManagerRig> rig = running();
+    // The view loses a column the turnout was read with.
+    ASSERT_EQ(database_.execute("CREATE OR REPLACE VIEW v_turnouts AS SELECT o.id, o.type, t.name"
+                                " FROM objects o JOIN turnouts t ON t.id = o.id WHERE o.type = 1;\n"),
+              0);
+    rig->deliver(MANAGER_TYPE_PLAN, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+                 R"({"id": )" + std::to_string(id) +
+                     R"(, "type": 1, "parameter": {"name": {"value": "W9"}, "pulseDuration": {"value": 750}}})");
+    std::vector<Json::Value> sent = rig->peers.received();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["command"]["content"]["type"].asInt(), 11000015);
+    EXPECT_EQ(sent[0]["command"]["content"]["value"].asString().rfind("Update: Error in database access: ", 0), 0u);
+    EXPECT_EQ(textOf(*row("v_turnouts", id), "name"), "W9");
+    EXPECT_FALSE(rig->object(id, OBJECT_TYPE_TURNOUT)->undeployed());
+}
+
+TEST_F(DatabaseManagerWritesTest, RunningTurnsSleepOnlyWhenNothingWaitsToBeSent)
+{
+    newTurnout("W1");
+    newTurnout("W2");
+    std::unique_ptr<DatabaseManagerRig> rig = running();
+    // A queue "com" that takes nothing more holds the answer back in the outbox.
+    COutbox filler("com");
+    ASSERT_EQ(filler.connect(), 0);
+    CCommand padding(CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE);
+    (*padding.content())["name"] = std::string(4000, 'x');
+    CManagerMessage message(managerAddress(MANAGER_TYPE_WEB), managerAddress(MANAGER_TYPE_PLAN), &padding);
+    while (filler.send(&message) == COutbox::SEND_RESULT_SENT) {
+    }
+    rig->sleeps.clear();
+    rig->deliver(MANAGER_TYPE_PLAN, CMD_TYPE_GET, OBJECT_TYPE_TURNOUT, norvane::parameter::CONTAINER_TYPE_ALL);
+    rig->manager.turn();
+    EXPECT_TRUE(rig->sleeps.empty());
+
+    // Once the queue has room the answer leaves, one message per turn, and
+    // only the idle turn after it sleeps.
+    rig->peers.received();
+    int sets = 0;
+    for (int turn = 0; turn < 5 && rig->sleeps.empty(); ++turn) {
+        rig->manager.turn();
+        for (const Json::Value& sent : rig->peers.received()) {
+            sets += sent["command"]["type"].asInt() == CMD_TYPE_SET ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(sets, 2);
+    EXPECT_EQ(rig->sleeps, (std::vector<long>{10}));
+}
+
+TEST_F(DatabaseManagerWritesTest, ASetForAnObjectNotHeldIsOnlyLogged)
+{
+    std::unique_ptr<DatabaseManagerRig> rig = running();
+    std::string log = capturedOutput([&] {
+        rig->deliver(MANAGER_TYPE_PLAN, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+                     std::string(R"({"id": 999999, "type": 1, "parameter": {"name": {"value": "X"}}})"));
+    });
+    EXPECT_TRUE(contains(log, "something new in DATABASE-Manager received.... this should not happen")) << log;
+    EXPECT_TRUE(rig->peers.received().empty());
+    EXPECT_EQ(row("v_elements", 999999), nullptr);
+}
+
+TEST_F(DatabaseManagerWritesTest, DemoModeStoresNothingButTheDemoFlagBeingSwitchedOff)
+{
+    const int id = newTurnout("W1");
+    ASSERT_EQ(database_.execute("UPDATE settings SET intValue = 1 WHERE name = 'demoEnabled';\n"), 0);
+    std::unique_ptr<DatabaseManagerRig> rig = running();
+    ASSERT_TRUE(Settings::getInstance()->getDemoEnabled());
+    rig->deliver(MANAGER_TYPE_PLAN, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+                 R"({"id": )" + std::to_string(id) + R"(, "type": 1, "parameter": {"name": {"value": "Demo"}}})");
+    EXPECT_EQ(textOf(*row("v_turnouts", id), "name"), "W1");
+
+    int demoFlag = 0;
+    for (IDatabaseObject* object : rig->manager.objectstorage.objects->elements) {
+        if (object->type()->getP("value")->asInt() == OBJECT_TYPE_SETTINGS &&
+            std::string(object->getPar("name")->getP("value")->asChar()) == "demoEnabled") {
+            demoFlag = object->id()->getP("value")->asInt();
+        }
+    }
+    ASSERT_NE(demoFlag, 0);
+    rig->deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_SETTINGS, CONTAINER_TYPE_SINGLE,
+                 R"({"id": )" + std::to_string(demoFlag) +
+                     R"(, "type": 19, "parameter": {"intValue": {"value": 0}}})");
+    EXPECT_FALSE(Settings::getInstance()->getDemoEnabled());
+    EXPECT_EQ(intOf(*row("v_settings", demoFlag), "intValue"), 0);
+
+    // NEW and REMOVE are ignored in demo mode without a reply.
+    Settings::getInstance()->setDemoEnabled(true);
+    rig->deliver(MANAGER_TYPE_WEB, CMD_TYPE_NEW, OBJECT_TYPE_LAYER, CONTAINER_TYPE_SINGLE, newForm(OBJECT_TYPE_LAYER));
+    rig->deliver(MANAGER_TYPE_WEB, CMD_TYPE_REMOVE, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+                 R"({"id": )" + std::to_string(id) + R"(, "type": 1})");
+    EXPECT_TRUE(rig->peers.received().empty());
+    EXPECT_NE(row("v_turnouts", id), nullptr);
+    EXPECT_NE(rig->object(id, OBJECT_TYPE_TURNOUT), nullptr);
+}
+
+TEST_F(DatabaseManagerWritesTest, EveryKindIsCreatedSentBackInFullAndRemovedAgain)
+{
+    std::unique_ptr<DatabaseManagerRig> rig = running();
+    // The kinds with a removing procedure are the kinds with a creating one.
+    for (const std::pair<const int, std::string>& removing : RemovingStatements::all()) {
+        const int type = removing.first;
+        rig->deliver(MANAGER_TYPE_WEB, CMD_TYPE_NEW, type, CONTAINER_TYPE_SINGLE, newForm(type));
+        std::vector<Json::Value> sent = rig->peers.received();
+        ASSERT_EQ(sent.size(), 1u) << type;
+        const int id = sent[0]["command"]["content"]["id"].asInt();
+        ASSERT_GT(id, 0) << type;
+        IDatabaseObject* stored = rig->object(id, type);
+        ASSERT_NE(stored, nullptr) << type;
+        Json::Value expected;
+        expected["to"] = MANAGER_TYPE_WEB;
+        expected["from"] = MANAGER_TYPE_DATABASE;
+        expected["command"]["type"] = CMD_TYPE_SET;
+        expected["command"]["subject"] = type;
+        expected["command"]["selector"] = CONTAINER_TYPE_SINGLE;
+        stored->ruvoize(expected["command"]["content"], RUVOIZE_FULL);
+        EXPECT_EQ(sent[0], expected) << type;
+        EXPECT_NE(row("v_elements", id), nullptr) << type;
+
+        rig->deliver(MANAGER_TYPE_WEB, CMD_TYPE_REMOVE, type, CONTAINER_TYPE_SINGLE,
+                     R"({"id": )" + std::to_string(id) + R"(, "type": )" + std::to_string(type) + "}");
+        EXPECT_EQ(row("v_elements", id), nullptr) << type;
+        EXPECT_EQ(rig->object(id, type), nullptr) << type;
+        EXPECT_TRUE(rig->peers.received().empty()) << type;
+    }
+}
+
+TEST_F(DatabaseManagerWritesTest, FailedWritesNotifyTheUserAndSendNothingElse)
+{
+    std::unique_ptr<DatabaseManagerRig> rig = running();
+    rig->deliver(MANAGER_TYPE_WEB, CMD_TYPE_NEW, OBJECT_TYPE_LAYER, CONTAINER_TYPE_SINGLE, newForm(OBJECT_TYPE_LAYER));
+    const int layer = rig->peers.received().at(0)["command"]["content"]["id"].asInt();
+    ASSERT_EQ(database_.execute("DROP PROCEDURE newLayer;\nDROP PROCEDURE removeLayer;\n"), 0);
+
+    rig->deliver(MANAGER_TYPE_WEB, CMD_TYPE_NEW, OBJECT_TYPE_LAYER, CONTAINER_TYPE_SINGLE, newForm(OBJECT_TYPE_LAYER));
+    std::vector<Json::Value> sent = rig->peers.received();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["to"].asInt(), MANAGER_TYPE_WEB);
+    EXPECT_EQ(sent[0]["command"]["type"].asInt(), CMD_TYPE_NOTIFICATION);
+    EXPECT_EQ(sent[0]["command"]["content"]["type"].asInt(), 11000062);
+    const std::string text = sent[0]["command"]["content"]["value"].asString();
+    EXPECT_EQ(text.rfind("Error in Database CALL: \nnewLayer (?,?,?) \n", 0), 0u) << text;
+    EXPECT_TRUE(contains(text, "newLayer does not exist")) << text;
+    EXPECT_EQ(text.back(), '\n');
+
+    // The row stays, the user is told, the store's copy goes all the same.
+    rig->deliver(MANAGER_TYPE_WEB, CMD_TYPE_REMOVE, OBJECT_TYPE_LAYER, CONTAINER_TYPE_SINGLE,
+                 R"({"id": )" + std::to_string(layer) + R"(, "type": 15})");
+    sent = rig->peers.received();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["command"]["content"]["type"].asInt(), 11000015);
+    EXPECT_EQ(sent[0]["command"]["content"]["value"].asString().rfind("Remove: Error in database access: ", 0), 0u);
+    EXPECT_NE(row("v_layers", layer), nullptr);
+    EXPECT_EQ(rig->object(layer, OBJECT_TYPE_LAYER), nullptr);
+}
+
+TEST_F(DatabaseManagerWritesTest, BadRequestsChangeNothingAndGetALogLine)
+{
+    const int id = newTurnout("W1");
+    std::unique_ptr<DatabaseManagerRig> rig = running();
+    const size_t objects = rig->manager.objectstorage.objects->elements.size();
+    struct Case {
+        command_type_t command;
+        int subject;
+        std::string content;
+        const char* logged;
+    } const cases[] = {
+        {CMD_TYPE_REMOVE, 1, R"({"id": ")" + std::to_string(id) + R"(", "type": 1})", "REMOVE refused"},
+        {CMD_TYPE_REMOVE, 1, R"({"id": )" + std::to_string(id) + R"(, "type": 1.5})", "REMOVE refused"},
+        {CMD_TYPE_REMOVE, 1, R"({"type": 1})", "REMOVE refused"},
+        {CMD_TYPE_NEW, 1, R"({"parameter": {"type": {"value": "1"}}})", "NEW refused"},
+        {CMD_TYPE_NEW, 1, R"({"parameter": {"type": {"value": 257}}})", "NEW refused"},
+        {CMD_TYPE_NEW, 1, R"([1, 2])", "NEW refused"},
+        // Settings have no creating procedure.
+        {CMD_TYPE_NEW, 19, Json::FastWriter().write(newForm(OBJECT_TYPE_SETTINGS)), "Error in Call"},
+    };
+    for (const Case& c : cases) {
+        std::string log =
+            capturedOutput([&] { rig->deliver(MANAGER_TYPE_WEB, c.command, c.subject, CONTAINER_TYPE_SINGLE, c.content); });
+        EXPECT_TRUE(contains(log, c.logged)) << c.content << "\n" << log;
+        EXPECT_TRUE(rig->peers.received().empty()) << c.content;
+        EXPECT_EQ(rig->manager.objectstorage.objects->elements.size(), objects) << c.content;
+    }
+    EXPECT_NE(row("v_turnouts", id), nullptr);
+
+    // Id 0 runs nothing.
+    rig->deliver(MANAGER_TYPE_WEB, CMD_TYPE_REMOVE, 1, CONTAINER_TYPE_SINGLE,
+                 std::string(R"({"id": 0, "type": 1})"));
+    EXPECT_TRUE(rig->peers.received().empty());
+    EXPECT_NE(row("v_turnouts", id), nullptr);
+}
+
+TEST_F(DatabaseManagerWritesTest, ANewRowThatCannotBeReadBackIsReportedAndNotSent)
+{
+    ASSERT_EQ(database_.execute("DELETE FROM elementTables WHERE type = 15;\n"), 0);
+    std::unique_ptr<DatabaseManagerRig> rig = running();
+    rig->deliver(MANAGER_TYPE_WEB, CMD_TYPE_NEW, OBJECT_TYPE_LAYER, CONTAINER_TYPE_SINGLE, newForm(OBJECT_TYPE_LAYER));
+    std::vector<Json::Value> sent = rig->peers.received();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["command"]["type"].asInt(), CMD_TYPE_NOTIFICATION);
+    EXPECT_EQ(sent[0]["command"]["content"]["type"].asInt(), 11000062);
+    EXPECT_TRUE(contains(sent[0]["command"]["content"]["value"].asString(), "No view found"));
+}
+
+TEST_F(DatabaseManagerWritesTest, EveryRemovingCallIsAProcedureOfTheSchema)
+{
+    ASSERT_EQ(db_.getResult("SELECT ROUTINE_NAME AS name FROM information_schema.ROUTINES"
+                            " WHERE ROUTINE_SCHEMA = DATABASE() AND ROUTINE_NAME LIKE 'remove%'"),
+              0);
+    std::set<std::string> schema;
+    while (CDataset* taken = db_.result->getNext()) {
+        std::unique_ptr<CDataset> found(taken);
+        schema.insert(textOf(*found, "name"));
+    }
+    db_.clearResult();
+    std::set<std::string> called;
+    for (const std::pair<const int, std::string>& removing : RemovingStatements::all()) {
+        const std::string& call = removing.second;
+        ASSERT_EQ(call.rfind("CALL ", 0), 0u) << call;
+        std::string name = call.substr(5, call.find('(') - 5);
+        called.insert(name.substr(0, name.find_last_not_of(' ') + 1));
+    }
+    EXPECT_EQ(called, schema);
+    EXPECT_EQ(RemovingStatements::of(OBJECT_TYPE_MEASURE), "CALL removeMeasurement (?)");
+    EXPECT_EQ(RemovingStatements::of(OBJECT_TYPE_SETTINGS), "");
+}

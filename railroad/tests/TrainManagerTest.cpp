@@ -1,0 +1,145 @@
+// The train manager in the test process over its real queues: start-up
+// requests, the wait for the plan manager, and what it passes on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "railroad/manager/train/TrainManager.h"
+#include "railroad/tests/ManagerBoard.h"
+#include "railroad/tests/TestManager.h"
+#include "testsupport/InstantDelay.h"
+
+using namespace norvane::railroadcontrol;
+using namespace norvane::railroadcontrol::testmanagers;
+using norvane::Settings;
+using norvane::parameter::CONTAINER_TYPE_ALL;
+using norvane::parameter::CONTAINER_TYPE_NDEF;
+using norvane::parameter::CONTAINER_TYPE_SINGLE;
+using norvane::testsupport::InstantDelay;
+
+namespace {
+
+class TurnedTrainManager : public TrainManager {
+public:
+    explicit TurnedTrainManager(norvane::hardware::Brain* brain) : TrainManager(brain) {}
+    void turn() { loopTurn_(); }
+};
+
+class TrainManagerTest : public ::testing::Test {
+protected:
+    TrainManagerTest()
+        : board(), delay([this](long us) { sleeps.push_back(us / 1000); }), peers("train"), manager(board.brain())
+    {
+    }
+
+    void SetUp() override { Settings::getInstance()->setDemoEnabled(false); }
+    void TearDown() override { Settings::getInstance()->setDemoEnabled(false); }
+
+    void deliver(uint8_t sender, command_type_t type, int subject, container_type_t selector,
+                 const std::string& content = "null")
+    {
+        peers.send(sender, MANAGER_TYPE_TRAIN, type, subject, selector, content);
+        manager.turn();
+    }
+
+    // Through the start-up into the run state, the requests answered.
+    void running()
+    {
+        manager.turn();
+        manager.turn();
+        peers.received();
+        deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, OBJECT_TYPE_WAGGON, CONTAINER_TYPE_ALL);
+        deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, OBJECT_TYPE_LOCOMOTIVE, CONTAINER_TYPE_ALL);
+        deliver(MANAGER_TYPE_PLAN, CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF);
+        ASSERT_EQ(manager.state(), TRAIN_MANAGER_STATE_RUN);
+    }
+
+    // A SET of the object in full form from the train manager to `receiver`.
+    Json::Value fullSet(int receiver, int id, int type)
+    {
+        Json::Value set;
+        set["to"] = receiver;
+        set["from"] = MANAGER_TYPE_TRAIN;
+        set["command"]["type"] = CMD_TYPE_SET;
+        set["command"]["subject"] = type;
+        set["command"]["selector"] = CONTAINER_TYPE_SINGLE;
+        manager.objectstorage.objects->findObject(id, type)->ruvoize(set["command"]["content"], RUVOIZE_FULL);
+        return set;
+    }
+
+    ManagerBoard board;
+    std::vector<long> sleeps;
+    InstantDelay delay;
+    Peers peers;
+    TurnedTrainManager manager;
+};
+
+std::string named(int id, int type, const std::string& name)
+{
+    return R"({"id": )" + std::to_string(id) + R"(, "type": )" + std::to_string(type) +
+           R"(, "parameter": {"name": {"value": ")" + name + R"("}}})";
+}
+
+} // namespace
+
+TEST_F(TrainManagerTest, AsksForWaggonsThenLocomotivesAndWaitsForThePlanManager)
+{
+    manager.turn();
+    manager.turn();
+    std::vector<Json::Value> sent = peers.received();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0]["to"].asInt(), MANAGER_TYPE_DATABASE);
+    EXPECT_EQ(sent[0]["command"]["type"].asInt(), CMD_TYPE_GET);
+    EXPECT_EQ(sent[0]["command"]["subject"].asInt(), OBJECT_TYPE_WAGGON);
+    EXPECT_EQ(sent[1]["to"].asInt(), MANAGER_TYPE_DATABASE);
+    EXPECT_EQ(sent[1]["command"]["subject"].asInt(), OBJECT_TYPE_LOCOMOTIVE);
+    EXPECT_TRUE(sleeps.empty());
+
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, OBJECT_TYPE_WAGGON, CONTAINER_TYPE_ALL);
+    EXPECT_EQ(manager.state(), TRAIN_MANAGER_STATE_WAIT_FOR_OBJECTS);
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, OBJECT_TYPE_LOCOMOTIVE, CONTAINER_TYPE_ALL);
+    EXPECT_EQ(manager.state(), TRAIN_MANAGER_STATE_WAIT_FOR_TRACKPLANMANAGER);
+    // Every turn before the plan manager's READY sleeps 100 ms.
+    manager.turn();
+    manager.turn();
+    EXPECT_EQ(sleeps, (std::vector<long>{100, 100}));
+    deliver(MANAGER_TYPE_PLAN, CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF);
+    EXPECT_EQ(manager.state(), TRAIN_MANAGER_STATE_RUN);
+}
+
+TEST_F(TrainManagerTest, NewObjectsGoInFullToTheirManagersAndChangesToTheDatabaseManager)
+{
+    running();
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_LOCOMOTIVE, CONTAINER_TYPE_SINGLE,
+            named(21, OBJECT_TYPE_LOCOMOTIVE, "BR 01"));
+    EXPECT_EQ(peers.received(), (std::vector<Json::Value>{fullSet(MANAGER_TYPE_WEB, 21, OBJECT_TYPE_LOCOMOTIVE)}));
+
+    deliver(MANAGER_TYPE_PLAN, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE,
+            named(31, OBJECT_TYPE_TRAIN, "Zug"));
+    EXPECT_EQ(peers.received(), (std::vector<Json::Value>{fullSet(MANAGER_TYPE_WEB, 31, OBJECT_TYPE_TRAIN),
+                                                          fullSet(MANAGER_TYPE_BASE, 31, OBJECT_TYPE_TRAIN)}));
+
+    // A settings object updates the record and goes nowhere.
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_SETTINGS, CONTAINER_TYPE_SINGLE,
+            R"({"id": 41, "type": 19, "parameter": {"settingSubtype": {"value": 3}, "intValue": {"value": 1}}})");
+    EXPECT_TRUE(Settings::getInstance()->getDemoEnabled());
+    EXPECT_TRUE(peers.received().empty());
+
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_LOCOMOTIVE, CONTAINER_TYPE_SINGLE,
+            named(21, OBJECT_TYPE_LOCOMOTIVE, "BR 02"));
+    std::vector<Json::Value> sent = peers.received();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["to"].asInt(), MANAGER_TYPE_DATABASE);
+    EXPECT_EQ(sent[0]["command"]["type"].asInt(), CMD_TYPE_SET);
+    const Json::Value& update = sent[0]["command"]["content"];
+    EXPECT_EQ(update["id"].asInt(), 21);
+    EXPECT_EQ(update["parameter"].getMemberNames(), (std::vector<std::string>{"name"}));
+    EXPECT_EQ(update["parameter"]["name"]["value"].asString(), "BR 02");
+
+    // The same value again is no change.
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_LOCOMOTIVE, CONTAINER_TYPE_SINGLE,
+            named(21, OBJECT_TYPE_LOCOMOTIVE, "BR 02"));
+    manager.turn();
+    EXPECT_TRUE(peers.received().empty());
+}
