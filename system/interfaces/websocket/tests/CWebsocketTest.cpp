@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "testsupport/CapturedOutput.h"
-#include "testsupport/FreePort.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WebsocketTestClient.h"
@@ -21,7 +20,6 @@
 using namespace norvane::interfaces;
 using norvane::testsupport::capturedOutput;
 using norvane::testsupport::contains;
-using norvane::testsupport::freePort;
 using norvane::testsupport::ManualClock;
 using norvane::testsupport::TempFolder;
 using norvane::testsupport::WebsocketTestClient;
@@ -42,11 +40,11 @@ protected:
     {
         browsers.clear();
         server.reset();
-        port = freePort();
-        ASSERT_GT(port, 0);
-        ASSERT_EQ(folder.configure("websocket_port = " + std::to_string(port) + "\n" + settings), 0);
+        ASSERT_EQ(folder.configure("websocket_port = 0\n" + settings), 0);
         server.reset(new CWebsocket());
         ASSERT_EQ(server->open(INTERFACE_SUBTYPE_SERVER), 0);
+        port = server->port();
+        ASSERT_GT(port, 0);
     }
 
     void TearDown() override
@@ -559,12 +557,14 @@ TEST_F(CWebsocketTest, OpeningAgainStartsAfreshAndATakenPortFails)
 {
     WebsocketTestClient& before = connectBrowser();
     ASSERT_EQ(server->open(INTERFACE_SUBTYPE_SERVER), 0);
+    port = server->port();
     ASSERT_TRUE(pump([&] { return before.ended(); }));
     EXPECT_FALSE(server->initRequest());
     WebsocketTestClient& after = connectBrowser();
     EXPECT_TRUE(after.upgraded());
     EXPECT_TRUE(server->initRequest());
 
+    ASSERT_EQ(folder.configure("websocket_port = " + std::to_string(port) + "\n"), 0);
     CWebsocket second;
     char buffer[8];
     EXPECT_EQ(second.open(INTERFACE_SUBTYPE_SERVER), -1);

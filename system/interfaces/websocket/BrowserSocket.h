@@ -1,0 +1,68 @@
+#ifndef NORVANE_SYSTEM_INTERFACES_WEBSOCKET_BROWSERSOCKET_H
+#define NORVANE_SYSTEM_INTERFACES_WEBSOCKET_BROWSERSOCKET_H
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+#include <boost/beast/websocket/teardown.hpp>
+
+#include <utility>
+
+namespace norvane {
+namespace interfaces {
+
+// The TCP socket under a browser's websocket stream. It differs from a plain
+// socket only in how the library ends a connection: after the close frame
+// the sending side is shut at once and the library is told so, without
+// waiting for the browser to close its end, which a peer could put off for
+// ever; the server lets the socket go after a short linger.
+class BrowserSocket {
+public:
+    using executor_type = boost::asio::ip::tcp::socket::executor_type;
+
+    explicit BrowserSocket(boost::asio::ip::tcp::socket socket) : socket__(std::move(socket)) {}
+
+    executor_type get_executor() noexcept { return socket__.get_executor(); }
+    boost::asio::ip::tcp::socket& next_layer() { return socket__; }
+    const boost::asio::ip::tcp::socket& next_layer() const { return socket__; }
+
+    template <class Buffers, class Handler>
+    auto async_read_some(const Buffers& buffers, Handler&& handler)
+    {
+        return socket__.async_read_some(buffers, std::forward<Handler>(handler));
+    }
+
+    template <class Buffers, class Handler>
+    auto async_write_some(const Buffers& buffers, Handler&& handler)
+    {
+        return socket__.async_write_some(buffers, std::forward<Handler>(handler));
+    }
+
+    void shutdownSending()
+    {
+        boost::system::error_code ignored;
+        socket__.shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+    }
+
+private:
+    boost::asio::ip::tcp::socket socket__;
+};
+
+inline void teardown(boost::beast::role_type, BrowserSocket& socket, boost::system::error_code& error)
+{
+    socket.shutdownSending();
+    error = {};
+}
+
+template <class Handler>
+void async_teardown(boost::beast::role_type, BrowserSocket& socket, Handler&& handler)
+{
+    socket.shutdownSending();
+    boost::asio::post(socket.get_executor(),
+                      [done = std::forward<Handler>(handler)]() mutable { done(boost::system::error_code()); });
+}
+
+} // namespace interfaces
+} // namespace norvane
+
+#endif
