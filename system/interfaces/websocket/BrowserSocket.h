@@ -6,16 +6,20 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <boost/beast/websocket/teardown.hpp>
 
+#include <array>
+#include <cstdint>
 #include <utility>
 
 namespace norvane {
 namespace interfaces {
 
 // The TCP socket under a browser's websocket stream. It differs from a plain
-// socket only in how the library ends a connection: after the close frame
-// the sending side is shut at once and the library is told so, without
-// waiting for the browser to close its end, which a peer could put off for
-// ever; the server lets the socket go after a short linger.
+// socket in how the library ends a connection: after the close frame the
+// sending side is shut at once and the library is told so, without waiting
+// for the browser to close its end, which a peer could put off for ever; the
+// server lets the socket go after a short linger. And the library's answer
+// to a close frame can be given another status: it echoes statuses above
+// 4999, which no endpoint may send.
 class BrowserSocket {
 public:
     using executor_type = boost::asio::ip::tcp::socket::executor_type;
@@ -35,8 +39,21 @@ public:
     template <class Buffers, class Handler>
     auto async_write_some(const Buffers& buffers, Handler&& handler)
     {
+        // The echo of a close frame is its header and the two status bytes alone.
+        if (closeAnswer__ != 0 && boost::asio::buffer_size(buffers) == closeFrame__.size()) {
+            boost::asio::buffer_copy(boost::asio::buffer(closeFrame__), buffers);
+            if (closeFrame__[0] == 0x88 && closeFrame__[1] == 0x02) {
+                closeFrame__[2] = static_cast<unsigned char>(closeAnswer__ >> 8);
+                closeFrame__[3] = static_cast<unsigned char>(closeAnswer__ & 0xFF);
+                closeAnswer__ = 0;
+                return socket__.async_write_some(boost::asio::buffer(closeFrame__), std::forward<Handler>(handler));
+            }
+        }
         return socket__.async_write_some(buffers, std::forward<Handler>(handler));
     }
+
+    // The library's next close frame carries this status.
+    void answerCloseWith(uint16_t status) { closeAnswer__ = status; }
 
     void shutdownSending()
     {
@@ -46,6 +63,8 @@ public:
 
 private:
     boost::asio::ip::tcp::socket socket__;
+    uint16_t closeAnswer__ = 0;
+    std::array<unsigned char, 4> closeFrame__ = {};
 };
 
 inline void teardown(boost::beast::role_type, BrowserSocket& socket, boost::system::error_code& error)

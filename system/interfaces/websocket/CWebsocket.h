@@ -51,7 +51,7 @@ public:
     static const int MAX_CONNECTIONS = 32;
     static const int TIMEOUT_SECONDS = 30;
     // Most bytes of sent texts held for browsers that have not taken them.
-    static const size_t MAX_HELD_BYTES = 32u << 20;
+    static constexpr size_t MAX_HELD_BYTES = 32u << 20;
     static const char* const PROTOCOL_NAME;
 
     CWebsocket();

@@ -33,6 +33,8 @@ const size_t WRITE_PIECE = 65536;
 const size_t MAX_HANDSHAKE = 8192;
 // After the server's close frame, the time the browser has to answer it.
 const uint64_t CLOSE_LINGER_MICROSECONDS = 1000000;
+// Close statuses above this are not defined.
+const uint16_t LAST_CLOSE_STATUS = 4999;
 
 uint64_t now()
 {
@@ -179,9 +181,15 @@ void WebsocketBrowser::upgraded__(const error_code& error)
     stream__.read_message_max(0);
     stream__.auto_fragment(false);
     stream__.text(true);
-    stream__.control_callback([this](websocket::frame_type, beast::string_view) {
+    stream__.control_callback([this](websocket::frame_type kind, beast::string_view) {
         heard__ = now();
         pinging__ = false;
+        if (kind == websocket::frame_type::close && stream__.reason().code > LAST_CLOSE_STATUS) {
+            CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                          "Websocket: %s: close frame with an invalid status, connection closed",
+                                          peer__.c_str());
+            stream__.next_layer().answerCloseWith(websocket::close_code::protocol_error);
+        }
     });
     owner__.established(*this);
     read__();
