@@ -28,8 +28,6 @@ const char* const CWebsocket::PROTOCOL_NAME = "ruvo-2013-06-19";
 namespace {
 
 const int DEFAULT_PORT = 8181;
-// Connections taken from the listening socket in one pass.
-const int ACCEPTS_PER_PASS = 16;
 // Pieces of I/O work done in one pass, so that a pass ends however busy the browsers are.
 const int HANDLERS_PER_PASS = 1024;
 
@@ -85,7 +83,9 @@ int CWebsocket::open(interface_connection_type_t)
     // One thread only: the context needs no locking.
     io__.reset(new boost::asio::io_context(BOOST_ASIO_CONCURRENCY_HINT_UNSAFE));
     listener__.reset(new WebsocketListener(*io__));
-    if (!listener__->open(port)) {
+    if (!listener__->open(port, [this](boost::asio::ip::tcp::socket socket, const std::string& peer) {
+            admit__(std::move(socket), peer);
+        })) {
         CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                       "Websocket: cannot start the server on port %d", port);
         listener__.reset();
@@ -180,6 +180,8 @@ int CWebsocket::service()
     if (!listener__) {
         return 0;
     }
+    // Places that came free since the last pass are there for newcomers.
+    forgetFinished__();
     if (io__->stopped()) {
         io__->restart();
     }
@@ -196,6 +198,46 @@ int CWebsocket::service()
         browser->check(now);
     }
     ++passes__;
+    forgetFinished__();
+    release__(now);
+    refusals__.tick(now);
+    return 0;
+}
+
+void CWebsocket::admit__(boost::asio::ip::tcp::socket socket, const std::string& peer)
+{
+    uint64_t now = ClockSource::getInstance()->microseconds();
+    if (static_cast<int>(browsers__.size()) >= maxConnections__) {
+        // A place held by a handshake that is not done yet goes to the
+        // newcomer, so unfinished handshakes cannot lock browsers out.
+        WebsocketBrowser* oldest = nullptr;
+        for (auto& browser : browsers__) {
+            if (browser->handshaking() && (oldest == nullptr || browser->accepted() < oldest->accepted())) {
+                oldest = browser.get();
+            }
+        }
+        if (oldest == nullptr) {
+            refusals__.refused(now, "Websocket: connection from " + peer + " refused: all " +
+                                        std::to_string(maxConnections__) + " connections are taken");
+            return;
+        }
+        refusals__.refused(now, "Websocket: connection from " + oldest->peer() +
+                                    " closed: its handshake was not done when all places were taken");
+        oldest->drop(nullptr);
+        for (auto browser = browsers__.begin(); browser != browsers__.end(); ++browser) {
+            if (browser->get() == oldest) {
+                browsers__.erase(browser);
+                break;
+            }
+        }
+    }
+    WebsocketOwner& owner = *this;
+    browsers__.push_back(std::make_shared<WebsocketBrowser>(std::move(socket), peer, now, limits__, owner));
+    browsers__.back()->start();
+}
+
+void CWebsocket::forgetFinished__()
+{
     for (size_t i = 0; i < browsers__.size();) {
         if (browsers__[i]->finished()) {
             closed__(*browsers__[i]);
@@ -203,49 +245,6 @@ int CWebsocket::service()
         } else {
             ++i;
         }
-    }
-    release__(now);
-    // After the others, so that a place that came free in this pass is taken.
-    accept__(now);
-    refusals__.tick(now);
-    return 0;
-}
-
-void CWebsocket::accept__(uint64_t now)
-{
-    for (int n = 0; n < ACCEPTS_PER_PASS; ++n) {
-        boost::asio::ip::tcp::socket socket(*io__);
-        std::string peer;
-        if (!listener__->accept(&socket, &peer)) {
-            return;
-        }
-        if (static_cast<int>(browsers__.size()) >= maxConnections__) {
-            // A place held by a handshake that is not done yet goes to the
-            // newcomer, so unfinished handshakes cannot lock browsers out.
-            WebsocketBrowser* oldest = nullptr;
-            for (auto& browser : browsers__) {
-                if (browser->handshaking() && (oldest == nullptr || browser->accepted() < oldest->accepted())) {
-                    oldest = browser.get();
-                }
-            }
-            if (oldest == nullptr) {
-                refusals__.refused(now, "Websocket: connection from " + peer + " refused: all " +
-                                            std::to_string(maxConnections__) + " connections are taken");
-                continue;
-            }
-            refusals__.refused(now, "Websocket: connection from " + oldest->peer() +
-                                        " closed: its handshake was not done when all places were taken");
-            oldest->drop(nullptr);
-            for (auto browser = browsers__.begin(); browser != browsers__.end(); ++browser) {
-                if (browser->get() == oldest) {
-                    browsers__.erase(browser);
-                    break;
-                }
-            }
-        }
-        WebsocketOwner& owner = *this;
-        browsers__.push_back(std::make_shared<WebsocketBrowser>(std::move(socket), peer, now, limits__, owner));
-        browsers__.back()->start();
     }
 }
 

@@ -1,6 +1,8 @@
 #ifndef NORVANE_SYSTEM_INTERFACES_WEBSOCKET_CWEBSOCKET_H
 #define NORVANE_SYSTEM_INTERFACES_WEBSOCKET_CWEBSOCKET_H
 
+#include <boost/asio/ip/tcp.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -14,11 +16,6 @@
 #include "system/interfaces/websocket/WebsocketLimits.h"
 #include "system/interfaces/websocket/WebsocketOwner.h"
 
-namespace boost {
-namespace asio {
-class io_context;
-} // namespace asio
-} // namespace boost
 
 namespace norvane {
 namespace interfaces {
@@ -93,12 +90,14 @@ private:
     bool deliver(std::string& text) override;
     void writable(WebsocketBrowser& browser) override;
 
-    void accept__(uint64_t now);
+    // Takes a new connection, or refuses it when every place is taken.
+    void admit__(boost::asio::ip::tcp::socket socket, const std::string& peer);
     // Gives the next text to a browser that is not writing.
     void feed__(WebsocketBrowser& browser, uint64_t now);
     // Lets go of the texts every browser has taken, and of browsers that
     // hold more than the bound.
     void release__(uint64_t now);
+    void forgetFinished__();
     void closed__(const WebsocketBrowser& browser);
 
     // Made first, gone last: the browsers' pending work refers to it.

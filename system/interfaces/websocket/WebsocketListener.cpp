@@ -33,9 +33,6 @@ bool WebsocketListener::listen__(const tcp::endpoint& endpoint)
     if (!ec) {
         acceptor__.listen(LISTEN_BACKLOG, ec);
     }
-    if (!ec) {
-        acceptor__.non_blocking(true, ec);
-    }
     if (ec) {
         acceptor__.close(ec);
         return false;
@@ -43,8 +40,9 @@ bool WebsocketListener::listen__(const tcp::endpoint& endpoint)
     return true;
 }
 
-bool WebsocketListener::open(int port)
+bool WebsocketListener::open(int port, Handler accepted)
 {
+    accepted__ = std::move(accepted);
     uint16_t number = static_cast<uint16_t>(port);
     error_code ec;
     acceptor__.close(ec);
@@ -52,28 +50,36 @@ bool WebsocketListener::open(int port)
     // Without IPv6 no socket of that kind can be made: IPv4 alone then.
     tcp::acceptor probe(io__);
     probe.open(tcp::v6(), ec);
+    bool listening;
     if (!ec) {
         probe.close(ec);
-        return listen__(any6);
+        listening = listen__(any6);
+    } else {
+        listening = listen__(tcp::endpoint(tcp::v4(), number));
     }
-    return listen__(tcp::endpoint(tcp::v4(), number));
+    if (listening) {
+        acceptNext__();
+    }
+    return listening;
 }
 
-bool WebsocketListener::accept(tcp::socket* socket, std::string* peer)
+void WebsocketListener::acceptNext__()
 {
-    error_code ec;
-    tcp::endpoint from;
-    acceptor__.accept(*socket, from, ec);
-    if (ec) {
-        return false;
-    }
-    keepAlive(socket->native_handle());
-    boost::asio::ip::address address = from.address();
-    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
-        address = boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6());
-    }
-    *peer = address.to_string(ec);
-    return true;
+    acceptor__.async_accept([this](const error_code& error, tcp::socket socket) {
+        if (error == boost::asio::error::operation_aborted || !acceptor__.is_open()) {
+            return;
+        }
+        if (!error) {
+            keepAlive(socket.native_handle());
+            error_code ec;
+            boost::asio::ip::address address = socket.remote_endpoint(ec).address();
+            if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+                address = boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6());
+            }
+            accepted__(std::move(socket), address.to_string(ec));
+        }
+        acceptNext__();
+    });
 }
 
 uint16_t WebsocketListener::port() const

@@ -5,30 +5,34 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace norvane {
 namespace interfaces {
 
 // The listening socket of the websocket server, on every address of the
-// machine (IPv6 and IPv4 where the machine has IPv6). It never waits: a
-// connection is taken only when one is there.
+// machine (IPv6 and IPv4 where the machine has IPv6). Connections are taken
+// on the server's I/O context as they come, each handed on with TCP
+// keepalive on and its peer's address as text.
 class WebsocketListener {
 public:
     explicit WebsocketListener(boost::asio::io_context& io);
 
-    // Listens on the port (0: one the system picks); false when it cannot be had.
-    bool open(int port);
-    // Takes a waiting connection, with TCP keepalive on, and its peer's
-    // address as text; false when none waits.
-    bool accept(boost::asio::ip::tcp::socket* socket, std::string* peer);
+    using Handler = std::function<void(boost::asio::ip::tcp::socket, const std::string&)>;
+
+    // Listens on the port (0: one the system picks) and hands every
+    // connection to `accepted`; false when the port cannot be had.
+    bool open(int port, Handler accepted);
     uint16_t port() const;
 
 private:
     bool listen__(const boost::asio::ip::tcp::endpoint& endpoint);
+    void acceptNext__();
 
     boost::asio::io_context& io__;
     boost::asio::ip::tcp::acceptor acceptor__;
+    Handler accepted__;
 };
 
 } // namespace interfaces
