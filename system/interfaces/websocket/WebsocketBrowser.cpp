@@ -175,6 +175,8 @@ void WebsocketBrowser::upgraded__(const error_code& error)
         return;
     }
     request__.reset();
+    // Bytes a client sent after its request without waiting for the answer are no frames of it.
+    input__.consume(input__.size());
     state__ = STATE_OPEN;
     heard__ = now();
     // Longer messages are dropped here, whole, without ending the connection.
@@ -348,6 +350,11 @@ void WebsocketBrowser::check(uint64_t now)
             drop(nullptr);
         }
     } else if (state__ == STATE_OPEN) {
+        if (holding__) {
+            // Not read while the receive ring is full: an answer to a ping could not be seen.
+            heard__ = now;
+            pinging__ = false;
+        }
         if (writing() && now - progress__ >= timeout) {
             drop("took nothing of what was sent to it in time");
         } else if (pinging__ && now - pinged__ >= timeout / 2) {
