@@ -238,8 +238,9 @@ void BM_Websocket(benchmark::State& state)
     for (auto _ : state) {
         Clock::time_point begin = Clock::now();
         for (const std::string& text : texts) {
-            // The ring holds 100 texts: a browser further behind would be let go.
-            while (expected - fewestTexts(readers) >= CWebsocket::MAX_MESSAGE_QUEUE - 1) {
+            // A browser more than 100 texts behind would be let go: the owner
+            // waits while the server holds that many that a browser has not taken.
+            while (server->heldBytes() >= (CWebsocket::MAX_MESSAGE_QUEUE - 1) * text.size()) {
                 server->service();
             }
             server->send(text.data(), static_cast<int>(text.size()));

@@ -6,6 +6,8 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <boost/beast/websocket/teardown.hpp>
 
+#include <sys/socket.h>
+
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -46,11 +48,15 @@ public:
                 closeFrame__[2] = static_cast<unsigned char>(closeAnswer__ >> 8);
                 closeFrame__[3] = static_cast<unsigned char>(closeAnswer__ & 0xFF);
                 closeAnswer__ = 0;
-                return socket__.async_write_some(boost::asio::buffer(closeFrame__), std::forward<Handler>(handler));
+                return socket__.async_send(boost::asio::buffer(closeFrame__), 0, std::forward<Handler>(handler));
             }
         }
-        return socket__.async_write_some(buffers, std::forward<Handler>(handler));
+        return socket__.async_send(buffers, moreFollows__ ? MSG_MORE : 0, std::forward<Handler>(handler));
     }
+
+    // Whether more is written right after what is written now: the kernel
+    // then fills whole segments instead of sending each frame on its own.
+    void moreFollows(bool more) { moreFollows__ = more; }
 
     // The library's next close frame carries this status.
     void answerCloseWith(uint16_t status) { closeAnswer__ = status; }
@@ -63,6 +69,7 @@ public:
 
 private:
     boost::asio::ip::tcp::socket socket__;
+    bool moreFollows__ = false;
     uint16_t closeAnswer__ = 0;
     std::array<unsigned char, 4> closeFrame__ = {};
 };

@@ -284,7 +284,7 @@ void CWebsocket::feed__(WebsocketBrowser& browser, uint64_t now)
         if (!initValid__) {
             return;
         }
-        browser.write(initText__, now);
+        browser.write(initText__, browser.txTail != sent__.end(), now);
         browser.initialised = true;
         if (initRequests__ > 0) {
             --initRequests__;
@@ -306,8 +306,8 @@ void CWebsocket::feed__(WebsocketBrowser& browser, uint64_t now)
                       "browser fell behind by more than " + std::to_string(MAX_MESSAGE_QUEUE) + " messages", now);
         return;
     }
-    browser.write(sent__.at(browser.txTail), now);
     ++browser.txTail;
+    browser.write(sent__.at(browser.txTail - 1), browser.txTail != sent__.end(), now);
 }
 
 void CWebsocket::release__(uint64_t now)

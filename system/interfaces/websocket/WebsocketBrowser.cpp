@@ -102,7 +102,7 @@ WebsocketBrowser::WebsocketBrowser(asio::ip::tcp::socket socket, const std::stri
                                    const WebsocketLimits& limits, WebsocketOwner& owner)
     : txTail(0), initRequested(false), initialised(false), stream__(BrowserSocket(std::move(socket))), peer__(peer),
       limits__(limits), owner__(owner), state__(STATE_HANDSHAKE), accepted__(now), since__(now), heard__(now),
-      progress__(now), reading__(false), skipping__(false), holding__(false), textOffset__(0), pinging__(false),
+      progress__(now), more__(false), reading__(false), skipping__(false), holding__(false), textOffset__(0), pinging__(false),
       pingPending__(false), pinged__(0), closeStatus__(0)
 {
 }
@@ -296,8 +296,9 @@ void WebsocketBrowser::ended__(const error_code& error)
     }
 }
 
-void WebsocketBrowser::write(const std::shared_ptr<const std::string>& text, uint64_t now)
+void WebsocketBrowser::write(const std::shared_ptr<const std::string>& text, bool more, uint64_t now)
 {
+    more__ = more;
     if (state__ != STATE_OPEN || writing()) {
         return;
     }
@@ -311,6 +312,7 @@ void WebsocketBrowser::writePiece__()
 {
     size_t left = text__->size() - textOffset__;
     size_t piece = std::min(left, WRITE_PIECE);
+    stream__.next_layer().moreFollows(more__ || piece < left);
     auto self = shared_from_this();
     stream__.async_write_some(piece == left, asio::buffer(text__->data() + textOffset__, piece),
                               [self](const error_code& error, size_t bytes) { self->written__(error, bytes); });
@@ -318,6 +320,8 @@ void WebsocketBrowser::writePiece__()
 
 void WebsocketBrowser::written__(const error_code& error, size_t bytes)
 {
+    // Frames the library writes by itself (pongs, the close) go out at once.
+    stream__.next_layer().moreFollows(false);
     if (state__ == STATE_FINISHED) {
         return;
     }

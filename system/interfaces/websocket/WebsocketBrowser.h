@@ -36,8 +36,9 @@ public:
     void start();
     // Hands over a text it holds and reads on.
     void resume();
-    // Writes the text as one message; only when it is not writing.
-    void write(const std::shared_ptr<const std::string>& text, uint64_t now);
+    // Writes the text as one message; only when it is not writing. `more`:
+    // another text follows right after it.
+    void write(const std::shared_ptr<const std::string>& text, bool more, uint64_t now);
     // Pings a browser that was quiet for half the time-out and lets go of one
     // that is past a time-out.
     void check(uint64_t now);
@@ -89,6 +90,7 @@ private:
     uint64_t since__; // of the handshake or of closing
     uint64_t heard__; // last time anything came from the browser
     uint64_t progress__; // last time a piece of the text being written went out
+    bool more__;         // another text follows the one being written
 
     std::unique_ptr<boost::beast::http::request_parser<boost::beast::http::empty_body>> request__;
     std::shared_ptr<boost::beast::http::response<boost::beast::http::empty_body>> refusal__;

@@ -72,6 +72,9 @@ void WebsocketListener::acceptNext__()
         if (!error) {
             keepAlive(socket.native_handle());
             error_code ec;
+            // Each text goes out as it is written, not held back until the
+            // browser acknowledges the one before it.
+            socket.set_option(tcp::no_delay(true), ec);
             boost::asio::ip::address address = socket.remote_endpoint(ec).address();
             if (address.is_v6() && address.to_v6().is_v4_mapped()) {
                 address = boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6());
