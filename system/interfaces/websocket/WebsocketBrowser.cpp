@@ -102,8 +102,8 @@ WebsocketBrowser::WebsocketBrowser(asio::ip::tcp::socket socket, const std::stri
                                    const WebsocketLimits& limits, WebsocketOwner& owner)
     : txTail(0), initRequested(false), initialised(false), stream__(BrowserSocket(std::move(socket))), peer__(peer),
       limits__(limits), owner__(owner), state__(STATE_HANDSHAKE), accepted__(now), since__(now), heard__(now),
-      progress__(now), more__(false), reading__(false), skipping__(false), holding__(false), textOffset__(0), pinging__(false),
-      pingPending__(false), pinged__(0), closeStatus__(0)
+      progress__(now), more__(false), reading__(false), skipping__(false), holding__(false), textOffset__(0),
+      pinging__(false), pingPending__(false), pinged__(0), closeStatus__(0)
 {
 }
 
@@ -125,9 +125,11 @@ void WebsocketBrowser::requestRead__(const error_code& error)
         drop("sent a handshake longer than 8192 bytes");
         return;
     }
+    // Errors of the HTTP reader are a request it cannot read; the others, and
+    // a request cut short, a peer that went before it asked anything.
     bool unreadable = error.category() == http::make_error_code(http::error::end_of_stream).category();
     if (error && (!unreadable || error == http::error::end_of_stream || error == http::error::partial_message)) {
-        drop(nullptr); // gone before it asked anything
+        drop(nullptr);
         return;
     }
     if (error) {
@@ -160,7 +162,8 @@ void WebsocketBrowser::refuse__(int status, const std::string& refusal)
     refusal__->set(http::field::connection, "close");
     refusal__->content_length(0);
     auto self = shared_from_this();
-    http::async_write(stream__.next_layer().next_layer(), *refusal__, [self](const error_code&, size_t) { self->drop(nullptr); });
+    http::async_write(stream__.next_layer().next_layer(), *refusal__,
+                      [self](const error_code&, size_t) { self->drop(nullptr); });
 }
 
 void WebsocketBrowser::upgraded__(const error_code& error)
