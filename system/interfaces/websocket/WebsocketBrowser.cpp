@@ -380,6 +380,7 @@ void WebsocketBrowser::ping__(uint64_t now)
     pinging__ = true;
     pingPending__ = true;
     pinged__ = now;
+    stream__.next_layer().moreFollows(false);
     auto self = shared_from_this();
     stream__.async_ping({}, [self](const error_code&) {
         self->pingPending__ = false;
@@ -399,6 +400,8 @@ void WebsocketBrowser::close(uint16_t status, const std::string& reason, uint64_
     state__ = STATE_CLOSING;
     since__ = now;
     closeStatus__ = status;
+    // Nothing follows the close frame: it must not wait for more.
+    stream__.next_layer().moreFollows(false);
     // The library takes one ping or close at a time.
     if (!pingPending__) {
         startClose__();
