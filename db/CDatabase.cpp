@@ -714,11 +714,21 @@ void CDatabase::showError()
     logError__(printError());
 }
 
+void CDatabase::noteError__(unsigned int code)
+{
+    // The server cannot be reached, went away or broke off: no connection
+    // until a reconnect succeeds.
+    if (code == CR_CONNECTION_ERROR || code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST) {
+        connected__ = false;
+    }
+}
+
 std::string CDatabase::printError()
 {
     if (database_ == nullptr) {
         return "Error " + std::to_string(CR_CONNECTION_ERROR) + " (HY000): \"no connection to the database\"\n";
     }
+    noteError__(mysql_errno(database_));
     return "Error " + std::to_string(mysql_errno(database_)) + " (" + mysql_sqlstate(database_) + "): \"" +
            mysql_error(database_) + "\"\n";
 }
@@ -738,6 +748,7 @@ void CDatabase::outOfBindings__()
 
 void CDatabase::printStmtErrorAndThrow__(MYSQL_STMT* statement, int step)
 {
+    noteError__(mysql_stmt_errno(statement));
     std::string text = " Line: " + std::to_string(step) + ", \n" + " Statement ErrorNo(" +
                        std::to_string(mysql_stmt_errno(statement)) + "): \"" + mysql_stmt_error(statement) +
                        "\" \n";

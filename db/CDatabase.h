@@ -38,6 +38,8 @@ public:
     // The client reconnects by itself when the server went away.
     int connect(const std::string& server, const std::string& user, const std::string& password,
                 const std::string& database);
+    // False before connect(), after close() and after the server was
+    // reported gone (unreachable, went away, connection lost).
     bool isConnected();
     int close();
 
@@ -81,6 +83,7 @@ protected:
 
 private:
     [[noreturn]] void printStmtErrorAndThrow__(st_mysql_stmt* statement, int step);
+    void noteError__(unsigned int code);
     [[noreturn]] void fail__(const std::string& text);
     static void logError__(const std::string& text);
     [[noreturn]] void outOfBindings__();

@@ -10,7 +10,9 @@ namespace norvane {
 namespace testsupport {
 
 // A loopback port nobody listens on right now, for one test or run alone;
-// -1 when the system gives none.
+// -1 when the system gives none. Another process may take it before it is
+// used: a test that opens the server itself configures port 0 and asks the
+// server for the port it got.
 inline int freePort()
 {
     int probe = socket(AF_INET, SOCK_STREAM, 0);

@@ -21,14 +21,11 @@
 #include <vector>
 
 #include "system/interfaces/websocket/CWebsocket.h"
-#include "testsupport/FreePort.h"
 #include "testsupport/TempFolder.h"
 #include "tools/CLogger.h"
-#include "tools/Configuration.h"
 
 using norvane::interfaces::CWebsocket;
 using norvane::interfaces::INTERFACE_SUBTYPE_SERVER;
-using norvane::tools::Configuration;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -217,7 +214,7 @@ void BM_Websocket(benchmark::State& state)
         state.SkipWithError("the websocket server does not start");
         return;
     }
-    const int port = static_cast<int>(Configuration::getInstance()->getInteger(Configuration::KEY_WEBSOCKET_PORT));
+    const int port = server->port();
     std::vector<std::unique_ptr<Reader>> readers;
     for (int n = 0; n < READERS; ++n) {
         readers.emplace_back(new Reader());
@@ -241,8 +238,9 @@ void BM_Websocket(benchmark::State& state)
     for (auto _ : state) {
         Clock::time_point begin = Clock::now();
         for (const std::string& text : texts) {
-            // The ring holds 100 texts: a browser further behind would be let go.
-            while (expected - fewestTexts(readers) >= CWebsocket::MAX_MESSAGE_QUEUE - 1) {
+            // A browser more than 100 texts behind would be let go: the owner
+            // waits while the server holds that many that a browser has not taken.
+            while (server->heldBytes() >= (CWebsocket::MAX_MESSAGE_QUEUE - 1) * text.size()) {
                 server->service();
             }
             server->send(text.data(), static_cast<int>(text.size()));
@@ -345,7 +343,7 @@ int main(int argc, char** argv)
     norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
     // A port of this run only, whatever else listens on the machine.
     norvane::testsupport::TempFolder folder;
-    folder.configure("websocket_port = " + std::to_string(norvane::testsupport::freePort()) + "\n");
+    folder.configure("websocket_port = 0\n");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -1,6 +1,5 @@
 #include "comm/message/CMessage.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <typeinfo>
@@ -9,7 +8,6 @@
 #include "comm/commands/CCommand.h"
 #include "comm/message/CJsonText.h"
 #include "tools/CLogger.h"
-#include "tools/TextTools.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -31,18 +29,11 @@ std::string textMember(const Json::Value& root, const char* name)
     return std::string();
 }
 
-// What a log line may show of a content that is no command: the text up to
-// its first quote, where a member name or text value (a password) would
-// begin, escaped and cut short, with the length of the whole.
-std::string excerpt(const std::string& content)
+// What a log line shows of a content that is no command: its length only,
+// since any part of it may be a secret (a password line is short).
+std::string described(const std::string& content)
 {
-    const size_t LONGEST = 40;
-    size_t shown = std::min(content.find('"'), LONGEST);
-    if (shown >= content.size()) {
-        return tools::TextTools::escaped(content);
-    }
-    return tools::TextTools::escaped(content.substr(0, shown)) + "... (" + std::to_string(content.size()) +
-           " bytes)";
+    return std::to_string(content.size()) + " bytes of content that are no JSON";
 }
 
 } // namespace
@@ -94,7 +85,7 @@ ICommand* CMessage::cmd() const
     CCommand* command = new CCommand();
     Json::Value root;
     if (!CJsonText::parse(data__.get(), root)) {
-        LOGGER("Error parsing message:" + excerpt(data__.get()), LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        LOGGER("Error parsing message: " + described(data__.get()), LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         return command;
     }
     if (root.isObject()) {

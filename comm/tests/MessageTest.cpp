@@ -107,7 +107,7 @@ TEST(CMessageTest, ContentThatIsNoCommandGivesAnUndefinedCommand)
     std::unique_ptr<ICommand> command;
     std::string log = capturedOutput([&] { command.reset(message.cmd()); });
     EXPECT_EQ(command->type(), CMD_TYPE_NDEF);
-    EXPECT_TRUE(contains(log, "Error parsing message:not a command")) << log;
+    EXPECT_TRUE(contains(log, "Error parsing message: 13 bytes of content that are no JSON\n")) << log;
 
     message.deserialize("{\"content\":\"{\\\"type\\\":[]}\",\"receiver\":\"\",\"sender\":\"\"}");
     capturedOutput([&] { command.reset(message.cmd()); });
@@ -205,16 +205,15 @@ TEST(CMessageTest, CommandSubjectOutOfRangeRefusesTheCommand)
     }
 }
 
-TEST(CMessageTest, ContentThatIsNoCommandIsLoggedEscapedAndNeverWhole)
+TEST(CMessageTest, ContentThatIsNoCommandIsLoggedByItsLengthOnly)
 {
     const struct {
         const char* content;
         const char* logged;
     } cases[] = {
-        {"{\"password\":\"geheim\",", "Error parsing message:{... (21 bytes)\n"},
-        {"oops\n<3>[1] forged", "Error parsing message:oops\\n<3>[1] forged\n"},
-        {"geheim-geheim-geheim-geheim-geheim-geheim-geheim",
-         "Error parsing message:geheim-geheim-geheim-geheim-geheim-gehei... (48 bytes)\n"},
+        {"{\"password\":\"geheim\",", "Error parsing message: 21 bytes of content that are no JSON\n"},
+        {"oops\n<3>[1] forged", "Error parsing message: 18 bytes of content that are no JSON\n"},
+        {"geheim", "Error parsing message: 6 bytes of content that are no JSON\n"},
     };
     for (const auto& c : cases) {
         CMessage message;
@@ -223,7 +222,8 @@ TEST(CMessageTest, ContentThatIsNoCommandIsLoggedEscapedAndNeverWhole)
         std::string log = capturedOutput([&] { command.reset(message.cmd()); });
         EXPECT_EQ(command->type(), CMD_TYPE_NDEF);
         EXPECT_TRUE(contains(log, c.logged)) << log;
-        EXPECT_FALSE(contains(log, "\n<3>")) << log;
+        EXPECT_FALSE(contains(log, "geheim")) << log;
+        EXPECT_FALSE(contains(log, "oops")) << log;
     }
 }
 

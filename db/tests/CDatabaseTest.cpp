@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <mysql.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
 
 #include <memory>
 #include <string>
@@ -114,6 +121,97 @@ TEST_F(CDatabaseTest, ConnectsAndReadsTheDatabaseVersion)
     EXPECT_FALSE(db.isConnected());
     EXPECT_EQ(connect(db), 0);
     EXPECT_TRUE(db.isConnected());
+}
+
+namespace {
+
+// A socket of the test's own that relays one client connection to the
+// database server until it is cut: the server then seems gone to the client.
+class ServerRelay {
+public:
+    explicit ServerRelay(const std::string& path) : path__(path), server__(TestDatabase::socket())
+    {
+        listener__ = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+        bind(listener__, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        listen(listener__, 1);
+        thread__ = std::thread([this] { relay__(); });
+    }
+
+    ~ServerRelay() { cut(); }
+
+    void cut()
+    {
+        if (thread__.joinable()) {
+            stop__ = true;
+            thread__.join();
+            close(listener__);
+            unlink(path__.c_str());
+        }
+    }
+
+private:
+    void relay__()
+    {
+        int client = -1;
+        int server = -1;
+        while (!stop__) {
+            pollfd watched[3] = {{listener__, POLLIN, 0}, {client, POLLIN, 0}, {server, POLLIN, 0}};
+            if (poll(watched, 3, 10) <= 0) {
+                continue;
+            }
+            if ((watched[0].revents & POLLIN) && client < 0) {
+                client = accept(listener__, nullptr, nullptr);
+                server = socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un address = {};
+                address.sun_family = AF_UNIX;
+                std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", server__.c_str());
+                connect(server, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+            }
+            char chunk[65536];
+            for (int from : {1, 2}) {
+                if (watched[from].revents & (POLLIN | POLLHUP)) {
+                    ssize_t got = read(watched[from].fd, chunk, sizeof(chunk));
+                    if (got > 0) {
+                        write(from == 1 ? server : client, chunk, static_cast<size_t>(got));
+                    }
+                }
+            }
+        }
+        close(client);
+        close(server);
+    }
+
+    std::string path__;
+    std::string server__;
+    int listener__;
+    std::atomic<bool> stop__{false};
+    std::thread thread__;
+};
+
+} // namespace
+
+TEST_F(CDatabaseTest, ServerThatIsGoneLeavesNoConnection)
+{
+    TempFolder folder;
+    ServerRelay relay(folder.path + "/relay.sock");
+    std::string user = TestDatabase::user();
+    std::string password = TestDatabase::password();
+    ASSERT_EQ(folder.configure("db_socket = " + folder.path + "/relay.sock\n"), 0);
+    CDatabase relayed;
+    ASSERT_EQ(relayed.connect("localhost", user, password, database_.name()), 0);
+    EXPECT_EQ(relayed.call("databaseID(?)"), 1);
+    EXPECT_TRUE(relayed.isConnected());
+
+    relay.cut();
+    std::string log = capturedOutput([&] {
+        EXPECT_THROW(relayed.query("SELECT 1"), std::string);
+        EXPECT_THROW(relayed.call("databaseID(?)"), std::string);
+    });
+    EXPECT_FALSE(relayed.isConnected());
+    EXPECT_TRUE(contains(log, "Error 20")) << log;
 }
 
 TEST_F(CDatabaseTest, RefusedLoginCanBeRetried)

@@ -18,7 +18,6 @@
 #include "system/interfaces/websocket/CWebsocket.h"
 #include "template/Settings.h"
 #include "testsupport/CapturedOutput.h"
-#include "testsupport/FreePort.h"
 #include "testsupport/ParsedJson.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WebsocketTestClient.h"
@@ -52,13 +51,11 @@ protected:
         settings->setShowPlugs(0);
         settings->setPureDigital(false);
         settings->setMiddleRail(false);
-        int port = testsupport::freePort();
-        ASSERT_GT(port, 0);
         testsupport::capturedOutput([&] {
-            ASSERT_EQ(folder.configure("websocket_port = " + std::to_string(port) + "\n"), 0);
+            ASSERT_EQ(folder.configure("websocket_port = 0\n"), 0);
             server.reset(new interfaces::CWebsocket());
             ASSERT_EQ(server->open(interfaces::INTERFACE_SUBTYPE_SERVER), 0);
-            ASSERT_TRUE(browser.connect(port, interfaces::CWebsocket::PROTOCOL_NAME));
+            ASSERT_TRUE(browser.connect(server->port(), interfaces::CWebsocket::PROTOCOL_NAME));
             ASSERT_TRUE(pump([&] { return browser.upgraded() && server->initRequest(); }));
             server->updateInitMsg("{}", 2);
             ASSERT_TRUE(pump([&] { return browser.texts().size() == 1; }));

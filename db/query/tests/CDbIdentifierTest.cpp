@@ -27,6 +27,20 @@ TEST(CDbIdentifierTest, AcceptsOnlyPlainNames)
         {"a;b", false, false, false},
         {"a-b", false, false, false},
         {"n\xc3\xa4me", false, false, false},
+        {"_hidden", true, true, true},
+        {"id2", true, true, true},
+        // Numbers and words that SQL reads as values, not as names.
+        {"1", false, false, false},
+        {"0x41", false, false, false},
+        {"9lives", false, false, false},
+        {"t.1", false, false, false},
+        {"CURRENT_USER", false, false, false},
+        {"current_user", false, false, false},
+        {"t.CURRENT_TIMESTAMP", false, false, false},
+        {"Null", false, false, false},
+        {"TRUE", false, false, false},
+        {"DEFAULT", false, false, false},
+        {"current_users", true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

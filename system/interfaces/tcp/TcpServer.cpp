@@ -1,7 +1,6 @@
 #include "system/interfaces/tcp/TcpServer.h"
 
 #include <arpa/inet.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "system/interfaces/tcp/KeepAlive.h"
 #include "tools/CLogger.h"
 #include "tools/ClockSource.h"
 #include "tools/Configuration.h"
@@ -29,28 +29,14 @@ const char TcpServer::GREETING[GREETING_LENGTH] = {0x02, 'F', 'F', '0', '0', '0'
 
 namespace {
 
-// Keepalive probes start after this many seconds of silence and end a peer
-// that answers none of them: a peer that is gone is found within two minutes.
-const int KEEPALIVE_IDLE_SECONDS = 60;
-const int KEEPALIVE_INTERVAL_SECONDS = 10;
-const int KEEPALIVE_PROBES = 6;
 // The longest a wait for clients lasts before idle clients are looked for again.
 const int LONGEST_WAIT_MS = 1000;
-
-void keepAlive(int socket)
-{
-    int on = 1;
-    setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on));
-    setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &KEEPALIVE_IDLE_SECONDS, sizeof(KEEPALIVE_IDLE_SECONDS));
-    setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &KEEPALIVE_INTERVAL_SECONDS, sizeof(KEEPALIVE_INTERVAL_SECONDS));
-    setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &KEEPALIVE_PROBES, sizeof(KEEPALIVE_PROBES));
-}
 
 } // namespace
 
 TcpServer::TcpServer(uint16_t port)
     : CTcp(MEMBER_TYPE_SERVER), sockMax__(-1), addrlen__(sizeof(address__)), task__(nullptr),
-      idleTimeout__(IDLE_TIMEOUT_SECONDS * 1000000ull)
+      idleTimeout__(IDLE_TIMEOUT_SECONDS * 1000000ull), refusals__("TCP")
 {
     LOGGER("Starting TCP-Server..", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
     std::memset(&address__, 0, sizeof(address__));
@@ -108,6 +94,16 @@ int TcpServer::close()
         LOGGER("Socket closed!", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
     }
     return 0;
+}
+
+uint16_t TcpServer::port() const
+{
+    sockaddr_in bound = {};
+    socklen_t length = sizeof(bound);
+    if (socketTcp < 0 || getsockname(socketTcp, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
+        return 0;
+    }
+    return ntohs(bound.sin_port);
 }
 
 int TcpServer::connect()
@@ -224,9 +220,9 @@ void TcpServer::admit__(int client)
     std::string from = inet_ntoa(connections__[client].sin_addr);
     if (freeSlot < 0) {
         // A client that would never be read must not hold its connection for ever.
-        CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                        "Connection from %s closed: all %d client slots are taken", from.c_str(),
-                                        MAX_CLIENTS);
+        refusals__.refused(ClockSource::getInstance()->microseconds(),
+                           "Connection from " + from + " closed: all " + std::to_string(MAX_CLIENTS) +
+                               " client slots are taken");
         closeClient__(client);
         return;
     }
@@ -262,6 +258,7 @@ int TcpServer::service(char* buffer, int size)
     while (true) {
         uint64_t now = ClockSource::getInstance()->microseconds();
         closeIdle__(now);
+        refusals__.tick(now);
         std::vector<pollfd> watched;
         std::vector<int> slots;
         watched.push_back({socketTcp, POLLIN, 0});

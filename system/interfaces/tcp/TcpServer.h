@@ -12,6 +12,7 @@
 
 #include "system/interfaces/tcp/CTcp.h"
 #include "system/interfaces/tcp/IServerTask.h"
+#include "system/interfaces/tcp/RefusalLog.h"
 
 namespace norvane {
 namespace interfaces {
@@ -33,8 +34,11 @@ public:
     explicit TcpServer(uint16_t port);
     virtual ~TcpServer();
 
-    // Listens on the port, with the configured idle time; 0, or -1 when the port is taken.
+    // Listens on the port (port 0: one the system picks), with the configured
+    // idle time; 0, or -1 when the port is taken.
     int open(interface_connection_type_t role) override;
+    // The port listened on; 0 while not open.
+    uint16_t port() const;
     // Stops listening and ends every client connection.
     int close() override;
     // Serves the clients until one sends bytes; the number of bytes read, -1 on failure.
@@ -72,6 +76,7 @@ private:
     std::string unsent__[MAX_CLIENTS];
     uint64_t lastHeard__[MAX_CLIENTS]; // microseconds of the process clock
     uint64_t idleTimeout__;            // microseconds
+    RefusalLog refusals__;
 };
 
 } // namespace interfaces

@@ -1,19 +1,16 @@
 #include "system/interfaces/websocket/CWebsocket.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <boost/asio/io_context.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <sstream>
-#include <string>
 
+#include "system/interfaces/websocket/WebsocketBrowser.h"
+#include "system/interfaces/websocket/WebsocketListener.h"
 #include "tools/CLogger.h"
 #include "tools/ClockSource.h"
 #include "tools/Configuration.h"
@@ -31,75 +28,10 @@ const char* const CWebsocket::PROTOCOL_NAME = "ruvo-2013-06-19";
 namespace {
 
 const int DEFAULT_PORT = 8181;
-const int LISTEN_BACKLOG = 16;
-// Connections taken from the listening socket in one pass.
-const int ACCEPTS_PER_PASS = 16;
-// Texts are handed to a browser's output only while less than this waits in
-// it, so what a slow browser holds is this plus one text; how far behind it
-// may fall is counted in the transmit ring.
-const size_t OUTPUT_LOW_WATER = 65536;
+// Pieces of I/O work done in one pass, so that a pass ends however busy the browsers are.
+const int HANDLERS_PER_PASS = 1024;
 
-// A text in a buffer of its own.
-struct a_message {
-    unsigned char* payload;
-    int len;
-};
-
-struct init_message {
-    a_message message;
-    uint16_t request; // browsers that asked for the init message and do not have it yet
-    bool valid;       // message may be sent
-};
-
-a_message txbuffer[CWebsocket::MAX_MESSAGE_QUEUE];
-int txbuffer_head = 0;
-// Texts queued since the process started; text n sits in slot n % MAX_MESSAGE_QUEUE.
-uint64_t txbuffer_sent = 0;
-a_message rxbuffer[CWebsocket::MAX_MESSAGE_QUEUE];
-int rxbuffer_head = 0;
-int rxbuffer_tail = 0;
-init_message init_msg = {{nullptr, 0}, 0, false};
 int g_connection_counter_ws = 0;
-
-int nextSlot(int slot)
-{
-    return slot + 1 >= CWebsocket::MAX_MESSAGE_QUEUE ? 0 : slot + 1;
-}
-
-void release(a_message* message)
-{
-    free(message->payload);
-    message->payload = nullptr;
-    message->len = 0;
-}
-
-// Copies the text, followed by a zero byte so that it also reads as a string.
-bool fill(a_message* message, const void* data, size_t length)
-{
-    release(message);
-    message->payload = static_cast<unsigned char*>(calloc(length + 1, 1));
-    if (message->payload == nullptr) {
-        return false;
-    }
-    if (length > 0) {
-        std::memcpy(message->payload, data, length);
-    }
-    message->len = static_cast<int>(length);
-    return true;
-}
-
-// False while the receive ring is full (at most 99 texts wait): the browser is then not read on.
-bool storeFrame(const std::string& text)
-{
-    if (nextSlot(rxbuffer_head) == rxbuffer_tail) {
-        return false;
-    }
-    if (!fill(&rxbuffer[rxbuffer_head], text.data(), text.size())) {
-        return false;
-    }
-    rxbuffer_head = nextSlot(rxbuffer_head);
-    return true;
-}
 
 // A value of the configuration within its range, else the built-in one with a log line.
 long configured(const char* key, const char* what, long lowest, long highest, long builtIn)
@@ -117,79 +49,13 @@ std::vector<std::string> configuredList(const char* key)
     return words;
 }
 
-std::string addressText(const sockaddr_storage& address)
-{
-    char text[INET6_ADDRSTRLEN] = "?";
-    if (address.ss_family == AF_INET) {
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof(text));
-    } else if (address.ss_family == AF_INET6) {
-        const in6_addr& ip = reinterpret_cast<const sockaddr_in6&>(address).sin6_addr;
-        if (IN6_IS_ADDR_V4MAPPED(&ip)) {
-            inet_ntop(AF_INET, &ip.s6_addr[12], text, sizeof(text));
-        } else {
-            inet_ntop(AF_INET6, &ip, text, sizeof(text));
-        }
-    }
-    return text;
-}
-
-// Closes a socket that failed, keeping the error that made it fail.
-void closeKeepingError(int socket)
-{
-    int error = errno;
-    ::close(socket);
-    errno = error;
-}
-
-// A listening socket on every address of the machine, IPv6 and IPv4 where
-// the machine has IPv6; -1 when the port cannot be had.
-int listenOn(int port)
-{
-    int listener = socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    int on = 1;
-    int off = 0;
-    if (listener >= 0) {
-        sockaddr_in6 address = {};
-        address.sin6_family = AF_INET6;
-        address.sin6_addr = in6addr_any;
-        address.sin6_port = htons(static_cast<uint16_t>(port));
-        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-        setsockopt(listener, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof(off));
-        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-            closeKeepingError(listener);
-            return -1;
-        }
-    } else {
-        listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        if (listener < 0) {
-            return -1;
-        }
-        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-            closeKeepingError(listener);
-            return -1;
-        }
-    }
-    if (listen(listener, LISTEN_BACKLOG) != 0) {
-        closeKeepingError(listener);
-        return -1;
-    }
-    return listener;
-}
-
 } // namespace
 
 CWebsocket::CWebsocket()
-    : CInterface(INTERFACE_TYPE_WEBSOCKET), listener__(-1), maxConnections__(MAX_CONNECTIONS), passes__(0)
+    : CInterface(INTERFACE_TYPE_WEBSOCKET), maxConnections__(MAX_CONNECTIONS), passes__(0), receivedText__(false),
+      initRequests__(0), initValid__(false), refusals__("Websocket")
 {
-    release(&init_msg.message);
-    init_msg.request = 0;
-    init_msg.valid = false;
-    rxbuffer_tail = rxbuffer_head;
+    limits__.protocol = PROTOCOL_NAME;
     limits__.maxMessage = MAX_FRAME_LENGTH;
     limits__.timeoutMicroseconds = TIMEOUT_SECONDS * 1000000ull;
 }
@@ -203,7 +69,7 @@ int CWebsocket::open(interface_connection_type_t)
 {
     close();
     g_connection_counter_ws = 0;
-    int port = static_cast<int>(configured(Configuration::KEY_WEBSOCKET_PORT, "port", 1, 65535, DEFAULT_PORT));
+    int port = static_cast<int>(configured(Configuration::KEY_WEBSOCKET_PORT, "port", 0, 65535, DEFAULT_PORT));
     // A stored text's length is an int.
     limits__.maxMessage = static_cast<size_t>(configured(Configuration::KEY_WEBSOCKET_MAX_FRAME, "frame limit", 1,
                                                          std::numeric_limits<int>::max() - 1, MAX_FRAME_LENGTH));
@@ -212,13 +78,19 @@ int CWebsocket::open(interface_connection_type_t)
     limits__.timeoutMicroseconds =
         static_cast<uint64_t>(configured(Configuration::KEY_WEBSOCKET_TIMEOUT, "time-out", 1, 86400, TIMEOUT_SECONDS)) *
         1000000ull;
-    limits__.rules.protocol = PROTOCOL_NAME;
-    limits__.rules.hosts = configuredList(Configuration::KEY_WEBSOCKET_HOSTS);
-    limits__.rules.origins = configuredList(Configuration::KEY_WEBSOCKET_ALLOWED_ORIGINS);
-    listener__ = listenOn(port);
-    if (listener__ < 0) {
+    limits__.hosts = configuredList(Configuration::KEY_WEBSOCKET_HOSTS);
+    limits__.origins = configuredList(Configuration::KEY_WEBSOCKET_ALLOWED_ORIGINS);
+    // One thread only: the context needs no locking.
+    io__.reset(new boost::asio::io_context(BOOST_ASIO_CONCURRENCY_HINT_UNSAFE));
+    listener__.reset(new WebsocketListener(*io__));
+    if (!listener__->open(port, [this](boost::asio::ip::tcp::socket socket, const std::string& peer) {
+            admit__(std::move(socket), peer);
+        })) {
         CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                      "Websocket: cannot start the server on port %d: %s", port, std::strerror(errno));
+                                      "Websocket: cannot start the server on port %d: %s", port,
+                                      listener__->error().c_str());
+        listener__.reset();
+        io__.reset();
         return -1;
     }
     return 0;
@@ -228,13 +100,18 @@ int CWebsocket::close()
 {
     for (auto& browser : browsers__) {
         closed__(*browser);
+        browser->drop(nullptr);
     }
     browsers__.clear();
-    if (listener__ >= 0) {
-        ::close(listener__);
-        listener__ = -1;
-    }
+    listener__.reset();
+    io__.reset();
+    release__(0);
     return 0;
+}
+
+uint16_t CWebsocket::port() const
+{
+    return listener__ ? listener__->port() : 0;
 }
 
 int CWebsocket::connect(IHardwareAddr*)
@@ -254,34 +131,34 @@ int CWebsocket::send(const char* data, int length)
                                       "Websocket: invalid text of length %d", length);
         return -1;
     }
-    if (!fill(&txbuffer[txbuffer_head], data, static_cast<size_t>(length))) {
-        return -1;
+    uint64_t now = ClockSource::getInstance()->microseconds();
+    sent__.add(data, static_cast<size_t>(length));
+    for (auto& browser : browsers__) {
+        feed__(*browser, now);
     }
-    txbuffer_head = nextSlot(txbuffer_head);
-    ++txbuffer_sent;
+    release__(now);
     service();
     return 0;
 }
 
 int CWebsocket::receive(char* buffer, int size)
 {
-    if (listener__ < 0) {
+    receivedText__ = false;
+    if (!listener__) {
         return 0;
     }
     if (buffer == nullptr || size < 0) {
         return -1;
     }
     service();
-    while (rxbuffer_tail != rxbuffer_head) {
-        a_message& oldest = rxbuffer[rxbuffer_tail];
-        int length = oldest.len;
-        bool fits = length <= size;
-        if (fits && length > 0) {
-            std::memcpy(buffer, oldest.payload, length);
-        }
-        release(&oldest);
-        rxbuffer_tail = nextSlot(rxbuffer_tail);
-        if (fits) {
+    while (!received__.empty()) {
+        std::string oldest;
+        oldest.swap(received__.front());
+        received__.pop_front();
+        int length = static_cast<int>(oldest.size());
+        if (length <= size) {
+            std::memcpy(buffer, oldest.data(), oldest.size());
+            receivedText__ = true;
             return length;
         }
         // A cut text would reach the reader as broken JSON.
@@ -301,26 +178,67 @@ int CWebsocket::broadcast(const char*, int)
 
 int CWebsocket::service()
 {
-    if (listener__ < 0) {
+    if (!listener__) {
         return 0;
+    }
+    // Places that came free since the last pass are there for newcomers.
+    forgetFinished__();
+    if (io__->stopped()) {
+        io__->restart();
+    }
+    for (int n = 0; n < HANDLERS_PER_PASS && io__->poll_one() > 0; ++n) {
     }
     uint64_t now = ClockSource::getInstance()->microseconds();
     // Each pass starts with another browser, so that one that sends without
     // pause cannot keep the receive ring full for itself.
     size_t count = browsers__.size();
     for (size_t n = 0; n < count; ++n) {
-        WebsocketConnection& browser = *browsers__[(passes__ + n) % count];
-        bool wasEstablished = browser.established();
-        browser.receive(now, limits__, storeFrame);
-        if (!wasEstablished && browser.established()) {
-            established__(browser);
-        }
-        if (browser.established()) {
-            feed__(browser, now);
-        }
-        browser.transmit(now, limits__);
+        std::shared_ptr<WebsocketBrowser> browser = browsers__[(passes__ + n) % count];
+        browser->resume();
+        feed__(*browser, now);
+        browser->check(now);
     }
     ++passes__;
+    forgetFinished__();
+    release__(now);
+    refusals__.tick(now);
+    return 0;
+}
+
+void CWebsocket::admit__(boost::asio::ip::tcp::socket socket, const std::string& peer)
+{
+    uint64_t now = ClockSource::getInstance()->microseconds();
+    if (static_cast<int>(browsers__.size()) >= maxConnections__) {
+        // A place held by a handshake that is not done yet goes to the
+        // newcomer, so unfinished handshakes cannot lock browsers out.
+        WebsocketBrowser* oldest = nullptr;
+        for (auto& browser : browsers__) {
+            if (browser->handshaking() && (oldest == nullptr || browser->accepted() < oldest->accepted())) {
+                oldest = browser.get();
+            }
+        }
+        if (oldest == nullptr) {
+            refusals__.refused(now, "Websocket: connection from " + peer + " refused: all " +
+                                        std::to_string(maxConnections__) + " connections are taken");
+            return;
+        }
+        refusals__.refused(now, "Websocket: connection from " + oldest->peer() +
+                                    " closed: its handshake was not done when all places were taken");
+        oldest->drop(nullptr);
+        for (auto browser = browsers__.begin(); browser != browsers__.end(); ++browser) {
+            if (browser->get() == oldest) {
+                browsers__.erase(browser);
+                break;
+            }
+        }
+    }
+    WebsocketOwner& owner = *this;
+    browsers__.push_back(std::make_shared<WebsocketBrowser>(std::move(socket), peer, now, limits__, owner));
+    browsers__.back()->start();
+}
+
+void CWebsocket::forgetFinished__()
+{
     for (size_t i = 0; i < browsers__.size();) {
         if (browsers__[i]->finished()) {
             closed__(*browsers__[i]);
@@ -329,83 +247,100 @@ int CWebsocket::service()
             ++i;
         }
     }
-    // After the others, so that a place that came free in this pass is taken.
-    accept__(now);
-    return 0;
 }
 
-void CWebsocket::accept__(uint64_t now)
-{
-    for (int n = 0; n < ACCEPTS_PER_PASS; ++n) {
-        sockaddr_storage address = {};
-        socklen_t length = sizeof(address);
-        int socket = accept4(listener__, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (socket < 0) {
-            return;
-        }
-        std::string peer = addressText(address);
-        if (static_cast<int>(browsers__.size()) >= maxConnections__) {
-            CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                          "Websocket: connection from %s refused: all %d connections are taken",
-                                          peer.c_str(), maxConnections__);
-            ::close(socket);
-            continue;
-        }
-        browsers__.emplace_back(new WebsocketConnection(socket, peer, now));
-    }
-}
-
-void CWebsocket::established__(WebsocketConnection& browser)
+void CWebsocket::established(WebsocketBrowser& browser)
 {
     ++g_connection_counter_ws;
     show();
     // It gets only what is sent from now on, after the init message it asks for.
-    browser.txTail = txbuffer_sent;
+    browser.txTail = sent__.end();
     browser.initRequested = true;
-    ++init_msg.request;
+    ++initRequests__;
+    feed__(browser, ClockSource::getInstance()->microseconds());
 }
 
-void CWebsocket::feed__(WebsocketConnection& browser, uint64_t now)
+bool CWebsocket::deliver(std::string& text)
 {
+    // At most 99 texts wait, as in a ring of 100 slots.
+    if (received__.size() + 1 >= static_cast<size_t>(MAX_MESSAGE_QUEUE)) {
+        return false;
+    }
+    received__.emplace_back();
+    received__.back().swap(text);
+    return true;
+}
+
+void CWebsocket::writable(WebsocketBrowser& browser)
+{
+    feed__(browser, ClockSource::getInstance()->microseconds());
+}
+
+void CWebsocket::feed__(WebsocketBrowser& browser, uint64_t now)
+{
+    if (!browser.established() || browser.writing()) {
+        return;
+    }
     if (!browser.initialised) {
-        if (!init_msg.valid) {
+        if (!initValid__) {
             return;
         }
-        browser.queueText(init_msg.message.payload, static_cast<size_t>(init_msg.message.len), now);
+        browser.write(initText__, browser.txTail != sent__.end(), now);
         browser.initialised = true;
-        if (init_msg.request > 0) {
-            --init_msg.request;
-            if (init_msg.request == 0) {
-                init_msg.valid = false;
+        if (initRequests__ > 0) {
+            --initRequests__;
+            if (initRequests__ == 0) {
+                initValid__ = false;
             }
         }
-        printf("Init sent.. %d\n", init_msg.message.len);
+        printf("Init sent.. %zu\n", initText__->size());
         fflush(stdout);
+        return;
     }
-    while (browser.txTail != txbuffer_sent) {
-        if (txbuffer_sent - browser.txTail > static_cast<uint64_t>(MAX_MESSAGE_QUEUE)) {
-            // Its oldest texts are overwritten: rather than show a stale state
-            // the browser is let go and starts afresh with a new init message.
-            browser.fail(WebsocketConnection::CLOSE_POLICY_VIOLATION,
-                         "browser fell behind by more than " + std::to_string(MAX_MESSAGE_QUEUE) + " messages", now);
+    if (browser.txTail == sent__.end()) {
+        return;
+    }
+    if (sent__.end() - browser.txTail > static_cast<uint64_t>(MAX_MESSAGE_QUEUE)) {
+        // Rather than show a stale state the browser is let go and starts
+        // afresh with a new init message.
+        browser.close(boost::beast::websocket::close_code::policy_error,
+                      "browser fell behind by more than " + std::to_string(MAX_MESSAGE_QUEUE) + " messages", now);
+        return;
+    }
+    ++browser.txTail;
+    browser.write(sent__.at(browser.txTail - 1), browser.txTail != sent__.end(), now);
+}
+
+void CWebsocket::release__(uint64_t now)
+{
+    for (;;) {
+        uint64_t taken = sent__.end();
+        for (auto& browser : browsers__) {
+            if (browser->established() && browser->txTail < taken) {
+                taken = browser->txTail;
+            }
+        }
+        sent__.releaseBefore(taken);
+        if (sent__.bytes() <= MAX_HELD_BYTES || sent__.begin() + 1 >= sent__.end()) {
             return;
         }
-        if (browser.unsent() >= OUTPUT_LOW_WATER) {
-            return;
+        for (auto& browser : browsers__) {
+            if (browser->established() && browser->txTail == taken) {
+                browser->close(boost::beast::websocket::close_code::policy_error,
+                               "browser fell behind by more than " + std::to_string(MAX_HELD_BYTES) + " bytes",
+                               now);
+            }
         }
-        const a_message& text = txbuffer[browser.txTail % MAX_MESSAGE_QUEUE];
-        browser.queueText(text.payload, static_cast<size_t>(text.len), now);
-        ++browser.txTail;
     }
 }
 
-void CWebsocket::closed__(const WebsocketConnection& browser)
+void CWebsocket::closed__(const WebsocketBrowser& browser)
 {
     if (!browser.initRequested) {
         return; // never established
     }
-    if (!browser.initialised && init_msg.request > 0) {
-        --init_msg.request;
+    if (!browser.initialised && initRequests__ > 0) {
+        --initRequests__;
     }
     --g_connection_counter_ws;
     show();
@@ -413,7 +348,7 @@ void CWebsocket::closed__(const WebsocketConnection& browser)
 
 bool CWebsocket::initRequest()
 {
-    return init_msg.request > 0;
+    return initRequests__ > 0;
 }
 
 int CWebsocket::updateInitMsg(const char* data, int length)
@@ -423,7 +358,8 @@ int CWebsocket::updateInitMsg(const char* data, int length)
                                       "Websocket: invalid init message of length %d", length);
         return -1;
     }
-    init_msg.valid = fill(&init_msg.message, data, static_cast<size_t>(length));
+    initText__ = std::make_shared<const std::string>(data, static_cast<size_t>(length));
+    initValid__ = true;
     return 0;
 }
 

@@ -1,11 +1,11 @@
 #include "system/interfaces/websocket/WebsocketHandshake.h"
 
 #include <arpa/inet.h>
-#include <openssl/evp.h>
+#include <boost/beast/websocket/rfc6455.hpp>
 
 #include <cctype>
-#include <map>
 #include <sstream>
+#include <vector>
 
 #include "tools/TextTools.h"
 
@@ -15,8 +15,6 @@ namespace norvane {
 namespace interfaces {
 
 namespace {
-
-const char* const KEY_GUID = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 
 std::string lowerCase(std::string text)
 {
@@ -37,28 +35,18 @@ std::string logged(const std::string& text)
     return TextTools::escaped(text.substr(0, 200));
 }
 
-// The comma-separated tokens of a header value, trimmed; in lower case when asked.
-std::vector<std::string> tokens(const std::string& value, bool lower)
+// The comma-separated tokens of a header value, trimmed.
+std::vector<std::string> tokens(const std::string& value)
 {
     std::vector<std::string> list;
     std::istringstream stream(value);
     for (std::string token; std::getline(stream, token, ',');) {
         token = trimmed(token);
         if (!token.empty()) {
-            list.push_back(lower ? lowerCase(token) : token);
+            list.push_back(token);
         }
     }
     return list;
-}
-
-bool hasToken(const std::string& value, const std::string& token)
-{
-    for (const std::string& t : tokens(value, true)) {
-        if (t == token) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // The host name of an origin ("http://host:port") or of a Host header
@@ -95,31 +83,15 @@ bool isIpLiteral(const std::string& host)
     return inet_pton(AF_INET, host.c_str(), address) == 1;
 }
 
-std::string errorResponse(const char* status)
-{
-    return std::string("HTTP/1.1 ") + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-}
-
 } // namespace
 
-std::string WebsocketHandshake::acceptKey(const std::string& key)
-{
-    std::string text = key + KEY_GUID;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha1(), nullptr);
-    unsigned char encoded[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
-    int written = EVP_EncodeBlock(encoded, digest, static_cast<int>(length));
-    return std::string(reinterpret_cast<const char*>(encoded), written > 0 ? static_cast<size_t>(written) : 0);
-}
-
-bool WebsocketHandshake::hostAccepted__(const std::string& host, const Rules& rules)
+bool WebsocketHandshake::hostAccepted__(const std::string& host, const WebsocketLimits& limits)
 {
     std::string name = hostOf(host, false);
     if (name == "localhost" || isIpLiteral(name)) {
         return true;
     }
-    for (const std::string& listed : rules.hosts) {
+    for (const std::string& listed : limits.hosts) {
         if (!name.empty() && name == lowerCase(listed)) {
             return true;
         }
@@ -127,9 +99,10 @@ bool WebsocketHandshake::hostAccepted__(const std::string& host, const Rules& ru
     return false;
 }
 
-bool WebsocketHandshake::originAccepted__(const std::string& origin, const std::string& host, const Rules& rules)
+bool WebsocketHandshake::originAccepted__(const std::string& origin, const std::string& host,
+                                          const WebsocketLimits& limits)
 {
-    for (const std::string& allowed : rules.origins) {
+    for (const std::string& allowed : limits.origins) {
         if (lowerCase(origin) == lowerCase(allowed)) {
             return true;
         }
@@ -138,66 +111,42 @@ bool WebsocketHandshake::originAccepted__(const std::string& origin, const std::
     return !originHost.empty() && originHost == hostOf(host, false);
 }
 
-bool WebsocketHandshake::answer(const std::string& request, const Rules& rules, std::string* response,
-                                std::string* refusal)
+bool WebsocketHandshake::check(const Request& request, const WebsocketLimits& limits, int* status,
+                               std::string* refusal)
 {
-    std::istringstream lines(request);
-    std::string line;
-    std::getline(lines, line);
-    std::istringstream requestLine(trimmed(line.substr(0, line.find('\r'))));
-    std::string method, target, version;
-    requestLine >> method >> target >> version;
-    std::map<std::string, std::string> headers;
-    int hosts = 0;
-    while (std::getline(lines, line)) {
-        line = line.substr(0, line.find('\r'));
-        size_t colon = line.find(':');
-        if (colon == std::string::npos) {
-            continue;
-        }
-        std::string name = lowerCase(trimmed(line.substr(0, colon)));
-        std::string value = trimmed(line.substr(colon + 1));
-        hosts += name == "host" ? 1 : 0;
-        std::string& kept = headers[name];
-        kept = kept.empty() ? value : kept + "," + value;
-    }
-
-    if (method != "GET" || version != "HTTP/1.1" || !hasToken(headers["upgrade"], "websocket") ||
-        !hasToken(headers["connection"], "upgrade") || headers["sec-websocket-version"] != "13" ||
-        headers["sec-websocket-key"].empty() || headers["sec-websocket-key"].size() > 64) {
-        *response = errorResponse("400 Bad Request");
+    namespace http = boost::beast::http;
+    if (!boost::beast::websocket::is_upgrade(request)) {
+        *status = 400;
         *refusal = "handshake refused: not a websocket upgrade of version 13";
         return false;
     }
-    const std::string& host = headers["host"];
-    if (hosts != 1 || !hostAccepted__(host, rules)) {
-        *response = errorResponse("403 Forbidden");
+    std::string host(request[http::field::host]);
+    if (request.count(http::field::host) != 1 || !hostAccepted__(host, limits)) {
+        *status = 403;
         *refusal = "connection to host " + logged(host) + " refused: not a name of this board";
         return false;
     }
-    auto origin = headers.find("origin");
-    if (origin != headers.end() && !originAccepted__(origin->second, host, rules)) {
-        *response = errorResponse("403 Forbidden");
-        *refusal = "connection from origin " + logged(origin->second) + " to host " + logged(host) + " refused";
+    // Two origins would leave it open which page asks.
+    size_t origins = request.count(http::field::origin);
+    std::string origin(request[http::field::origin]);
+    if (origins > 1 || (origins == 1 && !originAccepted__(origin, host, limits))) {
+        *status = 403;
+        *refusal = "connection from origin " + logged(origin) + (origins > 1 ? " and another" : "") + " to host " +
+                   logged(host) + " refused";
         return false;
     }
     bool offered = false;
-    for (const std::string& protocol : tokens(headers["sec-websocket-protocol"], false)) {
-        offered = offered || protocol == rules.protocol;
+    auto protocols = request.equal_range(http::field::sec_websocket_protocol);
+    for (auto field = protocols.first; field != protocols.second; ++field) {
+        for (const std::string& protocol : tokens(std::string(field->value()))) {
+            offered = offered || protocol == limits.protocol;
+        }
     }
     if (!offered) {
-        *response = errorResponse("400 Bad Request");
-        *refusal = "handshake refused: protocol " + rules.protocol + " not offered";
+        *status = 400;
+        *refusal = "handshake refused: protocol " + limits.protocol + " not offered";
         return false;
     }
-    *response = "HTTP/1.1 101 Switching Protocols\r\n"
-                "Upgrade: websocket\r\n"
-                "Connection: Upgrade\r\n"
-                "Sec-WebSocket-Accept: " +
-                acceptKey(headers["sec-websocket-key"]) +
-                "\r\n"
-                "Sec-WebSocket-Protocol: " +
-                rules.protocol + "\r\n\r\n";
     return true;
 }
 

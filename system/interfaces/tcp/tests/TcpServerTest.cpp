@@ -19,14 +19,12 @@
 #include "system/interfaces/tcp/TcpClient.h"
 #include "system/interfaces/tcp/TcpFactory.h"
 #include "testsupport/CapturedOutput.h"
-#include "testsupport/FreePort.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/TempFolder.h"
 #include "tools/ClockSource.h"
 
 using namespace norvane::interfaces;
 using norvane::testsupport::contains;
-using norvane::testsupport::freePort;
 using norvane::testsupport::ManualClock;
 using norvane::testsupport::TempFolder;
 using norvane::tools::ClockSource;
@@ -106,10 +104,10 @@ protected:
     {
         server.reset();
         ASSERT_EQ(folder.configure(settings), 0);
-        port = freePort();
-        ASSERT_GT(port, 0);
-        server.reset(new TcpServer(port));
+        server.reset(new TcpServer(0));
         ASSERT_EQ(server->open(INTERFACE_SUBTYPE_SERVER), 0);
+        port = server->port();
+        ASSERT_GT(port, 0);
     }
 
     template <typename F>
@@ -301,6 +299,44 @@ TEST_F(TcpServerTest, IdleClientsAreLetGoAndTheirSlotsServeTheNext)
     EXPECT_TRUE(allEnded);
     EXPECT_TRUE(contains(log, "TCP: client 127.0.0.1 sent nothing for 10 s, connection closed")) << log;
     EXPECT_TRUE(contains(log, "New connection from 127.0.0.1")) << log;
+}
+
+TEST_F(TcpServerTest, RefusalsAreLoggedOnceThenCountedEveryMinute)
+{
+    ManualClock clock(1000, 0);
+    ClockSource::getInstance()->replace(&clock);
+    std::vector<std::unique_ptr<Client>> clients;
+    std::promise<void> advanced;
+    int refusedUngreeted = 0;
+    std::thread tools([&] {
+        for (int i = 0; i < TcpServer::MAX_CLIENTS; ++i) {
+            clients.emplace_back(new Client(port));
+            clients.back()->read(21);
+        }
+        for (int i = 0; i < 5; ++i) {
+            Client extra(port);
+            refusedUngreeted += extra.read(21).empty() ? 1 : 0;
+        }
+        clients[0]->write("ready");
+        advanced.get_future().wait();
+        Client late(port);
+        refusedUngreeted += late.read(21).empty() ? 1 : 0;
+        clients[1]->write("done");
+    });
+
+    char buffer[16];
+    std::string log = captured([&] { ASSERT_EQ(server->receive(buffer, sizeof(buffer)), 5); });
+    clock.advance(60, 0);
+    advanced.set_value();
+    log += captured([&] { ASSERT_EQ(server->receive(buffer, sizeof(buffer)), 4); });
+    tools.join();
+    EXPECT_EQ(refusedUngreeted, 6);
+    const std::string refusal = "Connection from 127.0.0.1 closed: all 30 client slots are taken";
+    size_t first = log.find(refusal);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(refusal, first + 1), std::string::npos) << log;
+    // The four after the first, counted when the minute was over.
+    EXPECT_TRUE(contains(log, "TCP: 4 more connections refused in the last minute")) << log;
 }
 
 TEST_F(TcpServerTest, TakenPortFailsTheSecondServer)

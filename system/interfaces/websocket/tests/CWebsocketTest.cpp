@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "testsupport/CapturedOutput.h"
-#include "testsupport/FreePort.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WebsocketTestClient.h"
@@ -21,7 +20,6 @@
 using namespace norvane::interfaces;
 using norvane::testsupport::capturedOutput;
 using norvane::testsupport::contains;
-using norvane::testsupport::freePort;
 using norvane::testsupport::ManualClock;
 using norvane::testsupport::TempFolder;
 using norvane::testsupport::WebsocketTestClient;
@@ -42,11 +40,11 @@ protected:
     {
         browsers.clear();
         server.reset();
-        port = freePort();
-        ASSERT_GT(port, 0);
-        ASSERT_EQ(folder.configure("websocket_port = " + std::to_string(port) + "\n" + settings), 0);
+        ASSERT_EQ(folder.configure("websocket_port = 0\n" + settings), 0);
         server.reset(new CWebsocket());
         ASSERT_EQ(server->open(INTERFACE_SUBTYPE_SERVER), 0);
+        port = server->port();
+        ASSERT_GT(port, 0);
     }
 
     void TearDown() override
@@ -106,6 +104,36 @@ protected:
         browser.sendClose();
         ASSERT_TRUE(pump([&] { return browser.ended(); }));
         browser.drop();
+    }
+
+    // A plain TCP connection to the server, made without a word said.
+    int rawConnection()
+    {
+        int connection = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        return connection;
+    }
+
+    // Sends the bytes in one write and collects the answer until the server ends the connection.
+    std::string exchange(const std::string& bytes)
+    {
+        int connection = rawConnection();
+        EXPECT_EQ(::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+        std::string answer;
+        EXPECT_TRUE(pump([&] {
+            char chunk[4096];
+            ssize_t got;
+            while ((got = recv(connection, chunk, sizeof(chunk), MSG_DONTWAIT)) > 0) {
+                answer.append(chunk, got);
+            }
+            return got == 0;
+        }));
+        close(connection);
+        return answer;
     }
 
     TempFolder folder;
@@ -559,12 +587,14 @@ TEST_F(CWebsocketTest, OpeningAgainStartsAfreshAndATakenPortFails)
 {
     WebsocketTestClient& before = connectBrowser();
     ASSERT_EQ(server->open(INTERFACE_SUBTYPE_SERVER), 0);
+    port = server->port();
     ASSERT_TRUE(pump([&] { return before.ended(); }));
     EXPECT_FALSE(server->initRequest());
     WebsocketTestClient& after = connectBrowser();
     EXPECT_TRUE(after.upgraded());
     EXPECT_TRUE(server->initRequest());
 
+    ASSERT_EQ(folder.configure("websocket_port = " + std::to_string(port) + "\n"), 0);
     CWebsocket second;
     char buffer[8];
     EXPECT_EQ(second.open(INTERFACE_SUBTYPE_SERVER), -1);
@@ -572,6 +602,230 @@ TEST_F(CWebsocketTest, OpeningAgainStartsAfreshAndATakenPortFails)
     EXPECT_EQ(second.connect(nullptr), 0);
     EXPECT_EQ(second.disconnect(), 0);
     EXPECT_EQ(second.type(), INTERFACE_TYPE_WEBSOCKET);
+}
+
+std::string upgradeRequest(const std::string& extraHeaders)
+{
+    return "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Protocol: ruvo-2013-06-19\r\n" +
+           extraHeaders + "\r\n";
+}
+
+TEST_F(CWebsocketTest, UpgradeRequestsOutsideTheRulesAreAnsweredAndRefused)
+{
+    struct Case {
+        const char* name;
+        std::string request;
+        const char* answer; // beginning of the server's answer; empty: none
+        const char* header; // in the answer
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"version 8", upgradeRequest("Sec-WebSocket-Version: 8\r\n"), "HTTP/1.1 426", "Sec-WebSocket-Version: 13",
+         "handshake refused"},
+        {"two origins",
+         upgradeRequest("Sec-WebSocket-Version: 13\r\nOrigin: http://127.0.0.1\r\nOrigin: http://evil.example\r\n"),
+         "HTTP/1.1 403", "", "and another to host"},
+        // The whole head in one read, longer than any browser's.
+        {"long head", upgradeRequest("Sec-WebSocket-Version: 13\r\nX-Pad: " + std::string(9000, 'p') + "\r\n"), "",
+         "", "sent a handshake longer than 8192 bytes"},
+        {"no HTTP", "\x16\x03\x01 hello\r\n\r\n", "HTTP/1.1 400", "", "handshake refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string answer;
+        std::string log = capturedOutput([&] { answer = exchange(c.request); });
+        EXPECT_EQ(answer.compare(0, std::strlen(c.answer), c.answer), 0) << answer;
+        EXPECT_TRUE(contains(answer, c.header)) << answer;
+        EXPECT_TRUE(contains(log, c.logged)) << log;
+        EXPECT_FALSE(server->initRequest());
+    }
+}
+
+TEST_F(CWebsocketTest, CloseFramesAreAnsweredAsTheProtocolSays)
+{
+    struct Case {
+        int status;   // sent; -1: a payload of one byte
+        int answered; // status of the server's close frame
+    };
+    const Case cases[] = {
+        {1000, 1000}, {1001, 1001}, {1003, 1003}, {1011, 1011}, {3000, 3000}, {4999, 4999},
+        // Not used, reserved, never to be sent, or undefined: the connection fails.
+        {0, 1002},    {999, 1002},  {1004, 1002}, {1005, 1002}, {1006, 1002}, {1015, 1002},
+        {1016, 1002}, {1100, 1002}, {2000, 1002}, {2999, 1002}, {5000, 1002}, {65535, 1002}, {-1, 1002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        start("");
+        WebsocketTestClient& browser = connectBrowser();
+        std::string payload = c.status < 0 ? std::string(1, '\x03')
+                                           : std::string{static_cast<char>(c.status >> 8), static_cast<char>(c.status)};
+        browser.sendFrame(WebsocketTestClient::OPCODE_CLOSE, true, payload + "bye");
+        std::string log = capturedOutput([&] { ASSERT_TRUE(pump([&] { return browser.ended(); })); });
+        EXPECT_EQ(browser.closeStatus(), c.answered);
+        EXPECT_EQ(contains(log, "close frame with"), c.answered == 1002) << log;
+    }
+}
+
+TEST_F(CWebsocketTest, FaultsFailTheConnectionInTheFrameThatCarriesThem)
+{
+    struct Case {
+        const char* name;
+        std::function<void(WebsocketTestClient&)> send;
+        int status;
+    };
+    using Client = WebsocketTestClient;
+    const Case cases[] = {
+        // No final fragment follows: the fault is seen in the first one.
+        {"invalid UTF-8 in a first fragment", [](Client& b) { b.sendFrame(Client::OPCODE_TEXT, false, "ok\xff"); },
+         1007},
+        {"invalid UTF-8 in a middle fragment",
+         [](Client& b) {
+             b.sendFrame(Client::OPCODE_TEXT, false, "ok");
+             b.sendFrame(Client::OPCODE_CONTINUATION, false, "\xc0\xaf");
+         },
+         1007},
+        {"cut character before an empty last frame", [](Client& b) { b.sendFragments({"a\xf0\x9f\x98", ""}); }, 1007},
+        {"opcode 7", [](Client& b) { b.sendFrame(7, true, "x"); }, 1002},
+        {"opcode 11", [](Client& b) { b.sendFrame(11, true, ""); }, 1002},
+        {"opcode 15", [](Client& b) { b.sendFrame(15, true, ""); }, 1002},
+        {"reserved bit 3", [](Client& b) { b.sendFrame(0x10 | Client::OPCODE_TEXT, true, "x"); }, 1002},
+        {"fragmented ping", [](Client& b) { b.sendFrame(Client::OPCODE_PING, false, "p"); }, 1002},
+        {"text inside a fragmented text",
+         [](Client& b) {
+             b.sendFrame(Client::OPCODE_TEXT, false, "a");
+             b.sendFrame(Client::OPCODE_TEXT, true, "b");
+         },
+         1002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start("");
+        WebsocketTestClient& browser = connectBrowser();
+        c.send(browser);
+        char buffer[16];
+        capturedOutput([&] { ASSERT_TRUE(pump([&] { return browser.ended(); })); });
+        EXPECT_EQ(browser.closeStatus(), c.status);
+        EXPECT_EQ(server->receive(buffer, sizeof(buffer)), 0);
+        EXPECT_FALSE(server->receivedText());
+    }
+}
+
+TEST_F(CWebsocketTest, AnEmptyTextIsToldApartFromNothingWaiting)
+{
+    WebsocketTestClient& browser = connectBrowser();
+    char buffer[16];
+    EXPECT_EQ(server->receive(buffer, sizeof(buffer)), 0);
+    EXPECT_FALSE(server->receivedText());
+    browser.sendText("");
+    browser.sendText("x");
+    barrier(browser);
+    EXPECT_EQ(server->receive(buffer, sizeof(buffer)), 0);
+    EXPECT_TRUE(server->receivedText());
+    EXPECT_EQ(server->receive(buffer, sizeof(buffer)), 1);
+    EXPECT_TRUE(server->receivedText());
+    EXPECT_EQ(server->receive(buffer, sizeof(buffer)), 0);
+    EXPECT_FALSE(server->receivedText());
+}
+
+TEST_F(CWebsocketTest, BrowsersThatAnswerNoPingGiveTheirPlacesUp)
+{
+    ManualClock clock(1000, 0);
+    ClockSource::getInstance()->replace(&clock);
+    start("websocket_timeout = 4\n");
+    std::vector<WebsocketTestClient*> idle;
+    for (int i = 0; i < CWebsocket::MAX_CONNECTIONS; ++i) {
+        idle.push_back(&connectBrowser());
+    }
+    browsers.emplace_back(new WebsocketTestClient());
+    WebsocketTestClient& refused = *browsers.back();
+    ASSERT_TRUE(refused.connect(port, CWebsocket::PROTOCOL_NAME));
+    std::string log = capturedOutput([&] { ASSERT_TRUE(pump([&] { return refused.ended(); })); });
+    EXPECT_TRUE(contains(log, "refused: all 32 connections are taken")) << log;
+
+    // Quiet for half the time-out: pinged. The test's browsers never answer.
+    clock.advance(2, 0);
+    settle();
+    clock.advance(2, 0);
+    log = capturedOutput([&] {
+        ASSERT_TRUE(pump([&] {
+            for (WebsocketTestClient* browser : idle) {
+                if (!browser->ended()) {
+                    return false;
+                }
+            }
+            return true;
+        }));
+    });
+    EXPECT_TRUE(contains(log, "Websocket: 127.0.0.1: answered no ping in time, connection closed")) << log;
+    WebsocketTestClient& next = connectBrowser();
+    EXPECT_TRUE(next.upgraded());
+}
+
+TEST_F(CWebsocketTest, UnfinishedHandshakesGiveTheirPlacesToNewcomers)
+{
+    std::vector<int> silent;
+    for (int i = 0; i < CWebsocket::MAX_CONNECTIONS; ++i) {
+        silent.push_back(rawConnection());
+        server->service();
+    }
+    settle();
+    WebsocketTestClient* newcomer = nullptr;
+    std::string log = capturedOutput([&] { newcomer = &connectBrowser(); });
+    EXPECT_TRUE(newcomer->upgraded());
+    EXPECT_TRUE(contains(log, "its handshake was not done when all places were taken")) << log;
+    // The oldest one went.
+    char byte;
+    EXPECT_EQ(recv(silent.front(), &byte, 1, MSG_DONTWAIT), 0);
+    for (int connection : silent) {
+        close(connection);
+    }
+}
+
+TEST_F(CWebsocketTest, RefusalsAreLoggedOnceThenCountedEveryMinute)
+{
+    ManualClock clock(1000, 0);
+    ClockSource::getInstance()->replace(&clock);
+    start("websocket_max_connections = 1\n");
+    connectBrowser();
+    std::string log = capturedOutput([&] {
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(exchange(""), "");
+        }
+        clock.advance(60, 0);
+        EXPECT_EQ(exchange(""), "");
+    });
+    const std::string refusal = "Websocket: connection from 127.0.0.1 refused: all 1 connections are taken";
+    size_t first = log.find(refusal);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(refusal, first + 1), std::string::npos) << log;
+    EXPECT_TRUE(contains(log, "Websocket: 4 more connections refused in the last minute")) << log;
+}
+
+TEST_F(CWebsocketTest, SentTextsAreHeldOnlyWhileABrowserNeedsThem)
+{
+    const std::string text(1 << 20, 't');
+    for (int i = 0; i < 100; ++i) {
+        server->send(text.data(), text.size());
+    }
+    EXPECT_EQ(server->heldBytes(), 0u);
+
+    // One that takes nothing holds the texts up to the bound, then is let go.
+    browsers.emplace_back(new WebsocketTestClient());
+    WebsocketTestClient& stalled = *browsers.back();
+    stalled.setReceiveBuffer(4096);
+    ASSERT_TRUE(stalled.connect(port, CWebsocket::PROTOCOL_NAME));
+    ASSERT_TRUE(pump([&] { return stalled.upgraded() && server->initRequest(); }));
+    stalled.setReading(false);
+    server->updateInitMsg("{}", 2);
+    std::string log = capturedOutput([&] {
+        for (int i = 0; i < 100; ++i) {
+            server->send(text.data(), text.size());
+            EXPECT_LE(server->heldBytes(), CWebsocket::MAX_HELD_BYTES);
+        }
+    });
+    EXPECT_TRUE(contains(log, "browser fell behind by more than 33554432 bytes")) << log;
+    EXPECT_LE(server->heldBytes(), text.size());
 }
 
 using CWebsocketDeathTest = CWebsocketTest;
