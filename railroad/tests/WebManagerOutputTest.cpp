@@ -198,7 +198,15 @@ TEST(WebManagerOutputTest, ABrowserThatStopsReadingHoldsUpNoneOfTheOthers)
         for (int i = 1; i <= views; ++i) {
             rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_LAYER, 3, named(std::to_string(i) + padding));
         }
-        rig.turn(5);
+        // The server hands out what it holds over the following turns.
+        EXPECT_TRUE(rig.turnUntil([&] {
+            for (WebsocketTestClient* browser : reading) {
+                if (browser->texts().size() < static_cast<size_t>(views) + 1) {
+                    return false;
+                }
+            }
+            return true;
+        }));
     });
     EXPECT_TRUE(contains(log, "connection closed")) << log.substr(0, 2000);
     for (WebsocketTestClient* browser : reading) {

@@ -334,6 +334,10 @@ void WebsocketBrowser::written__(const error_code& error, size_t bytes)
         return;
     }
     progress__ = now();
+    // A browser that keeps taking what is sent is there: its answer to a
+    // ping may wait behind all that it still has to read.
+    heard__ = progress__;
+    pinging__ = false;
     textOffset__ += bytes;
     if (textOffset__ < text__->size()) {
         writePiece__();
