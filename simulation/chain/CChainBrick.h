@@ -31,7 +31,8 @@ public:
         bool bootloader = false;
         // The plug on the brick; empty for none.
         std::string plugSerial;
-        int plugPlace = 1;
+        // 0 is the brick's own socket, 1 to 12 the slots of a box in it.
+        int plugPlace = 0;
     };
 
     CChainBrick(const description_t& description, std::shared_ptr<tools::IMonotonicClock> clock);

@@ -162,7 +162,7 @@ int CSimulatedChain::parse(const std::string& json)
                     integer(brickJson, "updatedFirmware", BRICK_LAST_FW_VERSION, 0, HIGHEST_FIRMWARE, brickWhere);
                 brick.bootloader = flag(brickJson, "bootloader", brickWhere);
                 brick.plugSerial = serialText(brickJson, "plug", false, brickWhere);
-                brick.plugPlace = integer(brickJson, "plugPlace", 1, 1, HIGHEST_PLACE, brickWhere);
+                brick.plugPlace = integer(brickJson, "plugPlace", 0, 0, HIGHEST_PLACE, brickWhere);
                 base->plug(brick.port, std::make_shared<CChainBrick>(brick, clock__));
             }
             made.push_back(base);

@@ -2,6 +2,7 @@
 
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "hardware/brain/Brain.h"
+#include "railroad/railroadobjects/views/PlugView.h"
 #include "system/interfaces/i2c/CI2cAddress.h"
 #include "tools/CLogger.h"
 #include "tools/ClockSource.h"
@@ -87,6 +88,11 @@ BaseManager::~BaseManager()
         delete entry.first;
         delete entry.second;
     }
+    for (std::pair<hardware::Brick* const, plug_set_t>& waiting : waitingNewPlugsInBrick__) {
+        for (trackplan::PlugView* plug : waiting.second) {
+            delete plug;
+        }
+    }
     for (auto& held : bricksWithShortCircuitMsg__) {
         delete held.second.second;
     }
@@ -157,6 +163,17 @@ void BaseManager::waitForTrackplanManager__()
     generatePlugViewForBrickNim__();
     LOGGER("BaseManager goes in run state", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
     state__ = BASE_MANAGER_STATE_RUN;
+}
+
+bool BaseManager::intValue__(parameter::IParameterisable* obj, const char* name, int& value)
+{
+    parameter::IPar* par = obj->getPar(name);
+    parameter::IProp* prop = par != nullptr ? par->getP("value") : nullptr;
+    if (prop == nullptr) {
+        return false;
+    }
+    value = static_cast<int>(prop->asInt());
+    return true;
 }
 
 } // namespace railroadcontrol
