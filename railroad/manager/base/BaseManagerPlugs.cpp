@@ -183,8 +183,7 @@ int BaseManager::processRemoveRequest_(IMessage* msg)
         return 0;
     }
     LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "remove %d", objectId);
-    int type = 0;
-    intValue__(obj, "type", type);
+    const int type = static_cast<int>(cmd->subject());
     if (type != OBJECT_TYPE_BLOCK) {
         sendTo_(MANAGER_TYPE_DATABASE, cmd.get());
     }

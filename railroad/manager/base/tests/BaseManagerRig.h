@@ -13,6 +13,7 @@
 #include "railroad/railroadobjects/views/PlugView.h"
 #include "railroad/tests/ManagerBoard.h"
 #include "railroad/tests/ScriptedManager.h"
+#include "railroad/tests/TestManager.h"
 #include "simulation/chain/CSimulatedChain.h"
 #include "testsupport/CapturedOutput.h"
 
@@ -76,6 +77,22 @@ protected:
         return testsupport::capturedOutput([&] {
             for (int i = 0; i < count; ++i) {
                 manager->task();
+            }
+        });
+    }
+
+    // A command from another manager, written to the manager's inbox and
+    // handled in the turns that follow.
+    void deliver(manager_type_t sender, CCommand& command)
+    {
+        COutbox inbox("base");
+        inbox.connect();
+        CManagerMessage message(testmanagers::managerAddress(static_cast<uint8_t>(sender)),
+                                testmanagers::managerAddress(MANAGER_TYPE_BASE), &command);
+        EXPECT_EQ(inbox.send(&message), COutbox::SEND_RESULT_SENT);
+        testsupport::capturedOutput([&] {
+            for (int i = 0; i < 3; ++i) {
+                access->turn();
             }
         });
     }
