@@ -21,8 +21,8 @@ const int64_t US_PER_MS = 1000;
 
 } // namespace
 
-BaseManager::BaseManager(hardware::Brain* brain)
-    : RailroadManager<IBaseObject*>(MANAGER_TYPE_BASE, brain),
+BaseManager::BaseManager(hardware::Brain* brain, bool standalone)
+    : RailroadManager<IBaseObject*>(MANAGER_TYPE_BASE, brain, standalone),
       state__(BASE_MANAGER_STATE_POR),
       initHardwareSubstate__(0),
       initHardwareSubSubstate__(INIT_HARDWARE_SUB_SUBSTATE_START),
@@ -71,7 +71,9 @@ BaseManager::BaseManager(hardware::Brain* brain)
       pureDigiTrainPlugInMuxMap__()
 {
     messagesPerTurn_ = MESSAGES_PER_TURN;
-    brain_->startOKBlink();
+    if (brain_ != nullptr) {
+        brain_->startOKBlink();
+    }
     digiStopStartTimestamp__.startTimeInMsSinceEpochForStart =
         static_cast<int64_t>(tools::ClockSource::getInstance()->microseconds()) / US_PER_MS;
 }

@@ -113,7 +113,9 @@ public:
     // The first extended DCC address as the decoder reports it.
     static const int DCC_EXTENDED_ADDRESS_BASE = 49152;
 
-    explicit BaseManager(hardware::Brain* brain);
+    // Without a board (null) the manager sends nothing to devices; a
+    // standalone one has no queues.
+    explicit BaseManager(hardware::Brain* brain, bool standalone = false);
     ~BaseManager() override;
 
     // One step of the start-up and run state machine; always 0.

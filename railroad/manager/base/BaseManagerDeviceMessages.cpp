@@ -171,7 +171,7 @@ void BaseManager::answerSyncState__(Brick* brick, RuvoAppMsg* msg)
                                         "Für PnPSerial %s ist kein BrickWM vorhanden", pnp.c_str());
         return;
     }
-    if (isTrainMode(found->second)) {
+    if (isTrainMode(found->second) && brain_ != nullptr) {
         sendAsciiMessageAsGeneralCall__("pwm sync %d", (brain_->getTimestamp() + SYNC_LEAD_STEPS) % TIME_STAMP_MODULUS);
     }
 }
