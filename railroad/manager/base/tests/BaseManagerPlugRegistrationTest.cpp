@@ -105,18 +105,19 @@ TEST_F(BaseManagerPlugRegistrationTest, PullingABoxRemovesEveryPlugInItButAnEmpt
     box->setParValue("state", 1);
     PlugView* inSlot = storedPlug(32, IN_SLOT_1, trackplan::PLUG_TYPE_TURNOUT, 1);
     storedPlug(33, TERMINAL_BLOCK, trackplan::PLUG_TYPE_SENSOR, 2);
-    device(1).reportPnpId(RuvoAppMsg::BRICK, BOX);
-    device(1).reportPnpId(RuvoAppMsg::CA01, IN_SLOT_1);
+    device(1).plugIn(RuvoAppMsg::BRICK, BOX);
+    device(1).plugIn(RuvoAppMsg::CA01, IN_SLOT_1);
+    device(1).plugIn(RuvoAppMsg::CA03, IN_SLOT_2);
     turns();
     access->boxes().insert_or_assign(Serial(TERMINAL_BLOCK), Serial(BOX));
     ASSERT_EQ(value(inSlot, "active"), 1);
 
-    device(1).reportPnpId(RuvoAppMsg::CA03, EMPTY);
+    device(1).pullOut(RuvoAppMsg::CA03);
     turns();
-    EXPECT_EQ(access->boxes().size(), 2u);
+    EXPECT_EQ(access->boxes().size(), 3u);
     EXPECT_EQ(brick(1)->getPnpSerial().getAsStr(), BOX);
 
-    device(1).reportPnpId(RuvoAppMsg::BRICK, EMPTY);
+    device(1).pullOut(RuvoAppMsg::BRICK);
     turns();
     EXPECT_FALSE(brick(1)->hasPnpSerial());
     EXPECT_EQ(brick(1)->getState(), hardware::BRICK_SM_UNKNOWN);
