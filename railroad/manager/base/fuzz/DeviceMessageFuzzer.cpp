@@ -27,7 +27,20 @@ namespace {
 
 // More messages than this in one input only slow the run down.
 constexpr int MOST_MESSAGES = 32;
-constexpr int BRICKS = 2;
+
+// A brick off the bus: its serial is known, it is never asked.
+class KnownBrick : public Brick {
+public:
+    explicit KnownBrick(const char* serial) : Brick(nullptr), text__(serial) {}
+    int readSerial() override
+    {
+        serial_ = norvane::hardware::Serial(text__);
+        return 0;
+    }
+
+private:
+    const char* text__;
+};
 
 // A plug the store knows, so that reports of it set up a working mode.
 void addKnownPlug(BaseManagerAccess& access, int id, const char* serial, int subtype, int itemType)
@@ -48,19 +61,19 @@ void addKnownPlug(BaseManagerAccess& access, int id, const char* serial, int sub
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     norvane::testsupport::quietLogger();
+    // The bricks outlive the manager, as the board's do.
+    std::vector<std::unique_ptr<Brick>> bricks;
+    bricks.emplace_back(new KnownBrick("RB01000000000001"));
+    bricks.emplace_back(new KnownBrick("RB01000000000002"));
     BaseManager manager(nullptr, true);
     BaseManagerAccess access(manager);
     addKnownPlug(access, 1, "PL01000000000001", trackplan::PLUG_TYPE_POWERSUPPLY, 0);
     addKnownPlug(access, 2, "BX01000000000001", trackplan::PLUG_TYPE_MUX, trackplan::ITEM_TYPE_MUX);
     addKnownPlug(access, 3, "PL01000000000003", trackplan::PLUG_TYPE_TURNOUT, 0);
-    std::vector<std::unique_ptr<Brick>> bricks;
-    for (int i = 0; i < BRICKS; ++i) {
-        bricks.emplace_back(new Brick(nullptr));
-    }
 
     size_t at = 0;
     for (int taken = 0; taken < MOST_MESSAGES && at + 2 <= size; ++taken) {
-        Brick* brick = bricks[data[at] % BRICKS].get();
+        Brick* brick = bricks[data[at] % bricks.size()].get();
         size_t length = data[at + 1];
         at += 2;
         if (length > size - at) {
