@@ -52,6 +52,12 @@ int64_t nowMs()
     return static_cast<int64_t>(tools::ClockSource::getInstance()->microseconds()) / US_PER_MS;
 }
 
+// Serials come from the devices: a log gets them escaped.
+std::string shown(const hardware::Serial& serial)
+{
+    return tools::TextTools::escaped(serial.getAsStr());
+}
+
 bool isTrainMode(const RailroadBrickController* controller)
 {
     if (controller == nullptr || controller->getWorkingMode() == nullptr) {
@@ -70,7 +76,7 @@ bool BaseManager::hasDataBytes__(Brick* brick, RuvoAppMsg* msg, int needed)
     }
     CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                     "short message dropped: brick %s, information type %d, %d of %d data bytes",
-                                    brick->serial().getAsStr().c_str(), static_cast<int>(msg->informationType()),
+                                    shown(brick->serial()).c_str(), static_cast<int>(msg->informationType()),
                                     msg->getDataSize(), needed);
     return false;
 }
@@ -154,7 +160,7 @@ void BaseManager::answerSyncState__(Brick* brick, RuvoAppMsg* msg)
     if (msg->data()[0] != SYNC_STATE_ANSWERED || Settings::getInstance()->getDcPwmFrequency_Hz() > SYNC_FREQUENCY_LIMIT_HZ) {
         return;
     }
-    const std::string pnp = brick->getPnpSerial().getAsStr();
+    const std::string pnp = shown(brick->getPnpSerial());
     std::map<hardware::Serial, RailroadBrickController*>::iterator found = brickControllers__.find(brick->getPnpSerial());
     if (found == brickControllers__.end()) {
         CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
@@ -186,7 +192,7 @@ void BaseManager::processDecoderSlot__(Brick* brick, RuvoAppMsg* msg)
         return;
     }
     LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "decoder slot %d of %s: reason %d",
-           static_cast<int>(msg->data()[1]), brick->getPnpSerial().getAsStr().c_str(), reason);
+           static_cast<int>(msg->data()[1]), shown(brick->getPnpSerial()).c_str(), reason);
 }
 
 void BaseManager::processInitInfo__(Brick* brick, RuvoAppMsg* msg)
@@ -235,7 +241,8 @@ void BaseManager::processAcCalibration__(Brick* brick, RuvoAppMsg* msg)
     }
     const std::string brickSerial = brick->serial().getAsStr();
     const int voltage = Settings::getInstance()->getVoltage();
-    LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "%d, %s, %d", plugId, brickSerial.c_str(), voltage);
+    LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "%d, %s, %d", plugId, shown(brick->serial()).c_str(),
+           voltage);
 
     std::unique_ptr<hardware::ACCalibration> created;
     hardware::ACCalibration* calibration = nullptr;
@@ -276,8 +283,8 @@ void BaseManager::processMessageWithBrickController__(Brick* brick, RuvoAppMsg* 
     std::map<hardware::Serial, RailroadBrickController*>::iterator found = brickControllers__.find(pnp);
     if (found == brickControllers__.end()) {
         CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                        "No brick controller for BRIDGE %s in BRICK %s", pnp.getAsStr().c_str(),
-                                        brick->serial().getAsStr().c_str());
+                                        "No brick controller for BRIDGE %s in BRICK %s", shown(pnp).c_str(),
+                                        shown(brick->serial()).c_str());
         return;
     }
     if (found->second == nullptr) {

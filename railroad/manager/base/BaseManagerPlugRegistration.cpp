@@ -45,7 +45,7 @@ void BaseManager::registerPnp__(Brick* brick, RuvoAppMsg* msg)
     if (channel < RuvoAppMsg::BRICK || channel > RuvoAppMsg::CA12) {
         CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                         "plug report of brick %s for position %d dropped: no such position",
-                                        brick->serial().getAsStr().c_str(), channel);
+                                        tools::TextTools::escaped(brick->serial().getAsStr()).c_str(), channel);
         return;
     }
     if (serial.getAsStr() != NO_SERIAL) {
