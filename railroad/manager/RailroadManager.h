@@ -70,9 +70,10 @@ public:
 
     // The manager's address is {manager_type, board serial}; its inbox is the
     // queue named after it, its outbox writes to "com".
-    RailroadManager(manager_type_t manager_type, hardware::Brain* brain)
+    // A standalone manager has no queues: it only works on what it is handed.
+    RailroadManager(manager_type_t manager_type, hardware::Brain* brain, bool standalone = false)
         : RailroadManagerDefinitions(),
-          CManager(boardSerial(brain), static_cast<uint8_t>(manager_type), nameOf__(manager_type), false),
+          CManager(boardSerial(brain), static_cast<uint8_t>(manager_type), nameOf__(manager_type), standalone),
           objectstorage(TRailroadObjectFactory<T>::getInstance(), TRailroadCatalogueFactory<T>::getInstance()),
           notificationsMap_(UserNotificationTexts::predefined()), webNotifications_(), subtasks_(),
           unprocessedObjects_(), deadlockCounter_(100000), brain_(brain), numberOfRequests__(0),

@@ -10,8 +10,9 @@ class Brain;
 
 namespace railroadcontrol {
 
-// The board serial of the managers' addresses. Kept apart from the manager
-// template so that its users need no more of the board than its name.
+// The board serial of the managers' addresses; the null serial without a
+// board. Kept apart from the manager template so that its users need no
+// more of the board than its name.
 hardware::Serial boardSerial(hardware::Brain* brain);
 
 } // namespace railroadcontrol

@@ -12,6 +12,8 @@ namespace {
 
 const size_t SERIAL_LENGTH = 16;
 const int BOOTLOADER_IDS = 3;
+// What a brick reports for an empty place.
+const char* const NO_PLUG_SERIAL = "0000000000000000";
 const size_t ID_COUNT_BYTE = RUVO_BOOTLOADER_MSG_OFFSET_PARAM + 3;
 const size_t STATE_BYTE = RUVO_BOOTLOADER_MSG_OFFSET_PARAM + 1;
 const size_t ERROR_BYTE = RUVO_BOOTLOADER_MSG_OFFSET_PARAM + 2;
@@ -91,10 +93,35 @@ void CChainBrick::announce_()
         announceInitInfo();
         return;
     }
-    // Addressed, the brick reports the plug it carries.
+    // Addressed, the brick reports the plugs it carries, the box first.
     if (!description__.plugSerial.empty()) {
         reportPnpId(static_cast<RuvoAppMsg::component_assembly_t>(description__.plugPlace), description__.plugSerial);
     }
+    for (const std::pair<const int, std::string>& slot : description__.slotPlugs) {
+        reportPnpId(static_cast<RuvoAppMsg::component_assembly_t>(slot.first), slot.second);
+    }
+}
+
+void CChainBrick::plugIn(int place, const std::string& serial)
+{
+    if (place == RuvoAppMsg::BRICK) {
+        description__.plugSerial = serial;
+        description__.plugPlace = place;
+    } else {
+        description__.slotPlugs[place] = serial;
+    }
+    reportPnpId(static_cast<RuvoAppMsg::component_assembly_t>(place), serial);
+}
+
+void CChainBrick::pullOut(int place)
+{
+    if (place == RuvoAppMsg::BRICK) {
+        description__.plugSerial.clear();
+        description__.slotPlugs.clear();
+    } else {
+        description__.slotPlugs.erase(place);
+    }
+    reportPnpId(static_cast<RuvoAppMsg::component_assembly_t>(place), std::string(NO_PLUG_SERIAL));
 }
 
 void CChainBrick::onAsciiCommand(const std::string& command)

@@ -1,6 +1,7 @@
 #ifndef NORVANE_SIMULATION_CHAIN_CCHAINBRICK_H
 #define NORVANE_SIMULATION_CHAIN_CCHAINBRICK_H
 
+#include <map>
 #include <string>
 
 #include "simulation/bootloader/CBootloaderModel.h"
@@ -31,7 +32,11 @@ public:
         bool bootloader = false;
         // The plug on the brick; empty for none.
         std::string plugSerial;
-        int plugPlace = 1;
+        // 0 is the brick's own socket, 1 to 12 the slots of a box in it.
+        int plugPlace = 0;
+        // The plugs in the slots (1 to 12) of a box or multiplexer in the
+        // brick's socket, by slot.
+        std::map<int, std::string> slotPlugs;
     };
 
     CChainBrick(const description_t& description, std::shared_ptr<tools::IMonotonicClock> clock);
@@ -47,6 +52,12 @@ public:
     void announceBootloaderIds();
     // Idle status replies of the bootloader that carry the error 3.
     FaultSwitch& statusErrors();
+    // A plug put into the socket (0) or a slot (1 to 12) while running, and
+    // reported; it is reported again after each restart.
+    void plugIn(int place, const std::string& serial);
+    // The plug pulled from the place, reported as sixteen zeros; pulled from
+    // the socket, the plugs in the box's slots leave with it.
+    void pullOut(int place);
 
 protected:
     void announce_() override;

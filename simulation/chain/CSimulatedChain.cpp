@@ -162,7 +162,18 @@ int CSimulatedChain::parse(const std::string& json)
                     integer(brickJson, "updatedFirmware", BRICK_LAST_FW_VERSION, 0, HIGHEST_FIRMWARE, brickWhere);
                 brick.bootloader = flag(brickJson, "bootloader", brickWhere);
                 brick.plugSerial = serialText(brickJson, "plug", false, brickWhere);
-                brick.plugPlace = integer(brickJson, "plugPlace", 1, 1, HIGHEST_PLACE, brickWhere);
+                brick.plugPlace = integer(brickJson, "plugPlace", 0, 0, HIGHEST_PLACE, brickWhere);
+                const Json::Value& slots = list(brickJson, "slots", false, brickWhere);
+                for (Json::ArrayIndex s = 0; s < slots.size(); ++s) {
+                    const std::string slotWhere = brickWhere + ", slot " + std::to_string(s);
+                    if (!slots[s].isObject() || !slots[s].isMember("place")) {
+                        throw invalid_t{slotWhere + ": must be an object with \"place\" and \"plug\""};
+                    }
+                    int place = integer(slots[s], "place", 0, 1, HIGHEST_PLACE, slotWhere);
+                    if (!brick.slotPlugs.emplace(place, serialText(slots[s], "plug", true, slotWhere)).second) {
+                        throw invalid_t{slotWhere + ": place " + std::to_string(place) + " is taken"};
+                    }
+                }
                 base->plug(brick.port, std::make_shared<CChainBrick>(brick, clock__));
             }
             made.push_back(base);

@@ -2,6 +2,7 @@
 
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "hardware/brain/Brain.h"
+#include "railroad/railroadobjects/views/PlugView.h"
 #include "system/interfaces/i2c/CI2cAddress.h"
 #include "tools/CLogger.h"
 #include "tools/ClockSource.h"
@@ -20,8 +21,8 @@ const int64_t US_PER_MS = 1000;
 
 } // namespace
 
-BaseManager::BaseManager(hardware::Brain* brain)
-    : RailroadManager<IBaseObject*>(MANAGER_TYPE_BASE, brain),
+BaseManager::BaseManager(hardware::Brain* brain, bool standalone)
+    : RailroadManager<IBaseObject*>(MANAGER_TYPE_BASE, brain, standalone),
       state__(BASE_MANAGER_STATE_POR),
       initHardwareSubstate__(0),
       initHardwareSubSubstate__(INIT_HARDWARE_SUB_SUBSTATE_START),
@@ -70,7 +71,9 @@ BaseManager::BaseManager(hardware::Brain* brain)
       pureDigiTrainPlugInMuxMap__()
 {
     messagesPerTurn_ = MESSAGES_PER_TURN;
-    brain_->startOKBlink();
+    if (brain_ != nullptr) {
+        brain_->startOKBlink();
+    }
     digiStopStartTimestamp__.startTimeInMsSinceEpochForStart =
         static_cast<int64_t>(tools::ClockSource::getInstance()->microseconds()) / US_PER_MS;
 }
@@ -86,6 +89,11 @@ BaseManager::~BaseManager()
     for (std::pair<CRuvoBL*, physics::TimeStepper*>& entry : bootloaders__) {
         delete entry.first;
         delete entry.second;
+    }
+    for (std::pair<hardware::Brick* const, plug_set_t>& waiting : waitingNewPlugsInBrick__) {
+        for (trackplan::PlugView* plug : waiting.second) {
+            delete plug;
+        }
     }
     for (auto& held : bricksWithShortCircuitMsg__) {
         delete held.second.second;
@@ -157,6 +165,17 @@ void BaseManager::waitForTrackplanManager__()
     generatePlugViewForBrickNim__();
     LOGGER("BaseManager goes in run state", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
     state__ = BASE_MANAGER_STATE_RUN;
+}
+
+bool BaseManager::intValue__(parameter::IParameterisable* obj, const char* name, int& value)
+{
+    parameter::IPar* par = obj->getPar(name);
+    parameter::IProp* prop = par != nullptr ? par->getP("value") : nullptr;
+    if (prop == nullptr) {
+        return false;
+    }
+    value = static_cast<int>(prop->asInt());
+    return true;
 }
 
 } // namespace railroadcontrol

@@ -113,7 +113,9 @@ public:
     // The first extended DCC address as the decoder reports it.
     static const int DCC_EXTENDED_ADDRESS_BASE = 49152;
 
-    explicit BaseManager(hardware::Brain* brain);
+    // Without a board (null) the manager sends nothing to devices; a
+    // standalone one has no queues.
+    explicit BaseManager(hardware::Brain* brain, bool standalone = false);
     ~BaseManager() override;
 
     // One step of the start-up and run state machine; always 0.
@@ -125,6 +127,8 @@ public:
 protected:
     int processUpdates_(IBaseObject* obj) override;
     int processNew_(IBaseObject* obj) override;
+    // Removes an object; a plug leaves its brick first.
+    int processRemoveRequest_(IMessage* msg) override;
 
 private:
     friend class BaseManagerAccess;
@@ -155,12 +159,42 @@ private:
     // controller walks it back into its application.
     void processBootloaderMessage__(hardware::Brick* brick, protocols::IApplicationMsg* msg);
 
-    // Plugs.
-    void initHardware__(trackplan::PlugView* plug);
+    // Device status messages.
     void processMessageAndDelayShortCircuitMsg__(hardware::Brick* brick, protocols::RuvoAppMsg* msg);
     void processMessage__(hardware::Brick* brick, protocols::RuvoAppMsg* msg);
+    void processMessageWithBrickController__(hardware::Brick* brick, protocols::RuvoAppMsg* msg);
+    void answerSyncState__(hardware::Brick* brick, protocols::RuvoAppMsg* msg);
+    void processDecoderSlot__(hardware::Brick* brick, protocols::RuvoAppMsg* msg);
+    void processInitInfo__(hardware::Brick* brick, protocols::RuvoAppMsg* msg);
+    void processOvercurrent__(hardware::Brick* brick);
+    void processAcCalibration__(hardware::Brick* brick, protocols::RuvoAppMsg* msg);
+    // False after a log line naming brick and information type when the
+    // message carries fewer data bytes than its handler reads.
+    static bool hasDataBytes__(hardware::Brick* brick, protocols::RuvoAppMsg* msg, int needed);
+
+    // Plug set-up.
+    void initHardware__(trackplan::PlugView* plug);
+    void initBrickController__(hardware::Brick* brick, trackplan::PlugView* plug, const hardware::Serial& pnpSerial);
+    void addToBox__(trackplan::PlugView* plug, int channel, const hardware::Serial& serial);
+    void newPlugReceived__(const hardware::Serial& serial);
+    void unplugRemovedPlug__(trackplan::PlugView* plug);
+
+    // Plug registration.
+    void registerPnp__(hardware::Brick* brick, protocols::RuvoAppMsg* msg);
     void plugin__(hardware::Brick* brick, int channel, const hardware::Serial& serial);
+    void requestUnknownPlug__(hardware::Brick* brick, int channel, const hardware::Serial& serial);
+    void connectKnownPlug__(trackplan::PlugView* plug, int channel, const hardware::Serial& serial);
+    // The position `channel` of the brick is empty; only the socket (0) counts.
+    void unplug__(hardware::Brick* brick, int channel);
+    void unplug__(const hardware::Serial& serial);
     IBaseObject* findBySerialNumber__(const hardware::Serial& serial);
+    bool isInABox__(const hardware::Serial& serial) const;
+    // The brick's entry of `newPlugInBrick__`, made idle when there is none.
+    std::pair<bool, hardware::Serial>& newPlugRequest__(hardware::Brick* brick);
+    hardware::RailroadBrickController* controllerOf__(const hardware::Serial& serial) const;
+    // The controller of the box that holds the plug; null when there is none.
+    hardware::RailroadBrickController* boxControllerOf__(const hardware::Serial& serial) const;
+    void deactivateOvercurrentDetection__(hardware::Brick* brick);
     void generatePlugViewForBrickNim__();
     trackplan::masterData_t generateVirtualMasterData__(trackplan::item_subtype_t itemSubtype);
     void processBinaryMessage__(hardware::Brick* brick, protocols::CBinaryEepromMsg* msg);
@@ -181,6 +215,9 @@ private:
     // longer than `limit`: a cut line could set a device wrong.
     static bool formatLine__(int limit, std::string& line, const char* format, va_list args)
         __attribute__((format(printf, 3, 0)));
+
+    // The int value of a parameter; false when the object has no such value.
+    static bool intValue__(parameter::IParameterisable* obj, const char* name, int& value);
 
     // Object updates, settings and digital trains.
     void sendUpdate__(IBaseObject* obj, ruvoize_type_t form);

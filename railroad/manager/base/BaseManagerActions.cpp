@@ -17,18 +17,6 @@ using tools::LOG_LEVEL_BASIC;
 
 namespace {
 
-// The int value of a parameter; false when the object has no such value.
-bool intValue(parameter::IParameterisable* obj, const char* name, int& value)
-{
-    parameter::IPar* par = obj->getPar(name);
-    parameter::IProp* prop = par != nullptr ? par->getP("value") : nullptr;
-    if (prop == nullptr) {
-        return false;
-    }
-    value = static_cast<int>(prop->asInt());
-    return true;
-}
-
 // What the user is told of a decoder address read on a plug's track.
 std::string digitalAddressText(int address, int protocol)
 {
@@ -83,7 +71,7 @@ void BaseManager::processDigitalAddress__(PlugView* plug, const std::vector<int>
     const int address = ids[1];
     const int protocol = ids[2];
     int trainId = 0;
-    if (intValue(plug, "trainID", trainId) && trainId != 0) {
+    if (intValue__(plug, "trainID", trainId) && trainId != 0) {
         if (address < 1) {
             sendNotificationToWeb_(NOTIFICATION_ID_INFO_DIGITAL_ADDRESS_ACQUIRE_RESULT, WEB_NOTIFICATION_TYPE_INFO);
         } else {
@@ -95,7 +83,7 @@ void BaseManager::processDigitalAddress__(PlugView* plug, const std::vector<int>
         if (train == nullptr) {
             LOGGER("eigentlich Fehler: Zug nicht gefunden", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
             addDigiPlug__(plug);
-        } else if (intValue(train, "decoderType", decoderType) &&
+        } else if (intValue__(train, "decoderType", decoderType) &&
                    (decoderType == DECODER_TYPE_ANALOG_DC || decoderType == DECODER_TYPE_ANALOG_AC)) {
             sendDecoderTypeToBrick__(plug->serialNumber(), decoderType);
         } else {

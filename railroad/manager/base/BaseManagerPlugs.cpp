@@ -1,34 +1,219 @@
+#include <memory>
+
+#include "parameter/JsonConverter.h"
+#include "railroad/hardware/brick/BrickCommands.h"
 #include "railroad/manager/base/BaseManager.h"
 #include "railroad/railroadobjects/views/PlugView.h"
+#include "template/Settings.h"
+#include "tools/CLogger.h"
+#include "tools/TextTools.h"
 
 namespace norvane {
 namespace railroadcontrol {
 
+using hardware::Brick;
+using hardware::RailroadBrickController;
+using hardware::Serial;
+using tools::LOG_LEVEL_BASIC;
 using trackplan::PlugView;
 using trackplan::item_subtype_t;
 using trackplan::masterData_t;
 
+namespace {
+
+const char* const NO_SERIAL = "0000000000000000";
+
+} // namespace
+
 void BaseManager::initHardware__(PlugView* plug)
 {
-    (void)plug;
-}
-
-void BaseManager::plugin__(hardware::Brick* brick, int channel, const hardware::Serial& serial)
-{
-    (void)brick;
-    (void)channel;
-    (void)serial;
-}
-
-IBaseObject* BaseManager::findBySerialNumber__(const hardware::Serial& serial)
-{
-    for (IBaseObject* obj : objectstorage.objects->elements) {
-        PlugView* plug = dynamic_cast<PlugView*>(obj);
-        if (plug != nullptr && plug->serialNumber() == serial) {
-            return obj;
+    const Serial serial = plug->serialNumber();
+    int channel = 0;
+    intValue__(plug, "channel", channel);
+    Brick* brick = pnps__.emplace(serial, nullptr).first->second;
+    if (brick != nullptr) {
+        if (!plug->hasMasterData()) {
+            LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "plug %d has no master data yet",
+                   plug->getID());
+            return;
         }
+        newPlugReceived__(serial);
+        plug->initPlugType();
+        if (!isInABox__(serial)) {
+            initBrickController__(brick, plug, serial);
+            if (plug->getSubtype() == trackplan::PLUG_TYPE_POWERSUPPLY && Settings::getInstance()->isPureDigital()) {
+                addDigiPlug__(plug);
+            }
+        } else {
+            addToBox__(plug, channel, serial);
+        }
+        plug->activate();
+    } else {
+        plug->initPlugType();
+        powerPlugs__.erase(plug);
+        plug->inactivate();
     }
-    return nullptr;
+    const bool ownChannel = plug->getSubtype() == trackplan::PLUG_TYPE_POWERSUPPLY && !isInABox__(serial);
+    plugsMap__[std::make_pair(serial, ownChannel ? channel : 0)] = plug;
+}
+
+void BaseManager::addToBox__(PlugView* plug, int channel, const Serial& serial)
+{
+    RailroadBrickController* box = boxControllerOf__(serial);
+    if (box == nullptr || box->getWorkingMode() == nullptr) {
+        return;
+    }
+    hardware::brick_working_mode_type_t type = box->getWorkingMode()->getType();
+    if (type == hardware::BRICK_WORKING_MODE_BOX || type == hardware::BRICK_WORKING_MODE_MUX) {
+        box->addObject(plug, channel);
+        LOGGER("bWM-modus set", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+    }
+}
+
+void BaseManager::initBrickController__(Brick* brick, PlugView* plug, const Serial& pnpSerial)
+{
+    RailroadBrickController*& controller = brickControllers__[pnpSerial];
+    if (controller == nullptr) {
+        controller = new RailroadBrickController();
+    }
+    controller->connect(brick);
+    int itemType = 0;
+    intValue__(plug, "itemType", itemType);
+    if (itemType == trackplan::ITEM_TYPE_BOX || itemType == trackplan::ITEM_TYPE_MUX) {
+        const bool mux = itemType == trackplan::ITEM_TYPE_MUX;
+        controller->setWorkingMode(mux ? hardware::BRICK_WORKING_MODE_MUX : hardware::BRICK_WORKING_MODE_BOX, brick, 0);
+        controller->addObject(plug, 0);
+        controller->updateWorker();
+        if (mux) {
+            powerPlugs__.insert(plug);
+        }
+        return;
+    }
+    int subtype = 0;
+    if (!intValue__(plug, "subtype", subtype)) {
+        tools::CLogger::getInstance()->error("No subtype: Subtype expected", LOG_LEVEL_BASIC, __FILE__, __LINE__,
+                                             __FUNCTION__);
+        return;
+    }
+    hardware::brick_working_mode_type_t mode = hardware::BRICK_WORKING_MODE_DUMMY;
+    int channels = 0;
+    switch (subtype) {
+    case trackplan::PLUG_TYPE_POWERSUPPLY:
+        mode = hardware::BRICK_WORKING_MODE_TRAIN;
+        channels = 1;
+        break;
+    case trackplan::PLUG_TYPE_SENSOR:
+        mode = hardware::BRICK_WORKING_MODE_SWITCH_RAIL;
+        channels = 1;
+        break;
+    case trackplan::PLUG_TYPE_ACCESSORY:
+    case trackplan::PLUG_TYPE_TURNOUT:
+    case trackplan::PLUG_TYPE_SIGNAL:
+        mode = hardware::BRICK_WORKING_MODE_CHARLIE;
+        break;
+    case trackplan::PLUG_TYPE_BOX:
+    case trackplan::PLUG_TYPE_CON:
+        LOGGER("PLUG_TYPE_BOX oder PLUG_TYPE_CON", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        mode = hardware::BRICK_WORKING_MODE_BOX;
+        break;
+    case trackplan::PLUG_TYPE_DIGITALBUS:
+        mode = hardware::BRICK_WORKING_MODE_DIGITALBUS;
+        channels = 1;
+        break;
+    default:
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+               "No brick working mode is defined for this plug subtype %d", subtype);
+        controller->disconnect();
+        if (pnps__.find(pnpSerial) != pnps__.end()) {
+            sendAsciiMessageToId__(pnpSerial, "%s", hardware::BrickCommands::RUVO_MODE_INACTIVE);
+            sendAsciiMessageToId__(pnpSerial, "%s", hardware::BrickCommands::sysmode(hardware::BRICK_SM_STATIC).c_str());
+        }
+        return;
+    }
+    controller->setWorkingMode(mode, brick, channels);
+    controller->addObject(plug, 0);
+    controller->updateWorker();
+    if (mode == hardware::BRICK_WORKING_MODE_TRAIN) {
+        powerPlugs__.insert(plug);
+    }
+}
+
+void BaseManager::newPlugReceived__(const Serial& serial)
+{
+    hardware::PnpContainer::iterator holder = pnps__.find(serial);
+    if (holder == pnps__.end() || holder->second == nullptr) {
+        return;
+    }
+    Brick* brick = holder->second;
+    std::pair<bool, Serial>& request = newPlugRequest__(brick);
+    if (request.first) {
+        PlugView* plug = dynamic_cast<PlugView*>(findBySerialNumber__(serial));
+        if (plug != nullptr && request.second == serial) {
+            int itemType = 0;
+            int notification = 0;
+            intValue__(plug, "itemType", itemType);
+            if ((itemType == trackplan::ITEM_TYPE_BOX || itemType == trackplan::ITEM_TYPE_MUX) &&
+                intValue__(plug, "notification", notification)) {
+                plug->setParValue("notification", 1);
+            }
+            request = std::make_pair(false, Serial(NO_SERIAL));
+        }
+        return;
+    }
+    std::map<Brick*, plug_set_t>::iterator waiting = waitingNewPlugsInBrick__.find(brick);
+    if (waiting == waitingNewPlugsInBrick__.end() || waiting->second.empty()) {
+        return;
+    }
+    std::unique_ptr<PlugView> next(*waiting->second.begin());
+    waiting->second.erase(waiting->second.begin());
+    request = std::make_pair(true, next->serialNumber());
+    requestNew(next.get());
+}
+
+int BaseManager::processRemoveRequest_(IMessage* msg)
+{
+    LOGGER("start", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+    std::unique_ptr<ICommand> cmd(msg->cmd());
+    const Json::Value* id = parameter::JsonConverter::member(*cmd->content(), "id");
+    const int objectId = id != nullptr && id->isInt() ? id->asInt() : 0;
+    IBaseObject* obj = objectstorage.objects->findObject(objectId, cmd->subject());
+    if (obj == nullptr) {
+        LOGGER("object is not in the storage anymore", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        LOGGER("end", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        return 0;
+    }
+    LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "remove %d", objectId);
+    const int type = static_cast<int>(cmd->subject());
+    if (type != OBJECT_TYPE_BLOCK) {
+        sendTo_(MANAGER_TYPE_DATABASE, cmd.get());
+    }
+    PlugView* plug = dynamic_cast<PlugView*>(obj);
+    if (type == OBJECT_TYPE_PLUG && plug != nullptr) {
+        unplugRemovedPlug__(plug);
+        sendTo_(MANAGER_TYPE_PLAN, cmd.get());
+    }
+    removeObject_(cmd.get());
+    LOGGER("end", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+    return 0;
+}
+
+void BaseManager::unplugRemovedPlug__(PlugView* plug)
+{
+    const Serial serial = plug->serialNumber();
+    hardware::PnpContainer::iterator holder = pnps__.find(serial);
+    int channel = 0;
+    if (holder == pnps__.end() || holder->second == nullptr || !intValue__(plug, "channel", channel)) {
+        return;
+    }
+    LOGGER("plug uplugged", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+    if (serial.isValidVirtual() && channel != 0) {
+        unplug__(serial);
+        return;
+    }
+    Brick* brick = holder->second;
+    sendAsciiMessageToId__(serial, "%s", hardware::BrickCommands::RUVO_MODE_INACTIVE);
+    sendAsciiMessageToId__(serial, "%s", hardware::BrickCommands::sysmode(hardware::BRICK_SM_STATIC).c_str());
+    unplug__(brick, channel);
 }
 
 void BaseManager::generatePlugViewForBrickNim__() {}

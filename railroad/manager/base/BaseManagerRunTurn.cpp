@@ -89,6 +89,9 @@ void BaseManager::runTurn__()
 
 void BaseManager::pollBricks__()
 {
+    if (brain_ == nullptr) {
+        return;
+    }
     for (Brick* brick : brain_->bricks->elements) {
         const std::string pnp = brick->getPnpSerial().getAsStr();
         for (int polls = 0; polls < MAX_POLLS_PER_BRICK; ++polls) {

@@ -43,7 +43,7 @@ bool BaseManager::formatLine__(int limit, std::string& line, const char* format,
 
 void BaseManager::sendMessageToBrick__(Brick* brick, IApplicationMsg* msg)
 {
-    if (brick == nullptr) {
+    if (brick == nullptr || brain_ == nullptr) {
         return;
     }
     LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "%s <- %s", brick->getPnpSerial().getAsStr().c_str(),
@@ -81,7 +81,7 @@ void BaseManager::sendAsciiMessageToId__(const hardware::Serial& id, const char*
 
 void BaseManager::sendMessageAsGeneralCall__(protocols::CAsciiServiceMsg* brickMsg)
 {
-    if (brickMsg == nullptr) {
+    if (brickMsg == nullptr || brain_ == nullptr) {
         return;
     }
     LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "G_C <- %s",

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "simulation/chain/CSimulatedChain.h"
 #include "testsupport/ManualClock.h"
@@ -30,6 +33,22 @@ TEST(CSimulatedChainTest, ExampleDescribesTwoBasesWithTheirBricks)
     EXPECT_EQ(chain.bus().find(CChainBase::UNADDRESSED), &chain.base(0));
 }
 
+TEST(CSimulatedChainTest, APlugSitsInTheSocketUnlessASlotIsGiven)
+{
+    CSimulatedChain chain(std::make_shared<testsupport::ManualClock>());
+    ASSERT_EQ(chain.parse(R"({"bases": [{"bricks": [
+        {"port": 1, "serial": "RB01000000000001", "plug": "PL01000000000001"},
+        {"port": 2, "serial": "RB01000000000002", "plug": "BX01000000000002",
+         "slots": [{"place": 12, "plug": "PL01000000000012"}, {"place": 1, "plug": "PL01000000000011"}]}]}]})"),
+              0);
+    std::vector<std::shared_ptr<CChainBrick>> bricks = chain.bricks();
+    ASSERT_EQ(bricks.size(), 2u);
+    EXPECT_EQ(bricks[0]->description().plugPlace, 0);
+    EXPECT_TRUE(bricks[0]->description().slotPlugs.empty());
+    EXPECT_EQ(bricks[1]->description().slotPlugs,
+              (std::map<int, std::string>{{1, "PL01000000000011"}, {12, "PL01000000000012"}}));
+}
+
 TEST(CSimulatedChainTest, RefusesDescriptionsItCannotUse)
 {
     // Nested deeper than the JSON reader goes.
@@ -51,6 +70,17 @@ TEST(CSimulatedChainTest, RefusesDescriptionsItCannotUse)
         R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "bootloader": 1}]}]})",
         R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001"},
                                   {"port": 1, "serial": "RB01000000000002"}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "plugPlace": 13}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "slots": {}}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001",
+                                   "slots": [{"plug": "PL01000000000011"}]}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001",
+                                   "slots": [{"place": 0, "plug": "PL01000000000011"}]}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001",
+                                   "slots": [{"place": 1, "plug": "PL011"}]}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001",
+                                   "slots": [{"place": 1, "plug": "PL01000000000011"},
+                                             {"place": 1, "plug": "PL01000000000012"}]}]}]})",
     };
     for (const char* json : cases) {
         CSimulatedChain chain(std::make_shared<testsupport::ManualClock>());

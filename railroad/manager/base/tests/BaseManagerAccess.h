@@ -1,7 +1,10 @@
 #ifndef NORVANE_RAILROAD_MANAGER_BASE_TESTS_BASEMANAGERACCESS_H
 #define NORVANE_RAILROAD_MANAGER_BASE_TESTS_BASEMANAGERACCESS_H
 
+#include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "railroad/manager/base/BaseManager.h"
 
@@ -25,6 +28,21 @@ public:
         }
     }
     hardware::PnpContainer& pnps() { return manager__.pnps__; }
+    std::map<hardware::Serial, hardware::Serial>& boxes() { return manager__.boxes__; }
+    std::map<std::pair<hardware::Serial, int>, trackplan::PlugView*>& plugsMap() { return manager__.plugsMap__; }
+    BaseManager::plug_set_t& powerPlugs() { return manager__.powerPlugs__; }
+    std::map<hardware::Serial, hardware::RailroadBrickController*>& controllers() { return manager__.brickControllers__; }
+    std::map<std::tuple<int, std::string, int>, CalibrationView*>& calibrations() { return manager__.calibrations__; }
+    std::pair<bool, hardware::Serial> newPlugRequest(hardware::Brick* brick) { return manager__.newPlugRequest__(brick); }
+    size_t waitingNewPlugs(hardware::Brick* brick) { return manager__.waitingNewPlugsInBrick__[brick].size(); }
+    void sendBaseVoltage() { manager__.sendBaseVoltage__(); }
+    void forbidBaseSupply() { manager__.baseCanBeActivated__ = false; }
+    void initHardware(trackplan::PlugView* plug) { manager__.initHardware__(plug); }
+    void newPlugReceived(const hardware::Serial& serial) { manager__.newPlugReceived__(serial); }
+    void dispatch(hardware::Brick* brick, protocols::RuvoAppMsg* msg)
+    {
+        manager__.processMessageAndDelayShortCircuitMsg__(brick, msg);
+    }
     size_t bootloaderControllers() const { return manager__.bootloaderBrickControllers__.size(); }
     TRuvoObjectContainer<IBaseObject*>& objects() { return *manager__.objectstorage.objects; }
 

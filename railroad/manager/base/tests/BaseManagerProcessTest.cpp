@@ -205,6 +205,56 @@ TEST(BaseManagerProcessTest, InTheRunStateKeptMessagesComeFirstAndTheUserHearsTh
     expectAllEndWell(board, {&base, &databasePeer, &planPeer, &webPeer});
 }
 
+// A plug never seen before, put into a brick while running, goes as NEW
+// through the base manager's own inbox on to the database manager.
+TEST(BaseManagerProcessTest, AnUnknownPlugIsCreatedThroughTheDatabaseManager)
+{
+    ManagerBoard board("", R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001"}]}]})");
+    Child databasePeer([](const Child::Link&) {
+        ScriptedManager manager(MANAGER_TYPE_DATABASE);
+        std::vector<std::string> created;
+        manager.onMessage = [&](const IMessage& message) {
+            std::unique_ptr<ICommand> cmd(message.cmd());
+            if (cmd->type() == CMD_TYPE_GET) {
+                manager.send(MANAGER_TYPE_BASE, CCommand(CMD_TYPE_FINISHED, cmd->subject(), cmd->selector()));
+            } else if (cmd->type() == CMD_TYPE_NEW && cmd->subject() == OBJECT_TYPE_PLUG) {
+                created.push_back((*cmd->content())["parameter"]["serialNumber"]["value"].asString());
+            }
+        };
+        manager.send(MANAGER_TYPE_BASE, ready());
+        std::string failures = manager.runUntil([&] { return !created.empty(); });
+        if (created != std::vector<std::string>{"PL01000000000077"}) {
+            failures += "plugs created: " + testing::PrintToString(created) + "\n";
+        }
+        return failures;
+    });
+    Child planPeer(plan);
+    Child webPeer([](const Child::Link&) { return peer(MANAGER_TYPE_WEB, {INITIALISED}); });
+    Child base([&](const Child::Link&) {
+        hardware::Brain* brain = board.brain();
+        if (brain->detectBases() != 0 || brain->detectBricks() != 0) {
+            return std::string("chain not detected");
+        }
+        BaseManager manager(brain);
+        BaseManagerAccess access(manager);
+        int waits = 0;
+        std::string failures = runUp(access, waits, waits);
+        board.chain().base(0).brick(1)->plugIn(0, "PL01000000000077");
+        // The report, the NEW to itself and its way on to the database.
+        testsupport::capturedOutput([&] {
+            for (int turns = 0; turns < 2000; ++turns) {
+                access.turn();
+            }
+        });
+        access.flush();
+        if (!brain->bricks->elements.at(0)->hasPnpSerial()) {
+            failures += "the brick's plug is not registered\n";
+        }
+        return failures;
+    });
+    expectAllEndWell(board, {&base, &databasePeer, &planPeer, &webPeer});
+}
+
 } // namespace
 } // namespace railroadcontrol
 } // namespace norvane

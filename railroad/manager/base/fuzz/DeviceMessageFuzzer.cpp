@@ -1,0 +1,96 @@
+// Feeds device status messages, as two bricks would send them, to the base
+// manager's dispatch: plug reports, occupancy states held back or passed on,
+// sync requests, decoder slots, restarts, overcurrents, AC calibrations and
+// anything else for the bricks' controllers. The input is a list of
+// messages, each one byte choosing the brick, one byte of length and the
+// message's bytes as they come off the bus. The manager has neither queues
+// nor a board: it works on what it is handed and sends nowhere.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "comm/protocols/application/ruvo/RuvoAppMsg.h"
+#include "hardware/brick/Brick.h"
+#include "railroad/manager/base/BaseManager.h"
+#include "railroad/manager/base/tests/BaseManagerAccess.h"
+#include "railroad/railroadobjects/CCommonObject.h"
+#include "railroad/railroadobjects/views/PlugView.h"
+#include "testsupport/FuzzInput.h"
+
+using namespace norvane::railroadcontrol;
+using norvane::hardware::Brick;
+using norvane::protocols::RuvoAppMsg;
+
+namespace {
+
+// More messages than this in one input only slow the run down.
+constexpr int MOST_MESSAGES = 32;
+
+// A brick off the bus: its serial is known, it is never asked.
+class KnownBrick : public Brick {
+public:
+    explicit KnownBrick(const char* serial) : Brick(nullptr), text__(serial) {}
+    int readSerial() override
+    {
+        serial_ = norvane::hardware::Serial(text__);
+        return 0;
+    }
+
+private:
+    const char* text__;
+};
+
+// A plug the store knows, so that reports of it set up a working mode.
+void addKnownPlug(BaseManagerAccess& access, int id, const char* serial, int subtype, int itemType)
+{
+    trackplan::PlugView* plug = new trackplan::PlugView();
+    plug->setParValue("id", id);
+    plug->setParValue("subtype", subtype);
+    plug->setParValue("itemType", itemType);
+    plug->setParValue("serialNumber", serial);
+    plug->setParValue("itemShortDescription", "plug");
+    plug->acceptChange();
+    plug->deployChange();
+    access.objects().add(plug);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    norvane::testsupport::quietLogger();
+    // The bricks outlive the manager, as the board's do.
+    std::vector<std::unique_ptr<Brick>> bricks;
+    bricks.emplace_back(new KnownBrick("RB01000000000001"));
+    bricks.emplace_back(new KnownBrick("RB01000000000002"));
+    BaseManager manager(nullptr, true);
+    BaseManagerAccess access(manager);
+    addKnownPlug(access, 1, "PL01000000000001", trackplan::PLUG_TYPE_POWERSUPPLY, 0);
+    addKnownPlug(access, 2, "BX01000000000001", trackplan::PLUG_TYPE_MUX, trackplan::ITEM_TYPE_MUX);
+    addKnownPlug(access, 3, "PL01000000000003", trackplan::PLUG_TYPE_TURNOUT, 0);
+
+    size_t at = 0;
+    for (int taken = 0; taken < MOST_MESSAGES && at + 2 <= size; ++taken) {
+        Brick* brick = bricks[data[at] % bricks.size()].get();
+        size_t length = data[at + 1];
+        at += 2;
+        if (length > size - at) {
+            length = size - at;
+        }
+        std::vector<char> bytes(data + at, data + at + length);
+        at += length;
+        RuvoAppMsg msg;
+        if (msg.deserialize(bytes.data(), static_cast<int>(bytes.size())) == 0) {
+            access.dispatch(brick, &msg);
+        }
+    }
+
+    std::deque<IBaseObject*> stored(access.objects().elements.begin(), access.objects().elements.end());
+    for (IBaseObject* object : stored) {
+        access.objects().remove(object);
+        delete dynamic_cast<CCommonObject*>(object);
+    }
+    return 0;
+}
