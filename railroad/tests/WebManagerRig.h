@@ -35,6 +35,8 @@ public:
 
     using WebManager::cvEditor__;
     using WebManager::openNotifications__;
+    using WebManager::processWebRequestSettings__;
+    using WebManager::processWebRequestWifiSetting__;
     using WebManager::runSubtasks_;
     using WebManager::sendCloseNotification__;
     using WebManager::sendNotification__;
@@ -42,6 +44,8 @@ public:
     using WebManager::sessions__;
     using WebManager::state__;
     using WebManager::subtasks_;
+    using WebManager::systemCommands__;
+    using WebManager::tempBuf__;
     using WebManager::updateView__;
     using WebManager::websocket__;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "railroad/manager/RailroadManager.h"
+#include "railroad/manager/web/SystemCommandQueue.h"
 #include "railroad/manager/web/WebMessageTexts.h"
 #include "railroad/viewer/PlugViewer.h"
 
@@ -134,6 +135,20 @@ protected:
     // one; none yet.
     std::pair<int, int> appendTrainsToBlock__(IWebObject* block, Json::Value& root, int viewResult, int address,
                                               int protocol);
+    // The command members of a settings page ("sysGeneral", "s6", "s5",
+    // "s8"; any other id, an integer id too, is no page). The programs run
+    // one after the other during the next run turns; the start flags and a
+    // removed restore file name are turned back in the request at once, so
+    // the settings objects never keep them.
+    void processWebRequestSettings__(Json::Value& request);
+    // A settings object whose Wi-Fi name or password a browser changed: a
+    // refused value keeps the old one with an open error; an accepted one
+    // stays unchanged until the installation has taken it, and is then
+    // changed and sent on like any other setting.
+    void processWebRequestWifiSetting__(IWebObject* setting);
+    // Internal actions of other managers: so far the password reset.
+    int processAction_(const std::pair<int, std::vector<int>>& action) override;
+
     // The internal notifications that an object carries to the browsers;
     // none are acted on yet.
     void processObjectNotifications__(IWebObject* obj);
@@ -148,6 +163,17 @@ protected:
     void sendRemoveTargetItems__(int idToRemove);
     void handleWebNotifications__();
 
+    void processBasicSettings__(Json::Value& parameter, const std::string& action);
+    void processBackupSettings__(Json::Value& parameter);
+    void processShutdownSettings__(const Json::Value& parameter);
+    void processUpdateSettings__(Json::Value& parameter);
+    void setTrackVoltage__(int volts);
+    uint64_t backupFinished__(int status);
+    uint64_t restoreFinished__(int status);
+    uint64_t updateFinished__(int status);
+    void wifiFinished__(long settingId, int subtype, const std::string& value, int status);
+    void resetPassword__();
+
     const web_message_texts_t webErrorMessageMap;
     std::unordered_map<int, trackplan::PlugViewer> plugViewer__;
     // Owned.
@@ -155,6 +181,7 @@ protected:
     // Owned.
     interfaces::CWebsocket* websocket__;
     std::map<session_key_t, std::string> sessions__;
+    SystemCommandQueue systemCommands__;
     std::map<std::string, Json::Value> openNotifications__;
     web_manager_states_t state__;
     // Owned.
