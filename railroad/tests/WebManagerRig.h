@@ -35,6 +35,7 @@ public:
 
     using WebManager::cvEditor__;
     using WebManager::openNotifications__;
+    using WebManager::processObjectNotifications__;
     using WebManager::processWebRequestSettings__;
     using WebManager::processWebRequestWifiSetting__;
     using WebManager::runSubtasks_;

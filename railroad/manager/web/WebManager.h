@@ -146,11 +146,12 @@ protected:
     // stays unchanged until the installation has taken it, and is then
     // changed and sent on like any other setting.
     void processWebRequestWifiSetting__(IWebObject* setting);
-    // Internal actions of other managers: so far the password reset.
+    // Internal actions of other managers: the password reset, an overloaded
+    // brick, items moved to another plug and a train's calibration.
     int processAction_(const std::pair<int, std::vector<int>>& action) override;
 
-    // The internal notifications that an object carries to the browsers;
-    // none are acted on yet.
+    // Shows the browsers the internal notifications an object carries and
+    // empties its queue.
     void processObjectNotifications__(IWebObject* obj);
 
     // User notifications.
@@ -173,6 +174,9 @@ protected:
     uint64_t updateFinished__(int status);
     void wifiFinished__(long settingId, int subtype, const std::string& value, int status);
     void resetPassword__();
+    void showBrickOverloaded__(int plugId);
+    void reconnectObjects__(const std::vector<int>& ids);
+    void setTrainCalibration__(int trainId, int pwmAt1kmh, int pwmAtSpeedMax);
 
     const web_message_texts_t webErrorMessageMap;
     std::unordered_map<int, trackplan::PlugViewer> plugViewer__;
