@@ -33,6 +33,8 @@ public:
 
     void turn() { loopTurn_(); }
 
+    using WebManager::appendTrainsToBlock__;
+    using WebManager::checkTrainPlaceOnBlockByUser__;
     using WebManager::cvEditor__;
     using WebManager::openNotifications__;
     using WebManager::processObjectNotifications__;

@@ -24,6 +24,7 @@ class CWebsocket;
 namespace railroadcontrol {
 
 class CVEditorViewer;
+class TrainView;
 
 enum web_manager_states_t {
     WEB_MANAGER_STATE_POR = 0,
@@ -63,6 +64,10 @@ public:
     // Browser frames read in one turn at most, and the size of one.
     static const int FRAMES_PER_TURN = 100;
     static const int FRAME_BUFFER_SIZE = 20000;
+    // View results of a block: it raised its notification, or it has an
+    // acquired digital address in pure digital operation.
+    static const int VIEW_RESULT_BLOCK_NOTIFICATION = 10;
+    static const int VIEW_RESULT_BLOCK_DIGITAL_ADDRESS = 14;
 
     explicit WebManager(hardware::Brain* brain);
     ~WebManager() override;
@@ -131,10 +136,15 @@ protected:
     void sendBlockWithTrain__(IWebObject* block, int trainId);
     void addSession__(IWebObject* obj, Json::Value& root);
 
-    // Trains that may stand on a block: their number and the id of the last
-    // one; none yet.
+    // Lists in the block view's "itemID" the trains that may stand on the
+    // block: those with members that are not running; for a block that has
+    // acquired a decoder address on a purely digital layout only those with
+    // that protocol and address. Their number and the id of the last one.
     std::pair<int, int> appendTrainsToBlock__(IWebObject* block, Json::Value& root, int viewResult, int address,
                                               int protocol);
+    // True when the train's decoder data allow the user to place it on a
+    // block; otherwise the browsers are warned, naming the train.
+    bool checkTrainPlaceOnBlockByUser__(TrainView* train);
     // The command members of a settings page ("sysGeneral", "s6", "s5",
     // "s8"; any other id, an integer id too, is no page). The programs run
     // one after the other during the next run turns; the start flags and a
