@@ -35,6 +35,7 @@ public:
 
     using WebManager::appendTrainsToBlock__;
     using WebManager::checkTrainPlaceOnBlockByUser__;
+    using WebManager::connectLocsAndTrains__;
     using WebManager::cvEditor__;
     using WebManager::openNotifications__;
     using WebManager::processObjectNotifications__;
@@ -49,6 +50,7 @@ public:
     using WebManager::subtasks_;
     using WebManager::systemCommands__;
     using WebManager::tempBuf__;
+    using WebManager::unviewTrainMembers__;
     using WebManager::updateView__;
     using WebManager::websocket__;
 };

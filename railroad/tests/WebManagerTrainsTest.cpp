@@ -2,6 +2,7 @@
 // user places a train on a block.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,6 +110,89 @@ TEST_F(WebManagerTrainsTest, ATrainIsPlacedOnlyWithAnAddressAndSpeedStepsItsProt
     EXPECT_TRUE(contains(log, "DCC 128: Digital-Adresse nicht im gültigen Bereich, Meldung an Oberfläche")) << log;
     EXPECT_EQ(rig.peers.received()[0]["command"]["content"]["value"],
               "Angegebene Digitaladresse nicht vom Protokoll unterstützt: Train Name: \"ICE\" - ID: 60");
+}
+
+class WebManagerTrainMembersTest : public WebManagerTrainsTest {
+protected:
+    void SetUp() override
+    {
+        WebManagerTrainsTest::SetUp();
+        rig.set(MANAGER_TYPE_TRAIN, OBJECT_TYPE_LOCOMOTIVE, 3,
+                R"({"subtype": {"value": 1}, "decoderType": {"value": 1}, "address": {"value": 12},
+                    "length": {"value": 20}, "speedMax": {"value": 160}})");
+        rig.set(MANAGER_TYPE_TRAIN, OBJECT_TYPE_WAGGON, 7, R"({"length": {"value": 15}})");
+        rig.set(MANAGER_TYPE_TRAIN, OBJECT_TYPE_LOCOMOTIVE, 8,
+                R"({"subtype": {"value": 5}, "decoderType": {"value": 2}, "address": {"value": 99},
+                    "length": {"value": 10}})");
+        train(50, "", false, 3, 40);
+        browser = &rig.connectServed();
+    }
+
+    TrainView* ice() { return dynamic_cast<TrainView*>(rig.object(50, OBJECT_TYPE_TRAIN)); }
+
+    std::string members() { return ice()->getPar("trainMembers")->getP("value")->asChar(); }
+
+    double requested(const char* name) { return ice()->getPar(name)->getP("value")->ReqAsDouble(); }
+
+    void compose(const std::string& items)
+    {
+        Json::Value request = parsedJson(R"({"id": 50, "parameter": {"items": )" + items + "}}");
+        rig.web->unviewTrainMembers__(&request, ice());
+    }
+
+    norvane::testsupport::WebsocketTestClient* browser = nullptr;
+};
+
+TEST_F(WebManagerTrainMembersTest, OnlyAListOfLocomotivesAndWaggonsInTheStoreBecomesTheMemberList)
+{
+    for (const char* refused : {R"("3 7")", R"([3, "7"])", "[3, 1e300]", "[3, 7.5]", "[3, 99]", "[3, 50]", "{}"}) {
+        compose(refused);
+        EXPECT_EQ(members(), "") << refused;
+        EXPECT_FALSE(ice()->requested()) << refused;
+    }
+    compose("[3, 7]");
+    EXPECT_EQ(members(), "3 7");
+    EXPECT_EQ(requested("length"), 35.0);
+    EXPECT_EQ(requested("address"), 12.0);
+    EXPECT_EQ(requested("speedLimit"), 160.0);
+    EXPECT_EQ(requested("decoderType"), 1.0);
+    compose("[3, 7]");
+    EXPECT_EQ(requested("length"), 35.0) << "the sum, not added onto the last one";
+}
+
+TEST_F(WebManagerTrainMembersTest, ACarEnteredAsALocomotiveGivesOnlyItsLengthAndNoMembersGiveLengthZero)
+{
+    compose("[8, 7]");
+    EXPECT_EQ(requested("length"), 25.0);
+    EXPECT_EQ(requested("address"), 40.0);
+    EXPECT_EQ(requested("decoderType"), 3.0);
+    EXPECT_EQ(rig.web->connectLocsAndTrains__(ice()), std::set<IWebObject*>{ice()});
+
+    compose("[]");
+    EXPECT_EQ(members(), "");
+    EXPECT_EQ(requested("length"), 0.0);
+    EXPECT_TRUE(rig.web->connectLocsAndTrains__(ice()).empty());
+}
+
+TEST_F(WebManagerTrainMembersTest, AnAnalogLocomotiveDisablesItsTrainsFunctionsOnce)
+{
+    rig.set(MANAGER_TYPE_TRAIN, OBJECT_TYPE_LOCOMOTIVE, 4,
+            R"({"subtype": {"value": 2}, "decoderType": {"value": 6}, "activeFunctions": {"value": 5}})");
+    compose("[4]");
+    ice()->setEnabledFunctions(3);
+    rig.turn();
+    size_t seen = browser->texts().size();
+    IWebObject* analog = rig.object(4, OBJECT_TYPE_LOCOMOTIVE);
+    EXPECT_EQ(rig.web->connectLocsAndTrains__(analog), std::set<IWebObject*>{ice()});
+    rig.turn();
+    std::vector<Json::Value> sent = WebManagerRig::frames(*browser, seen);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], parsedJson(R"({"id": 50, "target": "items", "action": "remove", "parameter": ["states"]})"));
+    EXPECT_EQ(sent[1]["id"], 50);
+    seen = browser->texts().size();
+    rig.web->connectLocsAndTrains__(analog);
+    rig.turn();
+    EXPECT_EQ(browser->texts().size(), seen);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -24,6 +25,7 @@ class CWebsocket;
 namespace railroadcontrol {
 
 class CVEditorViewer;
+class LocomotiveView;
 class TrainView;
 
 enum web_manager_states_t {
@@ -145,6 +147,16 @@ protected:
     // True when the train's decoder data allow the user to place it on a
     // block; otherwise the browsers are warned, naming the train.
     bool checkTrainPlaceOnBlockByUser__(TrainView* train);
+    // A browser's new member list of a train: only ids of locomotives and
+    // waggons in the store, else the train keeps its members.
+    void unviewTrainMembers__(Json::Value* request, TrainView* train);
+    // Brings the trains that a locomotive, waggon or train concerns up to
+    // date; the trains it recomputed, which the caller sends and deploys.
+    std::set<IWebObject*> connectLocsAndTrains__(IWebObject* object);
+    void updateTrainFromLoc__(TrainView* train, LocomotiveView* loco);
+    // Requests the sum of the members' lengths as the train's length.
+    void updateTrainLength__(TrainView* train);
+    void sendTrainStatesRemoval__(TrainView* train);
     // The command members of a settings page ("sysGeneral", "s6", "s5",
     // "s8"; any other id, an integer id too, is no page). The programs run
     // one after the other during the next run turns; the start flags and a
