@@ -7,8 +7,9 @@ namespace norvane {
 namespace railroadcontrol {
 
 // Internal actions that the managers hand each other. CVE: the decoder CV
-// editor; CON: the connector modules; E, F, M, H: brick sizes.
-enum internal_notification_id_t {
+// editor; CON: the connector modules; E, F, M, H: brick sizes. Every int is
+// a value, so an id from another process that no entry names stays defined.
+enum internal_notification_id_t : int {
     INTERNAL_NOTIFICATION_ACTION_UNDEFINED = 0,
     INTERNAL_NOTIFICATION_ACTION_ASK_DIGITAL_ADDRESS = 1,
     INTERNAL_NOTIFICATION_ACTION_PROCESS_DIGITAL_ADDRESS = 2,

@@ -58,6 +58,22 @@ const char* const Configuration::KEY_BRICK_FIRMWARE_FILE = "brick_firmware_file"
 const char* const Configuration::KEY_MICROSD_FOLDER = "microsd_folder";
 const char* const Configuration::KEY_UPLOAD_FOLDER = "upload_folder";
 const char* const Configuration::KEY_RESET_PASSWORD_COMMAND = "reset_password_command";
+const char* const Configuration::KEY_SHUTDOWN_COMMAND = "shutdown_command";
+const char* const Configuration::KEY_BACKUP_COMMAND = "backup_command";
+const char* const Configuration::KEY_RESTORE_COMMAND = "restore_command";
+const char* const Configuration::KEY_REMOVE_BACKUP_COMMAND = "remove_backup_command";
+const char* const Configuration::KEY_UPDATE_COMMAND = "update_command";
+const char* const Configuration::KEY_WIFI_PASSWORD_COMMAND = "wifi_password_command";
+const char* const Configuration::KEY_WIFI_NAME_COMMAND = "wifi_name_command";
+const char* const Configuration::KEY_RESTART_TIME_LIMIT = "restart_time_limit";
+const char* const Configuration::KEY_SHUTDOWN_TIME_LIMIT = "shutdown_time_limit";
+const char* const Configuration::KEY_BACKUP_TIME_LIMIT = "backup_time_limit";
+const char* const Configuration::KEY_RESTORE_TIME_LIMIT = "restore_time_limit";
+const char* const Configuration::KEY_REMOVE_BACKUP_TIME_LIMIT = "remove_backup_time_limit";
+const char* const Configuration::KEY_UPDATE_TIME_LIMIT = "update_time_limit";
+const char* const Configuration::KEY_WIFI_PASSWORD_TIME_LIMIT = "wifi_password_time_limit";
+const char* const Configuration::KEY_WIFI_NAME_TIME_LIMIT = "wifi_name_time_limit";
+const char* const Configuration::KEY_RESET_PASSWORD_TIME_LIMIT = "reset_password_time_limit";
 const char* const Configuration::KEY_DUMP_FOLDER = "dump_folder";
 const char* const Configuration::KEY_PASS_PHRASE = "pass_phrase";
 const char* const Configuration::KEY_PASS_PHRASE_FILE = "pass_phrase_file";
@@ -186,6 +202,24 @@ const Configuration::Key Configuration::KEYS__[] = {
     {KEY_MICROSD_FOLDER, VALUE_KIND_TEXT, "/mnt/sdcard/"},
     {KEY_UPLOAD_FOLDER, VALUE_KIND_TEXT, "/usr/share/nginx/html/uploads/"},
     {KEY_RESET_PASSWORD_COMMAND, VALUE_KIND_COMMAND, "bash /root/bin/resetRuvoPass.sh"},
+    {KEY_SHUTDOWN_COMMAND, VALUE_KIND_COMMAND, "sh -c \"sleep 5; shutdown -h now\""},
+    {KEY_BACKUP_COMMAND, VALUE_KIND_COMMAND, "/root/bin/initruvobackup.sh"},
+    {KEY_RESTORE_COMMAND, VALUE_KIND_COMMAND, "/root/bin/initruvorestore.sh"},
+    {KEY_REMOVE_BACKUP_COMMAND, VALUE_KIND_COMMAND, "/root/bin/removeBackupFile.sh"},
+    {KEY_UPDATE_COMMAND, VALUE_KIND_COMMAND, "/root/bin/initruvoupdate.sh"},
+    {KEY_WIFI_PASSWORD_COMMAND, VALUE_KIND_COMMAND, "/root/bin/changeWifiPass.sh"},
+    {KEY_WIFI_NAME_COMMAND, VALUE_KIND_COMMAND, "/root/bin/changeWifiNetworkName.sh"},
+    // Seconds each system command may run before it is ended as failed:
+    // enough for a backup, restore or update of a full memory card.
+    {KEY_RESTART_TIME_LIMIT, VALUE_KIND_INTEGER, "300"},
+    {KEY_SHUTDOWN_TIME_LIMIT, VALUE_KIND_INTEGER, "300"},
+    {KEY_BACKUP_TIME_LIMIT, VALUE_KIND_INTEGER, "3600"},
+    {KEY_RESTORE_TIME_LIMIT, VALUE_KIND_INTEGER, "3600"},
+    {KEY_REMOVE_BACKUP_TIME_LIMIT, VALUE_KIND_INTEGER, "300"},
+    {KEY_UPDATE_TIME_LIMIT, VALUE_KIND_INTEGER, "3600"},
+    {KEY_WIFI_PASSWORD_TIME_LIMIT, VALUE_KIND_INTEGER, "120"},
+    {KEY_WIFI_NAME_TIME_LIMIT, VALUE_KIND_INTEGER, "120"},
+    {KEY_RESET_PASSWORD_TIME_LIMIT, VALUE_KIND_INTEGER, "300"},
     // The folder of the plan manager's diagnostic dumps.
     {KEY_DUMP_FOLDER, VALUE_KIND_TEXT, "/tmp/"},
     {KEY_PASS_PHRASE, VALUE_KIND_SECRET, ""},

@@ -33,8 +33,14 @@ public:
 
     void turn() { loopTurn_(); }
 
+    using WebManager::appendTrainsToBlock__;
+    using WebManager::checkTrainPlaceOnBlockByUser__;
+    using WebManager::connectLocsAndTrains__;
     using WebManager::cvEditor__;
     using WebManager::openNotifications__;
+    using WebManager::processObjectNotifications__;
+    using WebManager::processWebRequestSettings__;
+    using WebManager::processWebRequestWifiSetting__;
     using WebManager::runSubtasks_;
     using WebManager::sendCloseNotification__;
     using WebManager::sendNotification__;
@@ -42,6 +48,9 @@ public:
     using WebManager::sessions__;
     using WebManager::state__;
     using WebManager::subtasks_;
+    using WebManager::systemCommands__;
+    using WebManager::tempBuf__;
+    using WebManager::unviewTrainMembers__;
     using WebManager::updateView__;
     using WebManager::websocket__;
 };

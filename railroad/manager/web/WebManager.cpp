@@ -20,7 +20,7 @@ WebManager::WebManager(hardware::Brain* brain)
       plugViewer__(), cvEditor__(nullptr),
       websocket__(static_cast<interfaces::CWebsocket*>(
           interfaces::CInterfaceFactory::getInstance(interfaces::INTERFACE_TYPE_WEBSOCKET, nullptr))),
-      sessions__(), openNotifications__(), state__(WEB_MANAGER_STATE_POR), tempBuf__(new char[FRAME_BUFFER_SIZE]),
+      sessions__(), systemCommands__(), openNotifications__(), state__(WEB_MANAGER_STATE_POR), tempBuf__(new char[FRAME_BUFFER_SIZE]),
       somethingChangedOnTrackplan__(false), emergencyStop__(false), initSent__(false), measurementAdded__(false),
       websocketOpen__(false), nextWebsocketAttempt__(0)
 {
@@ -188,6 +188,7 @@ void WebManager::runTurn__()
     handleWebNotifications__();
     processUnprocessedObjects_();
     runSubtasks_();
+    systemCommands__.step();
     tools::Delay::getInstance()->ms(RUN_TURN_MS);
 }
 

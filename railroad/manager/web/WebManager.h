@@ -6,12 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "railroad/manager/RailroadManager.h"
+#include "railroad/manager/web/SystemCommandQueue.h"
 #include "railroad/manager/web/WebMessageTexts.h"
 #include "railroad/viewer/PlugViewer.h"
 
@@ -23,6 +25,8 @@ class CWebsocket;
 namespace railroadcontrol {
 
 class CVEditorViewer;
+class LocomotiveView;
+class TrainView;
 
 enum web_manager_states_t {
     WEB_MANAGER_STATE_POR = 0,
@@ -62,6 +66,10 @@ public:
     // Browser frames read in one turn at most, and the size of one.
     static const int FRAMES_PER_TURN = 100;
     static const int FRAME_BUFFER_SIZE = 20000;
+    // View results of a block: it raised its notification, or it has an
+    // acquired digital address in pure digital operation.
+    static const int VIEW_RESULT_BLOCK_NOTIFICATION = 10;
+    static const int VIEW_RESULT_BLOCK_DIGITAL_ADDRESS = 14;
 
     explicit WebManager(hardware::Brain* brain);
     ~WebManager() override;
@@ -130,12 +138,42 @@ protected:
     void sendBlockWithTrain__(IWebObject* block, int trainId);
     void addSession__(IWebObject* obj, Json::Value& root);
 
-    // Trains that may stand on a block: their number and the id of the last
-    // one; none yet.
+    // Lists in the block view's "itemID" the trains that may stand on the
+    // block: those with members that are not running; for a block that has
+    // acquired a decoder address on a purely digital layout only those with
+    // that protocol and address. Their number and the id of the last one.
     std::pair<int, int> appendTrainsToBlock__(IWebObject* block, Json::Value& root, int viewResult, int address,
                                               int protocol);
-    // The internal notifications that an object carries to the browsers;
-    // none are acted on yet.
+    // True when the train's decoder data allow the user to place it on a
+    // block; otherwise the browsers are warned, naming the train.
+    bool checkTrainPlaceOnBlockByUser__(TrainView* train);
+    // A browser's new member list of a train: only ids of locomotives and
+    // waggons in the store, else the train keeps its members.
+    void unviewTrainMembers__(Json::Value* request, TrainView* train);
+    // Brings the trains that a locomotive, waggon or train concerns up to
+    // date; the trains it recomputed, which the caller sends and deploys.
+    std::set<IWebObject*> connectLocsAndTrains__(IWebObject* object);
+    void updateTrainFromLoc__(TrainView* train, LocomotiveView* loco);
+    // Requests the sum of the members' lengths as the train's length.
+    void updateTrainLength__(TrainView* train);
+    void sendTrainStatesRemoval__(TrainView* train);
+    // The command members of a settings page ("sysGeneral", "s6", "s5",
+    // "s8"; any other id, an integer id too, is no page). The programs run
+    // one after the other during the next run turns; the start flags and a
+    // removed restore file name are turned back in the request at once, so
+    // the settings objects never keep them.
+    void processWebRequestSettings__(Json::Value& request);
+    // A settings object whose Wi-Fi name or password a browser changed: a
+    // refused value keeps the old one with an open error; an accepted one
+    // stays unchanged until the installation has taken it, and is then
+    // changed and sent on like any other setting.
+    void processWebRequestWifiSetting__(IWebObject* setting);
+    // Internal actions of other managers: the password reset, an overloaded
+    // brick, items moved to another plug and a train's calibration.
+    int processAction_(const std::pair<int, std::vector<int>>& action) override;
+
+    // Shows the browsers the internal notifications an object carries and
+    // empties its queue.
     void processObjectNotifications__(IWebObject* obj);
 
     // User notifications.
@@ -148,6 +186,20 @@ protected:
     void sendRemoveTargetItems__(int idToRemove);
     void handleWebNotifications__();
 
+    void processBasicSettings__(Json::Value& parameter, const std::string& action);
+    void processBackupSettings__(Json::Value& parameter);
+    void processShutdownSettings__(const Json::Value& parameter);
+    void processUpdateSettings__(Json::Value& parameter);
+    void setTrackVoltage__(int volts);
+    uint64_t backupFinished__(int status);
+    uint64_t restoreFinished__(int status);
+    uint64_t updateFinished__(int status);
+    void wifiFinished__(long settingId, int subtype, const std::string& value, int status);
+    void resetPassword__();
+    void showBrickOverloaded__(int plugId);
+    void reconnectObjects__(const std::vector<int>& ids);
+    void setTrainCalibration__(int trainId, int pwmAt1kmh, int pwmAtSpeedMax);
+
     const web_message_texts_t webErrorMessageMap;
     std::unordered_map<int, trackplan::PlugViewer> plugViewer__;
     // Owned.
@@ -155,6 +207,7 @@ protected:
     // Owned.
     interfaces::CWebsocket* websocket__;
     std::map<session_key_t, std::string> sessions__;
+    SystemCommandQueue systemCommands__;
     std::map<std::string, Json::Value> openNotifications__;
     web_manager_states_t state__;
     // Owned.

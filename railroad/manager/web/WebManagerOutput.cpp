@@ -31,10 +31,6 @@ namespace {
 
 // A view result: the power supply wrote its occupancy.
 const int VIEW_RESULT_OCCUPANCY = 12;
-// View results of a block: it raised its notification, or it has an
-// acquired digital address in pure digital operation.
-const int VIEW_RESULT_BLOCK_NOTIFICATION = 10;
-const int VIEW_RESULT_BLOCK_DIGITAL_ADDRESS = 14;
 // The "occupied" value of a power supply in short circuit.
 const int OCCUPIED_SHORT_CIRCUIT = 5;
 
