@@ -34,6 +34,11 @@ public:
     void turn() { loopTurn_(); }
 
     using WebManager::cvEditor__;
+    using WebManager::emergencyStop__;
+    using WebManager::getObjectType__;
+    using WebManager::getParameterValueAsInt__;
+    using WebManager::hasParameterWantedValue__;
+    using WebManager::measurementAdded__;
     using WebManager::openNotifications__;
     using WebManager::runSubtasks_;
     using WebManager::sendCloseNotification__;
@@ -41,6 +46,7 @@ public:
     using WebManager::sendNotificationMsgTextString__;
     using WebManager::sessions__;
     using WebManager::state__;
+    using WebManager::somethingChangedOnTrackplan__;
     using WebManager::subtasks_;
     using WebManager::updateView__;
     using WebManager::websocket__;

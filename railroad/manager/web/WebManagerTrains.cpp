@@ -16,5 +16,25 @@ std::pair<int, int> WebManager::appendTrainsToBlock__(IWebObject* block, Json::V
     return std::pair<int, int>(0, 0);
 }
 
+// The train's members of a request, its placement on a block and the trains
+// of a locomotive are not handled yet: a placement is accepted as it is.
+void WebManager::unviewTrainMembers__(Json::Value& request, IWebObject* train)
+{
+    (void)request;
+    (void)train;
+}
+
+bool WebManager::checkTrainPlaceOnBlockByUser__(IWebObject* train)
+{
+    (void)train;
+    return true;
+}
+
+std::vector<IWebObject*> WebManager::connectLocsAndTrains__(IWebObject* locomotive)
+{
+    (void)locomotive;
+    return std::vector<IWebObject*>();
+}
+
 } // namespace railroadcontrol
 } // namespace norvane
