@@ -114,11 +114,14 @@ protected:
     // What one poll of the browsers collects: the ids of the objects to
     // deploy at its end (looked up again then, so that one removed in the
     // meantime is skipped), and whether the plan manager is to reanalyse
-    // the plan and the browsers to reload.
+    // the plan and the browsers to reload. The names of the password
+    // settings are read once a poll logs a request.
     struct RequestPoll {
         std::set<int> requests;
         bool sendReanalyzeTrackplan = false;
         bool reloadWebBrowser = false;
+        std::set<std::string> secretSettings;
+        bool secretSettingsRead = false;
     };
 
     // Browser input: up to FRAMES_PER_TURN frames, then the deployment of

@@ -61,7 +61,13 @@ bool WebManager::handleFrame__(int length, RequestPoll& poll)
                                       "Json string could not be parsed: frame of %d bytes dropped", length);
         return true;
     }
-    LOGGER(WebRequest::logged(request, secretSettingNames__()), LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+    if (CLogger::getInstance()->getLogLevel() >= LOG_LEVEL_BASIC) {
+        if (!poll.secretSettingsRead) {
+            poll.secretSettings = secretSettingNames__();
+            poll.secretSettingsRead = true;
+        }
+        LOGGER(WebRequest::logged(request, poll.secretSettings), LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+    }
     switch (WebRequest::kind(request)) {
     case WebRequest::KIND_REMOVAL:
         processWebRequestRemoval__(request);
@@ -211,9 +217,17 @@ std::set<std::string> WebManager::secretSettingNames__()
     return names;
 }
 
+// Ids are unique over all kinds of object: the store's index by id and type
+// finds it under its kind without a walk through the store.
 IWebObject* WebManager::findById__(int id)
 {
-    return objectstorage.objects->find(id, parameter::FIND_CRITERIA_ID);
+    for (int type = OBJECT_TYPE_UNKNOWN; type < OBJECT_TYPE_TYPECOUNTS; ++type) {
+        IWebObject* found = objectstorage.objects->findObject(id, type);
+        if (found != nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 object_types_t WebManager::getObjectType__(target_type_t target, const std::string& type,
