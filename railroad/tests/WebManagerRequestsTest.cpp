@@ -54,6 +54,7 @@ TEST(WebManagerRequestsTest, EachKindOfFrameReachesItsHandler)
         {R"({"id": 65, "parameter": {}})", "nothing changed", nullptr},
         // The page gives centimetres.
         {R"({"target": "plan", "type": "measure", "parameter": {"length": 2.5}})", R"("length":25.0)", nullptr},
+        {R"({"target": "plan", "type": "measure", "parameter": {"length": "0.5"}})", R"("length":5.0)", nullptr},
     };
     WebRequestRig web;
     web.store(OBJECT_TYPE_TURNOUT, 7, TURNOUT);
@@ -168,8 +169,11 @@ TEST(WebManagerRequestsTest, HostileFramesChangeAndSendNothing)
         {R"({"id": 7, "parameter": {"state": {"value": 1e300}}})", "object requested nach unview: 0"},
         {R"({"action": [], "id": {}, "target": 5, "type": null})", R"("action":[])"},
     };
+    // Nesting beyond what the reader takes.
+    const std::string deep = std::string(5000, '[') + std::string(5000, ']');
     WebRequestRig web;
     web.store(OBJECT_TYPE_TURNOUT, 7, TURNOUT);
+    EXPECT_TRUE(contains(web.poll(deep), "Json string could not be parsed: frame of 10000 bytes"));
     for (const Case& c : cases) {
         std::string log = web.poll(c.frame);
         EXPECT_TRUE(contains(log, c.logged)) << c.frame << "\n" << log;

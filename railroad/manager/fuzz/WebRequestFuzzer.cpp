@@ -44,7 +44,7 @@ TRuvoObjectStorage<IWebObject*>& store()
             TRailroadObjectFactory<IWebObject*>::getInstance(), TRailroadCatalogueFactory<IWebObject*>::getInstance());
         for (const char* form : STORE) {
             Json::Value object;
-            Json::Reader().parse(form, object);
+            WebRequest::parse(form, std::char_traits<char>::length(form), object);
             CCommand set(CMD_TYPE_SET, static_cast<command_subject_t>(object["type"].asInt()),
                          norvane::parameter::CONTAINER_TYPE_SINGLE);
             *set.content() = object;

@@ -120,10 +120,10 @@ void WebManager::processWebRequestNewObject__(Json::Value& request)
     LOGGER("NEW?", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
     // The page gives a measure's length in centimetres; it is kept in
     // millimetres.
-    const Json::Value& length = WebRequest::parameter(request, "length");
+    double length = 0.0;
     if (WebRequest::text(request, "target", "") == "plan" && WebRequest::text(request, "type", "") == "measure" &&
-        length.isNumeric()) {
-        request["parameter"]["length"] = length.asDouble() * 10.0;
+        WebRequest::asReal(WebRequest::parameter(request, "length"), length)) {
+        request["parameter"]["length"] = length * 10.0;
         LOGGER(WebRequest::logged(request, {}), LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
     }
     askResponsibleForNewObject__(request);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 
 #include "railroad/manager/web/CompactJson.h"
@@ -38,7 +39,13 @@ bool WebRequest::parse(const char* text, size_t length, Json::Value& request)
     }());
     std::string errors;
     Json::Value parsed;
-    if (!reader->parse(text, text + length, &parsed, &errors) || !parsed.isObject()) {
+    // The reader throws instead of failing for some texts (nesting beyond
+    // its depth limit among them).
+    try {
+        if (!reader->parse(text, text + length, &parsed, &errors) || !parsed.isObject()) {
+            return false;
+        }
+    } catch (const std::exception&) {
         return false;
     }
     request.swap(parsed);
@@ -159,6 +166,28 @@ bool WebRequest::asInt(const Json::Value& value, int& out)
         return true;
     }
     return false;
+}
+
+bool WebRequest::asReal(const Json::Value& value, double& out)
+{
+    double number = 0.0;
+    if (value.isString()) {
+        const std::string text = value.asString();
+        char* end = nullptr;
+        number = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0') {
+            return false;
+        }
+    } else if (value.isNumeric() && !value.isBool()) {
+        number = value.asDouble();
+    } else {
+        return false;
+    }
+    if (!std::isfinite(number)) {
+        return false;
+    }
+    out = number;
+    return true;
 }
 
 bool WebRequest::flag(const Json::Value& value)

@@ -46,6 +46,9 @@ public:
     static const Json::Value& parameter(const Json::Value& request, const char* name);
     // A text member, or `fallback` when absent or no text.
     static std::string text(const Json::Value& value, const char* name, const std::string& fallback);
+    // A number, or a decimal text of one, as a finite real; false for
+    // anything else.
+    static bool asReal(const Json::Value& value, double& out);
     // A set/unset choice: a decimal text or a number, non-zero when set.
     static bool flag(const Json::Value& value);
     // A text or a number as int; false for anything else, a text that is no
