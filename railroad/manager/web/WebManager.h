@@ -48,6 +48,10 @@ enum web_manager_states_t {
 // every browser gets the full initial state, and each run turn serves new
 // browsers, reads their frames, sends the notifications of other managers,
 // replays parked objects and steps the sub-tasks.
+//
+// A browser's change of an object becomes change requests on the manager's
+// copy; the objects one poll changed go to their responsible managers once,
+// at the end of the poll, in ascending id order.
 class WebManager : public RailroadManager<IWebObject*> {
 public:
     // Turns the start-up waits for the database manager and for the

@@ -350,7 +350,9 @@ void WebManager::linkPlugToElement__(IWebObject* plug, int plugId, RequestPoll& 
         } else if (valueOf(item, "plugID") == nullptr) {
             LOGGER("something went wrong: item has no plugID", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
         } else {
-            valueOf(item, "name")->request(plugName.c_str());
+            if (valueOf(item, "name") != nullptr) {
+                valueOf(item, "name")->request(plugName.c_str());
+            }
             if (multiComponent(plug) && valueOf(item, "channel") != nullptr && valueOf(plug, "sensorSlot") != nullptr) {
                 LOGGER("slot set", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
                 int channel = intOf(plug, "sensorSlot") + 1;
