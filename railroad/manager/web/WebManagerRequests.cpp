@@ -4,6 +4,7 @@
 #include "railroad/manager/web/WebObjectValues.h"
 #include "railroad/manager/web/WebRequest.h"
 #include "railroad/railroadobjects/views/PlugView.h"
+#include "railroad/railroadobjects/views/SettingsView.h"
 #include "railroad/viewer/CVEditorViewer.h"
 #include "system/interfaces/websocket/CWebsocket.h"
 #include "template/Settings.h"
@@ -209,6 +210,9 @@ std::set<std::string> WebManager::secretSettingNames__()
 {
     std::set<std::string> names;
     for (IWebObject* obj : objectstorage.objects->elements) {
+        if (dynamic_cast<SettingsView*>(obj) == nullptr) {
+            continue;
+        }
         parameter::IProp* name = WebObjectValues::valueOf(obj, "name");
         if (name != nullptr && WebObjectValues::intOf(obj, "isPassword") != 0) {
             names.insert(name->asChar());
