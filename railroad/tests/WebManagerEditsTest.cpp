@@ -42,7 +42,8 @@ TEST(WebManagerEditsTest, AnEmergencyStopIsShownToEveryBrowserUntilOneClosesIt)
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown[0], stop);
     }
-    EXPECT_EQ(actions(web.sent()), std::vector<Json::Value>{action(MANAGER_TYPE_BASE, R"({"actionID": 3, "ids": [1]})")});
+    EXPECT_EQ(actions(web.sent()),
+              std::vector<Json::Value>{action(MANAGER_TYPE_BASE, R"({"actionID": 3, "ids": [1]})")});
     WebsocketTestClient& late = web.rig.connectServed();
     Json::Value state = parsedJson(late.texts()[0]);
     EXPECT_EQ(state[state.size() - 1], stop);
@@ -55,7 +56,8 @@ TEST(WebManagerEditsTest, AnEmergencyStopIsShownToEveryBrowserUntilOneClosesIt)
     }
 
     web.poll(R"({"action": "1", "id": "emergencyNoti"})");
-    EXPECT_EQ(actions(web.sent()), std::vector<Json::Value>{action(MANAGER_TYPE_BASE, R"({"actionID": 3, "ids": [0]})")});
+    EXPECT_EQ(actions(web.sent()),
+              std::vector<Json::Value>{action(MANAGER_TYPE_BASE, R"({"actionID": 3, "ids": [0]})")});
     EXPECT_EQ(web.rig.web->openNotifications__.count("emergencyNoti"), 0u);
     EXPECT_FALSE(web.rig.web->emergencyStop__);
 }
@@ -108,7 +110,8 @@ TEST(WebManagerEditsTest, LeavingThePlanEditorHasTheChangedPlanReanalysedAndRelo
     web.settle();
 
     web.poll(leave);
-    EXPECT_EQ(actions(web.sent()), std::vector<Json::Value>{action(MANAGER_TYPE_PLAN, R"({"actionID": 4, "ids": [0]})")});
+    EXPECT_EQ(actions(web.sent()),
+              std::vector<Json::Value>{action(MANAGER_TYPE_PLAN, R"({"actionID": 4, "ids": [0]})")});
     for (WebsocketTestClient* browser : {web.sender, web.watcher}) {
         EXPECT_EQ(web.shown(*browser), std::vector<Json::Value>{parsedJson(R"({"target": "locationReload"})")});
     }
@@ -116,7 +119,8 @@ TEST(WebManagerEditsTest, LeavingThePlanEditorHasTheChangedPlanReanalysedAndRelo
 
     web.rig.web->measurementAdded__ = true;
     web.poll(leave);
-    EXPECT_EQ(actions(web.sent()), std::vector<Json::Value>{action(MANAGER_TYPE_PLAN, R"({"actionID": 25, "ids": [0]})")});
+    EXPECT_EQ(actions(web.sent()),
+              std::vector<Json::Value>{action(MANAGER_TYPE_PLAN, R"({"actionID": 25, "ids": [0]})")});
     EXPECT_TRUE(web.shown(*web.watcher).empty());
     EXPECT_FALSE(web.rig.web->measurementAdded__);
 

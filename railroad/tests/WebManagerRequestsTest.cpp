@@ -174,6 +174,8 @@ TEST(WebManagerRequestsTest, HostileFramesChangeAndSendNothing)
     WebRequestRig web;
     web.store(OBJECT_TYPE_TURNOUT, 7, TURNOUT);
     EXPECT_TRUE(contains(web.poll(deep), "Json string could not be parsed: frame of 10000 bytes"));
+    // What a frame that does not parse carries, a password perhaps, stays out of the log.
+    EXPECT_FALSE(contains(web.poll(R"({"id": "s1", "parameter": {"wifiKey": {"value": "geheim123"})"), "geheim123"));
     for (const Case& c : cases) {
         std::string log = web.poll(c.frame);
         EXPECT_TRUE(contains(log, c.logged)) << c.frame << "\n" << log;
@@ -203,7 +205,8 @@ TEST(WebManagerRequestsTest, AnEditReachesThePlanManagerOnceAndEveryBrowserGetsT
     WebRequestRig web;
     web.store(OBJECT_TYPE_TURNOUT, 9, TURNOUT);
     web.store(OBJECT_TYPE_TURNOUT, 7, TURNOUT);
-    web.poll({R"({"id": 9, "parameter": {"state": {"value": 2}}})", R"({"id": 7, "parameter": {"state": {"value": 2}}})",
+    web.poll({R"({"id": 9, "parameter": {"state": {"value": 2}}})",
+              R"({"id": 7, "parameter": {"state": {"value": 2}}})",
               R"({"id": 9, "parameter": {"name": {"value": "W9"}}})"});
 
     std::vector<Json::Value> deployed = sets(web.sent());

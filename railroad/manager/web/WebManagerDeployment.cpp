@@ -1,3 +1,5 @@
+#include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -103,11 +105,11 @@ void WebManager::deployRequests__(RequestPoll& poll)
             }
         }
         trackplan::PlugView* plug = dynamic_cast<trackplan::PlugView*>(obj);
+        int plugType = plug != nullptr ? static_cast<int>(plug->getSubtype()) : 0;
         if (plugOnModule(obj, {trackplan::ITEM_SUBTYPE_BRICK_NIM_E, trackplan::ITEM_SUBTYPE_BRICK_NIM_F})) {
             // Such a plug is the base manager's to change.
-        } else if (plug != nullptr &&
-                   (plug->getSubtype() == trackplan::PLUG_TYPE_ACCESSORY || plug->getSubtype() == trackplan::PLUG_TYPE_TURNOUT ||
-                    plug->getSubtype() == trackplan::PLUG_TYPE_SIGNAL) &&
+        } else if ((plugType == trackplan::PLUG_TYPE_ACCESSORY || plugType == trackplan::PLUG_TYPE_TURNOUT ||
+                    plugType == trackplan::PLUG_TYPE_SIGNAL) &&
                    WebObjectValues::undeployed(obj, "state")) {
             syncStatePlugAndRelatedView__(obj);
         } else {

@@ -210,14 +210,16 @@ void WebManager::plugInVirtually__(IWebObject* plug, int id, const Json::Value& 
             return;
         }
         int plugType = decimalOrZero(WebRequest::member(subtype, "value"));
-        if (plugType == trackplan::PLUG_TYPE_CON_PAV || plugType == trackplan::PLUG_TYPE_CON_BAV || plugType == trackplan::PLUG_TYPE_CON_CAV) {
+        if (plugType == trackplan::PLUG_TYPE_CON_PAV || plugType == trackplan::PLUG_TYPE_CON_BAV ||
+            plugType == trackplan::PLUG_TYPE_CON_CAV) {
             LOGGER("CON erhalten, PlugView für BOX erzeugen", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
             Json::Value content;
             content["id"] = id;
             content["itemSubtype"] = trackplan::ITEM_SUBTYPE_CON_PAV + (plugType - trackplan::PLUG_TYPE_CON_PAV);
             sendActionCmdContent_(MANAGER_TYPE_BASE, INTERNAL_NOTIFICATION_ACTION_VIRTUAL_PLUGIN_CON, content);
         }
-    } else if (module == trackplan::ITEM_SUBTYPE_CON_PAV || module == trackplan::ITEM_SUBTYPE_CON_BAV || module == trackplan::ITEM_SUBTYPE_CON_CAV) {
+    } else if (module == trackplan::ITEM_SUBTYPE_CON_PAV || module == trackplan::ITEM_SUBTYPE_CON_BAV ||
+               module == trackplan::ITEM_SUBTYPE_CON_CAV) {
         const Json::Value& block = WebRequest::parameter(request, "terminalBlock");
         if (block.isNull()) {
             return;
@@ -435,7 +437,8 @@ bool WebManager::plugConnected__(IWebObject* plug, RequestPoll& poll)
         return true;
     }
     parameter::IProp* connectedPlug = valueOf(plug, "connectedPlug");
-    if (connectedPlug == nullptr || connectedPlug->asInt() == 0 || intOf(plug, "itemSubtype") != trackplan::ITEM_SUBTYPE_BRIDGE_GOX) {
+    if (connectedPlug == nullptr || connectedPlug->asInt() == 0 ||
+        intOf(plug, "itemSubtype") != trackplan::ITEM_SUBTYPE_BRIDGE_GOX) {
         return false;
     }
     parameter::IProp* subSubtype = valueOf(plug, "subSubtype");

@@ -79,11 +79,11 @@ void WebManager::processWebRequestSystem__(const Json::Value& request, RequestPo
             setting->managerInterpreter();
             poll.requests.insert(WebObjectValues::idOf(setting));
         }
+        bool show = WebRequest::flag(WebRequest::member(value, "value"));
         if (name == "showWifiPassword") {
-            sendToWebsocket__(
-                passwordFieldReply("s1", "wifiKey", "showWifiPassword", WebRequest::flag(WebRequest::member(value, "value"))));
+            sendToWebsocket__(passwordFieldReply("s1", "wifiKey", "showWifiPassword", show));
         } else if (name == "showPin") {
-            sendToWebsocket__(passwordFieldReply("s2", "pin", "showPin", WebRequest::flag(WebRequest::member(value, "value"))));
+            sendToWebsocket__(passwordFieldReply("s2", "pin", "showPin", show));
         }
     }
 }
