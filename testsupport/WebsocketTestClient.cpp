@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,6 +43,10 @@ bool WebsocketTestClient::connect(int port, const std::string& protocol, const s
         return false;
     }
     fcntl(socket_, F_SETFL, fcntl(socket_, F_GETFL) | O_NONBLOCK);
+    // Each frame leaves at once, as a browser sends it, not held back until
+    // the server acknowledges the one before.
+    int noDelay = 1;
+    setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
     std::string request = "GET / HTTP/1.1\r\n"
                           + (host == "-" ? std::string()
                                          : "Host: " + (host.empty() ? "127.0.0.1:" + std::to_string(port) : host) +

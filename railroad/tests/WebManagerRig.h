@@ -37,6 +37,11 @@ public:
     using WebManager::checkTrainPlaceOnBlockByUser__;
     using WebManager::connectLocsAndTrains__;
     using WebManager::cvEditor__;
+    using WebManager::emergencyStop__;
+    using WebManager::getObjectType__;
+    using WebManager::getParameterValueAsInt__;
+    using WebManager::hasParameterWantedValue__;
+    using WebManager::measurementAdded__;
     using WebManager::openNotifications__;
     using WebManager::processObjectNotifications__;
     using WebManager::processWebRequestSettings__;
@@ -47,6 +52,7 @@ public:
     using WebManager::sendNotificationMsgTextString__;
     using WebManager::sessions__;
     using WebManager::state__;
+    using WebManager::somethingChangedOnTrackplan__;
     using WebManager::subtasks_;
     using WebManager::systemCommands__;
     using WebManager::tempBuf__;

@@ -66,7 +66,6 @@ protected:
     // program and pause is over.
     Json::Value request(const std::string& text)
     {
-        std::strncpy(rig.web->tempBuf__, text.c_str(), WebManager::FRAME_BUFFER_SIZE - 1);
         Json::Value handled = parsedJson(text);
         rig.web->processWebRequestSettings__(handled);
         settle();

@@ -20,19 +20,21 @@ WebManager::WebManager(hardware::Brain* brain)
       plugViewer__(), cvEditor__(nullptr),
       websocket__(static_cast<interfaces::CWebsocket*>(
           interfaces::CInterfaceFactory::getInstance(interfaces::INTERFACE_TYPE_WEBSOCKET, nullptr))),
-      sessions__(), systemCommands__(), openNotifications__(), state__(WEB_MANAGER_STATE_POR), tempBuf__(new char[FRAME_BUFFER_SIZE]),
+      sessions__(), systemCommands__(), openNotifications__(), state__(WEB_MANAGER_STATE_POR), tempBuf__(),
       somethingChangedOnTrackplan__(false), emergencyStop__(false), initSent__(false), measurementAdded__(false),
       websocketOpen__(false), nextWebsocketAttempt__(0)
 {
     messagesPerTurn_ = MESSAGES_PER_TURN;
     openWebsocket__();
+    // The websocket takes in frames up to its configured size; each one
+    // reaches the dispatch whole, with room for its end mark.
+    tempBuf__.assign(websocket__->maxFrameLength() + 1, '\0');
     deadlockCounter_ = DATABASE_WATCHDOG_TURNS;
     cvEditor__ = new CVEditorViewer(this);
 }
 
 WebManager::~WebManager()
 {
-    delete[] tempBuf__;
     delete websocket__;
     delete cvEditor__;
     std::printf("WebManager destroyed...\n");

@@ -15,6 +15,7 @@
 #include "railroad/manager/RailroadManager.h"
 #include "railroad/manager/web/SystemCommandQueue.h"
 #include "railroad/manager/web/WebMessageTexts.h"
+#include "railroad/targets.h"
 #include "railroad/viewer/PlugViewer.h"
 
 namespace norvane {
@@ -50,6 +51,10 @@ enum web_manager_states_t {
 // every browser gets the full initial state, and each run turn serves new
 // browsers, reads their frames, sends the notifications of other managers,
 // replays parked objects and steps the sub-tasks.
+//
+// A browser's change of an object becomes change requests on the manager's
+// copy; the objects one poll changed go to their responsible managers once,
+// at the end of the poll, in ascending id order.
 class WebManager : public RailroadManager<IWebObject*> {
 public:
     // Turns the start-up waits for the database manager and for the
@@ -63,9 +68,8 @@ public:
     // Inter-manager messages handled in one turn at most, each followed by
     // the notifications it brought.
     static const size_t MESSAGES_PER_TURN = 100;
-    // Browser frames read in one turn at most, and the size of one.
+    // Browser frames read in one turn at most.
     static const int FRAMES_PER_TURN = 100;
-    static const int FRAME_BUFFER_SIZE = 20000;
     // View results of a block: it raised its notification, or it has an
     // acquired digital address in pure digital operation.
     static const int VIEW_RESULT_BLOCK_NOTIFICATION = 10;
@@ -118,9 +122,79 @@ protected:
     void watchdogTurn__(int rearm);
     void openWebsocket__();
 
-    // Browser input; the frames are not acted on yet.
+    // What one poll of the browsers collects: the ids of the objects to
+    // deploy at its end (looked up again then, so that one removed in the
+    // meantime is skipped), and whether the plan manager is to reanalyse
+    // the plan and the browsers to reload. The names of the password
+    // settings are read once a poll logs a request.
+    struct RequestPoll {
+        std::set<int> requests;
+        bool sendReanalyzeTrackplan = false;
+        bool reloadWebBrowser = false;
+        std::set<std::string> secretSettings;
+        bool secretSettingsRead = false;
+    };
+
+    // Browser input: up to FRAMES_PER_TURN frames, then the deployment of
+    // what they changed.
     void receiveWebMessages__();
+    // One frame of `length` bytes in the buffer; false when it ends the poll.
+    bool handleFrame__(int length, RequestPoll& poll);
+    void processWebRequestRemoval__(const Json::Value& request);
+    void processWebRequestNewObject__(Json::Value& request);
+    void processWebRequestCloseNotification__(const Json::Value& request);
+    void processWebRequestChange__(Json::Value& request, RequestPoll& poll);
+    void processWebRequestEditMode__(const Json::Value& request, RequestPoll& poll);
     void executeReloadWebBrowser__();
+    // The names of the settings whose values are never logged.
+    std::set<std::string> secretSettingNames__();
+    IWebObject* findById__(int id);
+
+    object_types_t getObjectType__(target_type_t target, const std::string& type, const std::string& subtype) const;
+    bool hasParameterWantedValue__(const Json::Value& parameter, const std::string& wantedParamName,
+                                   int wantedParamValue, int defaultParamValue) const;
+    int getParameterValueAsInt__(const Json::Value& parameter, const std::string& wantedParamName,
+                                 int defaultParamValue) const;
+
+    // Settings pages, and the settings named in a "system" request.
+    void processWebRequestSystem__(const Json::Value& request, RequestPoll& poll);
+
+    // The steps around a browser's change of an object, by its type.
+    void beforeChange__(IWebObject* obj, int type, int id, Json::Value& request, RequestPoll& poll);
+    void afterChange__(IWebObject* obj, int type, int id, const Json::Value& request, const std::string& action,
+                       RequestPoll& poll);
+    void clearOvercurrent__(IWebObject* microElement, int id, const Json::Value& request);
+    void placeTrainByUser__(Json::Value& request);
+    void prepareTrainChange__(IWebObject* train, Json::Value& request);
+    void plugInVirtually__(IWebObject* plug, int id, const Json::Value& request);
+    void finishTrainChange__(IWebObject* train, int id);
+    void connectPlugItem__(IWebObject* plug, int plugId, const std::string& action, RequestPoll& poll);
+    void linkPlugToElement__(IWebObject* plug, int plugId, RequestPoll& poll);
+    bool plugConnected__(IWebObject* plug, RequestPoll& poll);
+    void closePlugNotifications__();
+
+    // The deployment at the end of a poll, in ascending id order.
+    void deployRequests__(RequestPoll& poll);
+    void followUpBumper__(IWebObject* bumper, RequestPoll& poll);
+    void followUpSetting__(IWebObject* setting, RequestPoll& poll);
+    void requestTrackTypeDefaults__(IWebObject* setting, int settingSubtype, RequestPoll& poll);
+    // The full views of the settings of these subtypes in one message.
+    void sendSettingsViews__(const std::set<int>& subtypes);
+
+    // Steps of plan editing, removals, plug synchronisation and trains that
+    // their own parts of the manager carry out.
+    void askResponsibleForNewObject__(Json::Value& request);
+    IWebObject* generateNewItem__(IWebObject* element);
+    bool processWebRequestRemove__(IWebObject* obj);
+    void processWebRequestLayerTransitionChange__(IWebObject* obj, RequestPoll& poll);
+    void processWebRequestConChange__(IWebObject* obj, const Json::Value& request);
+    void processWebRequestItemIDChange__(IWebObject* obj);
+    void checkCoordsAndDeleteOldTplElement__(IWebObject* element);
+    IWebObject* syncObjNameWithPlugView__(IWebObject* obj, const Json::Value& request);
+    void checkAndActSameStateSelectedByUser__(IWebObject* obj, const Json::Value& request);
+    void syncStatePlugAndRelatedView__(IWebObject* plug);
+    void adjustConnMEPosCoordsWithBumperOrient__(IWebObject* bumper, const std::vector<IWebObject*>& connected);
+    void setBumperCoordsAtConnMEs__(IWebObject* bumper, const std::vector<IWebObject*>& connected);
 
     // Browser output.
     void sendToWebsocket__(const Json::Value& root);
@@ -188,7 +262,7 @@ protected:
 
     void processBasicSettings__(Json::Value& parameter, const std::string& action);
     void processBackupSettings__(Json::Value& parameter);
-    void processShutdownSettings__(const Json::Value& parameter);
+    void processShutdownSettings__(const Json::Value& request, const Json::Value& parameter);
     void processUpdateSettings__(Json::Value& parameter);
     void setTrackVoltage__(int volts);
     uint64_t backupFinished__(int status);
@@ -210,8 +284,8 @@ protected:
     SystemCommandQueue systemCommands__;
     std::map<std::string, Json::Value> openNotifications__;
     web_manager_states_t state__;
-    // Owned.
-    char* tempBuf__;
+    // One frame as the websocket takes it in, allocated once.
+    std::vector<char> tempBuf__;
     bool somethingChangedOnTrackplan__;
     bool emergencyStop__;
     bool initSent__;

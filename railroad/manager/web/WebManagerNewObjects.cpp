@@ -39,5 +39,17 @@ int WebManager::processNew_(IWebObject* obj)
     return result;
 }
 
+// New objects from the browser are not created yet.
+void WebManager::askResponsibleForNewObject__(Json::Value& request)
+{
+    (void)request;
+}
+
+IWebObject* WebManager::generateNewItem__(IWebObject* element)
+{
+    (void)element;
+    return nullptr;
+}
+
 } // namespace railroadcontrol
 } // namespace norvane

@@ -5,6 +5,7 @@
 #include "parameter/Parameterisable.h"
 #include "railroad/manager/web/CompactJson.h"
 #include "railroad/manager/web/WebManager.h"
+#include "railroad/manager/web/WebObjectValues.h"
 #include "railroad/railroadobjects/CatalogueTypes.h"
 #include "railroad/railroadobjects/SettingsTables.h"
 #include "railroad/railroadobjects/views/MicroElementView.h"
@@ -29,34 +30,15 @@ using tools::LOG_LEVEL_BASIC;
 
 namespace {
 
+const auto valueOf = WebObjectValues::valueOf;
+const auto intOf = WebObjectValues::intOf;
+const auto typeOf = WebObjectValues::typeOf;
+const auto idOf = WebObjectValues::idOf;
+
 // A view result: the power supply wrote its occupancy.
 const int VIEW_RESULT_OCCUPANCY = 12;
 // The "occupied" value of a power supply in short circuit.
 const int OCCUPIED_SHORT_CIRCUIT = 5;
-
-parameter::IProp* valueOf(IManagerObject* obj, const char* name)
-{
-    parameter::IPar* par = obj->getPar(name);
-    return par != nullptr ? par->getP("value") : nullptr;
-}
-
-int intOf(IManagerObject* obj, const char* name)
-{
-    parameter::IProp* value = valueOf(obj, name);
-    return value != nullptr ? value->asInt() : 0;
-}
-
-int typeOf(IManagerObject* obj)
-{
-    parameter::IProp* value = obj->type() != nullptr ? obj->type()->getP("value") : nullptr;
-    return value != nullptr ? value->asInt() : 0;
-}
-
-int idOf(IManagerObject* obj)
-{
-    parameter::IProp* value = obj->id() != nullptr ? obj->id()->getP("value") : nullptr;
-    return value != nullptr ? value->asInt() : 0;
-}
 
 Json::Value removal(const char* target, const char* type)
 {

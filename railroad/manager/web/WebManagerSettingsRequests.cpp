@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "railroad/manager/web/CompactJson.h"
 #include "railroad/manager/web/WebManager.h"
 #include "railroad/railroadobjects/SettingsTables.h"
 #include "template/Settings.h"
@@ -79,7 +80,7 @@ void WebManager::processWebRequestSettings__(Json::Value& request)
             processBackupSettings__(parameter);
         }
     } else if (page == "s5") {
-        processShutdownSettings__(parameter);
+        processShutdownSettings__(request, parameter);
     } else if (page == "s8") {
         if (parameter.isObject()) {
             processUpdateSettings__(parameter);
@@ -202,11 +203,12 @@ void WebManager::processBackupSettings__(Json::Value& parameter)
     });
 }
 
-// Every shutdown page request goes back to every browser as it came, after
-// the shutdown when one was asked for.
-void WebManager::processShutdownSettings__(const Json::Value& parameter)
+// Every shutdown page request goes back to every browser, after the shutdown
+// when one was asked for; written anew, so nothing a browser put into its
+// frame beyond the request reaches the others.
+void WebManager::processShutdownSettings__(const Json::Value& request, const Json::Value& parameter)
 {
-    std::string received(tempBuf__, strnlen(tempBuf__, FRAME_BUFFER_SIZE));
+    std::string received = CompactJson::write(request);
     if (parameter.isObject() && commandValue(parameter, "shutdown") == "1") {
         systemCommands__.then([this] {
             sendNotification__(WEB_MESSAGE_CODE_BYE, NOTIFICATION_ID_INFO_BACKUP_GOODBYE, WEB_NOTIFICATION_TYPE_INFO,

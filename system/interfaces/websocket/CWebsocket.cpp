@@ -96,6 +96,11 @@ int CWebsocket::open(interface_connection_type_t)
     return 0;
 }
 
+size_t CWebsocket::maxFrameLength() const
+{
+    return limits__.maxMessage;
+}
+
 int CWebsocket::close()
 {
     for (auto& browser : browsers__) {

@@ -69,6 +69,9 @@ public:
     // A text longer than `size` is dropped with a log line, never cut.
     int receive(char* buffer, int size) override;
     int broadcast(const char* data, int length) override;
+    // The longest text a browser can send: the configured size once open()
+    // read it, MAX_FRAME_LENGTH before.
+    size_t maxFrameLength() const;
 
     int service();
     bool initRequest();
