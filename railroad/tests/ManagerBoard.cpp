@@ -37,6 +37,11 @@ simulation::CSimulatedChain& ManagerBoard::chain()
     return parts__->rig.chain;
 }
 
+testsupport::ManualClock& ManagerBoard::timeBase()
+{
+    return parts__->rig.pruClock;
+}
+
 const std::string& ManagerBoard::folder() const
 {
     return parts__->keys.path;
