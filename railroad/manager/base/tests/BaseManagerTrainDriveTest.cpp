@@ -306,6 +306,15 @@ TEST_F(MultiplexerDriveTest, ADrivenTrainActivatesItsChannelAndABridgeBesideItSt
     EXPECT_EQ(driveLines(4), (Lines{"box emc 3", "ruvo train chgDirPwm 20 0 200 620 20 0"}));
     EXPECT_FALSE(mux->isMuxDetectionModeEnabled());
 
+    // Another plug of the multiplexer stays quiet while channel 3 is driven.
+    std::unique_ptr<PlugView> quiet = feedPlug(92, "PL01000000000092");
+    mux->addObject(quiet.get(), 5);
+    access->boxes().emplace(Serial("PL01000000000092"), Serial("PL01000000000090"));
+    access->pnps()[Serial("PL01000000000092")] = brick(4);
+    std::string log = capturedOutput([&] { access->sendText(Serial("PL01000000000092"), "ruvo train pwm 40"); });
+    EXPECT_TRUE(driveLines(4).empty());
+    EXPECT_TRUE(contains(log, "PL01000000000092: message will not be sent because the plug is deactivated")) << log;
+
     access->muxDeactivate(mux, inMux->serialNumber());
     EXPECT_TRUE(mux->isMuxDetectionModeEnabled());
 
