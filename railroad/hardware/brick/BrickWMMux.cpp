@@ -4,6 +4,7 @@
 #include "railroad/railroadobjects/views/PlugView.h"
 #include "template/Settings.h"
 #include "tools/CLogger.h"
+#include "tools/ClockSource.h"
 #include "tools/Delay.h"
 
 namespace norvane {
@@ -29,7 +30,8 @@ BrickWMMux::BrickWMMux(Brick* brick, int channels)
       ignoreMessage__(true),
       bwmTrainMuxBridgeGox__(nullptr),
       muxAcDirChangeStarted__(false),
-      muxAcDirChangeActiveChSet__(false)
+      muxAcDirChangeActiveChSet__(false),
+      muxAcDirChangeStartUs__(0)
 {
     setType_(BRICK_WORKING_MODE_MUX);
 }
@@ -161,6 +163,7 @@ void BrickWMMux::setMuxRelaisStateExternAndEnableCh()
 
 int BrickWMMux::processMessageFromBrick(IApplicationMsg* msg)
 {
+    abandonStaleAcDirectionChange();
     RuvoAppMsg* report = dynamic_cast<RuvoAppMsg*>(msg);
     if (report == nullptr) {
         return BrickWMTrain::processMessageFromBrick(msg);
@@ -286,11 +289,28 @@ void BrickWMMux::startMuxAcDirectionChange(const Serial& plug, BrickWMTrain* bri
     }
     muxAcDirChangeStarted__ = true;
     bwmTrainMuxBridgeGox__ = bridge;
+    muxAcDirChangeStartUs__ = tools::ClockSource::getInstance()->microseconds();
 }
 
 bool BrickWMMux::isMuxAcDirChangeStartedAndActChSet() const
 {
     return muxAcDirChangeStarted__ && muxAcDirChangeActiveChSet__;
+}
+
+bool BrickWMMux::abandonStaleAcDirectionChange()
+{
+    if (!muxAcDirChangeStarted__) {
+        return false;
+    }
+    const uint64_t waitedUs = tools::ClockSource::getInstance()->microseconds() - muxAcDirChangeStartUs__;
+    if (waitedUs < static_cast<uint64_t>(AC_DIRECTION_CHANGE_PATIENCE_S) * 1000000u) {
+        return false;
+    }
+    CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                  "MUX-AC: Fahrtrichtungswechsel auf Kanal %d nach %d s abgebrochen", activeIndex__,
+                                  AC_DIRECTION_CHANGE_PATIENCE_S);
+    finishMuxAcDirectionChange();
+    return true;
 }
 
 void BrickWMMux::finishMuxAcDirectionChange()

@@ -1,6 +1,7 @@
 #ifndef NORVANE_RAILROAD_HARDWARE_BRICK_BRICKWMMUX_H
 #define NORVANE_RAILROAD_HARDWARE_BRICK_BRICKWMMUX_H
 
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 
@@ -23,6 +24,9 @@ class BrickWMMux : public BrickWMTrain {
 public:
     static const int FIRST_CHANNEL = 1;
     static const int LAST_CHANNEL = 12;
+    // How long an AC direction change may wait for the devices' reports,
+    // on the process clock.
+    static const int AC_DIRECTION_CHANGE_PATIENCE_S = 5;
 
     BrickWMMux(Brick* brick, int channels);
     ~BrickWMMux() override;
@@ -52,6 +56,10 @@ public:
     void startMuxAcDirectionChange(const Serial& plug, BrickWMTrain* bridge);
     bool isMuxAcDirChangeStartedAndActChSet() const;
     void finishMuxAcDirectionChange();
+    // Gives a direction change up that has waited longer than
+    // AC_DIRECTION_CHANGE_PATIENCE_S: channel and relay go back to
+    // detection. True when one was given up.
+    bool abandonStaleAcDirectionChange();
 
 private:
     // The channel of a plug; 0 for a plug not in the multiplexer.
@@ -70,6 +78,8 @@ private:
     BrickWMTrain* bwmTrainMuxBridgeGox__;
     bool muxAcDirChangeStarted__;
     bool muxAcDirChangeActiveChSet__;
+    // When the pending direction change started, on the process clock.
+    uint64_t muxAcDirChangeStartUs__;
 };
 
 } // namespace hardware

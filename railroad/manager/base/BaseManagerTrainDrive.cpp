@@ -324,6 +324,7 @@ void BaseManager::changeDirectionTrainAC__(int trainId)
                                             serial.getAsStr().c_str());
             continue;
         }
+        mux->abandonStaleAcDirectionChange();
         if (!mux->isMuxDetectionModeEnabled()) {
             CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                             "ChangeDir Train:%d: MUX not in detection mode", trainId);

@@ -10,6 +10,7 @@
 #include "template/Settings.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/InstantDelay.h"
+#include "testsupport/ManualClock.h"
 
 namespace norvane {
 namespace hardware {
@@ -185,6 +186,29 @@ TEST_F(BrickWMMuxTest, ReversesAnAcTrainInFourSteps)
     EXPECT_EQ(chain.lines(), (Lines{"ruvo submode detect", "box smr 0"}));
     EXPECT_TRUE(mode.isMuxDetectionModeEnabled());
     EXPECT_FALSE(mode.isMuxAcDirChangeStartedAndActChSet());
+}
+
+TEST_F(BrickWMMuxTest, AnAcDirectionChangeWithoutReportsIsGivenUpAfterFiveSeconds)
+{
+    testsupport::InstalledClock clock(100, 0);
+    BrickWMTrain bridgeMode(&chain.brick, 1);
+    mode.startMuxAcDirectionChange(Serial(serialOf(5)), &bridgeMode);
+    chain.lines();
+    clock.advance(4, 999999999);
+    EXPECT_FALSE(mode.abandonStaleAcDirectionChange());
+    EXPECT_FALSE(mode.isMuxDetectionModeEnabled());
+
+    clock.advance(0, 1);
+    RuvoAppMsg unrelated = report(RuvoAppMsg::IT_SYNC_STATE, {0});
+    std::string log = capturedOutput([&] { mode.processMessageFromBrick(&unrelated); });
+    EXPECT_TRUE(contains(log, "MUX-AC: Fahrtrichtungswechsel auf Kanal 5 nach 5 s abgebrochen")) << log;
+    EXPECT_EQ(chain.lines(), (Lines{"ruvo submode detect"}));
+    EXPECT_TRUE(mode.isMuxDetectionModeEnabled());
+    EXPECT_FALSE(mode.abandonStaleAcDirectionChange());
+
+    // The next change starts afresh.
+    mode.startMuxAcDirectionChange(Serial(serialOf(3)), &bridgeMode);
+    EXPECT_EQ(chain.lines(), (Lines{"ruvo submode dc", "box emc 3"}));
 }
 
 TEST_F(BrickWMMuxTest, ARunningBoxGoesToDetection)
