@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "hardware/brain/firmwareVersion.h"
+#include "simulation/chain/CChainTrainBrick.h"
 #include "tools/CLogger.h"
 
 namespace norvane {
@@ -163,7 +164,11 @@ int CSimulatedChain::parse(const std::string& json)
                 brick.bootloader = flag(brickJson, "bootloader", brickWhere);
                 brick.plugSerial = serialText(brickJson, "plug", false, brickWhere);
                 brick.plugPlace = integer(brickJson, "plugPlace", 1, 1, HIGHEST_PLACE, brickWhere);
-                base->plug(brick.port, std::make_shared<CChainBrick>(brick, clock__));
+                if (flag(brickJson, "train", brickWhere)) {
+                    base->plug(brick.port, std::make_shared<CChainTrainBrick>(brick, clock__));
+                } else {
+                    base->plug(brick.port, std::make_shared<CChainBrick>(brick, clock__));
+                }
             }
             made.push_back(base);
         }

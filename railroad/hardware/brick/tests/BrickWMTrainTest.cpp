@@ -212,12 +212,17 @@ TEST_F(BrickWMTrainTest, AcSyncEndsOnTheSyncStateOrGivesUpAfterFiveSeconds)
     // The other state asks once more; the changing state only waits.
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "ruvo submode acSync"), 2);
 
+    // Each wait of 100 us takes 1 ms here: 5000 waits in the 5 s. The
+    // brick is asked again after 300 + 4 * 30 waits, then after every
+    // 30 * 30 more: at 420, 1320, 2220, 3120, 4020 and 4920.
     testsupport::InstalledClock clock(100, 0);
-    testsupport::InstantDelay ticking([&](long microseconds) { clock.advanceMicroseconds(100 * microseconds); });
+    testsupport::InstantDelay ticking([&](long microseconds) { clock.advanceMicroseconds(10 * microseconds); });
     int result = 0;
     std::string log = capturedOutput([&] { result = mode.setAcSync(); });
     EXPECT_EQ(result, -1);
     EXPECT_TRUE(contains(log, "no AC sync within 5 s, given up")) << log;
+    lines = chain.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "sysmode ?"), 7);
 }
 
 } // namespace
