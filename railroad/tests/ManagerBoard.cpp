@@ -42,6 +42,11 @@ testsupport::ManualClock& ManagerBoard::timeBase()
     return parts__->rig.pruClock;
 }
 
+testsupport::ManualClock& ManagerBoard::deviceClock()
+{
+    return *parts__->rig.deviceClock;
+}
+
 const std::string& ManagerBoard::folder() const
 {
     return parts__->keys.path;

@@ -33,6 +33,8 @@ public:
     simulation::CSimulatedChain& chain();
     // The board's time base, standing still until moved.
     testsupport::ManualClock& timeBase();
+    // The devices' clock, standing still until moved.
+    testsupport::ManualClock& deviceClock();
     // A folder of the test's own.
     const std::string& folder() const;
 

@@ -18,6 +18,7 @@
 #include "railroad/railroadobjects/views/TrainView.h"
 #include "railroad/tests/ManagerBoard.h"
 #include "railroad/tests/ScriptedManager.h"
+#include "simulation/chain/CChainTrainBrick.h"
 #include "simulation/chain/CSimulatedChain.h"
 #include "template/Settings.h"
 #include "testsupport/CapturedOutput.h"
@@ -38,9 +39,12 @@ using trackplan::PlugView;
 using Lines = std::vector<std::string>;
 using Cause = BaseManager::generate_train_parameters_cause_t;
 
-const char* const FOUR_BRICKS = R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "subtype": 1},
-                                                          {"port": 2, "serial": "RB01000000000002", "subtype": 1},
-                                                          {"port": 3, "serial": "RB01000000000003"},
+// Three track bricks and one more.
+const char* const FOUR_BRICKS = R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "subtype": 1,
+                                                           "train": true},
+                                                          {"port": 2, "serial": "RB01000000000002", "subtype": 1,
+                                                           "train": true},
+                                                          {"port": 3, "serial": "RB01000000000003", "train": true},
                                                           {"port": 4, "serial": "RB01000000000004"}]}]})";
 const int TRAIN = 5;
 
@@ -259,6 +263,30 @@ TEST_F(BaseManagerTrainDriveTest, AllBricksUnderATrainGetOneFutureStamp)
     access->drive(view.get(), BaseManager::GEN_TRAIN_PARAMS_CAUSE_ANALOG_UPDATE_HARDWARE);
     EXPECT_EQ(driveLines(1), (Lines{"ruvo train chgDirPwm 11 0 200 620 20 0"}));
     EXPECT_EQ(driveLines(2), (Lines{"ruvo train chgDirPwm 11 0 200 620 20 0"}));
+}
+
+TEST_F(BaseManagerTrainDriveTest, TheBricksUnderATrainSwitchTogether)
+{
+    std::unique_ptr<TrainView> view = train(STARTING_DC);
+    for (int port = 1; port <= 3; ++port) {
+        feed(port);
+    }
+    access->drive(view.get(), BaseManager::GEN_TRAIN_PARAMS_CAUSE_ANALOG_UPDATE_HARDWARE);
+    auto pwms = [&] {
+        std::vector<int> values;
+        for (int port = 1; port <= 3; ++port) {
+            values.push_back(std::dynamic_pointer_cast<simulation::CChainTrainBrick>(board.chain().base(0).brick(port))
+                                 ->pwm(1));
+        }
+        return values;
+    };
+    // Stamp 30 is 150 ms ahead of the devices' time base.
+    board.deviceClock().advance(0, 149000000L);
+    EXPECT_EQ(pwms(), (std::vector<int>{0, 0, 0}));
+    board.deviceClock().advance(0, 1000000L);
+    EXPECT_EQ(pwms(), (std::vector<int>{200, 200, 200}));
+    board.deviceClock().advance(1, 0);
+    EXPECT_EQ(pwms(), (std::vector<int>{620, 620, 620}));
 }
 
 TEST_F(BaseManagerTrainDriveTest, ABridgeChannelIsNamedAndRefusesAnAcTrain)
