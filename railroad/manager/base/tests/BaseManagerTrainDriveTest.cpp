@@ -377,6 +377,47 @@ TEST_F(MultiplexerDriveTest, WithAcPowerTheConnectedBridgeDrivesTheChannel)
     own->setConnectedPlug(nullptr, false);
 }
 
+TEST_F(MultiplexerDriveTest, AnAcTrainOnAMultiplexerChannelIsReversedThroughItsBridge)
+{
+    Settings::getInstance()->setMiddleRail(true);
+    std::unique_ptr<TrainView> view = train(STARTING_DC);
+    view->setPar("decoderType", DECODER_TYPE_ANALOG_AC);
+    view->setPar("direction", 1);
+    auto reverse = [&] {
+        view->getValueP("direction")->request(view->getValueP("direction")->asInt() == 1 ? -1 : 1);
+        return capturedOutput([&] { access->changeDirectionAC(view.get()); });
+    };
+
+    // While the multiplexer drives, no change starts.
+    mux->activate(3, false);
+    std::string log = reverse();
+    EXPECT_TRUE(contains(log, "ChangeDir Train:5: MUX not in detection mode")) << log;
+    mux->deactivate(3);
+    driveLines(4);
+
+    // Without the multiplexer's own plug view the walk stops.
+    log = reverse();
+    EXPECT_TRUE(contains(log, "PlugView der MUX:PL01000000000090 ist nullptr")) << log;
+    access->objects().add(own.get());
+    log = reverse();
+    EXPECT_TRUE(contains(log, "MUX:90: Verbundenes PlugView ist nullptr")) << log;
+    EXPECT_EQ(notifications(1), (std::vector<int>{NOTIFICATION_ID_WARNING_MUX_NOT_CONNECTED_WITH_BRIDGE_GOX}));
+
+    std::unique_ptr<PlugView> bridge = feedPlug(91, "PL01000000000091");
+    own->setConnectedPlug(bridge.get(), false);
+    hardware::RailroadBrickController bridgeController;
+    bridgeController.connect(brick(3));
+    bridgeController.setWorkingMode(hardware::BRICK_WORKING_MODE_TRAIN, brick(3), 1);
+    access->brickControllers()[Serial("PL01000000000091")] = &bridgeController;
+    reverse();
+    EXPECT_EQ(driveLines(4), (Lines{"box emc 3"}));
+    EXPECT_FALSE(mux->isMuxDetectionModeEnabled());
+    EXPECT_FALSE(mux->isMuxAcDirChangeStartedAndActChSet());
+    EXPECT_EQ(view->getValueP("direction")->asInt(), 1);
+    own->setConnectedPlug(nullptr, false);
+    access->objects().remove(own.get());
+}
+
 TEST_F(BaseManagerTrainDriveTest, AnAcTrainIsReversedOnlyBetweenKnownDirections)
 {
     std::unique_ptr<TrainView> view = train(STARTING_DC);
