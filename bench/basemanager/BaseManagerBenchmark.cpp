@@ -6,6 +6,13 @@
 // byte (counted as the detection benchmark counts), 9 bit times per byte at
 // 100 kHz.
 //
+// BM_AnalogDrive: one speed change of each of 20 analogue DC trains, each
+// standing on two of 40 sections fed by 40 bricks, from the base manager's
+// drive call to the last "ruvo train chgDirPwm" on the bus, against the bus
+// time of those lines (with their acknowledgements) at 100 kHz. The lead of the shared time stamp, 10
+// stamps of 5 ms per brick, must outlast the change: stamp_lead_left_ms
+// stays above 0.
+//
 // BM_UnacknowledgedLine: one command line to a brick that never
 // acknowledges, tried 102 times with the bus endpoint's own three attempts
 // and its waits, against one acknowledged line. The waits are counted, not
@@ -14,10 +21,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "board/pru/CSimulatedPruDriver.h"
 #include "hardware/brain/BoardBus.h"
@@ -25,6 +35,8 @@
 #include "railroad/hardware/brick/BrickWM.h"
 #include "railroad/manager/base/BaseManager.h"
 #include "railroad/manager/base/tests/BaseManagerAccess.h"
+#include "railroad/railroadobjects/views/PlugView.h"
+#include "railroad/railroadobjects/views/TrainView.h"
 #include "simulation/chain/CSimulatedChain.h"
 #include "testsupport/InstantDelay.h"
 #include "testsupport/ManualClock.h"
@@ -121,6 +133,65 @@ void BM_RunTurn(benchmark::State& state)
     state.counters["ratio_turn_to_polls"] = turnS / pollsS;
 }
 
+void BM_AnalogDrive(benchmark::State& state)
+{
+    const int trains = 20;
+    const int sections = 40;
+    const int plugsPerTrain = sections / trains;
+    Board board(3, 16);
+    railroadcontrol::BaseManager manager(board.brain.get());
+    railroadcontrol::BaseManagerAccess access(manager);
+    access.setState(railroadcontrol::BaseManager::BASE_MANAGER_STATE_RUN);
+    std::vector<std::unique_ptr<railroadcontrol::trackplan::PlugView>> plugs;
+    std::vector<std::unique_ptr<railroadcontrol::TrainView>> views;
+    for (int t = 0; t < trains; ++t) {
+        views.emplace_back(new railroadcontrol::TrainView());
+        railroadcontrol::TrainView& view = *views.back();
+        view.setPar("id", t + 1);
+        view.setPar("decoderType", 7);
+        view.setPar("speedIntMin", 200);
+        view.setPar("speedIntMax", 900);
+        view.setPar("speedIntStart", 50);
+        view.setPar("speedMax", 100.0);
+        view.setPar("driveDuration", 1000);
+        for (int p = 0; p < plugsPerTrain; ++p) {
+            const int section = t * plugsPerTrain + p;
+            char serial[32];
+            std::snprintf(serial, sizeof(serial), "PL%014d", section + 1);
+            plugs.emplace_back(new railroadcontrol::trackplan::PlugView());
+            plugs.back()->setParValue("serialNumber", serial);
+            access.pnps()[hardware::Serial(serial)] = board.brain->bricks->elements.at(static_cast<size_t>(section));
+            access.trainPlugLists()[t + 1].insert(std::make_pair(plugs.back().get(), 0));
+        }
+    }
+    board.chain.bus().resetStatistics();
+    Clock::duration spent = Clock::duration::zero();
+    Clock::duration longest = Clock::duration::zero();
+    double speed = 60.0;
+    for (auto _ : state) {
+        for (std::unique_ptr<railroadcontrol::TrainView>& view : views) {
+            view->setPar("endSpeed", speed);
+            Clock::time_point start = Clock::now();
+            access.drive(view.get(), railroadcontrol::BaseManager::GEN_TRAIN_PARAMS_CAUSE_ANALOG_UPDATE_HARDWARE);
+            Clock::duration one = Clock::now() - start;
+            spent += one;
+            longest = std::max(longest, one);
+        }
+        speed = 60.0 - speed;
+    }
+    const double changes = static_cast<double>(state.iterations()) * trains;
+    simulation::CSimulatedBus::statistics_t bus = board.chain.bus().statistics();
+    const double changeS = seconds(spent) / changes;
+    const double busS = BITS_PER_BYTE * static_cast<double>(bus.bytesRead + bus.bytesWritten + bus.reads + bus.writes) /
+                        BUS_HZ / changes;
+    const double leadS = 10.0 * plugsPerTrain * 0.005;
+    state.counters["change_us"] = changeS * 1e6;
+    state.counters["bus_us_at_100kHz"] = busS * 1e6;
+    state.counters["ratio_change_to_bus"] = changeS / busS;
+    // On the board the lines take at least their bus time.
+    state.counters["stamp_lead_left_ms"] = (leadS - std::max(seconds(longest), busS)) * 1e3;
+}
+
 void BM_UnacknowledgedLine(benchmark::State& state)
 {
     Board board(1, 1);
@@ -147,6 +218,7 @@ void BM_UnacknowledgedLine(benchmark::State& state)
 }
 
 BENCHMARK(BM_RunTurn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalogDrive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnacknowledgedLine)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -37,6 +37,16 @@ simulation::CSimulatedChain& ManagerBoard::chain()
     return parts__->rig.chain;
 }
 
+testsupport::ManualClock& ManagerBoard::timeBase()
+{
+    return parts__->rig.pruClock;
+}
+
+testsupport::ManualClock& ManagerBoard::deviceClock()
+{
+    return *parts__->rig.deviceClock;
+}
+
 const std::string& ManagerBoard::folder() const
 {
     return parts__->keys.path;

@@ -9,6 +9,10 @@ namespace hardware {
 class Brain;
 } // namespace hardware
 
+namespace testsupport {
+class ManualClock;
+} // namespace testsupport
+
 namespace simulation {
 class CSimulatedChain;
 } // namespace simulation
@@ -27,6 +31,10 @@ public:
 
     hardware::Brain* brain();
     simulation::CSimulatedChain& chain();
+    // The board's time base, standing still until moved.
+    testsupport::ManualClock& timeBase();
+    // The devices' clock, standing still until moved.
+    testsupport::ManualClock& deviceClock();
     // A folder of the test's own.
     const std::string& folder() const;
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "hardware/brain/firmwareVersion.h"
+#include "simulation/chain/CChainTrainBrick.h"
 #include "tools/CLogger.h"
 
 namespace norvane {
@@ -174,7 +175,11 @@ int CSimulatedChain::parse(const std::string& json)
                         throw invalid_t{slotWhere + ": place " + std::to_string(place) + " is taken"};
                     }
                 }
-                base->plug(brick.port, std::make_shared<CChainBrick>(brick, clock__));
+                if (flag(brickJson, "train", brickWhere)) {
+                    base->plug(brick.port, std::make_shared<CChainTrainBrick>(brick, clock__));
+                } else {
+                    base->plug(brick.port, std::make_shared<CChainBrick>(brick, clock__));
+                }
             }
             made.push_back(base);
         }

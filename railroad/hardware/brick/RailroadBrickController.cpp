@@ -1,5 +1,8 @@
 #include "railroad/hardware/brick/RailroadBrickController.h"
 
+#include "railroad/hardware/brick/BrickWMDigitalBus.h"
+#include "railroad/hardware/brick/BrickWMMux.h"
+#include "railroad/hardware/brick/BrickWMTrain.h"
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "tools/CLogger.h"
 
@@ -65,9 +68,18 @@ int RailroadBrickController::setWorkingMode(brick_working_mode_type_t type, Bric
 
 BrickWM* RailroadBrickController::createWorkingMode_(brick_working_mode_type_t type, Brick* brick, int channels)
 {
-    (void)channels;
     if (type < BRICK_WORKING_MODE_TRAIN || type > BRICK_WORKING_MODE_DUMMY) {
         return nullptr;
+    }
+    switch (type) {
+    case BRICK_WORKING_MODE_TRAIN:
+        return new BrickWMTrain(brick, channels);
+    case BRICK_WORKING_MODE_DIGITALBUS:
+        return new BrickWMDigitalBus(brick, channels);
+    case BRICK_WORKING_MODE_MUX:
+        return new BrickWMMux(brick, channels);
+    default:
+        break;
     }
     // Until a type has a class of its own, its mode is the plain one.
     return new BrickWM(brick, type);

@@ -33,6 +33,11 @@ class IApplicationMsg;
 class RuvoAppMsg;
 } // namespace protocols
 
+namespace hardware {
+class BrickWM;
+class BrickWMMux;
+} // namespace hardware
+
 namespace railroadcontrol {
 
 namespace trackplan {
@@ -225,6 +230,31 @@ private:
     void addDigiPlug__(trackplan::PlugView* plug);
     void digiTask__();
 
+    // Train drive: ramps, the analog drive with its common time stamp,
+    // multiplexer channels and the AC direction change.
+    void generateTrainParamsForBrick__(train_parameters_for_brick_t* params, TrainView* train,
+                                       generate_train_parameters_cause_t cause);
+    int calcDigiTrainSpeedStepFromPwm__(TrainView* train, int pwm);
+    static int determineNextTimestampForAnalogNumTrains__(hardware::Brain* brain, int count);
+    // -1 (at once) for a train under at most one plug.
+    static int determineNextTimestampForAnalogDirPwmChange__(hardware::Brain* brain,
+                                                             const trainId_set_pair_plug_channel_t& lists,
+                                                             int trainId);
+    void sendAnalogTrainDriveParams__(TrainView* train, generate_train_parameters_cause_t cause);
+    // 0 when the plug's line may go out; `serial` becomes the AC bridge's
+    // when that drives the multiplexer channel.
+    int activateMuxFor__(trackplan::PlugView* plug, const train_parameters_for_brick_t& params,
+                         hardware::Serial& serial);
+    // The multiplexer's own plug view for a plug in it, or null with a warning.
+    trackplan::PlugView* boxPlugOf__(const hardware::Serial& serial);
+    void checkAndExecuteDirectionChangeTrainAC__(TrainView* train);
+    bool isActAndReqDirUnequalUnknown__(TrainView* train);
+    void changeDirectionTrainAC__(int trainId);
+    void muxDeactivate__(hardware::BrickWMMux* mux, const hardware::Serial& serial);
+    hardware::BrickWM* getBrickWorkingMode__(const hardware::Serial& serial);
+    hardware::BrickWMMux* plugIsInMux__(const hardware::Serial& serial);
+    void checkBrickTypeForMuxOrPsAndSendAction__(hardware::Brick* brick);
+
     // Start-up and hardware.
     base_manager_states_t state__;
     int initHardwareSubstate__;
@@ -287,6 +317,9 @@ private:
     // Analog trains, and pure-digital trains in multiplexers.
     trainId_set_pair_plug_channel_t trainPlugLists__;
     trainId_set_pair_plug_channel_t pureDigiTrainPlugInMuxMap__;
+    // The brick-size notices, each sent once per process.
+    static bool detectedBrickM__;
+    static bool detectedBrickH__;
 };
 
 } // namespace railroadcontrol

@@ -4,6 +4,7 @@
 #include "comm/protocols/application/asciiservice/CAsciiServiceMsg.h"
 #include "hardware/brain/Brain.h"
 #include "railroad/hardware/brick/BrickCommands.h"
+#include "railroad/hardware/brick/BrickWMMux.h"
 #include "railroad/manager/base/BaseManager.h"
 #include "railroad/railroadobjects/BrickTables.h"
 #include "system/interfaces/i2c/CI2cAddress.h"
@@ -56,6 +57,13 @@ void BaseManager::sendMessageToId__(const hardware::Serial& id, IApplicationMsg*
 {
     hardware::PnpContainer::iterator holder = pnps__.find(id);
     if (holder == pnps__.end() || holder->second == nullptr) {
+        return;
+    }
+    // A multiplexer drives one channel at a time: the others stay quiet.
+    hardware::BrickWMMux* mux = boxes__.find(id) == boxes__.end() ? nullptr : plugIsInMux__(id);
+    if (mux != nullptr && !mux->activateable(id)) {
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+               "%s: message will not be sent because the plug is deactivated", id.getAsStr().c_str());
         return;
     }
     sendMessageToBrick__(holder->second, msg);

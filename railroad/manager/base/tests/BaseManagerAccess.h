@@ -61,6 +61,28 @@ public:
         manager__.sendCommandToBrick__(plug, command, decoderType, useChannel, channel);
     }
 
+    // Train drive.
+    BaseManager::train_parameters_for_brick_t trainParams(TrainView* train,
+                                                          BaseManager::generate_train_parameters_cause_t cause)
+    {
+        BaseManager::train_parameters_for_brick_t params;
+        manager__.generateTrainParamsForBrick__(&params, train, cause);
+        return params;
+    }
+    int speedStep(TrainView* train, int pwm) { return manager__.calcDigiTrainSpeedStepFromPwm__(train, pwm); }
+    void drive(TrainView* train, BaseManager::generate_train_parameters_cause_t cause)
+    {
+        manager__.sendAnalogTrainDriveParams__(train, cause);
+    }
+    void changeDirectionAC(TrainView* train) { manager__.checkAndExecuteDirectionChangeTrainAC__(train); }
+    void muxDeactivate(hardware::BrickWMMux* mux, const hardware::Serial& plug) { manager__.muxDeactivate__(mux, plug); }
+    void checkBrickType(hardware::Brick* brick) { manager__.checkBrickTypeForMuxOrPsAndSendAction__(brick); }
+    BaseManager::trainId_set_pair_plug_channel_t& trainPlugLists() { return manager__.trainPlugLists__; }
+    std::map<hardware::Serial, hardware::RailroadBrickController*>& brickControllers()
+    {
+        return manager__.brickControllers__;
+    }
+
 private:
     BaseManager& manager__;
 };

@@ -1,0 +1,109 @@
+#ifndef NORVANE_RAILROAD_HARDWARE_BRICK_BRICKWMTRAIN_H
+#define NORVANE_RAILROAD_HARDWARE_BRICK_BRICKWMTRAIN_H
+
+#include <map>
+#include <set>
+
+#include "hardware/common/ACCalibration.h"
+#include "railroad/hardware/brick/BrickWMDigitalBus.h"
+
+namespace norvane {
+namespace railroadcontrol {
+class TrainView;
+} // namespace railroadcontrol
+
+namespace hardware {
+
+enum brickwmtrain_state_t {
+    BRICKWMTRAIN_STATE_POR = 0,
+    BRICKWMTRAIN_STATE_INIT = 1,
+    BRICKWMTRAIN_STATE_READY = 2,
+    BRICKWMTRAIN_STATE_SWITCHING_STATE_TO_DIGITAL = 3,
+    BRICKWMTRAIN_STATE_SWITCHING_STATE_TO_ANALOG = 4,
+    BRICKWMTRAIN_STATE_ADDING_TRAIN = 5,
+    BRICKWMTRAIN_STATE_REMOVING_TRAIN = 6,
+    BRICKWMTRAIN_STATE_SWITCHED_STATE = 7,
+    BRICKWMTRAIN_STATE_ASKING_FOR_DIGITAL_ADDRESS = 8,
+    BRICKWMTRAIN_STATE_CVE_ASK_DIGITAL_ADDRESS = 9,
+    BRICKWMTRAIN_STATE_CVE_WRITE_DIGITAL_ADDRESS = 10,
+    BRICKWMTRAIN_STATE_CVE_VERIFY_WRITE_DIGITAL_ADDRESS = 11,
+    BRICKWMTRAIN_STATE_CVE_ASK_CV_VALUE = 12,
+    BRICKWMTRAIN_STATE_CVE_WRITE_CV_VALUE = 13
+};
+
+// One digital train for a slot of the brick's decoder array.
+struct params_add_digi_loc_t {
+    int protocol = 0;
+    int address = 0;
+    int speedSteps = 0;
+    int slotLocDecArray = 0;
+};
+
+// A brick that feeds track: it drives analogue trains by PWM, generates the
+// digital track signal for the trains in its slots and reports the
+// occupancy of its channels, which this mode writes into the channels'
+// plug views.
+class BrickWMTrain : public BrickWMDigitalBus {
+public:
+    typedef std::set<railroadcontrol::TrainView*> train_set_t;
+
+    // How long setAcSync waits for the brick, on the process clock.
+    static const int AC_SYNC_PATIENCE_S = 5;
+    static const int AC_SYNC_FIRST_POLLS = 300;
+    static const int AC_SYNC_POLLS = 30;
+    static const int AC_SYNC_ROUNDS_FIRST = 5;
+    static const int AC_SYNC_ROUNDS = 30;
+
+    BrickWMTrain(Brick* brick, int channels);
+    ~BrickWMTrain() override;
+
+    std::list<railroadcontrol::IBaseObject*> getObjects() const override;
+    // The channel's plug view; an occupied channel keeps its first one. 0.
+    int addObject(railroadcontrol::IBaseObject* object, int channel) override;
+    void updateWorker() override;
+    // 0, or -1 for a message that is no device status message and for an
+    // occupancy report while no channel is known.
+    int processMessageFromBrick(protocols::IApplicationMsg* msg) override;
+
+    // Takes the values (null: none) and sends them once the brick is ready. 0.
+    int setCalibration(const ACCalibration* calibration);
+    // The base manager's digital trains, re-added after a brick reset. 0.
+    int setDigiTrainsList(train_set_t* trains);
+    void addNewDigiTrain(const params_add_digi_loc_t& params, int stopTimestamp, int startTimestamp);
+    void removeDigiTrain(int slot, int stopTimestamp, int startTimestamp);
+    void sendAllDigiTrains();
+    // Switches the brick to synchronised AC: 0 once it reports so, -1 when
+    // it has not within AC_SYNC_PATIENCE_S.
+    int setAcSync();
+    int sendRuvoSubmode();
+
+protected:
+    railroadcontrol::trackplan::PlugView* getPlugViewForChannel_(int channel);
+    // Writes one occupancy report into the plug view of channel 0.
+    void applyOccupancy_(protocols::RuvoAppMsg* msg);
+    // Time stamp, whether it was sent, then the value, so the plug's
+    // observers see the stamp with the new value.
+    static void setOccupancyValues_(railroadcontrol::trackplan::PlugView* plug, protocols::RuvoAppMsg* msg,
+                                    int occupied);
+    static void logBridgeFault_(railroadcontrol::trackplan::PlugView* plug, int state, Brick* brick);
+
+    std::map<int, railroadcontrol::IBaseObject*> blocks_;
+
+private:
+    void processStateReport__(protocols::RuvoAppMsg* msg);
+    void processOccupancy__(protocols::RuvoAppMsg* msg);
+    void processCalibration__(protocols::RuvoAppMsg* msg);
+    void processAcDirectionChange__();
+    void sendCalibration__();
+    void sendOccupancyMode__();
+    void sendCurrentLimits__();
+
+    train_set_t* digiTrains__;
+    brickwmtrain_state_t wmstate__;
+    ACCalibration calibration__;
+};
+
+} // namespace hardware
+} // namespace norvane
+
+#endif

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "simulation/chain/CChainTrainBrick.h"
+#include "simulation/chain/CSimulatedChain.h"
+#include "testsupport/ManualClock.h"
+
+namespace norvane {
+namespace simulation {
+namespace {
+
+// The brick's lines handed over as its bus endpoint hands them.
+class OpenTrainBrick : public CChainTrainBrick {
+public:
+    using CChainTrainBrick::CChainTrainBrick;
+    using CChainTrainBrick::onAsciiCommand;
+};
+
+class CChainTrainBrickTest : public ::testing::Test {
+protected:
+    CChainTrainBrickTest() : clock(std::make_shared<testsupport::ManualClock>()), brick(description(), clock)
+    {
+        // 1 s after start: the time base shows 200.
+        clock->advance(1, 0);
+    }
+
+    static CChainBrick::description_t description()
+    {
+        CChainBrick::description_t d;
+        d.serial = "RB01000000000001";
+        return d;
+    }
+
+    void afterMs(long ms) { clock->advance(0, ms * 1000000L); }
+
+    std::shared_ptr<testsupport::ManualClock> clock;
+    OpenTrainBrick brick;
+};
+
+TEST_F(CChainTrainBrickTest, ADriveLineWaitsForItsStampThenRampsIn50MsSteps)
+{
+    ASSERT_EQ(brick.timeStamp(), 200);
+    brick.onAsciiCommand("ruvo train chgDirPwm 210 1 200 600 4 0");
+    EXPECT_EQ(brick.pwm(1), 0);
+    afterMs(49);
+    EXPECT_EQ(brick.pwm(1), 0);
+    EXPECT_EQ(brick.direction(1), 0);
+    afterMs(1);
+    EXPECT_EQ(brick.timeStamp(), 210);
+    EXPECT_EQ(brick.pwm(1), 200);
+    EXPECT_EQ(brick.direction(1), 1);
+    afterMs(100);
+    EXPECT_EQ(brick.pwm(1), 400);
+    afterMs(100);
+    EXPECT_EQ(brick.pwm(1), 600);
+    afterMs(1000);
+    EXPECT_EQ(brick.pwm(1), 600);
+    EXPECT_EQ(brick.pwm(2), 0);
+    EXPECT_EQ(brick.commands().back(), "ruvo train chgDirPwm 210 1 200 600 4 0");
+}
+
+TEST_F(CChainTrainBrickTest, StampsWrapAndMinusOneActsAtOnce)
+{
+    // At 990 a stamp of 11 lies 20 stamps ahead.
+    afterMs(5 * 790);
+    ASSERT_EQ(brick.timeStamp(), 990);
+    brick.onAsciiCommand("ruvo train chgDirPwm 11 0 300 300 0 0 2");
+    afterMs(99);
+    EXPECT_EQ(brick.pwm(2), 0);
+    afterMs(1);
+    EXPECT_EQ(brick.pwm(2), 300);
+
+    brick.onAsciiCommand("ruvo train chgDirPwm -1 1 500 100 2 0 2");
+    EXPECT_EQ(brick.pwm(2), 500);
+    EXPECT_EQ(brick.direction(2), 1);
+    afterMs(50);
+    EXPECT_EQ(brick.pwm(2), 300);
+    brick.onAsciiCommand("ruvo train pwm 40 2");
+    EXPECT_EQ(brick.pwm(2), 40);
+    EXPECT_EQ(brick.direction(2), 1);
+    EXPECT_EQ(brick.pwm(1), 0);
+}
+
+TEST_F(CChainTrainBrickTest, AKickStartDrivesTheFirstStep)
+{
+    brick.onAsciiCommand("ruvo train chgDirPwm -1 0 200 600 2 550");
+    EXPECT_EQ(brick.pwm(1), 550);
+    afterMs(50);
+    EXPECT_EQ(brick.pwm(1), 400);
+}
+
+TEST_F(CChainTrainBrickTest, LinesOutOfRangeChangeNothing)
+{
+    brick.onAsciiCommand("ruvo train pwm 120");
+    const char* const lines[] = {
+        "ruvo train chgDirPwm 999 0 200 600 2 0",  "ruvo train chgDirPwm -2 0 200 600 2 0",
+        "ruvo train chgDirPwm -1 2 200 600 2 0",   "ruvo train chgDirPwm -1 0 1001 600 2 0",
+        "ruvo train chgDirPwm -1 0 200 600 -1 0",  "ruvo train chgDirPwm -1 0 200 600 2 0 3",
+        "ruvo train chgDirPwm -1 0 200 600 2",     "ruvo train chgDirPwm -1 0 200 600 2 0 1 1",
+        "ruvo train chgDirPwm -1 0 200 x 2 0",     "ruvo train pwm 1001",
+        "ruvo train pwm 50 0",
+    };
+    for (const char* line : lines) {
+        brick.onAsciiCommand(line);
+        EXPECT_EQ(brick.pwm(1), 120) << line;
+        EXPECT_EQ(brick.pwm(2), 0) << line;
+    }
+}
+
+TEST_F(CChainTrainBrickTest, TheChainFileNamesTrainBricks)
+{
+    CSimulatedChain chain(clock);
+    ASSERT_EQ(chain.parse(R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "train": true},
+                                                    {"port": 2, "serial": "RB01000000000002"}]}]})"),
+              0);
+    EXPECT_NE(std::dynamic_pointer_cast<CChainTrainBrick>(chain.base(0).brick(1)), nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<CChainTrainBrick>(chain.base(0).brick(2)), nullptr);
+}
+
+} // namespace
+} // namespace simulation
+} // namespace norvane
