@@ -1,6 +1,9 @@
 #include "railroad/hardware/brick/RailroadBrickController.h"
 
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
+#include "railroad/hardware/brick/BrickWMBox.h"
+#include "railroad/hardware/brick/BrickWMCharlie.h"
+#include "railroad/hardware/brick/BrickWMSwitchRail.h"
 #include "tools/CLogger.h"
 
 namespace norvane {
@@ -65,12 +68,20 @@ int RailroadBrickController::setWorkingMode(brick_working_mode_type_t type, Bric
 
 BrickWM* RailroadBrickController::createWorkingMode_(brick_working_mode_type_t type, Brick* brick, int channels)
 {
-    (void)channels;
     if (type < BRICK_WORKING_MODE_TRAIN || type > BRICK_WORKING_MODE_DUMMY) {
         return nullptr;
     }
-    // Until a type has a class of its own, its mode is the plain one.
-    return new BrickWM(brick, type);
+    switch (type) {
+    case BRICK_WORKING_MODE_SWITCH_RAIL:
+        return new BrickWMSwitchRail(brick, channels);
+    case BRICK_WORKING_MODE_BOX:
+        return new BrickWMBox(brick, channels);
+    case BRICK_WORKING_MODE_CHARLIE:
+        return new BrickWMCharlie(brick, channels);
+    default:
+        // Until a type has a class of its own, its mode is the plain one.
+        return new BrickWM(brick, type);
+    }
 }
 
 BrickWM* RailroadBrickController::getWorkingMode() const
