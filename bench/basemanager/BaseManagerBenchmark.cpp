@@ -6,6 +6,11 @@
 // byte (counted as the detection benchmark counts), 9 bit times per byte at
 // 100 kHz.
 //
+// BM_RouteSwitch: a route of 40 turnouts switched through the base manager's
+// object updates, 5 in the slots of a box on each of 8 bricks, from the
+// arrival of the plug updates to the last line on the bus, against the bus
+// time of those lines and their acknowledgements at 100 kHz.
+//
 // BM_UnacknowledgedLine: one command line to a brick that never
 // acknowledges, tried 102 times with the bus endpoint's own three attempts
 // and its waits, against one acknowledged line. The waits are counted, not
@@ -18,13 +23,16 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/pru/CSimulatedPruDriver.h"
 #include "hardware/brain/BoardBus.h"
 #include "hardware/brain/Brain.h"
 #include "railroad/hardware/brick/BrickWM.h"
+#include "railroad/hardware/brick/BrickWMBox.h"
 #include "railroad/manager/base/BaseManager.h"
 #include "railroad/manager/base/tests/BaseManagerAccess.h"
+#include "railroad/railroadobjects/views/PlugView.h"
 #include "simulation/chain/CSimulatedChain.h"
 #include "testsupport/InstantDelay.h"
 #include "testsupport/ManualClock.h"
@@ -121,6 +129,85 @@ void BM_RunTurn(benchmark::State& state)
     state.counters["ratio_turn_to_polls"] = turnS / pollsS;
 }
 
+// A plug of that type, every value deployed.
+railroadcontrol::trackplan::PlugView* routePlug(int id, railroadcontrol::trackplan::plug_type_t type,
+                                                const hardware::Serial& serial, int slot)
+{
+    railroadcontrol::trackplan::PlugView* plug = new railroadcontrol::trackplan::PlugView();
+    plug->setParValue("id", id);
+    plug->setParValue("subtype", type);
+    plug->setSerialNumber(serial);
+    plug->initPlugType();
+    plug->setParValue("subSubtype", type == railroadcontrol::trackplan::PLUG_TYPE_BOX ? "12" : "1");
+    plug->setParValue("channel", slot);
+    plug->setParValue("state", 1);
+    plug->acceptChange();
+    plug->deployChange();
+    return plug;
+}
+
+void BM_RouteSwitch(benchmark::State& state)
+{
+    const int bricks = 8;
+    const int turnoutsPerBrick = 5;
+    Board board(1, bricks);
+    railroadcontrol::BaseManager manager(board.brain.get());
+    railroadcontrol::BaseManagerAccess access(manager);
+    access.setState(railroadcontrol::BaseManager::BASE_MANAGER_STATE_RUN);
+    std::vector<std::unique_ptr<railroadcontrol::trackplan::PlugView>> plugs;
+    std::vector<railroadcontrol::trackplan::PlugView*> route;
+    for (int b = 0; b < bricks; ++b) {
+        hardware::Brick* brick = board.brain->bricks->elements.at(static_cast<size_t>(b));
+        char text[32];
+        std::snprintf(text, sizeof(text), "BX%014d", b);
+        const hardware::Serial boxSerial(text);
+        hardware::RailroadBrickController* controller = new hardware::RailroadBrickController();
+        controller->connect(brick);
+        controller->setWorkingMode(hardware::BRICK_WORKING_MODE_BOX, brick, 1);
+        access.brickControllers()[boxSerial] = controller;
+        hardware::BrickWMBox* mode = static_cast<hardware::BrickWMBox*>(controller->getWorkingMode());
+        plugs.emplace_back(routePlug(1000 + b, railroadcontrol::trackplan::PLUG_TYPE_BOX, boxSerial, 0));
+        access.objects().add(plugs.back().get());
+        mode->addObject(plugs.back().get(), 0);
+        for (int slot = 1; slot <= turnoutsPerBrick; ++slot) {
+            std::snprintf(text, sizeof(text), "TO%012d%02d", b, slot);
+            const hardware::Serial serial(text);
+            plugs.emplace_back(routePlug(2000 + b * 10 + slot, railroadcontrol::trackplan::PLUG_TYPE_TURNOUT, serial,
+                                         slot));
+            mode->addObject(plugs.back().get(), slot);
+            access.pnps()[serial] = brick;
+            access.boxes().emplace(serial, boxSerial);
+            route.push_back(plugs.back().get());
+        }
+    }
+    board.chain.bus().resetStatistics();
+    Clock::duration spent = Clock::duration::zero();
+    int next = 3;
+    for (auto _ : state) {
+        for (railroadcontrol::trackplan::PlugView* plug : route) {
+            plug->getValueP("state")->request(next);
+        }
+        Clock::time_point start = Clock::now();
+        for (railroadcontrol::trackplan::PlugView* plug : route) {
+            access.processUpdates(plug);
+        }
+        spent += Clock::now() - start;
+        next = next == 3 ? 1 : 3;
+    }
+    for (const std::unique_ptr<railroadcontrol::trackplan::PlugView>& plug : plugs) {
+        access.objects().remove(plug.get());
+    }
+    const double routes = static_cast<double>(state.iterations());
+    simulation::CSimulatedBus::statistics_t bus = board.chain.bus().statistics();
+    const double routeS = seconds(spent) / routes;
+    const double busS = BITS_PER_BYTE * static_cast<double>(bus.bytesRead + bus.bytesWritten + bus.reads + bus.writes) /
+                        BUS_HZ / routes;
+    state.counters["items"] = static_cast<double>(route.size());
+    state.counters["route_us"] = routeS * 1e6;
+    state.counters["bus_us_at_100kHz"] = busS * 1e6;
+    state.counters["ratio_route_to_bus"] = routeS / busS;
+}
+
 void BM_UnacknowledgedLine(benchmark::State& state)
 {
     Board board(1, 1);
@@ -147,6 +234,7 @@ void BM_UnacknowledgedLine(benchmark::State& state)
 }
 
 BENCHMARK(BM_RunTurn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RouteSwitch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnacknowledgedLine)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
