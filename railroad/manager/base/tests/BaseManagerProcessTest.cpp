@@ -45,8 +45,10 @@ CCommand ready()
 }
 
 // A peer that sends READY to the base manager at once, then answers each
-// GET from it with FINISHED and checks that it gets `expected`.
-std::string peer(manager_type_t type, const std::vector<CCommand>& expected)
+// GET from it with FINISHED and checks that it gets `expected`; once it has
+// them all, it sends `afterwards` to the base manager.
+std::string peer(manager_type_t type, const std::vector<CCommand>& expected,
+                 const std::vector<CCommand>& afterwards = {})
 {
     ScriptedManager manager(type);
     Expected fromBase(MANAGER_TYPE_BASE, expected);
@@ -60,10 +62,19 @@ std::string peer(manager_type_t type, const std::vector<CCommand>& expected)
             manager.send(MANAGER_TYPE_BASE, CCommand(CMD_TYPE_FINISHED, cmd->subject(), cmd->selector()));
         }
     };
+    bool sent = false;
+    manager.onTurn = [&] {
+        if (fromBase.complete() && !sent) {
+            for (const CCommand& command : afterwards) {
+                manager.send(MANAGER_TYPE_BASE, command);
+            }
+            sent = true;
+        }
+    };
     if (type != MANAGER_TYPE_WEB) {
         manager.send(MANAGER_TYPE_BASE, ready());
     }
-    return manager.runUntil([&] { return fromBase.complete(); });
+    return manager.runUntil([&] { return sent; });
 }
 
 // True once `count` messages wait in the queue, within the test's patience.
@@ -222,28 +233,8 @@ TEST(BaseManagerProcessTest, ATurnoutStateFromThePlanManagerReachesTheBrickOnce)
     const int plugId = 601;
     Child databasePeer(database);
     Child planPeer([&](const Child::Link&) {
-        ScriptedManager manager(MANAGER_TYPE_PLAN);
-        Expected fromBase(MANAGER_TYPE_BASE, {ready(), getAll(OBJECT_TYPE_TRAIN), getAll(OBJECT_TYPE_ACCESSORY)});
-        bool sent = false;
-        manager.onMessage = [&](const IMessage& message) {
-            if (!fromBase.take(manager, message)) {
-                manager.fail("message from " + std::to_string(message.sender().type()));
-                return;
-            }
-            std::unique_ptr<ICommand> cmd(message.cmd());
-            if (cmd->type() == CMD_TYPE_GET) {
-                manager.send(MANAGER_TYPE_BASE, CCommand(CMD_TYPE_FINISHED, cmd->subject(), cmd->selector()));
-            }
-        };
-        manager.onTurn = [&] {
-            if (fromBase.complete() && !sent) {
-                manager.send(MANAGER_TYPE_BASE, turnoutState(plugId, 3));
-                manager.send(MANAGER_TYPE_BASE, turnoutState(plugId, 3));
-                sent = true;
-            }
-        };
-        manager.send(MANAGER_TYPE_BASE, ready());
-        return manager.runUntil([&] { return sent; });
+        return peer(MANAGER_TYPE_PLAN, {ready(), getAll(OBJECT_TYPE_TRAIN), getAll(OBJECT_TYPE_ACCESSORY)},
+                    {turnoutState(plugId, 3), turnoutState(plugId, 3)});
     });
     Child webPeer([](const Child::Link&) { return peer(MANAGER_TYPE_WEB, {INITIALISED}); });
     Child base([&](const Child::Link&) {
