@@ -1,5 +1,10 @@
 // The base manager's run turn and its sends over a simulated chain.
 //
+// BM_RouteSwitch: a route of 40 turnouts switched through the base manager's
+// object updates, 5 in the slots of a box on each of 8 bricks, from the
+// arrival of the plug updates to the last line on the bus, against the bus
+// time of those lines and their acknowledgements at 100 kHz.
+//
 // BM_RunTurn: one run turn, without its sleep, over 4 bases with 16 idle
 // bricks each, against the bus time its polls need: every brick is polled
 // once, and an idle poll is the read of a packet header and its address
@@ -33,6 +38,7 @@
 #include "hardware/brain/BoardBus.h"
 #include "hardware/brain/Brain.h"
 #include "railroad/hardware/brick/BrickWM.h"
+#include "railroad/hardware/brick/BrickWMBox.h"
 #include "railroad/manager/base/BaseManager.h"
 #include "railroad/manager/base/tests/BaseManagerAccess.h"
 #include "railroad/railroadobjects/views/PlugView.h"
@@ -217,8 +223,89 @@ void BM_UnacknowledgedLine(benchmark::State& state)
     state.counters["ratio_blocked_to_acknowledged"] = blockedS / acknowledgedS;
 }
 
+// A plug of that type, every value deployed.
+railroadcontrol::trackplan::PlugView* routePlug(int id, railroadcontrol::trackplan::plug_type_t type,
+                                                const hardware::Serial& serial, int slot)
+{
+    railroadcontrol::trackplan::PlugView* plug = new railroadcontrol::trackplan::PlugView();
+    plug->setParValue("id", id);
+    plug->setParValue("subtype", type);
+    plug->setSerialNumber(serial);
+    plug->initPlugType();
+    plug->setParValue("subSubtype", type == railroadcontrol::trackplan::PLUG_TYPE_BOX ? "12" : "1");
+    plug->setParValue("channel", slot);
+    plug->setParValue("state", 1);
+    plug->acceptChange();
+    plug->deployChange();
+    return plug;
+}
+
+void BM_RouteSwitch(benchmark::State& state)
+{
+    const int bricks = 8;
+    const int turnoutsPerBrick = 5;
+    Board board(1, bricks);
+    railroadcontrol::BaseManager manager(board.brain.get());
+    railroadcontrol::BaseManagerAccess access(manager);
+    access.setState(railroadcontrol::BaseManager::BASE_MANAGER_STATE_RUN);
+    std::vector<std::unique_ptr<railroadcontrol::trackplan::PlugView>> plugs;
+    std::vector<railroadcontrol::trackplan::PlugView*> route;
+    for (int b = 0; b < bricks; ++b) {
+        hardware::Brick* brick = board.brain->bricks->elements.at(static_cast<size_t>(b));
+        char text[32];
+        std::snprintf(text, sizeof(text), "BX%014d", b);
+        const hardware::Serial boxSerial(text);
+        hardware::RailroadBrickController* controller = new hardware::RailroadBrickController();
+        controller->connect(brick);
+        controller->setWorkingMode(hardware::BRICK_WORKING_MODE_BOX, brick, 1);
+        access.brickControllers()[boxSerial] = controller;
+        hardware::BrickWMBox* mode = static_cast<hardware::BrickWMBox*>(controller->getWorkingMode());
+        plugs.emplace_back(routePlug(1000 + b, railroadcontrol::trackplan::PLUG_TYPE_BOX, boxSerial, 0));
+        access.objects().add(plugs.back().get());
+        mode->addObject(plugs.back().get(), 0);
+        for (int slot = 1; slot <= turnoutsPerBrick; ++slot) {
+            std::snprintf(text, sizeof(text), "TO%012d%02d", b, slot);
+            const hardware::Serial serial(text);
+            plugs.emplace_back(routePlug(2000 + b * 10 + slot, railroadcontrol::trackplan::PLUG_TYPE_TURNOUT, serial,
+                                         slot));
+            mode->addObject(plugs.back().get(), slot);
+            access.pnps()[serial] = brick;
+            access.boxes().emplace(serial, boxSerial);
+            route.push_back(plugs.back().get());
+        }
+    }
+    board.chain.bus().resetStatistics();
+    Clock::duration spent = Clock::duration::zero();
+    int next = 3;
+    for (auto _ : state) {
+        for (railroadcontrol::trackplan::PlugView* plug : route) {
+            plug->getValueP("state")->request(next);
+        }
+        Clock::time_point start = Clock::now();
+        for (railroadcontrol::trackplan::PlugView* plug : route) {
+            access.processUpdates(plug);
+        }
+        spent += Clock::now() - start;
+        next = next == 3 ? 1 : 3;
+    }
+    for (const std::unique_ptr<railroadcontrol::trackplan::PlugView>& plug : plugs) {
+        access.objects().remove(plug.get());
+    }
+    const double routes = static_cast<double>(state.iterations());
+    simulation::CSimulatedBus::statistics_t bus = board.chain.bus().statistics();
+    const double routeS = seconds(spent) / routes;
+    const double busS = BITS_PER_BYTE * static_cast<double>(bus.bytesRead + bus.bytesWritten + bus.reads + bus.writes) /
+                        BUS_HZ / routes;
+    state.counters["items"] = static_cast<double>(route.size());
+    state.counters["route_us"] = routeS * 1e6;
+    state.counters["bus_us_at_100kHz"] = busS * 1e6;
+    state.counters["ratio_route_to_bus"] = routeS / busS;
+}
+
+
 BENCHMARK(BM_RunTurn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnalogDrive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RouteSwitch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnacknowledgedLine)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

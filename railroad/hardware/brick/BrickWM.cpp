@@ -130,6 +130,39 @@ RuvoAppMsg* BrickWM::readRuvoMsgFromBrick_() const
     return nullptr;
 }
 
+void BrickWM::sendLines_(const std::list<std::string>& lines) const
+{
+    LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "%d lines", static_cast<int>(lines.size()));
+    for (const std::string& line : lines) {
+        LOGGER(tools::TextTools::escaped(line), LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        if (!line.empty()) {
+            processAsciiMessageToBrick("%s", line.c_str());
+        }
+    }
+}
+
+bool BrickWM::hasDataBytes_(const RuvoAppMsg& msg, int count) const
+{
+    if (msg.getDataSize() >= count) {
+        return true;
+    }
+    CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                  "brick %s at %d: message of information type %d with %d data bytes, %d needed: "
+                                  "dropped",
+                                  brick_->getPnpSerial().getAsStr().c_str(), static_cast<int>(brick_->address()->i2c()),
+                                  static_cast<int>(msg.informationType()), msg.getDataSize(), count);
+    return false;
+}
+
+std::string BrickWM::keyBitsText_(int bits)
+{
+    std::string text;
+    for (int bit = 11; bit >= 0; --bit) {
+        text += ((bits >> bit) & 1) ? '1' : '0';
+    }
+    return text;
+}
+
 void BrickWM::setBootloaderState__(brick_wm_bootloader_state_t state)
 {
     bootloaderLastState__ = bootloaderState__;

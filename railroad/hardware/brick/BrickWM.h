@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <list>
+#include <string>
 
 #include "hardware/base/IBaseObject.h"
 #include "hardware/brick/Brick.h"
@@ -91,6 +92,14 @@ protected:
     // The next device message of the brick, owned by the caller, or null;
     // messages of other protocols met on the way are kept for later.
     protocols::RuvoAppMsg* readRuvoMsgFromBrick_() const;
+    // Logs how many lines a plug view produced, then logs and sends each
+    // non-empty one unchanged.
+    void sendLines_(const std::list<std::string>& lines) const;
+    // Whether a device message carries at least `count` data bytes; a
+    // shorter one is logged with the brick and its information type.
+    bool hasDataBytes_(const protocols::RuvoAppMsg& msg, int count) const;
+    // The low 12 bits of key or contact bits as "0"/"1", bit 11 first.
+    static std::string keyBitsText_(int bits);
 
     Brick* brick_;
 

@@ -4,6 +4,9 @@
 #include "railroad/hardware/brick/BrickWMMux.h"
 #include "railroad/hardware/brick/BrickWMTrain.h"
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
+#include "railroad/hardware/brick/BrickWMBox.h"
+#include "railroad/hardware/brick/BrickWMCharlie.h"
+#include "railroad/hardware/brick/BrickWMSwitchRail.h"
 #include "tools/CLogger.h"
 
 namespace norvane {
@@ -78,6 +81,12 @@ BrickWM* RailroadBrickController::createWorkingMode_(brick_working_mode_type_t t
         return new BrickWMDigitalBus(brick, channels);
     case BRICK_WORKING_MODE_MUX:
         return new BrickWMMux(brick, channels);
+    case BRICK_WORKING_MODE_SWITCH_RAIL:
+        return new BrickWMSwitchRail(brick, channels);
+    case BRICK_WORKING_MODE_BOX:
+        return new BrickWMBox(brick, channels);
+    case BRICK_WORKING_MODE_CHARLIE:
+        return new BrickWMCharlie(brick, channels);
     default:
         break;
     }

@@ -45,6 +45,7 @@ class PlugView;
 } // namespace trackplan
 
 class CalibrationView;
+class SensorSwitchView;
 class SettingsView;
 class TrainView;
 
@@ -226,6 +227,29 @@ private:
 
     // Object updates, settings and digital trains.
     void sendUpdate__(IBaseObject* obj, ruvoize_type_t form);
+    // The steps of a plug update; false when the plug is not plugged in and
+    // was dealt with in full.
+    bool processPlugUpdate__(trackplan::PlugView* plug);
+    // A plug without type: its partner, item, state and current are reset.
+    void unlinkPlug__(trackplan::PlugView* plug);
+    // Asks the mode of the plug's brick, or of its box, for the kind the plug needs.
+    void applyWorkingModeKind__(trackplan::PlugView* plug, bool isInABox);
+    static void logKindResult__(int result, const char* undefined, const char* refused);
+    // Deploys a track's train and polarity, which the plan manager set
+    // itself; true when one of them was undeployed.
+    bool deployTrainAndPolarity__(trackplan::PlugView* plug);
+
+    // Plug outputs: true when the plug changed in a way to be reported.
+    bool updatePlugPowerSupply__(trackplan::PlugView* plug);
+    bool updateBridgeChannels__(trackplan::PlugView* plug);
+    bool updateTrackPlug__(trackplan::PlugView* plug);
+    void updatePlugCharlie__(trackplan::PlugView* plug, bool sendInAnyCase);
+    // With sendInAnyCase the debounce time goes out also when unchanged.
+    int updateSensor__(SensorSwitchView* sensor, bool sendInAnyCase);
+    // The plug's brick runs digital, or is about to.
+    bool isDigiPlug__(trackplan::PlugView* plug) const;
+    TrainView* findTrain__(int id);
+    hardware::BrickWM* workingModeOf__(const hardware::Serial& serial) const;
     void processSettingChange__(SettingsView* settings);
     void addDigiPlug__(trackplan::PlugView* plug);
     void digiTask__();

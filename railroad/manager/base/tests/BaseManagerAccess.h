@@ -46,6 +46,18 @@ public:
     size_t bootloaderControllers() const { return manager__.bootloaderBrickControllers__.size(); }
     TRuvoObjectContainer<IBaseObject*>& objects() { return *manager__.objectstorage.objects; }
 
+    std::map<hardware::Serial, hardware::RailroadBrickController*>& brickControllers()
+    {
+        return manager__.brickControllers__;
+    }
+    std::map<hardware::Serial, hardware::Serial>& boxes() { return manager__.boxes__; }
+    BaseManager::plug_set_t& digiPlugs() { return manager__.digiPlugs__; }
+    BaseManager::trainId_set_pair_plug_channel_t& trainPlugLists() { return manager__.trainPlugLists__; }
+    BaseManager::digi_trains_action_manage_t& digiTrainsToAdd() { return manager__.digiTrainsToAdd__; }
+    int processNew(IBaseObject* obj) { return manager__.processNew_(obj); }
+    int processUpdates(IBaseObject* obj) { return manager__.processUpdates_(obj); }
+    void sendUpdate(IBaseObject* obj, ruvoize_type_t form) { manager__.sendUpdate__(obj, form); }
+
     void sendText(const hardware::Serial& plug, const std::string& text)
     {
         manager__.sendAsciiMessageToId__(plug, "%s", text.c_str());

@@ -11,6 +11,7 @@
 
 #include "comm/protocols/application/asciiservice/CAsciiServiceMsg.h"
 #include "hardware/brain/Brain.h"
+#include "railroad/hardware/brick/BrickWMCharlie.h"
 #include "railroad/manager/base/tests/BaseManagerAccess.h"
 #include "railroad/manager/base/tests/TrackPlug.h"
 #include "railroad/tests/ForkedCommunicationManager.h"
@@ -44,8 +45,10 @@ CCommand ready()
 }
 
 // A peer that sends READY to the base manager at once, then answers each
-// GET from it with FINISHED and checks that it gets `expected`.
-std::string peer(manager_type_t type, const std::vector<CCommand>& expected)
+// GET from it with FINISHED and checks that it gets `expected`; once it has
+// them all, it sends `afterwards` to the base manager.
+std::string peer(manager_type_t type, const std::vector<CCommand>& expected,
+                 const std::vector<CCommand>& afterwards = {})
 {
     ScriptedManager manager(type);
     Expected fromBase(MANAGER_TYPE_BASE, expected);
@@ -59,10 +62,19 @@ std::string peer(manager_type_t type, const std::vector<CCommand>& expected)
             manager.send(MANAGER_TYPE_BASE, CCommand(CMD_TYPE_FINISHED, cmd->subject(), cmd->selector()));
         }
     };
+    bool sent = false;
+    manager.onTurn = [&] {
+        if (fromBase.complete() && !sent) {
+            for (const CCommand& command : afterwards) {
+                manager.send(MANAGER_TYPE_BASE, command);
+            }
+            sent = true;
+        }
+    };
     if (type != MANAGER_TYPE_WEB) {
         manager.send(MANAGER_TYPE_BASE, ready());
     }
-    return manager.runUntil([&] { return fromBase.complete(); });
+    return manager.runUntil([&] { return sent; });
 }
 
 // True once `count` messages wait in the queue, within the test's patience.
@@ -254,6 +266,93 @@ TEST(BaseManagerProcessTest, AnUnknownPlugIsCreatedThroughTheDatabaseManager)
     });
     expectAllEndWell(board, {&base, &databasePeer, &planPeer, &webPeer});
 }
+
+    });
+    expectAllEndWell(board, {&base, &databasePeer, &planPeer, &webPeer});
+}
+
+// A turnout's new state as the plan manager sends it to the base manager.
+CCommand turnoutState(int plugId, int state)
+{
+    CCommand command(CMD_TYPE_SET, static_cast<command_subject_t>(OBJECT_TYPE_PLUG), parameter::CONTAINER_TYPE_SINGLE);
+    (*command.content())["id"] = plugId;
+    (*command.content())["type"] = static_cast<int>(OBJECT_TYPE_PLUG);
+    (*command.content())["parameter"]["state"]["value"] = state;
+    return command;
+}
+
+TEST(BaseManagerProcessTest, ATurnoutStateFromThePlanManagerReachesTheBrickOnce)
+{
+    ManagerBoard board("", R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001"}]}]})");
+    const int plugId = 601;
+    Child databasePeer(database);
+    Child planPeer([&](const Child::Link&) {
+        return peer(MANAGER_TYPE_PLAN, {ready(), getAll(OBJECT_TYPE_TRAIN), getAll(OBJECT_TYPE_ACCESSORY)},
+                    {turnoutState(plugId, 3), turnoutState(plugId, 3)});
+    });
+    Child webPeer([](const Child::Link&) { return peer(MANAGER_TYPE_WEB, {INITIALISED}); });
+    Child base([&](const Child::Link&) {
+        hardware::Brain* brain = board.brain();
+        if (brain->detectBases() != 0 || brain->detectBricks() != 0) {
+            return std::string("chain not detected");
+        }
+        BaseManager manager(brain);
+        BaseManagerAccess access(manager);
+        int waits = 0;
+        std::string failures = runUp(access, waits, waits);
+        if (!failures.empty()) {
+            return failures;
+        }
+        // The left turnout plug on the brick, whose charlieplex mode is ready.
+        const char* const serial = "PL01000000000601";
+        std::unique_ptr<trackplan::PlugView> turnout(new trackplan::PlugView());
+        turnout->setParValue("id", plugId);
+        turnout->setParValue("subtype", trackplan::PLUG_TYPE_TURNOUT);
+        turnout->setSerialNumber(hardware::Serial(serial));
+        turnout->initPlugType();
+        turnout->setParValue("subSubtype", "1");
+        turnout->setParValue("channel", 0);
+        turnout->setParValue("state", 1);
+        turnout->acceptChange();
+        turnout->deployChange();
+        access.objects().add(turnout.get());
+        hardware::Brick* brick = brain->bricks->elements.at(0);
+        access.pnps()[hardware::Serial(serial)] = brick;
+        hardware::RailroadBrickController* controller = new hardware::RailroadBrickController();
+        controller->connect(brick);
+        controller->setWorkingMode(hardware::BRICK_WORKING_MODE_CHARLIE, brick, 1);
+        controller->getWorkingMode()->addObject(turnout.get(), 0);
+        controller->getWorkingMode()->updateWorker();
+        access.brickControllers()[hardware::Serial(serial)] = controller;
+
+        const std::vector<std::string>& lines = board.chain().base(0).brick(1)->commands();
+        const size_t before = lines.size();
+        const std::string line = "charliePulse set 2 0xFFFF 500";
+        testsupport::capturedOutput([&] {
+            for (int turn = 0; turn < PATIENCE_MS && lines.size() == before; ++turn) {
+                access.turn();
+                usleep(1000);
+            }
+            // The same state a second time.
+            for (int turn = 0; turn < 300; ++turn) {
+                access.turn();
+                usleep(1000);
+            }
+        });
+        access.flush();
+        access.objects().remove(turnout.get());
+        std::vector<std::string> sent(lines.begin() + static_cast<long>(before), lines.end());
+        if (sent != std::vector<std::string>{line}) {
+            failures += "lines on the brick:";
+            for (const std::string& one : sent) {
+                failures += " '" + one + "'";
+            }
+            failures += "\n";
+        }
+        if (turnout->getValueP("state")->asInt() != 3) {
+            failures += "state not taken\n";
+        }
+        return failures;
 
 } // namespace
 } // namespace railroadcontrol
