@@ -3,8 +3,8 @@
 
 #include <json/json.h>
 
-#include <cstddef>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <tuple>
@@ -120,11 +120,11 @@ public:
         rekey__(held, key__(id, type));
     }
 
-    // Calls visit(kind, group), group a vector of Filed, for every group of elements that may be of
-    // this type and subtype (UNFILED for any subtype): those filed under
-    // them, and those whose type or subtype the index cannot tell because
-    // they lack the value. A group's kind tells which it is; groups come in
-    // kind order, the elements of one group in no particular order.
+    // Calls visit(kind, group), the group a vector of Filed, for every group
+    // of elements that may be of this type and subtype (UNFILED for any):
+    // those filed under them, and those whose type or subtype the index
+    // cannot tell because they lack the value. Groups come in kind order,
+    // the elements of one group in no particular order.
     template <typename Visit>
     void visitKind(long type, long subtype, Visit visit)
     {
