@@ -3,15 +3,20 @@
 
 #include <json/json.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "comm/IRuvoizable.h"
 #include "parameter/IContainer.h"
 #include "parameter/IdentityChanges.h"
 #include "parameter/IPar.h"
 #include "parameter/TObjectContainer.h"
+#include "parameter/ValueConversion.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -24,12 +29,37 @@ namespace railroadcontrol {
 // turnout 12, so an object is found by both. The index follows a change of
 // a held element's id or type however it is made: the element's id and
 // type values tell IdentityChanges, which this container listens to.
+//
+// A second index files the elements by kind: type, "subtype" and the
+// leading number of "symbolID", each followed the same way. Dialogs that
+// list the items of one kind visit those instead of the whole store.
 template <typename T>
 class TRuvoObjectContainer : public parameter::TObjectContainer<T>,
                              public virtual IRuvoizable,
                              private parameter::IdentityChanges::Listener {
 public:
-    TRuvoObjectContainer() : index__(), held__(), props__(), indexValid__(true)
+    // A kind value an element does not have, or one that is not asked for.
+    static const long UNFILED = LONG_MIN;
+
+    // An element's type, subtype and symbol; UNFILED where it lacks the value.
+    struct Kind {
+        long type;
+        long subtype;
+        long symbol;
+        bool operator<(const Kind& other) const
+        {
+            return std::tie(type, subtype, symbol) < std::tie(other.type, other.subtype, other.symbol);
+        }
+    };
+
+    // One element of a kind group, with its id when it has one.
+    struct Filed {
+        T element;
+        bool hasId;
+        long id;
+    };
+
+    TRuvoObjectContainer() : index__(), held__(), props__(), kinds__(), indexValid__(true)
     {
         parameter::IdentityChanges::listen(this);
     }
@@ -83,11 +113,31 @@ public:
         typename std::unordered_map<T, Held>::iterator held = held__.find(element);
         long id = 0;
         long type = 0;
-        if (held == held__.end() || !identity__(element, id, type)) {
+        if (held == held__.end() || !held->second.keyed || !identity__(element, id, type)) {
             indexValid__ = false;
             return;
         }
         rekey__(held, key__(id, type));
+    }
+
+    // Calls visit(kind, group), the group a vector of Filed, for every group
+    // of elements that may be of this type and subtype (UNFILED for any):
+    // those filed under them, and those whose type or subtype the index
+    // cannot tell because they lack the value. Groups come in kind order,
+    // the elements of one group in no particular order.
+    template <typename Visit>
+    void visitKind(long type, long subtype, Visit visit)
+    {
+        if (!indexValid__) {
+            rebuild__();
+        }
+        visitRange__(Kind{UNFILED, UNFILED, UNFILED}, Kind{UNFILED + 1, UNFILED, UNFILED}, visit);
+        if (subtype == UNFILED) {
+            visitRange__(Kind{type, UNFILED, UNFILED}, Kind{type + 1, UNFILED, UNFILED}, visit);
+            return;
+        }
+        visitRange__(Kind{type, UNFILED, UNFILED}, Kind{type, UNFILED + 1, UNFILED}, visit);
+        visitRange__(Kind{type, subtype, UNFILED}, Kind{type, subtype + 1, UNFILED}, visit);
     }
 
     // A new container, which the caller deletes, with the elements of the
@@ -139,13 +189,20 @@ private:
         T first;
         size_t count;
     };
-    // What the index knows of a held element: its key and the properties
-    // that tell a change of it.
+    // What the indexes know of a held element: its key (when it has an id
+    // and a type), its kind and the properties that tell a change of them.
     struct Held {
+        bool keyed;
         uint64_t key;
         parameter::IProp* id;
         parameter::IProp* type;
+        parameter::IProp* subtype;
+        parameter::IProp* symbol;
+        Kind kind;
+        // Where the element stands in its kind group.
+        size_t place;
     };
+    typedef std::map<Kind, std::vector<Filed>> kinds_t;
 
     static uint64_t key__(long id, long type)
     {
@@ -170,22 +227,84 @@ private:
         return true;
     }
 
+    static long symbolOf__(parameter::IProp* symbol)
+    {
+        return parameter::ValueConversion::leadingInt(symbol->asChar());
+    }
+
+    // Marks the property so that its changes are told, and maps it to its element.
+    void follow__(parameter::IProp* value, T element)
+    {
+        if (value != nullptr) {
+            value->markAsIdentity();
+            props__[value] = element;
+        }
+    }
+
     void enter__(T element)
     {
         parameter::IProp* idValue = valueOf__(element->id());
         parameter::IProp* typeValue = valueOf__(element->type());
-        if (idValue == nullptr || typeValue == nullptr) {
+        parameter::IProp* subtypeValue = valueOf__(element->getPar("subtype"));
+        parameter::IProp* symbolValue = valueOf__(element->getPar("symbolID"));
+        Kind kind{typeValue != nullptr ? typeValue->asInt() : UNFILED,
+                  subtypeValue != nullptr ? subtypeValue->asInt() : UNFILED,
+                  symbolValue != nullptr ? symbolOf__(symbolValue) : UNFILED};
+        bool keyed = idValue != nullptr && typeValue != nullptr;
+        uint64_t key = keyed ? key__(idValue->asInt(), typeValue->asInt()) : 0;
+        Held& held = held__[element];
+        held = Held{keyed, key, idValue, typeValue, subtypeValue, symbolValue, kind, 0};
+        for (parameter::IProp* value : {idValue, typeValue, subtypeValue, symbolValue}) {
+            follow__(value, element);
+        }
+        file__(held, element);
+        if (!keyed) {
             return;
         }
-        idValue->markAsIdentity();
-        typeValue->markAsIdentity();
-        uint64_t key = key__(idValue->asInt(), typeValue->asInt());
-        held__[element] = Held{key, idValue, typeValue};
-        props__[idValue] = element;
-        props__[typeValue] = element;
         Slot& slot = index__[key];
         if (slot.count++ == 0) {
             slot.first = element;
+        }
+    }
+
+    void file__(Held& held, T element)
+    {
+        std::vector<Filed>& group = kinds__[held.kind];
+        held.place = group.size();
+        group.push_back(Filed{element, held.id != nullptr, held.id != nullptr ? held.id->asInt() : 0});
+    }
+
+    // The last element of the group takes the place of the one that leaves.
+    void unfile__(const Held& held)
+    {
+        typename kinds_t::iterator group = kinds__.find(held.kind);
+        if (group == kinds__.end() || held.place >= group->second.size()) {
+            return;
+        }
+        std::vector<Filed>& filed = group->second;
+        if (held.place + 1 < filed.size()) {
+            filed[held.place] = filed.back();
+            held__[filed[held.place].element].place = held.place;
+        }
+        filed.pop_back();
+        if (filed.empty()) {
+            kinds__.erase(group);
+        }
+    }
+
+    void refile__(Held& held, T element, const Kind& kind)
+    {
+        unfile__(held);
+        held.kind = kind;
+        file__(held, element);
+    }
+
+    template <typename Visit>
+    void visitRange__(const Kind& from, const Kind& to, Visit& visit)
+    {
+        typename kinds_t::iterator end = kinds__.lower_bound(to);
+        for (typename kinds_t::iterator group = kinds__.lower_bound(from); group != end; ++group) {
+            visit(group->first, group->second);
         }
     }
 
@@ -195,11 +314,16 @@ private:
         if (held == held__.end()) {
             return;
         }
-        props__.erase(held->second.id);
-        props__.erase(held->second.type);
+        for (parameter::IProp* value : {held->second.id, held->second.type, held->second.subtype, held->second.symbol}) {
+            props__.erase(value);
+        }
+        unfile__(held->second);
+        bool keyed = held->second.keyed;
         uint64_t key = held->second.key;
         held__.erase(held);
-        unslot__(element, key);
+        if (keyed) {
+            unslot__(element, key);
+        }
     }
 
     // Takes the element out of its key's slot; the next element of the key
@@ -219,7 +343,8 @@ private:
         }
         for (T other : this->elements) {
             typename std::unordered_map<T, Held>::iterator otherHeld = held__.find(other);
-            if (other != element && otherHeld != held__.end() && otherHeld->second.key == key) {
+            if (other != element && otherHeld != held__.end() && otherHeld->second.keyed &&
+                otherHeld->second.key == key) {
                 slot->second.first = other;
                 return;
             }
@@ -256,6 +381,22 @@ private:
             return;
         }
         typename std::unordered_map<T, Held>::iterator held = held__.find(element->second);
+        Kind kind = held->second.kind;
+        if (value == held->second.subtype) {
+            kind.subtype = value->asInt();
+        } else if (value == held->second.symbol) {
+            kind.symbol = symbolOf__(value);
+        } else if (value == held->second.type) {
+            kind.type = value->asInt();
+        }
+        if (kind < held->second.kind || held->second.kind < kind) {
+            refile__(held->second, element->second, kind);
+        } else if (value == held->second.id) {
+            kinds__[kind][held->second.place].id = value->asInt();
+        }
+        if (!held->second.keyed || (value != held->second.id && value != held->second.type)) {
+            return;
+        }
         uint64_t key = held->second.key;
         uint64_t changed = static_cast<uint32_t>(value->asInt());
         key = value == held->second.id ? (changed << 32) | (key & 0xffffffffu) : (key & ~0xffffffffull) | changed;
@@ -267,6 +408,7 @@ private:
         index__.clear();
         held__.clear();
         props__.clear();
+        kinds__.clear();
         indexValid__ = true;
         for (T element : this->elements) {
             enter__(element);
@@ -276,6 +418,7 @@ private:
     std::unordered_map<uint64_t, Slot> index__;
     std::unordered_map<T, Held> held__;
     std::unordered_map<parameter::IProp*, T> props__;
+    kinds_t kinds__;
     bool indexValid__;
 };
 

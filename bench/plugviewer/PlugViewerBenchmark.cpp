@@ -1,11 +1,14 @@
 // Every plug of a web manager's store of 5000 objects (track elements,
 // micro elements and 500 plugs, 100 of them with their configuration dialog
 // open) rendered in full through its dialog, against the plug's generic web
-// form of its visible parameters in the same run. The open dialogs walk the
-// store for their lists, so it also prints the time of one open dialog.
+// form of its visible parameters in the same run. It also prints the time
+// of one open dialog, and how that time grows when the store holds 5000
+// more objects that no dialog lists (track elements of a kind no turnout
+// plug has): the lists must cost what they list, not what the store holds.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -29,6 +32,7 @@ const int OBJECTS = 5000;
 const int PLUGS = 500;
 const int OPEN_DIALOGS = 100;
 const int TRACK_ELEMENTS = 1500;
+const int UNLISTED = 5000;
 
 // The plug kinds of the layout, each on a bridge module that takes it.
 struct PlugKind {
@@ -55,7 +59,7 @@ struct Layout {
     std::vector<PlugView*> plugs;
     std::vector<PlugViewer> viewers;
 
-    Layout()
+    explicit Layout(int unlisted)
     {
         int id = 1;
         for (int i = 0; i < TRACK_ELEMENTS; ++i) {
@@ -85,6 +89,11 @@ struct Layout {
             plugs.push_back(plug);
             viewers.emplace_back(plug, nullptr, &store);
         }
+        for (int i = 0; i < unlisted; ++i) {
+            ElementView* element = new ElementView();
+            element->setParValue("subtype", 2);
+            add(element, id++);
+        }
     }
 
     void add(CCommonObject* object, int id)
@@ -97,15 +106,19 @@ struct Layout {
     }
 };
 
-Layout& layout()
+Layout& layout(int unlisted)
 {
-    static Layout made;
-    return made;
+    static std::map<int, std::unique_ptr<Layout>> made;
+    std::unique_ptr<Layout>& plan = made[unlisted];
+    if (!plan) {
+        plan.reset(new Layout(unlisted));
+    }
+    return *plan;
 }
 
-void renderDialogs(benchmark::State& state, int count)
+void renderDialogs(benchmark::State& state, int count, int unlisted)
 {
-    Layout& plan = layout();
+    Layout& plan = layout(unlisted);
     for (auto _ : state) {
         for (int i = 0; i < count; ++i) {
             Json::Value root;
@@ -119,7 +132,7 @@ void renderDialogs(benchmark::State& state, int count)
 
 void renderGenericForms(benchmark::State& state)
 {
-    Layout& plan = layout();
+    Layout& plan = layout(0);
     for (auto _ : state) {
         for (PlugView* plug : plan.plugs) {
             Json::Value root;
@@ -134,8 +147,9 @@ void renderGenericForms(benchmark::State& state)
 int main(int argc, char** argv)
 {
     tools::CLogger::getInstance()->setLogLevel(tools::LOG_LEVEL_OFF);
-    benchmark::RegisterBenchmark("product/every plug", renderDialogs, PLUGS);
-    benchmark::RegisterBenchmark("product/open dialogs", renderDialogs, OPEN_DIALOGS);
+    benchmark::RegisterBenchmark("product/every plug", renderDialogs, PLUGS, 0);
+    benchmark::RegisterBenchmark("product/open dialogs", renderDialogs, OPEN_DIALOGS, 0);
+    benchmark::RegisterBenchmark("product/open dialogs, more unlisted", renderDialogs, OPEN_DIALOGS, UNLISTED);
     benchmark::RegisterBenchmark("plain/every plug", renderGenericForms);
     RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
     if (!reporter.run(argc, argv)) {
@@ -148,5 +162,8 @@ int main(int argc, char** argv)
         // Nanoseconds of all open dialogs; one dialog in milliseconds.
         std::printf("OPEN\tone open dialog in a store of %d objects: %.3f ms\n", OBJECTS, open / OPEN_DIALOGS / 1e6);
     }
+    reporter.printMedianRatio("plug dialog growth",
+                              "one open dialog: 5000 more objects it does not list / as many as it lists",
+                              "product/open dialogs, more unlisted", "product/open dialogs");
     return 0;
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "comm/TRuvoObjectStorage.h"
 #include "comm/commands/CCommand.h"
@@ -280,4 +282,73 @@ TEST_F(ObjectStorageTest, ObjectsSharingAnIdAndTypeAreFoundInStoreOrder)
     third->id()->getP("value")->set(60);
     EXPECT_EQ(held.findObject(60, OBJECT_TYPE_LAYER), nullptr);
     EXPECT_EQ(held.size(), 0);
+}
+
+// The groups visited for a type and subtype, each "subtype/symbol:ids" with
+// "u" for a value the store could not file, ids ascending.
+std::string groupsOf(TRuvoObjectContainer<IWebObject*>& held, long type, long subtype)
+{
+    typedef TRuvoObjectContainer<IWebObject*> Held;
+    std::string groups;
+    held.visitKind(type, subtype, [&groups](const Held::Kind& kind, const std::vector<Held::Filed>& group) {
+        auto text = [](long value) { return value == Held::UNFILED ? std::string("u") : std::to_string(value); };
+        std::vector<long> ids;
+        for (const Held::Filed& filed : group) {
+            ids.push_back(filed.hasId ? filed.id : -1);
+        }
+        std::sort(ids.begin(), ids.end());
+        groups += " " + text(kind.subtype) + "/" + text(kind.symbol) + ":";
+        for (long id : ids) {
+            groups += std::to_string(id) + ",";
+        }
+    });
+    return groups;
+}
+
+TEST_F(ObjectStorageTest, KindGroupsFollowTypeSubtypeSymbolAndIdChanges)
+{
+    TRailroadObjectFactory<IWebObject*>* factory = TRailroadObjectFactory<IWebObject*>::getInstance();
+    std::unique_ptr<IWebObject> layer(factory->getObject(OBJECT_TYPE_LAYER));
+    std::unique_ptr<IWebObject> micro(factory->getObject(OBJECT_TYPE_TRACKPLANMICROELEMENT));
+    std::unique_ptr<IWebObject> other(factory->getObject(OBJECT_TYPE_TRACKPLANMICROELEMENT));
+    ASSERT_EQ(layer->getPar("subtype"), nullptr);
+    capturedOutput([&] {
+        layer->getPar("id")->getP("value")->set(30);
+        micro->getPar("id")->getP("value")->set(31);
+        micro->getPar("subtype")->getP("value")->set(2);
+        micro->getPar("symbolID")->getP("value")->set("5b");
+        other->getPar("id")->getP("value")->set(32);
+        other->getPar("subtype")->getP("value")->set(2);
+        other->getPar("symbolID")->getP("value")->set("5");
+    });
+    TRuvoObjectContainer<IWebObject*> held;
+    held.add(layer.get());
+    held.add(micro.get());
+    held.add(other.get());
+
+    EXPECT_EQ(groupsOf(held, OBJECT_TYPE_LAYER, 4), " u/u:30,");
+    EXPECT_EQ(groupsOf(held, OBJECT_TYPE_TRACKPLANMICROELEMENT, 2), " 2/5:31,32,");
+    EXPECT_EQ(groupsOf(held, OBJECT_TYPE_TRACKPLANMICROELEMENT, 3), "");
+
+    capturedOutput([&] {
+        micro->getPar("symbolID")->getP("value")->set("6");
+        other->getPar("id")->getP("value")->request(33);
+        other->acceptChange();
+    });
+    EXPECT_EQ(groupsOf(held, OBJECT_TYPE_TRACKPLANMICROELEMENT, 2), " 2/5:33, 2/6:31,");
+
+    capturedOutput([&] { micro->type()->getP("value")->set(OBJECT_TYPE_TRACKPLANELEMENT); });
+    EXPECT_EQ(groupsOf(held, OBJECT_TYPE_TRACKPLANMICROELEMENT, 2), " 2/5:33,");
+    EXPECT_EQ(groupsOf(held, OBJECT_TYPE_TRACKPLANELEMENT, TRuvoObjectContainer<IWebObject*>::UNFILED), " 2/6:31,");
+
+    // A copy of one type files its elements when first visited.
+    std::unique_ptr<TRuvoObjectContainer<IWebObject*>> micros(
+        held.get(OBJECT_TYPE_TRACKPLANMICROELEMENT, CONTAINER_TYPE_ALL));
+    EXPECT_EQ(groupsOf(*micros, OBJECT_TYPE_TRACKPLANMICROELEMENT, 2), " 2/5:33,");
+
+    held.remove(other.get());
+    held.remove(micro.get());
+    EXPECT_EQ(groupsOf(held, OBJECT_TYPE_TRACKPLANMICROELEMENT, 2), "");
+    EXPECT_EQ(groupsOf(held, OBJECT_TYPE_TRACKPLANELEMENT, 2), "");
+    EXPECT_EQ(groupsOf(held, OBJECT_TYPE_LAYER, TRuvoObjectContainer<IWebObject*>::UNFILED), " u/u:30,");
 }

@@ -38,8 +38,25 @@ namespace {
 
 using List = PlugViewerListAccess;
 
+struct ListCase {
+    const char* what;
+    PlugShape plug;
+    List::list_t list;
+    const char* expected;
+};
+
 class PlugViewerListsTest : public PlugViewerFixture {
 protected:
+    // Each case's list, written for a new plug of its shape.
+    void expectLists(const std::vector<ListCase>& cases)
+    {
+        for (const ListCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            PlugViewer viewer = viewerOf(addPlug(c.plug));
+            expectJson(List::write(viewer, c.list), c.expected);
+        }
+    }
+
     void SetUp() override
     {
         PlugViewerFixture::SetUp();
@@ -51,13 +68,6 @@ protected:
         addTrackElement(41, 1);
         addTrackElement(42, 3);
     }
-};
-
-struct ListCase {
-    const char* what;
-    PlugShape plug;
-    List::list_t list;
-    const char* expected;
 };
 
 TEST_F(PlugViewerListsTest, ListsOfEachKindOfPlug)
@@ -108,11 +118,7 @@ TEST_F(PlugViewerListsTest, ListsOfEachKindOfPlug)
          R"({"parameter": {"sensorSlot": {"setup": {"type": "select", "group": 2, "live": true, "index": 2},
              "value": "0", "values": {"0": "1-3", "1": "2-4"}}}})"},
     };
-    for (const ListCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        PlugViewer viewer = viewerOf(addPlug(c.plug));
-        expectJson(List::write(viewer, c.list), c.expected);
-    }
+    expectLists(cases);
 }
 
 class PlugViewerEmptyPlanTest : public PlugViewerFixture {};
@@ -142,6 +148,70 @@ TEST_F(PlugViewerListsTest, ElementListWrittenTwiceHoldsEachIdOnce)
     PlugViewer viewer = viewerOf(addPlug({32, PLUG_TYPE_SENSOR, ITEM_SUBTYPE_BRIDGE_DAV, "0"}));
     Json::Value twice = List::write(viewer, List::ELEMENTS, List::write(viewer, List::ELEMENTS));
     EXPECT_EQ(twice["parameter"]["connectedItem"]["values"], testsupport::parsedJson("[61, 62, 63]"));
+}
+
+IWebObject* stored(TRuvoObjectStorage<IWebObject*>& store, long id, long type)
+{
+    IWebObject* object = store.objects->findObject(id, type);
+    EXPECT_NE(object, nullptr);
+    return object;
+}
+
+// The lists are read through the store's kind groups, which must follow
+// every way a kind, an id or the store itself changes after the objects
+// were stored.
+TEST_F(PlugViewerListsTest, ListsFollowObjectsChangedAfterTheyWereStored)
+{
+    IWebObject* sensor61 = stored(store, 61, OBJECT_TYPE_TRACKPLANMICROELEMENT);
+    IWebObject* sensor62 = stored(store, 62, OBJECT_TYPE_TRACKPLANMICROELEMENT);
+    IWebObject* sensor63 = stored(store, 63, OBJECT_TYPE_TRACKPLANMICROELEMENT);
+    IWebObject* signal64 = stored(store, 64, OBJECT_TYPE_TRACKPLANMICROELEMENT);
+    IWebObject* track41 = stored(store, 41, OBJECT_TYPE_TRACKPLANELEMENT);
+    testsupport::capturedOutput([&] {
+        sensor63->getPar("symbolID")->getP("value")->set("3");
+        sensor62->getPar("id")->getP("value")->request(70);
+        sensor62->acceptChange();
+        signal64->getPar("subtype")->getP("value")->set(MICRO_ELEMENT_SENSOR);
+        track41->getPar("subtype")->getP("value")->set(3);
+        store.objects->remove(sensor61);
+    });
+    // Stored before its kind was set.
+    MicroElementView* late = new MicroElementView();
+    objects.emplace_back(late);
+    late->setParValue("id", 90);
+    store.objects->add(late);
+    late->setParValue("subtype", MICRO_ELEMENT_SENSOR);
+    late->setParValue("symbolID", "3");
+
+    const std::vector<ListCase> cases = {
+        {"a sensor kind", {40, PLUG_TYPE_SENSOR, ITEM_SUBTYPE_BRIDGE_DAV, "2"}, List::ELEMENTS,
+         R"({"parameter": {"connectedItem": {"setup": {"type": "plan", "group": 2, "live": true, "index": 4},
+             "values": [64]}}})"},
+        {"the other sensor kind", {41, PLUG_TYPE_SENSOR, ITEM_SUBTYPE_BRIDGE_DAV, "3"}, List::ELEMENTS,
+         R"({"parameter": {"connectedItem": {"setup": {"type": "plan", "group": 2, "live": true, "index": 4},
+             "values": [63, 70, 90]}}})"},
+        {"every sensor", {42, PLUG_TYPE_SENSOR, ITEM_SUBTYPE_BRIDGE_DAV, "0"}, List::ELEMENTS,
+         R"({"parameter": {"connectedItem": {"setup": {"type": "plan", "group": 2, "live": true, "index": 4},
+             "values": [63, 64, 70, 90]}}})"},
+        {"no signal is left", {43, PLUG_TYPE_SIGNAL, ITEM_SUBTYPE_BRIDGE_NOX, "2"}, List::ELEMENTS,
+         R"({"parameter": {"connectedItem": {"setup": {"type": "plan", "group": 2, "live": true, "index": 4}}}})"},
+        {"turnouts of the changed kind", {44, PLUG_TYPE_TURNOUT, ITEM_SUBTYPE_BRIDGE_PAV, "3"}, List::ELEMENTS,
+         R"({"parameter": {"connectedItem": {"setup": {"type": "plan", "group": 2, "live": true, "index": 4},
+             "values": [41, 42]}}})"},
+        {"sensor kinds", {45, PLUG_TYPE_SENSOR, ITEM_SUBTYPE_BRIDGE_TAV}, List::KINDS,
+         R"({"parameter": {"subSubtype": {"setup": {"type": "select", "group": 0, "live": true, "index": 2},
+             "value": "0", "values": {"2": "Reedkontakt", "3": "Kontaktgleis"}}}})"},
+    };
+    expectLists(cases);
+
+    // The symbol of the late sensor changes again, the moved one leaves.
+    testsupport::capturedOutput([&] {
+        late->setParValue("symbolID", "2");
+        store.objects->remove(signal64);
+    });
+    PlugViewer viewer = viewerOf(addPlug({46, PLUG_TYPE_SENSOR, ITEM_SUBTYPE_BRIDGE_DAV, "2"}));
+    EXPECT_EQ(List::write(viewer, List::ELEMENTS)["parameter"]["connectedItem"]["values"],
+              testsupport::parsedJson("[90]"));
 }
 
 TEST_F(PlugViewerListsTest, TerminalAndSlotListsOfTheModules)

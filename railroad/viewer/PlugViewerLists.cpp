@@ -1,7 +1,9 @@
 // The selection lists of the plug dialog: plug types, item kinds, the items
 // or multiplexer plugs to connect to, terminals and slots.
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "parameter/ValueConversion.h"
 #include "railroad/railroadobjects/TableLookup.h"
@@ -23,6 +25,14 @@ using parameter::IProp;
 using tools::LOG_LEVEL_BASIC;
 
 namespace {
+
+typedef TRuvoObjectContainer<IWebObject*> store_t;
+
+// Whether the store could file its objects under this value.
+bool known(long value)
+{
+    return value != store_t::UNFILED;
+}
 
 // Kinds offered for track elements rather than micro elements.
 const int TRACK_ELEMENTS = -1;
@@ -63,8 +73,10 @@ bool isModulePlug(plug_type_t type)
     return type == PLUG_TYPE_BOX || type == PLUG_TYPE_MUX || type == PLUG_TYPE_CON;
 }
 
-// Appends the ids the array does not hold yet; a value of another kind is replaced.
-void appendNew(Json::Value& list, const std::set<int>& ids)
+// Appends the ids, ascending and each once, the array does not hold yet; a
+// value of another kind is replaced.
+template <typename Ids>
+void appendNew(Json::Value& list, const Ids& ids)
 {
     if (!list.isArray()) {
         list = Json::Value();
@@ -76,7 +88,7 @@ void appendNew(Json::Value& list, const std::set<int>& ids)
         }
     }
     for (int id : ids) {
-        if (held.insert(id).second) {
+        if (held.count(id) == 0) {
             list.append(id);
         }
     }
@@ -96,29 +108,47 @@ void addChoices(Json::Value& values, const std::set<int>& kinds, const std::set<
 
 std::set<int> PlugViewer::kindsInStore__(int microElementType) const
 {
+    bool trackElements = microElementType == TRACK_ELEMENTS;
     std::set<int> kinds;
-    for (IWebObject* object : objectstorage__->objects->elements) {
-        int type = objectTypeOf(object);
-        if (microElementType == TRACK_ELEMENTS) {
-            if (type == OBJECT_TYPE_TRACKPLANELEMENT) {
-                kinds.insert(intOf(object, "subtype"));
+    // A group the store filed by its kind gives its kind whole; the objects
+    // of any other group are read one by one.
+    objectstorage__->objects->visitKind(
+        trackElements ? OBJECT_TYPE_TRACKPLANELEMENT : OBJECT_TYPE_TRACKPLANMICROELEMENT,
+        trackElements ? store_t::UNFILED : microElementType,
+        [&kinds, trackElements, microElementType](const store_t::Kind& kind, const std::vector<store_t::Filed>& group) {
+            if (known(kind.type) && known(kind.subtype) && (trackElements || known(kind.symbol))) {
+                kinds.insert(static_cast<int>(trackElements ? kind.subtype : kind.symbol));
+                return;
             }
-        } else if (type == OBJECT_TYPE_TRACKPLANMICROELEMENT && intOf(object, "subtype") == microElementType) {
-            kinds.insert(symbolOf(object));
-        }
-    }
+            for (const store_t::Filed& filed : group) {
+                IWebObject* object = filed.element;
+                int type = objectTypeOf(object);
+                if (trackElements) {
+                    if (type == OBJECT_TYPE_TRACKPLANELEMENT) {
+                        kinds.insert(intOf(object, "subtype"));
+                    }
+                } else if (type == OBJECT_TYPE_TRACKPLANMICROELEMENT && intOf(object, "subtype") == microElementType) {
+                    kinds.insert(symbolOf(object));
+                }
+            }
+        });
     return kinds;
 }
 
 std::set<int> PlugViewer::plugsInStore__(int plugType, bool onlyUnconnected) const
 {
     std::set<int> ids;
-    for (IWebObject* object : objectstorage__->objects->elements) {
-        if (objectTypeOf(object) == OBJECT_TYPE_PLUG && intOf(object, "subtype") == plugType &&
-            (!onlyUnconnected || intOf(object, "connectedPlug") == 0)) {
-            ids.insert(intOf(object, "id"));
-        }
-    }
+    objectstorage__->objects->visitKind(
+        OBJECT_TYPE_PLUG, plugType, [&ids, plugType, onlyUnconnected](const store_t::Kind&,
+                                                                     const std::vector<store_t::Filed>& group) {
+            for (const store_t::Filed& filed : group) {
+                IWebObject* object = filed.element;
+                if (objectTypeOf(object) == OBJECT_TYPE_PLUG && intOf(object, "subtype") == plugType &&
+                    (!onlyUnconnected || intOf(object, "connectedPlug") == 0)) {
+                    ids.insert(intOf(object, "id"));
+                }
+            }
+        });
     return ids;
 }
 
@@ -237,23 +267,44 @@ int PlugViewer::generateElementList__(Json::Value& root)
     int microElementType = turnouts ? 0 : lookupOrEmpty(plugTypeToMicroElementType, static_cast<int32_t>(type));
     LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "objectType: %d, objSubtype %d", objectType,
            microElementType);
-    std::set<int> ids;
-    for (IWebObject* object : objectstorage__->objects->elements) {
-        if (objectTypeOf(object) != objectType) {
-            continue;
-        }
-        int subtype = intOf(object, "subtype");
-        bool matches = false;
-        if (turnouts) {
-            matches = subtype == kind;
-        } else if (subtype == microElementType) {
-            matches = microElementType == MICRO_ELEMENT_POWER ||
-                      (microElementType == MICRO_ELEMENT_SENSOR && kind == 0) || symbolOf(object) == kind;
-        }
-        if (matches) {
-            ids.insert(intOf(object, "id"));
-        }
-    }
+    bool anySymbol = turnouts || microElementType == MICRO_ELEMENT_POWER ||
+                     (microElementType == MICRO_ELEMENT_SENSOR && kind == 0);
+    // Ids of a group the store filed under the asked kind are taken whole,
+    // the objects of any other group are read one by one.
+    std::vector<int> ids;
+    objectstorage__->objects->visitKind(
+        objectType, turnouts ? kind : microElementType,
+        [&](const store_t::Kind& filed, const std::vector<store_t::Filed>& group) {
+            bool kindKnown = known(filed.type) && known(filed.subtype);
+            if (kindKnown && !anySymbol) {
+                if (known(filed.symbol) && filed.symbol != kind) {
+                    return;
+                }
+                kindKnown = known(filed.symbol);
+            }
+            for (const store_t::Filed& entry : group) {
+                if (kindKnown && entry.hasId) {
+                    ids.push_back(static_cast<int>(entry.id));
+                    continue;
+                }
+                IWebObject* object = entry.element;
+                if (objectTypeOf(object) != objectType) {
+                    continue;
+                }
+                int subtype = intOf(object, "subtype");
+                bool matches = false;
+                if (turnouts) {
+                    matches = subtype == kind;
+                } else if (subtype == microElementType) {
+                    matches = anySymbol || symbolOf(object) == kind;
+                }
+                if (matches) {
+                    ids.push_back(intOf(object, "id"));
+                }
+            }
+        });
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     parameter::Parameterisable::viewSetupType(root, "connectedItem", "plan", 2, 1, 4, -1);
     if (!ids.empty()) {
         LOGGER(static_cast<int>(ids.size()), LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
