@@ -112,12 +112,12 @@ brick_subtype_t Brick::getSubtype() const
 
 IApplicationMsg* Brick::poll()
 {
-    return communicator_->receive(address());
+    return communicator_ != nullptr ? communicator_->receive(address()) : nullptr;
 }
 
 int Brick::queueLength()
 {
-    return communicator_->queueLength();
+    return communicator_ != nullptr ? communicator_->queueLength() : 0;
 }
 
 uint8_t Brick::calculateBrickAddress(uint8_t base, uint8_t port)
@@ -127,6 +127,10 @@ uint8_t Brick::calculateBrickAddress(uint8_t base, uint8_t port)
 
 int Brick::sendMsgToBrick(IApplicationMsg* msg)
 {
+    // A brick known only by its serial (no bus endpoint) cannot be reached.
+    if (communicator_ == nullptr) {
+        return -1;
+    }
     communicator_->deliver(msg, address());
     return communicator_->send(1) == protocols::COM_STATE_OK ? 0 : -1;
 }

@@ -50,7 +50,6 @@ public:
     {
         return manager__.brickControllers__;
     }
-    std::map<hardware::Serial, hardware::Serial>& boxes() { return manager__.boxes__; }
     BaseManager::plug_set_t& digiPlugs() { return manager__.digiPlugs__; }
     BaseManager::trainId_set_pair_plug_channel_t& trainPlugLists() { return manager__.trainPlugLists__; }
     BaseManager::digi_trains_action_manage_t& digiTrainsToAdd() { return manager__.digiTrainsToAdd__; }
@@ -89,11 +88,6 @@ public:
     void changeDirectionAC(TrainView* train) { manager__.checkAndExecuteDirectionChangeTrainAC__(train); }
     void muxDeactivate(hardware::BrickWMMux* mux, const hardware::Serial& plug) { manager__.muxDeactivate__(mux, plug); }
     void checkBrickType(hardware::Brick* brick) { manager__.checkBrickTypeForMuxOrPsAndSendAction__(brick); }
-    BaseManager::trainId_set_pair_plug_channel_t& trainPlugLists() { return manager__.trainPlugLists__; }
-    std::map<hardware::Serial, hardware::RailroadBrickController*>& brickControllers()
-    {
-        return manager__.brickControllers__;
-    }
 
 private:
     BaseManager& manager__;

@@ -267,10 +267,6 @@ TEST(BaseManagerProcessTest, AnUnknownPlugIsCreatedThroughTheDatabaseManager)
     expectAllEndWell(board, {&base, &databasePeer, &planPeer, &webPeer});
 }
 
-    });
-    expectAllEndWell(board, {&base, &databasePeer, &planPeer, &webPeer});
-}
-
 // A turnout's new state as the plan manager sends it to the base manager.
 CCommand turnoutState(int plugId, int state)
 {
@@ -353,6 +349,9 @@ TEST(BaseManagerProcessTest, ATurnoutStateFromThePlanManagerReachesTheBrickOnce)
             failures += "state not taken\n";
         }
         return failures;
+    });
+    expectAllEndWell(board, {&base, &databasePeer, &planPeer, &webPeer});
+}
 
 } // namespace
 } // namespace railroadcontrol
