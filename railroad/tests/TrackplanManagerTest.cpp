@@ -1,0 +1,206 @@
+// The plan manager in the test process over its real queues: the start-up
+// handshake, the build of the trackplan, the re-analysis and the speed
+// throttle towards the browser.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "railroad/manager/plan/TrackplanManager.h"
+#include "railroad/tests/ManagerBoard.h"
+#include "railroad/tests/TestManager.h"
+#include "testsupport/InstantDelay.h"
+
+using namespace norvane::railroadcontrol;
+using namespace norvane::railroadcontrol::testmanagers;
+using norvane::parameter::CONTAINER_TYPE_ALL;
+using norvane::parameter::CONTAINER_TYPE_CATALOGUE;
+using norvane::parameter::CONTAINER_TYPE_NDEF;
+using norvane::testsupport::InstantDelay;
+
+namespace {
+
+class TurnedTrackplanManager : public TrackplanManager {
+public:
+    explicit TurnedTrackplanManager(norvane::hardware::Brain* brain) : TrackplanManager(brain) {}
+    void turn() { loopTurn_(); }
+    using TrackplanManager::processTrackplan_;
+};
+
+class TrackplanManagerTest : public ::testing::Test {
+protected:
+    TrackplanManagerTest()
+        : board(), delay([this](long us) { sleeps.push_back(us); }), peers("plan"), manager(board.brain())
+    {
+    }
+
+    void deliver(uint8_t sender, command_type_t type, int subject, container_type_t selector,
+                 const std::string& content = "null")
+    {
+        peers.send(sender, MANAGER_TYPE_PLAN, type, subject, selector, content);
+        manager.turn();
+    }
+
+    void turns(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            manager.turn();
+        }
+    }
+
+    // Receiver, command type and subject of every message sent since the last call.
+    std::vector<std::vector<int>> sent()
+    {
+        std::vector<std::vector<int>> messages;
+        for (const Json::Value& message : peers.received()) {
+            messages.push_back({message["to"].asInt(), message["command"]["type"].asInt(),
+                                message["command"]["subject"].asInt()});
+        }
+        return messages;
+    }
+
+    // Through the handshake into INIT_TRACKPLAN, every request answered.
+    void upToTheBuild()
+    {
+        turns(1);
+        deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF);
+        for (int type = 1; type <= 4; ++type) {
+            deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, type, CONTAINER_TYPE_CATALOGUE);
+        }
+        turns(1);
+        for (int type : {8, 19, 1, 3, 16, 4, 15, 5, 6, 12, 11}) {
+            deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, type, CONTAINER_TYPE_ALL);
+        }
+        turns(1);
+        deliver(MANAGER_TYPE_BASE, CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF);
+        deliver(MANAGER_TYPE_BASE, CMD_TYPE_FINISHED, OBJECT_TYPE_PLUG, CONTAINER_TYPE_ALL);
+    }
+
+    ManagerBoard board;
+    std::vector<long> sleeps;
+    InstantDelay delay;
+    Peers peers;
+    TurnedTrackplanManager manager;
+};
+
+const std::vector<int> READY_TO_BASE = {MANAGER_TYPE_BASE, CMD_TYPE_READY, 0};
+const std::vector<int> READY_TO_WEB = {MANAGER_TYPE_WEB, CMD_TYPE_READY, 0};
+const std::vector<int> READY_TO_TRAIN = {MANAGER_TYPE_TRAIN, CMD_TYPE_READY, 0};
+const std::vector<int> READY_TO_DATABASE = {MANAGER_TYPE_DATABASE, CMD_TYPE_READY, 0};
+
+} // namespace
+
+TEST_F(TrackplanManagerTest, AsksForCataloguesObjectsAndPlugsInTheirOrderAndWaitsForEachAnswer)
+{
+    turns(3);
+    EXPECT_TRUE(sent().empty());
+    // Waiting for the database manager sleeps 12 ms per turn.
+    EXPECT_EQ(sleeps, (std::vector<long>{12000, 12000}));
+
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF);
+    std::vector<Json::Value> catalogues = peers.received();
+    ASSERT_EQ(catalogues.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(catalogues[i]["to"].asInt(), MANAGER_TYPE_DATABASE);
+        EXPECT_EQ(catalogues[i]["command"]["type"].asInt(), CMD_TYPE_GET);
+        EXPECT_EQ(catalogues[i]["command"]["subject"].asInt(), i + 1);
+        EXPECT_EQ(catalogues[i]["command"]["selector"].asInt(), CONTAINER_TYPE_CATALOGUE);
+    }
+    for (int type = 1; type <= 3; ++type) {
+        deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, type, CONTAINER_TYPE_CATALOGUE);
+    }
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_WAITING_FOR_CATALOGUES);
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, 4, CONTAINER_TYPE_CATALOGUE);
+    turns(1);
+    std::vector<int> subjects;
+    for (const std::vector<int>& message : sent()) {
+        EXPECT_NE(message[0], MANAGER_TYPE_BASE);
+        EXPECT_EQ(message[1], CMD_TYPE_GET);
+        subjects.push_back(message[2]);
+    }
+    EXPECT_EQ(subjects, (std::vector<int>{8, 19, 1, 3, 16, 4, 15, 5, 6, 12, 11}));
+
+    for (int type : {8, 19, 1, 3, 16, 4, 15, 5, 6, 12, 11}) {
+        deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, type, CONTAINER_TYPE_ALL);
+    }
+    turns(5);
+    // The plugs only after the base manager is ready.
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_WAIT_FOR_BASE_MANAGER);
+    deliver(MANAGER_TYPE_BASE, CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF);
+    EXPECT_EQ(sent(), (std::vector<std::vector<int>>{{MANAGER_TYPE_BASE, CMD_TYPE_GET, OBJECT_TYPE_PLUG}}));
+    deliver(MANAGER_TYPE_BASE, CMD_TYPE_FINISHED, OBJECT_TYPE_PLUG, CONTAINER_TYPE_ALL);
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_INIT_TRACKPLAN);
+}
+
+TEST_F(TrackplanManagerTest, APlanWithoutElementsIsReportedInvalidAfterTheWaitAndStillReachesRun)
+{
+    upToTheBuild();
+    sent();
+    turns(200);
+    EXPECT_TRUE(sent().empty());
+    turns(1);
+    std::vector<Json::Value> notification = peers.received();
+    ASSERT_EQ(notification.size(), 1u);
+    EXPECT_EQ(notification[0]["to"].asInt(), MANAGER_TYPE_WEB);
+    EXPECT_EQ(notification[0]["command"]["type"].asInt(), CMD_TYPE_NOTIFICATION);
+    EXPECT_EQ(notification[0]["command"]["content"]["type"].asInt(), 11000018);
+    EXPECT_EQ(notification[0]["command"]["content"]["value"].asString(),
+              "Gleisplan ist ungültig und konnte nicht analysiert werden. Fehler: Keine Gleisplanelemente vorhanden!");
+    // The turn that finds it built, the held measurements, the train check.
+    turns(3);
+    EXPECT_EQ(sent(), (std::vector<std::vector<int>>{READY_TO_BASE, READY_TO_WEB, READY_TO_TRAIN, READY_TO_DATABASE}));
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+}
+
+TEST_F(TrackplanManagerTest, AReanalysisIsRefusedBeforeRunAndEndsWithASecondReady)
+{
+    upToTheBuild();
+    EXPECT_EQ(manager.processTrackplan_(), -1);
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_INIT_TRACKPLAN);
+    turns(204);
+    ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+    sent();
+
+    CCommand changed(CMD_TYPE_ACTION, 0, CONTAINER_TYPE_NDEF);
+    (*changed.content())["actionID"] = INTERNAL_NOTIFICATION_ACTION_TRACKPLAN_CHANGED;
+    peers.send(MANAGER_TYPE_WEB, MANAGER_TYPE_PLAN, &changed);
+    manager.turn();
+    std::vector<Json::Value> started = peers.received();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0]["command"]["content"]["type"].asInt(), 11000017);
+    EXPECT_EQ(started[0]["command"]["content"]["value"].asString(),
+              "Gleisplan-Analyse wird durchgeführt. Bitte warten ...");
+    turns(204);
+    std::vector<std::vector<int>> after = sent();
+    ASSERT_GE(after.size(), 4u);
+    EXPECT_EQ(std::vector<std::vector<int>>(after.end() - 4, after.end()),
+              (std::vector<std::vector<int>>{READY_TO_BASE, READY_TO_WEB, READY_TO_TRAIN, READY_TO_DATABASE}));
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+}
+
+TEST(TrackplanManagerSpeedThrottle, AnAcceleratingTrainIsShownInStepsOfTwoAndAtItsTarget)
+{
+    struct Case {
+        double target;
+        std::vector<double> shown;
+    } const cases[] = {
+        {10.0, {0.5, 2.5, 4.5, 6.5, 8.5, 10.0}},
+        // A limit below the target is the speed always shown.
+        {5.0, {0.5, 2.5, 4.5, 5.0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> shown;
+        double last = 0.0;
+        for (double speed = 0.5; speed <= c.target + 0.01; speed += 0.5) {
+            if (TrackplanManager::hasSpeedUpdateSendToManager(last, speed, c.target, 2.0)) {
+                shown.push_back(speed);
+                last = speed;
+            }
+        }
+        EXPECT_EQ(shown, c.shown) << c.target;
+    }
+    // Stopping is always shown, and the first speed after a stop.
+    EXPECT_TRUE(TrackplanManager::hasSpeedUpdateSendToManager(1.0, 0.0, 10.0, 2.0));
+    EXPECT_FALSE(TrackplanManager::hasSpeedUpdateSendToManager(3.0, 3.5, 10.0, 2.0));
+}
