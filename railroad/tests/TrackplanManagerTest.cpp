@@ -10,6 +10,7 @@
 #include "railroad/tests/ManagerBoard.h"
 #include "railroad/tests/TestManager.h"
 #include "testsupport/InstantDelay.h"
+#include "tools/Delay.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::railroadcontrol::testmanagers;
@@ -203,4 +204,24 @@ TEST(TrackplanManagerSpeedThrottle, AnAcceleratingTrainIsShownInStepsOfTwoAndAtI
     // Stopping is always shown, and the first speed after a stop.
     EXPECT_TRUE(TrackplanManager::hasSpeedUpdateSendToManager(1.0, 0.0, 10.0, 2.0));
     EXPECT_FALSE(TrackplanManager::hasSpeedUpdateSendToManager(3.0, 3.5, 10.0, 2.0));
+}
+
+TEST(TrackplanManagerBoardClock, TheBoardTimeStampMovesWithTheWaitsOnlyWhenTheBoardFollowsTheProcessClock)
+{
+    struct Case {
+        ManagerBoard::board_clock_t clock;
+        int ticksAfter100Ms;
+    } const cases[] = {
+        {ManagerBoard::BOARD_CLOCK_STILL, 0},
+        // Ticks of 5 ms.
+        {ManagerBoard::BOARD_CLOCK_FOLLOWS_PROCESS, 20},
+    };
+    for (const Case& c : cases) {
+        ManagerBoard board("", "{\"bases\": []}", c.clock);
+        TrackplanManager manager(board.brain());
+        const int before = manager.getBoardTimestamp();
+        ASSERT_GE(before, 0);
+        norvane::tools::Delay::getInstance()->ms(100);
+        EXPECT_EQ(manager.getBoardTimestamp(), (before + c.ticksAfter100Ms) % 1000) << c.clock;
+    }
 }
