@@ -17,6 +17,7 @@ using namespace norvane::railroadcontrol::testmanagers;
 using norvane::parameter::CONTAINER_TYPE_ALL;
 using norvane::parameter::CONTAINER_TYPE_CATALOGUE;
 using norvane::parameter::CONTAINER_TYPE_NDEF;
+using norvane::parameter::CONTAINER_TYPE_SINGLE;
 using norvane::testsupport::InstantDelay;
 
 namespace {
@@ -26,6 +27,7 @@ public:
     explicit TurnedTrackplanManager(norvane::hardware::Brain* brain) : TrackplanManager(brain) {}
     void turn() { loopTurn_(); }
     using TrackplanManager::processTrackplan_;
+    using TrackplanManager::trackerController_;
 };
 
 class TrackplanManagerTest : public ::testing::Test {
@@ -34,6 +36,8 @@ protected:
         : board(), delay([this](long us) { sleeps.push_back(us); }), peers("plan"), manager(board.brain())
     {
     }
+
+    void TearDown() override { norvane::Settings::getInstance()->setSignalSystem(norvane::SIGNAL_SYSTEM_GERMAN); }
 
     void deliver(uint8_t sender, command_type_t type, int subject, container_type_t selector,
                  const std::string& content = "null")
@@ -75,6 +79,21 @@ protected:
         turns(1);
         deliver(MANAGER_TYPE_BASE, CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF);
         deliver(MANAGER_TYPE_BASE, CMD_TYPE_FINISHED, OBJECT_TYPE_PLUG, CONTAINER_TYPE_ALL);
+    }
+
+    void cataloguesDelivered()
+    {
+        for (int type = 1; type <= 4; ++type) {
+            deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, type, CONTAINER_TYPE_CATALOGUE,
+                    "{\"type\": " + std::to_string(type) + "}");
+        }
+    }
+
+    void signalSystemSet(int value)
+    {
+        deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_SETTINGS, CONTAINER_TYPE_SINGLE,
+                R"({"id": 41, "type": 19, "parameter": {"settingSubtype": {"value": 13}, "intValue": {"value": )" +
+                    std::to_string(value) + "}}}");
     }
 
     ManagerBoard board;
@@ -224,4 +243,50 @@ TEST(TrackplanManagerBoardClock, TheBoardTimeStampMovesWithTheWaitsOnlyWhenTheBo
         norvane::tools::Delay::getInstance()->ms(100);
         EXPECT_EQ(manager.getBoardTimestamp(), (before + c.ticksAfter100Ms) % 1000) << c.clock;
     }
+}
+
+TEST_F(TrackplanManagerTest, ASignalSystemChangeStartsAReanalysisOnlyInRun)
+{
+    upToTheBuild();
+    cataloguesDelivered();
+    sent();
+    signalSystemSet(0);
+    const std::vector<std::vector<int>> toEveryKeeper = {{MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_SETTINGS},
+                                                         {MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_SETTINGS},
+                                                         {MANAGER_TYPE_BASE, CMD_TYPE_SET, OBJECT_TYPE_SETTINGS},
+                                                         {MANAGER_TYPE_TRAIN, CMD_TYPE_SET, OBJECT_TYPE_SETTINGS}};
+    EXPECT_EQ(sent(), toEveryKeeper);
+
+    signalSystemSet(1);
+    EXPECT_EQ(sent(), toEveryKeeper);
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_INIT_TRACKPLAN);
+
+    turns(204);
+    ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+    sent();
+    signalSystemSet(0);
+    std::vector<std::vector<int>> expected = {{MANAGER_TYPE_WEB, CMD_TYPE_NOTIFICATION, WEB_NOTIFICATION_TYPE_INFO}};
+    expected.insert(expected.end(), toEveryKeeper.begin(), toEveryKeeper.end());
+    EXPECT_EQ(sent(), expected);
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_INIT_TRACKPLAN);
+}
+
+TEST_F(TrackplanManagerTest, ANewTrainStartsInactiveIsTrackedAndGoesToWebBaseAndDatabase)
+{
+    upToTheBuild();
+    cataloguesDelivered();
+    turns(204);
+    ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+    sent();
+    // Made inactive here: a change the database has to store.
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE,
+            R"({"id": 31, "type": 11, "parameter": {"active": {"value": 1}}})");
+    std::vector<int> receivers;
+    for (const Json::Value& message : peers.received()) {
+        receivers.push_back(message["to"].asInt());
+        EXPECT_EQ(message["command"]["type"].asInt(), CMD_TYPE_SET);
+        EXPECT_FALSE(message["command"]["content"]["parameter"]["active"]["value"].asBool());
+    }
+    EXPECT_EQ(receivers, (std::vector<int>{MANAGER_TYPE_WEB, MANAGER_TYPE_BASE, MANAGER_TYPE_DATABASE}));
+    EXPECT_NE(manager.trackerController_.tracker(31), nullptr);
 }
