@@ -10,6 +10,7 @@
 #include "railroad/tests/ManagerBoard.h"
 #include "railroad/tests/TestManager.h"
 #include "testsupport/InstantDelay.h"
+#include "testsupport/TempFolder.h"
 #include "tools/Delay.h"
 
 using namespace norvane::railroadcontrol;
@@ -289,4 +290,28 @@ TEST_F(TrackplanManagerTest, ANewTrainStartsInactiveIsTrackedAndGoesToWebBaseAnd
     }
     EXPECT_EQ(receivers, (std::vector<int>{MANAGER_TYPE_WEB, MANAGER_TYPE_BASE, MANAGER_TYPE_DATABASE}));
     EXPECT_NE(manager.trackerController_.tracker(31), nullptr);
+}
+
+TEST(TrackplanManagerWatchdog, UnansweredCataloguesAskForTheRestartOnceAndTheWaitKeepsSleeping)
+{
+    norvane::testsupport::TempFolder scripts;
+    const std::string script =
+        scripts.script("record.sh", "for a in \"$@\"; do echo \"$a\" >> " + scripts.path + "/calls; done\n");
+    ManagerBoard board("restart_command = " + script + " restart\n");
+    std::vector<long> sleeps;
+    InstantDelay delay([&sleeps](long us) { sleeps.push_back(us); });
+    Peers peers("plan");
+    TurnedTrackplanManager manager(board.brain());
+    manager.turn();
+    peers.send(MANAGER_TYPE_DATABASE, MANAGER_TYPE_PLAN, CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF);
+    manager.turn();
+    ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_WAITING_FOR_CATALOGUES);
+    sleeps.clear();
+    // 20000 waiting turns, then the restart, and the wait goes on.
+    for (int i = 0; i < 20000 + 50; ++i) {
+        manager.turn();
+    }
+    EXPECT_EQ(scripts.read("calls"), "restart\n");
+    EXPECT_EQ(sleeps, std::vector<long>(20050, 12000));
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_WAITING_FOR_CATALOGUES);
 }
