@@ -315,3 +315,58 @@ TEST(TrackplanManagerWatchdog, UnansweredCataloguesAskForTheRestartOnceAndTheWai
     EXPECT_EQ(sleeps, std::vector<long>(20050, 12000));
     EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_WAITING_FOR_CATALOGUES);
 }
+
+TEST_F(TrackplanManagerTest, ATurnoutIsConnectedOnlyToAPlugOfItsKind)
+{
+    upToTheBuild();
+    cataloguesDelivered();
+    turns(204);
+    ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+    struct Case {
+        int plugSubtype;
+        int plugIdKept;
+    } const cases[] = {
+        {9, 1},   // turnout plug
+        {14, 1},  // digital bus
+        {10, 0},  // signal plug
+        {5, 0},   // power-supply plug, not pure digital
+    };
+    int id = 100;
+    for (const Case& c : cases) {
+        ++id;
+        deliver(MANAGER_TYPE_BASE, CMD_TYPE_SET, OBJECT_TYPE_PLUG, CONTAINER_TYPE_SINGLE,
+                R"({"id": )" + std::to_string(id) + R"(, "type": 17, "parameter": {"subtype": {"value": )" +
+                    std::to_string(c.plugSubtype) + "}}}");
+        deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+                R"({"id": )" + std::to_string(id + 100) + R"(, "type": 1, "parameter": {"plugID": {"value": )" +
+                    std::to_string(id) + "}}}");
+        ITrackplanObject* turnout = manager.objectstorage.objects->findObject(id + 100, OBJECT_TYPE_TURNOUT);
+        ASSERT_NE(turnout, nullptr);
+        EXPECT_EQ(turnout->getPar("plugID")->getP("value")->asInt(), c.plugIdKept * id) << c.plugSubtype;
+    }
+}
+
+TEST_F(TrackplanManagerTest, ANewTurnoutPlacedOnATrackElementBecomesItsItem)
+{
+    upToTheBuild();
+    cataloguesDelivered();
+    turns(204);
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TRACKPLANELEMENT, CONTAINER_TYPE_SINGLE,
+            R"({"id": 5, "type": 5, "parameter": {"subtype": {"value": 3}}})");
+    sent();
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+            R"({"id": 7, "type": 1, "parameter": {"elementID": {"value": 5}}})");
+    ITrackplanObject* element = manager.objectstorage.objects->findObject(5, OBJECT_TYPE_TRACKPLANELEMENT);
+    ITrackplanObject* turnout = manager.objectstorage.objects->findObject(7, OBJECT_TYPE_TURNOUT);
+    EXPECT_EQ(element->getPar("itemID")->getP("value")->asInt(), 7);
+    EXPECT_EQ(turnout->getPar("elementID")->getP("value")->asInt(), 0);
+    // The element's change is stored and shown; the turnout is shown.
+    std::vector<Json::Value> messages = peers.received();
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_EQ(messages[0]["to"].asInt(), MANAGER_TYPE_DATABASE);
+    EXPECT_EQ(messages[0]["command"]["content"]["parameter"]["itemID"]["value"].asInt(), 7);
+    EXPECT_EQ(messages[1]["to"].asInt(), MANAGER_TYPE_WEB);
+    EXPECT_EQ(messages[1]["command"]["content"]["parameter"]["itemID"]["value"].asInt(), 7);
+    EXPECT_EQ(messages.back()["to"].asInt(), MANAGER_TYPE_WEB);
+    EXPECT_EQ(messages.back()["command"]["subject"].asInt(), OBJECT_TYPE_TURNOUT);
+}
