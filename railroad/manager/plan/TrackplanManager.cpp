@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "hardware/brain/Brain.h"
+#include "railroad/railroadobjects/views/BlockView.h"
 #include "railroad/railroadobjects/views/ElementView.h"
 #include "railroad/railroadobjects/views/MicroElementView.h"
 #include "railroad/railroadobjects/views/TurnoutView.h"
@@ -39,6 +40,10 @@ TrackplanManager::~TrackplanManager()
     for (ITrackplanObject* object : objectstorage.objects->elements) {
         if (TurnoutView* turnout = dynamic_cast<TurnoutView*>(object)) {
             turnout->deleteViewObjectModel();
+        }
+        BlockView* block = dynamic_cast<BlockView*>(object);
+        if (block != nullptr && block->viewObjectModel() != nullptr) {
+            block->viewObjectModel()->unregisterObserver(&trackerController_);
         }
         delete object;
     }
