@@ -370,3 +370,26 @@ TEST_F(TrackplanManagerTest, ANewTurnoutPlacedOnATrackElementBecomesItsItem)
     EXPECT_EQ(messages.back()["to"].asInt(), MANAGER_TYPE_WEB);
     EXPECT_EQ(messages.back()["command"]["subject"].asInt(), OBJECT_TYPE_TURNOUT);
 }
+
+TEST_F(TrackplanManagerTest, ANewPlugIsShownUnlessItBelongsToABoxOrAMultiplexer)
+{
+    upToTheBuild();
+    cataloguesDelivered();
+    turns(204);
+    sent();
+    struct Case {
+        int itemType;
+        std::vector<std::vector<int>> sent;
+    } const cases[] = {
+        {1, {{MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_PLUG}}},
+        {4, {}},  // box
+        {5, {}},  // multiplexer
+    };
+    int id = 200;
+    for (const Case& c : cases) {
+        deliver(MANAGER_TYPE_BASE, CMD_TYPE_SET, OBJECT_TYPE_PLUG, CONTAINER_TYPE_SINGLE,
+                R"({"id": )" + std::to_string(++id) + R"(, "type": 17, "parameter": {"subtype": {"value": 9}, )" +
+                    R"("itemType": {"value": )" + std::to_string(c.itemType) + "}}}");
+        EXPECT_EQ(sent(), c.sent) << c.itemType;
+    }
+}
