@@ -3,6 +3,7 @@
 #include "railroad/manager/CommunicationManager.h"
 #include "railroad/manager/base/BaseManager.h"
 #include "railroad/manager/database/DatabaseManager.h"
+#include "railroad/manager/plan/TrackplanManager.h"
 #include "railroad/manager/train/TrainManager.h"
 #include "railroad/manager/web/WebManager.h"
 #include "tools/CLogger.h"
@@ -26,12 +27,7 @@ IManager* CManagerFactory::getInstance(manager_type_t type, hardware::Brain* bra
     case MANAGER_TYPE_BASE:
         return new BaseManager(brain);
     case MANAGER_TYPE_PLAN:
-        // This manager's class is not in the library yet: the process
-        // gets nothing to run and asks for the restart of the service.
-        tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                             "CManagerFactory: the manager \"%s\" is not built, no process for it",
-                                             RailroadManagerDefinitions::manager_names.at(type));
-        return nullptr;
+        return new TrackplanManager(brain);
     default:
         return nullptr;
     }

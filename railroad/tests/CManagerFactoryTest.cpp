@@ -7,6 +7,7 @@
 #include "railroad/manager/CommunicationManager.h"
 #include "railroad/manager/base/BaseManager.h"
 #include "railroad/manager/database/DatabaseManager.h"
+#include "railroad/manager/plan/TrackplanManager.h"
 #include "railroad/manager/train/TrainManager.h"
 #include "railroad/manager/web/WebManager.h"
 #include "railroad/tests/ManagerBoard.h"
@@ -50,10 +51,13 @@ TEST(CManagerFactoryTest, BuildsTheBaseManagerOfTheBoard)
     EXPECT_EQ(manager->type(), MANAGER_TYPE_BASE);
 }
 
-TEST(CManagerFactoryTest, BuildsTheDatabaseAndTrainManagers)
+TEST(CManagerFactoryTest, BuildsTheDatabaseTrainAndPlanManagers)
 {
     ManagerBoard board;
     CManagerFactory factory;
+    std::unique_ptr<IManager> plan(factory.getInstance(MANAGER_TYPE_PLAN, board.brain()));
+    ASSERT_NE(dynamic_cast<TrackplanManager*>(plan.get()), nullptr);
+    EXPECT_EQ(plan->type(), MANAGER_TYPE_PLAN);
     std::unique_ptr<IManager> database(factory.getInstance(MANAGER_TYPE_DATABASE, board.brain()));
     ASSERT_NE(dynamic_cast<DatabaseManager*>(database.get()), nullptr);
     EXPECT_EQ(database->type(), MANAGER_TYPE_DATABASE);
@@ -62,32 +66,17 @@ TEST(CManagerFactoryTest, BuildsTheDatabaseAndTrainManagers)
     EXPECT_EQ(train->type(), MANAGER_TYPE_TRAIN);
 }
 
-TEST(CManagerFactoryTest, GivesNoManagerForTypesWithoutOneOrWhoseClassIsMissing)
+TEST(CManagerFactoryTest, GivesNoManagerForTypesWithoutOne)
 {
     ManagerBoard board;
     CManagerFactory factory;
-    // The plan manager is not in the library yet: asking for it logs an
-    // error line that names it.
-    struct Case {
-        int type;
-        const char* missing;
-    } const cases[] = {
-        {MANAGER_TYPE_BRAIN, nullptr},
-        {MANAGER_TYPE_SERVICE, nullptr},
-        {MANAGER_TYPE_I2CONSOLE, nullptr}, {MANAGER_TYPE_PLAN, "\"plan\""}, {MANAGER_TYPE_UNKNOWN, nullptr},
-        {10, nullptr},
-    };
-    for (const Case& c : cases) {
+    const int types[] = {MANAGER_TYPE_BRAIN, MANAGER_TYPE_SERVICE, MANAGER_TYPE_I2CONSOLE, MANAGER_TYPE_UNKNOWN, 10};
+    for (int type : types) {
         std::unique_ptr<IManager> manager;
         std::string log = capturedOutput(
-            [&] { manager.reset(factory.getInstance(static_cast<manager_type_t>(c.type), board.brain())); });
-        EXPECT_EQ(manager, nullptr) << c.type;
-        if (c.missing == nullptr) {
-            EXPECT_EQ(log, "") << c.type;
-        } else {
-            EXPECT_TRUE(contains(log, "<3>") && contains(log, std::string("manager ") + c.missing + " is not built"))
-                << log;
-        }
+            [&] { manager.reset(factory.getInstance(static_cast<manager_type_t>(type), board.brain())); });
+        EXPECT_EQ(manager, nullptr) << type;
+        EXPECT_EQ(log, "") << type;
     }
 }
 

@@ -9,19 +9,29 @@ namespace railroadcontrol {
 namespace testmanagers {
 
 struct ManagerBoard::Parts {
-    Parts(const std::string& extraConfig, const std::string& chainJson)
-        : keys(), rig(chainJson, "msgqueue_key_source = " + keys.path + "/\n" + extraConfig)
+    Parts(const std::string& extraConfig, const std::string& chainJson, board_clock_t boardClock)
+        : keys(), rig(chainJson, "msgqueue_key_source = " + keys.path + "/\n" + extraConfig), followingDelay()
     {
         rig.folder.write("serial.ser", testsupport::BOARD);
         rig.build();
+        if (boardClock == BOARD_CLOCK_FOLLOWS_PROCESS) {
+            hardware::CSimulatedPruDriver::getInstance()->setClock(&rig.clock);
+            hardware::CSimulatedPruDriver::getInstance()->update();
+            followingDelay.reset(new testsupport::InstantDelay([this](long us) {
+                rig.clock.advance(0, us * 1000L);
+                hardware::CSimulatedPruDriver::getInstance()->update();
+            }));
+        }
     }
 
     testsupport::TempFolder keys;
     hardware::testing::BrainRig rig;
+    // Put back before the rig's own.
+    std::unique_ptr<testsupport::InstantDelay> followingDelay;
 };
 
-ManagerBoard::ManagerBoard(const std::string& extraConfig, const std::string& chainJson)
-    : parts__(new Parts(extraConfig, chainJson))
+ManagerBoard::ManagerBoard(const std::string& extraConfig, const std::string& chainJson, board_clock_t boardClock)
+    : parts__(new Parts(extraConfig, chainJson, boardClock))
 {
 }
 

@@ -24,9 +24,14 @@ namespace testmanagers {
 // own with the serial testsupport::BOARD and queue keys of the test's own.
 class ManagerBoard {
 public:
+    // Whether the board's time base stands still or follows the process clock,
+    // which the fixed waits of the process advance.
+    enum board_clock_t { BOARD_CLOCK_STILL, BOARD_CLOCK_FOLLOWS_PROCESS };
+
     // `extraConfig`: further configuration lines; `chainJson`: the devices
     // on the board's bus.
-    explicit ManagerBoard(const std::string& extraConfig = "", const std::string& chainJson = "{\"bases\": []}");
+    explicit ManagerBoard(const std::string& extraConfig = "", const std::string& chainJson = "{\"bases\": []}",
+                          board_clock_t boardClock = BOARD_CLOCK_STILL);
     ~ManagerBoard();
 
     hardware::Brain* brain();

@@ -1,0 +1,231 @@
+// One run turn of the plan manager, its sleep left out, against the tracker
+// controller's task alone on the same layout. The layout: 25 ovals of 20
+// elements stacked in rows, each joined to the next by a crossover block,
+// 500 elements (the run prints the number of blocks); 20 trains are placed
+// on blocks spread over it and drive off. The manager has gone
+// through its start-up over its queues and built the plan from the views.
+// The run prints one turn's time as a fraction of the 1 ms turn, the SET
+// messages per train and second (one turn being 1 ms) to the base and to
+// the web manager, and the ratio of the turn against the tracker task.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/ManagerBenchBoard.h"
+#include "bench/RunTimesReporter.h"
+#include "comm/commands/CCommand.h"
+#include "comm/message/CManagerMessage.h"
+#include "comm/postbox/CInbox.h"
+#include "comm/postbox/COutbox.h"
+#include "physics/siDerived/Velocity.h"
+#include "railroad/manager/plan/TrackplanManager.h"
+#include "railroad/railroadobjects/TRailroadCatalogueFactory.h"
+#include "railroad/railroadobjects/catalogues/TrackElementCatalogue.h"
+#include "railroad/railroadobjects/views/BlockView.h"
+#include "railroad/railroadobjects/views/TrainView.h"
+#include "railroad/tests/LayoutViews.h"
+#include "testsupport/InstantDelay.h"
+#include "tools/CLogger.h"
+#include "trackplan/rolling/Train.h"
+
+using namespace norvane::railroadcontrol;
+using norvane::bench::ManagerBenchBoard;
+using norvane::bench::RunTimesReporter;
+using norvane::railroadcontrol::testviews::LayoutViews;
+using trackplan::testsupport::ReferenceLayout;
+
+namespace {
+
+const int OVALS = 25;
+const int OVAL_WIDTH = 10;
+const int TRAINS = 20;
+
+class BenchPlanManager : public TrackplanManager {
+public:
+    explicit BenchPlanManager(norvane::hardware::Brain* brain) : TrackplanManager(brain) {}
+    void turn() { loopTurn_(); }
+    using TrackplanManager::processNew_;
+    using TrackplanManager::trackerController_;
+    using TrackplanManager::trackplan_;
+};
+
+// The other managers: they answer the start-up and count what reaches them.
+struct Peers {
+    Peers() : com("com"), plan("plan") {}
+
+    void send(manager_type_t sender, command_type_t type, int subject, container_type_t selector)
+    {
+        CCommand command(type, static_cast<command_subject_t>(subject), selector);
+        const norvane::hardware::Serial board(norvane::bench::BENCH_BOARD);
+        CManagerMessage message(Address(board, sender), Address(board, MANAGER_TYPE_PLAN), &command);
+        if (plan.connectionState() != COutbox::CONNECTED) {
+            plan.connect();
+        }
+        plan.send(&message);
+    }
+
+    // Counts the train SETs to the base and the web manager.
+    void drain()
+    {
+        for (;;) {
+            std::unique_ptr<IMessage> message(com.receive());
+            if (message == nullptr) {
+                return;
+            }
+            std::unique_ptr<ICommand> command(message->cmd());
+            if (command->type() != CMD_TYPE_SET || command->subject() != OBJECT_TYPE_TRAIN) {
+                continue;
+            }
+            if (message->receiver().type() == MANAGER_TYPE_BASE) {
+                ++toBase;
+            } else if (message->receiver().type() == MANAGER_TYPE_WEB) {
+                ++toWeb;
+            }
+        }
+    }
+
+    CInbox com;
+    COutbox plan;
+    long toBase = 0;
+    long toWeb = 0;
+};
+
+// The manager in RUN with the layout built and the trains driving.
+struct RunningPlan {
+    RunningPlan() : board(), delay(), peers(), manager(board.brain.get())
+    {
+        std::unique_ptr<ReferenceLayout> layout = ReferenceLayout::ovalsJoinedByCrossovers(OVALS, OVAL_WIDTH);
+        ATrackplan scratch;
+        LayoutViews views(*layout, scratch);
+        for (std::unique_ptr<ElementView>& view : views.elements) {
+            manager.objectstorage.objects->add(view.release());
+        }
+        for (std::unique_ptr<MicroElementView>& view : views.microElements) {
+            manager.objectstorage.objects->add(view.release());
+        }
+        views.elements.clear();
+        views.microElements.clear();
+        for (int type = CATALOGUE_TYPE_TURNOUTTYPES; type <= CATALOGUE_TYPE_TRACKPLANELEMENTTYPES; ++type) {
+            ITrackplanObject* catalogue = norvane::TRailroadCatalogueFactory<ITrackplanObject*>::getInstance()->getObject(
+                static_cast<uint8_t>(type));
+            manager.objectstorage.catalogues->add(catalogue);
+        }
+        TrackElementCatalogue* elements = dynamic_cast<TrackElementCatalogue*>(
+            norvane::TRailroadCatalogueFactory<ITrackplanObject*>::getInstance()->getObject(
+                CATALOGUE_TYPE_TRACKPLANELEMENTTYPES));
+        testviews::fillWithStandardRows(*elements);
+        manager.trackplan_.setTrackplanElementCatalogue(elements);
+
+        // Each answer after the turn that sent its request.
+        peers.send(MANAGER_TYPE_DATABASE, CMD_TYPE_READY, 0, norvane::parameter::CONTAINER_TYPE_NDEF);
+        turns(2);
+        for (int type = 1; type <= 4; ++type) {
+            peers.send(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, type, norvane::parameter::CONTAINER_TYPE_CATALOGUE);
+        }
+        turns(2);
+        for (int type : {8, 19, 1, 3, 16, 4, 15, 5, 6, 12, 11}) {
+            peers.send(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, type, norvane::parameter::CONTAINER_TYPE_ALL);
+        }
+        turns(2);
+        peers.send(MANAGER_TYPE_BASE, CMD_TYPE_READY, 0, norvane::parameter::CONTAINER_TYPE_NDEF);
+        turns(2);
+        peers.send(MANAGER_TYPE_BASE, CMD_TYPE_FINISHED, OBJECT_TYPE_PLUG, norvane::parameter::CONTAINER_TYPE_ALL);
+        for (int i = 0; i < 1000 && manager.state() != TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN; ++i) {
+            turns(1);
+        }
+
+        std::vector<BlockView*> blocks;
+        for (ITrackplanObject* object : manager.objectstorage.objects->elements) {
+            if (BlockView* block = dynamic_cast<BlockView*>(object)) {
+                blocks.push_back(block);
+            }
+        }
+        blockCount = blocks.size();
+        const norvane::physics::Velocity speed(20.0, norvane::physics::VELOCITY_UNIT_KILOMETER_PER_HOUR);
+        for (int i = 0; i < TRAINS && !blocks.empty(); ++i) {
+            TrainView* train = new TrainView();
+            train->setParValue("id", 1000 + i);
+            manager.objectstorage.objects->add(train);
+            manager.processNew_(train);
+            BlockView* block = blocks[static_cast<size_t>(i) * blocks.size() / TRAINS];
+            block->getPar("itemID")->getP("value")->request(1000 + i);
+            block->updateViewObjectModel();
+            trackplan::Train* model = train->viewObjectModel();
+            model->setSpeedTarget(speed);
+            model->hardSetSpeed(speed);
+            model->raiseEventPositionUpdated();
+        }
+        peers.drain();
+        peers.toBase = 0;
+        peers.toWeb = 0;
+    }
+
+    void turns(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            manager.turn();
+            peers.drain();
+        }
+    }
+
+    ManagerBenchBoard board;
+    norvane::testsupport::InstantDelay delay;
+    Peers peers;
+    BenchPlanManager manager;
+    size_t blockCount = 0;
+};
+
+void runTurn(benchmark::State& state)
+{
+    RunningPlan running;
+    if (running.manager.state() != TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN) {
+        state.SkipWithError(("the plan manager stopped in state " + std::to_string(running.manager.state())).c_str());
+        return;
+    }
+    long turns = 0;
+    for (auto _ : state) {
+        running.manager.turn();
+        if (++turns % 64 == 0) {
+            running.peers.drain();
+        }
+    }
+    running.peers.drain();
+    const double seconds = static_cast<double>(turns) / 1000.0;
+    state.counters["blocks"] = static_cast<double>(running.blockCount);
+    state.counters["base_sets_per_train_s"] = static_cast<double>(running.peers.toBase) / TRAINS / seconds;
+    state.counters["web_sets_per_train_s"] = static_cast<double>(running.peers.toWeb) / TRAINS / seconds;
+}
+
+void trackerTask(benchmark::State& state)
+{
+    RunningPlan running;
+    for (auto _ : state) {
+        running.manager.trackerController_.task();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The manager logs every step; the benchmark times the steps.
+    norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
+    benchmark::RegisterBenchmark("plan turn", runTurn)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("tracker task", trackerTask)->Unit(benchmark::kMicrosecond);
+    RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
+    if (!reporter.run(argc, argv)) {
+        return 1;
+    }
+    double microseconds = 0.0;
+    if (reporter.median("plan turn", &microseconds)) {
+        std::printf("plan turn: one run turn with %d trains takes %.2f us, %.1f %% of the 1 ms turn\n", TRAINS,
+                    microseconds, microseconds / 10.0);
+    }
+    reporter.printMedianRatio("plan turn", "one run turn, 20 trains, 500 elements: plan manager / tracker task",
+                              "plan turn", "tracker task");
+    return 0;
+}

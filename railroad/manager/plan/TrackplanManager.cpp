@@ -1,0 +1,296 @@
+#include "railroad/manager/plan/TrackplanManager.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "hardware/brain/Brain.h"
+#include "railroad/railroadobjects/views/BlockView.h"
+#include "railroad/railroadobjects/views/ElementView.h"
+#include "railroad/railroadobjects/views/MicroElementView.h"
+#include "railroad/railroadobjects/views/TurnoutView.h"
+#include "tools/Delay.h"
+
+namespace norvane {
+namespace railroadcontrol {
+
+using tools::Delay;
+using tools::LOG_LEVEL_BASIC;
+
+TrackplanManager::TrackplanManager(hardware::Brain* brain)
+    : RailroadManager<ITrackplanObject*>(MANAGER_TYPE_PLAN, brain), IObserver(), trackplan::ITrackplanManager(),
+      trackplan_(), trackerController_(), internChangeableElements__(), tempMeasureStorage__(),
+      undeployedCheckCounter__(0), state__(TRACKPLAN_MANAGER_STATE_POR), askedForObjects__(false),
+      tempSaveCounter__(0), tempSaved__(false), trackplanIsValid__(false), restartRequested__(false)
+{
+    messagesPerTurn_ = MESSAGES_PER_TURN;
+    trackerController_.init(&trackplan_, this);
+}
+
+// The views let go of the trackplan's models before the plan frees them, the
+// block views before their blocks go, and the trackers before the trains.
+TrackplanManager::~TrackplanManager()
+{
+    trackerController_.reset();
+    for (ITrackplanObject* object : objectstorage.objects->elements) {
+        if (MicroElementView* micro = dynamic_cast<MicroElementView*>(object)) {
+            disconnect__(micro);
+        }
+    }
+    unbindTrackplan__();
+    for (ITrackplanObject* object : objectstorage.objects->elements) {
+        if (TurnoutView* turnout = dynamic_cast<TurnoutView*>(object)) {
+            turnout->deleteViewObjectModel();
+        }
+        BlockView* block = dynamic_cast<BlockView*>(object);
+        if (block != nullptr && block->viewObjectModel() != nullptr) {
+            block->viewObjectModel()->unregisterObserver(&trackerController_);
+        }
+        delete object;
+    }
+    objectstorage.objects->elements.clear();
+}
+
+TrackplanManager::trackplan_manager_states_t TrackplanManager::state() const
+{
+    return state__;
+}
+
+int TrackplanManager::task()
+{
+    switch (state__) {
+    case TRACKPLAN_MANAGER_STATE_POR:
+        LOGGER("POR", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        state__ = TRACKPLAN_MANAGER_STATE_ASK_FOR_CATALOGUES;
+        break;
+    case TRACKPLAN_MANAGER_STATE_ASK_FOR_CATALOGUES:
+        askForCatalogues__();
+        break;
+    case TRACKPLAN_MANAGER_STATE_WAITING_FOR_CATALOGUES:
+        waitForCatalogues__();
+        break;
+    case TRACKPLAN_MANAGER_STATE_ASK_FOR_OBJECTS:
+        LOGGER("TRACKPLAN_MANAGER_STATE_ASK_FOR_OBJECTS", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        askForObjects();
+        LOGGER("TrackplanManager goes to TRACKPLAN_MANAGER_STATE_WAIT_FOR_OBJECTS mode", LOG_LEVEL_BASIC, __FILE__,
+               __LINE__, __func__);
+        state__ = TRACKPLAN_MANAGER_STATE_WAIT_FOR_OBJECTS;
+        break;
+    case TRACKPLAN_MANAGER_STATE_WAIT_FOR_OBJECTS:
+        if (hasNoUnfulfilledRequests()) {
+            LOGGER("TrackplanManager goes to TRACKPLAN_MANAGER_STATE_WAIT_FOR_BASE_MANAGER mode", LOG_LEVEL_BASIC,
+                   __FILE__, __LINE__, __func__);
+            state__ = TRACKPLAN_MANAGER_STATE_WAIT_FOR_BASE_MANAGER;
+        }
+        break;
+    case TRACKPLAN_MANAGER_STATE_WAIT_FOR_BASE_MANAGER:
+        if (isBossReady_()) {
+            getElements(OBJECT_TYPE_PLUG);
+            LOGGER("TrackplanManager goes to TRACKPLAN_MANAGER_STATE_WAIT_FOR_BASE_OBJECTS mode", LOG_LEVEL_BASIC,
+                   __FILE__, __LINE__, __func__);
+            state__ = TRACKPLAN_MANAGER_STATE_WAIT_FOR_BASE_OBJECTS;
+        }
+        break;
+    case TRACKPLAN_MANAGER_STATE_WAIT_FOR_BASE_OBJECTS:
+        if (hasNoUnfulfilledRequests()) {
+            LOGGER("TrackplanManager goes to TRACKPLAN_MANAGER_STATE_INIT_TRACKPLAN mode", LOG_LEVEL_BASIC, __FILE__,
+                   __LINE__, __func__);
+            state__ = TRACKPLAN_MANAGER_STATE_INIT_TRACKPLAN;
+        }
+        break;
+    case TRACKPLAN_MANAGER_STATE_INIT_TRACKPLAN:
+        processUnprocessedObjects_();
+        if (tempSaved__) {
+            state__ = TRACKPLAN_MANAGER_STATE_INIT_MEASURE;
+        } else {
+            initTrackplan__();
+        }
+        break;
+    case TRACKPLAN_MANAGER_STATE_INIT_MEASURE:
+        processTempMeasureStorage__();
+        LOGGER("TrackplanManager goes to state TRACKPLAN_MANAGER_STATE_PURE_DIGI_CHECK_TRAINS_SET_ON_BLOCK",
+               LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        state__ = TRACKPLAN_MANAGER_STATE_PURE_DIGI_CHECK_TRAINS_SET_ON_BLOCK;
+        break;
+    case TRACKPLAN_MANAGER_STATE_PURE_DIGI_CHECK_TRAINS_SET_ON_BLOCK:
+        pureDigitalCheckTrainsSetOnBlock__();
+        state__ = TRACKPLAN_MANAGER_STATE_RUN;
+        sendReady__();
+        LOGGER("Goto RUN state", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        break;
+    case TRACKPLAN_MANAGER_STATE_RUN:
+        runTurn__();
+        break;
+    }
+    return 0;
+}
+
+// Without the database manager the wait goes on for ever, but sleeping: it
+// is not this manager's to restart the service for a peer that never came.
+void TrackplanManager::askForCatalogues__()
+{
+    if (!isDatabaseReady_()) {
+        if (deadlockCounter_ > 0) {
+            --deadlockCounter_;
+        }
+        Delay::getInstance()->us(DEADLOCK_COUNTER_TICK);
+        return;
+    }
+    LOGGER("TRACKPLAN_MANAGER_STATE_ASK_FOR_CATALOGUES", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+    getCatalogue(CATALOGUE_TYPE_TURNOUTTYPES);
+    getCatalogue(CATALOGUE_TYPE_SIGNALTYPES);
+    getCatalogue(CATALOGUE_TYPE_ACCESSORYTYPES);
+    getCatalogue(CATALOGUE_TYPE_TRACKPLANELEMENTTYPES);
+    LOGGER("TrackplanManager goes to TRACKPLAN_MANAGER_STATE_WAITING_FOR_CATALOGUES mode", LOG_LEVEL_BASIC, __FILE__,
+           __LINE__, __func__);
+    deadlockCounter_ = DEADLOCK_COUNTER_MAX;
+    state__ = TRACKPLAN_MANAGER_STATE_WAITING_FOR_CATALOGUES;
+}
+
+// The restart is asked for once; the process waits, sleeping, until the
+// service manager ends it.
+void TrackplanManager::waitForCatalogues__()
+{
+    if (hasNoUnfulfilledRequests()) {
+        LOGGER("TrackplanManager goes to TRACKPLAN_MANAGER_STATE_ASK_FOR_OBJECTS mode", LOG_LEVEL_BASIC, __FILE__,
+               __LINE__, __func__);
+        state__ = TRACKPLAN_MANAGER_STATE_ASK_FOR_OBJECTS;
+        return;
+    }
+    if (deadlockCounter_ > 0) {
+        --deadlockCounter_;
+    } else if (!restartRequested__) {
+        LOGGER(".....DEADLOCK AVOIDED....", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        tools::CLogger::getInstance()->restartRUVO();
+        restartRequested__ = true;
+    }
+    Delay::getInstance()->us(DEADLOCK_COUNTER_TICK);
+}
+
+void TrackplanManager::askForObjects()
+{
+    const object_types_t order[] = {OBJECT_TYPE_POWERSUPPLY,  OBJECT_TYPE_SETTINGS,
+                                    OBJECT_TYPE_TURNOUT,      OBJECT_TYPE_SIGNAL,
+                                    OBJECT_TYPE_SENSOR,       OBJECT_TYPE_ACCESSORY,
+                                    OBJECT_TYPE_LAYER,        OBJECT_TYPE_TRACKPLANELEMENT,
+                                    OBJECT_TYPE_TRACKPLANMICROELEMENT, OBJECT_TYPE_MEASURE,
+                                    OBJECT_TYPE_TRAIN};
+    for (object_types_t type : order) {
+        getElements(type);
+    }
+    askedForObjects__ = true;
+}
+
+bool TrackplanManager::isCataloguesReceived__() const
+{
+    return objectstorage.catalogues->elements.size() == 4;
+}
+
+void TrackplanManager::sendReady__()
+{
+    CCommand ready(CMD_TYPE_READY, 0, parameter::CONTAINER_TYPE_NDEF);
+    const manager_type_t receivers[] = {MANAGER_TYPE_BASE, MANAGER_TYPE_WEB, MANAGER_TYPE_TRAIN,
+                                        MANAGER_TYPE_DATABASE};
+    for (manager_type_t receiver : receivers) {
+        sendTo_(receiver, &ready);
+    }
+}
+
+void TrackplanManager::runTurn__()
+{
+    processUnprocessedObjects_();
+    trackplan_.task();
+    trackerController_.task();
+    // A swept object may remove objects from the list through its
+    // notifications: the walk goes by index over a list that only grows here.
+    for (size_t i = 0; i < internChangeableElements__.size(); ++i) {
+        ITrackplanObject* object = internChangeableElements__[i];
+        object->trackplanManagerTask();
+        if (undeployedCheckCounter__ == 0 ||
+            (typeOf_(object) == OBJECT_TYPE_TRAIN && undeployed__(object, "speed"))) {
+            processObjectNotifications__(object);
+            if (object->undeployed()) {
+                sendUpdate__(object, RUVOIZE_UPDATE);
+                object->deployChange();
+            }
+        }
+    }
+    undeployedCheckCounter__ = undeployedCheckCounter__ == 0 ? UNDEPLOYED_CHECK_TURNS : undeployedCheckCounter__ - 1;
+    runSubtasks_();
+    Delay::getInstance()->ms(1);
+}
+
+int TrackplanManager::processTrackplan_()
+{
+    LOGGER("Save Trackplan", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+    if (state__ != TRACKPLAN_MANAGER_STATE_RUN) {
+        return -1;
+    }
+    trackerController_.reset();
+    tempSaved__ = false;
+    state__ = TRACKPLAN_MANAGER_STATE_INIT_TRACKPLAN;
+    sendNotificationToWeb_("Gleisplan-Analyse wird durchgeführt. Bitte warten ...",
+                           NOTIFICATION_ID_INFO_INITIALIZATION, WEB_NOTIFICATION_TYPE_INFO);
+    return 0;
+}
+
+int TrackplanManager::processAction_(const std::pair<int, std::vector<int>>& action)
+{
+    LOGGER("_actions", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+    if (action.first == INTERNAL_NOTIFICATION_ACTION_TRACKPLAN_CHANGED) {
+        LOGGER("trackplanchanged", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        processTrackplan_();
+    }
+    return 0;
+}
+
+ITrackplanObject* TrackplanManager::find__(long id, int type)
+{
+    return id == 0 ? nullptr : objectstorage.objects->findObject(id, type);
+}
+
+long TrackplanManager::intOf__(ITrackplanObject* obj, const char* name)
+{
+    parameter::IPar* par = obj != nullptr ? obj->getPar(name) : nullptr;
+    parameter::IProp* value = par != nullptr ? par->getP("value") : nullptr;
+    return value != nullptr ? value->asLong() : 0;
+}
+
+bool TrackplanManager::requested__(ITrackplanObject* obj, const char* name)
+{
+    parameter::IPar* par = obj->getPar(name);
+    return par != nullptr && par->requested();
+}
+
+bool TrackplanManager::undeployed__(ITrackplanObject* obj, const char* name)
+{
+    parameter::IPar* par = obj->getPar(name);
+    return par != nullptr && par->undeployed();
+}
+
+void TrackplanManager::set__(ITrackplanObject* obj, const char* name, long value)
+{
+    parameter::IPar* par = obj->getPar(name);
+    parameter::IProp* prop = par != nullptr ? par->getP("value") : nullptr;
+    if (prop != nullptr) {
+        prop->set(value);
+    }
+}
+
+void TrackplanManager::acceptAndDeploy__(ITrackplanObject* obj, const char* name)
+{
+    parameter::IPar* par = obj->getPar(name);
+    if (par != nullptr) {
+        par->acceptChange();
+        par->deployChange();
+    }
+}
+
+void TrackplanManager::eraseInternChangeable__(ITrackplanObject* obj)
+{
+    internChangeableElements__.erase(
+        std::remove(internChangeableElements__.begin(), internChangeableElements__.end(), obj),
+        internChangeableElements__.end());
+}
+
+} // namespace railroadcontrol
+} // namespace norvane

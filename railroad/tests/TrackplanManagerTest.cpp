@@ -1,0 +1,395 @@
+// The plan manager in the test process over its real queues: the start-up
+// handshake, the build of the trackplan, the re-analysis and the speed
+// throttle towards the browser.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "railroad/manager/plan/TrackplanManager.h"
+#include "railroad/tests/ManagerBoard.h"
+#include "railroad/tests/TestManager.h"
+#include "testsupport/InstantDelay.h"
+#include "testsupport/TempFolder.h"
+#include "tools/Delay.h"
+
+using namespace norvane::railroadcontrol;
+using namespace norvane::railroadcontrol::testmanagers;
+using norvane::parameter::CONTAINER_TYPE_ALL;
+using norvane::parameter::CONTAINER_TYPE_CATALOGUE;
+using norvane::parameter::CONTAINER_TYPE_NDEF;
+using norvane::parameter::CONTAINER_TYPE_SINGLE;
+using norvane::testsupport::InstantDelay;
+
+namespace {
+
+class TurnedTrackplanManager : public TrackplanManager {
+public:
+    explicit TurnedTrackplanManager(norvane::hardware::Brain* brain) : TrackplanManager(brain) {}
+    void turn() { loopTurn_(); }
+    using TrackplanManager::processTrackplan_;
+    using TrackplanManager::trackerController_;
+};
+
+class TrackplanManagerTest : public ::testing::Test {
+protected:
+    TrackplanManagerTest()
+        : board(), delay([this](long us) { sleeps.push_back(us); }), peers("plan"), manager(board.brain())
+    {
+    }
+
+    void TearDown() override { norvane::Settings::getInstance()->setSignalSystem(norvane::SIGNAL_SYSTEM_GERMAN); }
+
+    void deliver(uint8_t sender, command_type_t type, int subject, container_type_t selector,
+                 const std::string& content = "null")
+    {
+        peers.send(sender, MANAGER_TYPE_PLAN, type, subject, selector, content);
+        manager.turn();
+    }
+
+    void turns(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            manager.turn();
+        }
+    }
+
+    // Receiver, command type and subject of every message sent since the last call.
+    std::vector<std::vector<int>> sent()
+    {
+        std::vector<std::vector<int>> messages;
+        for (const Json::Value& message : peers.received()) {
+            messages.push_back({message["to"].asInt(), message["command"]["type"].asInt(),
+                                message["command"]["subject"].asInt()});
+        }
+        return messages;
+    }
+
+    // Through the handshake into INIT_TRACKPLAN, every request answered.
+    void upToTheBuild()
+    {
+        turns(1);
+        deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF);
+        for (int type = 1; type <= 4; ++type) {
+            deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, type, CONTAINER_TYPE_CATALOGUE);
+        }
+        turns(1);
+        for (int type : {8, 19, 1, 3, 16, 4, 15, 5, 6, 12, 11}) {
+            deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, type, CONTAINER_TYPE_ALL);
+        }
+        turns(1);
+        deliver(MANAGER_TYPE_BASE, CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF);
+        deliver(MANAGER_TYPE_BASE, CMD_TYPE_FINISHED, OBJECT_TYPE_PLUG, CONTAINER_TYPE_ALL);
+    }
+
+    void cataloguesDelivered()
+    {
+        for (int type = 1; type <= 4; ++type) {
+            deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, type, CONTAINER_TYPE_CATALOGUE,
+                    "{\"type\": " + std::to_string(type) + "}");
+        }
+    }
+
+    void signalSystemSet(int value)
+    {
+        deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_SETTINGS, CONTAINER_TYPE_SINGLE,
+                R"({"id": 41, "type": 19, "parameter": {"settingSubtype": {"value": 13}, "intValue": {"value": )" +
+                    std::to_string(value) + "}}}");
+    }
+
+    ManagerBoard board;
+    std::vector<long> sleeps;
+    InstantDelay delay;
+    Peers peers;
+    TurnedTrackplanManager manager;
+};
+
+const std::vector<int> READY_TO_BASE = {MANAGER_TYPE_BASE, CMD_TYPE_READY, 0};
+const std::vector<int> READY_TO_WEB = {MANAGER_TYPE_WEB, CMD_TYPE_READY, 0};
+const std::vector<int> READY_TO_TRAIN = {MANAGER_TYPE_TRAIN, CMD_TYPE_READY, 0};
+const std::vector<int> READY_TO_DATABASE = {MANAGER_TYPE_DATABASE, CMD_TYPE_READY, 0};
+
+} // namespace
+
+TEST_F(TrackplanManagerTest, AsksForCataloguesObjectsAndPlugsInTheirOrderAndWaitsForEachAnswer)
+{
+    turns(3);
+    EXPECT_TRUE(sent().empty());
+    // Waiting for the database manager sleeps 12 ms per turn.
+    EXPECT_EQ(sleeps, (std::vector<long>{12000, 12000}));
+
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF);
+    std::vector<Json::Value> catalogues = peers.received();
+    ASSERT_EQ(catalogues.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(catalogues[i]["to"].asInt(), MANAGER_TYPE_DATABASE);
+        EXPECT_EQ(catalogues[i]["command"]["type"].asInt(), CMD_TYPE_GET);
+        EXPECT_EQ(catalogues[i]["command"]["subject"].asInt(), i + 1);
+        EXPECT_EQ(catalogues[i]["command"]["selector"].asInt(), CONTAINER_TYPE_CATALOGUE);
+    }
+    for (int type = 1; type <= 3; ++type) {
+        deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, type, CONTAINER_TYPE_CATALOGUE);
+    }
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_WAITING_FOR_CATALOGUES);
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, 4, CONTAINER_TYPE_CATALOGUE);
+    turns(1);
+    std::vector<int> subjects;
+    for (const std::vector<int>& message : sent()) {
+        EXPECT_NE(message[0], MANAGER_TYPE_BASE);
+        EXPECT_EQ(message[1], CMD_TYPE_GET);
+        subjects.push_back(message[2]);
+    }
+    EXPECT_EQ(subjects, (std::vector<int>{8, 19, 1, 3, 16, 4, 15, 5, 6, 12, 11}));
+
+    for (int type : {8, 19, 1, 3, 16, 4, 15, 5, 6, 12, 11}) {
+        deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, type, CONTAINER_TYPE_ALL);
+    }
+    turns(5);
+    // The plugs only after the base manager is ready.
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_WAIT_FOR_BASE_MANAGER);
+    deliver(MANAGER_TYPE_BASE, CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF);
+    EXPECT_EQ(sent(), (std::vector<std::vector<int>>{{MANAGER_TYPE_BASE, CMD_TYPE_GET, OBJECT_TYPE_PLUG}}));
+    deliver(MANAGER_TYPE_BASE, CMD_TYPE_FINISHED, OBJECT_TYPE_PLUG, CONTAINER_TYPE_ALL);
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_INIT_TRACKPLAN);
+}
+
+TEST_F(TrackplanManagerTest, APlanWithoutElementsIsReportedInvalidAfterTheWaitAndStillReachesRun)
+{
+    upToTheBuild();
+    sent();
+    turns(200);
+    EXPECT_TRUE(sent().empty());
+    turns(1);
+    std::vector<Json::Value> notification = peers.received();
+    ASSERT_EQ(notification.size(), 1u);
+    EXPECT_EQ(notification[0]["to"].asInt(), MANAGER_TYPE_WEB);
+    EXPECT_EQ(notification[0]["command"]["type"].asInt(), CMD_TYPE_NOTIFICATION);
+    EXPECT_EQ(notification[0]["command"]["content"]["type"].asInt(), 11000018);
+    EXPECT_EQ(notification[0]["command"]["content"]["value"].asString(),
+              "Gleisplan ist ungültig und konnte nicht analysiert werden. Fehler: Keine Gleisplanelemente vorhanden!");
+    // The turn that finds it built, the held measurements, the train check.
+    turns(3);
+    EXPECT_EQ(sent(), (std::vector<std::vector<int>>{READY_TO_BASE, READY_TO_WEB, READY_TO_TRAIN, READY_TO_DATABASE}));
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+}
+
+TEST_F(TrackplanManagerTest, AReanalysisIsRefusedBeforeRunAndEndsWithASecondReady)
+{
+    upToTheBuild();
+    EXPECT_EQ(manager.processTrackplan_(), -1);
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_INIT_TRACKPLAN);
+    turns(204);
+    ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+    sent();
+
+    CCommand changed(CMD_TYPE_ACTION, 0, CONTAINER_TYPE_NDEF);
+    (*changed.content())["actionID"] = INTERNAL_NOTIFICATION_ACTION_TRACKPLAN_CHANGED;
+    peers.send(MANAGER_TYPE_WEB, MANAGER_TYPE_PLAN, &changed);
+    manager.turn();
+    std::vector<Json::Value> started = peers.received();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0]["command"]["content"]["type"].asInt(), 11000017);
+    EXPECT_EQ(started[0]["command"]["content"]["value"].asString(),
+              "Gleisplan-Analyse wird durchgeführt. Bitte warten ...");
+    turns(204);
+    std::vector<std::vector<int>> after = sent();
+    ASSERT_GE(after.size(), 4u);
+    EXPECT_EQ(std::vector<std::vector<int>>(after.end() - 4, after.end()),
+              (std::vector<std::vector<int>>{READY_TO_BASE, READY_TO_WEB, READY_TO_TRAIN, READY_TO_DATABASE}));
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+}
+
+TEST(TrackplanManagerSpeedThrottle, AnAcceleratingTrainIsShownInStepsOfTwoAndAtItsTarget)
+{
+    struct Case {
+        double target;
+        std::vector<double> shown;
+    } const cases[] = {
+        {10.0, {0.5, 2.5, 4.5, 6.5, 8.5, 10.0}},
+        // A limit below the target is the speed always shown.
+        {5.0, {0.5, 2.5, 4.5, 5.0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> shown;
+        double last = 0.0;
+        for (double speed = 0.5; speed <= c.target + 0.01; speed += 0.5) {
+            if (TrackplanManager::hasSpeedUpdateSendToManager(last, speed, c.target, 2.0)) {
+                shown.push_back(speed);
+                last = speed;
+            }
+        }
+        EXPECT_EQ(shown, c.shown) << c.target;
+    }
+    // Stopping is always shown, and the first speed after a stop.
+    EXPECT_TRUE(TrackplanManager::hasSpeedUpdateSendToManager(1.0, 0.0, 10.0, 2.0));
+    EXPECT_FALSE(TrackplanManager::hasSpeedUpdateSendToManager(3.0, 3.5, 10.0, 2.0));
+}
+
+TEST(TrackplanManagerBoardClock, TheBoardTimeStampMovesWithTheWaitsOnlyWhenTheBoardFollowsTheProcessClock)
+{
+    struct Case {
+        ManagerBoard::board_clock_t clock;
+        int ticksAfter100Ms;
+    } const cases[] = {
+        {ManagerBoard::BOARD_CLOCK_STILL, 0},
+        // Ticks of 5 ms.
+        {ManagerBoard::BOARD_CLOCK_FOLLOWS_PROCESS, 20},
+    };
+    for (const Case& c : cases) {
+        ManagerBoard board("", "{\"bases\": []}", c.clock);
+        TrackplanManager manager(board.brain());
+        const int before = manager.getBoardTimestamp();
+        ASSERT_GE(before, 0);
+        norvane::tools::Delay::getInstance()->ms(100);
+        EXPECT_EQ(manager.getBoardTimestamp(), (before + c.ticksAfter100Ms) % 1000) << c.clock;
+    }
+}
+
+TEST_F(TrackplanManagerTest, ASignalSystemChangeStartsAReanalysisOnlyInRun)
+{
+    upToTheBuild();
+    cataloguesDelivered();
+    sent();
+    signalSystemSet(0);
+    const std::vector<std::vector<int>> toEveryKeeper = {{MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_SETTINGS},
+                                                         {MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_SETTINGS},
+                                                         {MANAGER_TYPE_BASE, CMD_TYPE_SET, OBJECT_TYPE_SETTINGS},
+                                                         {MANAGER_TYPE_TRAIN, CMD_TYPE_SET, OBJECT_TYPE_SETTINGS}};
+    EXPECT_EQ(sent(), toEveryKeeper);
+
+    signalSystemSet(1);
+    EXPECT_EQ(sent(), toEveryKeeper);
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_INIT_TRACKPLAN);
+
+    turns(204);
+    ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+    sent();
+    signalSystemSet(0);
+    std::vector<std::vector<int>> expected = {{MANAGER_TYPE_WEB, CMD_TYPE_NOTIFICATION, WEB_NOTIFICATION_TYPE_INFO}};
+    expected.insert(expected.end(), toEveryKeeper.begin(), toEveryKeeper.end());
+    EXPECT_EQ(sent(), expected);
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_INIT_TRACKPLAN);
+}
+
+TEST_F(TrackplanManagerTest, ANewTrainStartsInactiveIsTrackedAndGoesToWebBaseAndDatabase)
+{
+    upToTheBuild();
+    cataloguesDelivered();
+    turns(204);
+    ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+    sent();
+    // Made inactive here: a change the database has to store.
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE,
+            R"({"id": 31, "type": 11, "parameter": {"active": {"value": 1}}})");
+    std::vector<int> receivers;
+    for (const Json::Value& message : peers.received()) {
+        receivers.push_back(message["to"].asInt());
+        EXPECT_EQ(message["command"]["type"].asInt(), CMD_TYPE_SET);
+        EXPECT_FALSE(message["command"]["content"]["parameter"]["active"]["value"].asBool());
+    }
+    EXPECT_EQ(receivers, (std::vector<int>{MANAGER_TYPE_WEB, MANAGER_TYPE_BASE, MANAGER_TYPE_DATABASE}));
+    EXPECT_NE(manager.trackerController_.tracker(31), nullptr);
+}
+
+TEST(TrackplanManagerWatchdog, UnansweredCataloguesAskForTheRestartOnceAndTheWaitKeepsSleeping)
+{
+    norvane::testsupport::TempFolder scripts;
+    const std::string script =
+        scripts.script("record.sh", "for a in \"$@\"; do echo \"$a\" >> " + scripts.path + "/calls; done\n");
+    ManagerBoard board("restart_command = " + script + " restart\n");
+    std::vector<long> sleeps;
+    InstantDelay delay([&sleeps](long us) { sleeps.push_back(us); });
+    Peers peers("plan");
+    TurnedTrackplanManager manager(board.brain());
+    manager.turn();
+    peers.send(MANAGER_TYPE_DATABASE, MANAGER_TYPE_PLAN, CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF);
+    manager.turn();
+    ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_WAITING_FOR_CATALOGUES);
+    sleeps.clear();
+    // 20000 waiting turns, then the restart, and the wait goes on.
+    for (int i = 0; i < 20000 + 50; ++i) {
+        manager.turn();
+    }
+    EXPECT_EQ(scripts.read("calls"), "restart\n");
+    EXPECT_EQ(sleeps, std::vector<long>(20050, 12000));
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_WAITING_FOR_CATALOGUES);
+}
+
+TEST_F(TrackplanManagerTest, ATurnoutIsConnectedOnlyToAPlugOfItsKind)
+{
+    upToTheBuild();
+    cataloguesDelivered();
+    turns(204);
+    ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+    struct Case {
+        int plugSubtype;
+        int plugIdKept;
+    } const cases[] = {
+        {9, 1},   // turnout plug
+        {14, 1},  // digital bus
+        {10, 0},  // signal plug
+        {5, 0},   // power-supply plug, not pure digital
+    };
+    int id = 100;
+    for (const Case& c : cases) {
+        ++id;
+        deliver(MANAGER_TYPE_BASE, CMD_TYPE_SET, OBJECT_TYPE_PLUG, CONTAINER_TYPE_SINGLE,
+                R"({"id": )" + std::to_string(id) + R"(, "type": 17, "parameter": {"subtype": {"value": )" +
+                    std::to_string(c.plugSubtype) + "}}}");
+        deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+                R"({"id": )" + std::to_string(id + 100) + R"(, "type": 1, "parameter": {"plugID": {"value": )" +
+                    std::to_string(id) + "}}}");
+        ITrackplanObject* turnout = manager.objectstorage.objects->findObject(id + 100, OBJECT_TYPE_TURNOUT);
+        ASSERT_NE(turnout, nullptr);
+        EXPECT_EQ(turnout->getPar("plugID")->getP("value")->asInt(), c.plugIdKept * id) << c.plugSubtype;
+    }
+}
+
+TEST_F(TrackplanManagerTest, ANewTurnoutPlacedOnATrackElementBecomesItsItem)
+{
+    upToTheBuild();
+    cataloguesDelivered();
+    turns(204);
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TRACKPLANELEMENT, CONTAINER_TYPE_SINGLE,
+            R"({"id": 5, "type": 5, "parameter": {"subtype": {"value": 3}}})");
+    sent();
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+            R"({"id": 7, "type": 1, "parameter": {"elementID": {"value": 5}}})");
+    ITrackplanObject* element = manager.objectstorage.objects->findObject(5, OBJECT_TYPE_TRACKPLANELEMENT);
+    ITrackplanObject* turnout = manager.objectstorage.objects->findObject(7, OBJECT_TYPE_TURNOUT);
+    EXPECT_EQ(element->getPar("itemID")->getP("value")->asInt(), 7);
+    EXPECT_EQ(turnout->getPar("elementID")->getP("value")->asInt(), 0);
+    // The element's change is stored and shown; the turnout is shown.
+    std::vector<Json::Value> messages = peers.received();
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_EQ(messages[0]["to"].asInt(), MANAGER_TYPE_DATABASE);
+    EXPECT_EQ(messages[0]["command"]["content"]["parameter"]["itemID"]["value"].asInt(), 7);
+    EXPECT_EQ(messages[1]["to"].asInt(), MANAGER_TYPE_WEB);
+    EXPECT_EQ(messages[1]["command"]["content"]["parameter"]["itemID"]["value"].asInt(), 7);
+    EXPECT_EQ(messages.back()["to"].asInt(), MANAGER_TYPE_WEB);
+    EXPECT_EQ(messages.back()["command"]["subject"].asInt(), OBJECT_TYPE_TURNOUT);
+}
+
+TEST_F(TrackplanManagerTest, ANewPlugIsShownUnlessItBelongsToABoxOrAMultiplexer)
+{
+    upToTheBuild();
+    cataloguesDelivered();
+    turns(204);
+    sent();
+    struct Case {
+        int itemType;
+        std::vector<std::vector<int>> sent;
+    } const cases[] = {
+        {1, {{MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_PLUG}}},
+        {4, {}},  // box
+        {5, {}},  // multiplexer
+    };
+    int id = 200;
+    for (const Case& c : cases) {
+        deliver(MANAGER_TYPE_BASE, CMD_TYPE_SET, OBJECT_TYPE_PLUG, CONTAINER_TYPE_SINGLE,
+                R"({"id": )" + std::to_string(++id) + R"(, "type": 17, "parameter": {"subtype": {"value": 9}, )" +
+                    R"("itemType": {"value": )" + std::to_string(c.itemType) + "}}}");
+        EXPECT_EQ(sent(), c.sent) << c.itemType;
+    }
+}
