@@ -143,7 +143,10 @@ private:
     // Look-ups in the store; null for an id of nothing or of another type.
     ITrackplanObject* find__(long id, int type);
     template <typename V>
-    V* findView__(long id, int type);
+    V* findView__(long id, int type)
+    {
+        return dynamic_cast<V*>(find__(id, type));
+    }
     // The parameter's value; 0 without the parameter.
     static long intOf__(ITrackplanObject* obj, const char* name);
     static bool requested__(ITrackplanObject* obj, const char* name);

@@ -71,12 +71,6 @@ Observable* itemModelOf(ITrackplanObject* item)
 
 } // namespace
 
-template <typename V>
-V* TrackplanManager::findView__(long id, int type)
-{
-    return dynamic_cast<V*>(find__(id, type));
-}
-
 int TrackplanManager::connectToItem__(MicroElementView* view)
 {
     const long itemId = intOf__(view, "itemID");
