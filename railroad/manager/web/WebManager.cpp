@@ -181,6 +181,9 @@ void WebManager::processUnprocessed__()
                                     WEB_NOTIFICATION_TYPE_INFO, true);
     state__ = WEB_MANAGER_STATE_RUN;
     LOGGER("WebManager goes to run state...", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+    // The one line that tells whoever started the system that it serves.
+    std::printf("System started: serving browsers on port %d\n", static_cast<int>(websocket__->port()));
+    std::fflush(stdout);
 }
 
 void WebManager::runTurn__()
