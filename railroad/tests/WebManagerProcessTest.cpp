@@ -62,7 +62,10 @@ void ready(TestManager<T>& manager)
 TEST(WebManagerProcessTest, StartsUpWithTheOtherManagersAndServesItsBrowsersThroughout)
 {
     int port = norvane::testsupport::freePort();
-    ManagerBoard board("websocket_port = " + std::to_string(port) + "\n");
+    // The forked manager's sleeps advance its clock at once, far faster than
+    // the test's browsers answer in real time: no browser is let go for
+    // silence here.
+    ManagerBoard board("websocket_port = " + std::to_string(port) + "\nwebsocket_timeout = 86400\n");
     TestManager<IDatabaseObject*> database(MANAGER_TYPE_DATABASE, board.brain());
     TestManager<ITrackplanObject*> plan(MANAGER_TYPE_PLAN, board.brain());
     store(plan, OBJECT_TYPE_TRAIN, 50, R"({"name": {"value": "ICE"}})");
