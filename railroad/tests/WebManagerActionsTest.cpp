@@ -155,4 +155,56 @@ TEST_F(WebManagerActionsTest, QueuedObjectNotificationsAreShownInOrderAndTheQueu
     norvane::Settings::getInstance()->setLanguage("");
 }
 
+TEST_F(WebManagerActionsTest, ObjectsAskedToBeRemovedAreRemovedInOrderAndGoneOnesLogged)
+{
+    std::string log = act(INTERNAL_NOTIFICATION_ACTION_ASK_DELETE_OBJECTS, "[12, 99, 40]");
+    EXPECT_TRUE(contains(log, "Objekt mit ID 99 nicht mehr gefunden!")) << log;
+    EXPECT_TRUE(contains(log, "Objekt mit ID 12 gelöscht")) << log;
+    std::vector<Json::Value> removals;
+    for (const Json::Value& frame : news()) {
+        if (frame["action"] == "remove") {
+            removals.push_back(frame);
+        }
+    }
+    EXPECT_EQ(removals, (std::vector<Json::Value>{parsedJson(R"({"action": "remove", "id": 12, "target": "items"})"),
+                                                  parsedJson(R"({"action": "remove", "id": 40, "target": "items"})")}));
+
+    // A plug removal: only the first id counts, and the plug's entry is
+    // told first that it no longer waits for the user.
+    log = act(INTERNAL_NOTIFICATION_ACTION_ASK_DELETE_BRICK_E_F_CON_PV, "[41, 12]", MANAGER_TYPE_BASE);
+    std::vector<Json::Value> sent = news();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[sent.size() - 2], parsedJson(R"({"notification": "false", "id": 41, "target": "items",
+                                                    "type": "plug"})"));
+    EXPECT_EQ(sent.back(), parsedJson(R"({"action": "remove", "id": 41, "target": "items"})"));
+    log = act(INTERNAL_NOTIFICATION_ACTION_ASK_DELETE_BRICK_E_F_CON_PV, "[]", MANAGER_TYPE_BASE);
+    EXPECT_TRUE(contains(log, "action 22 with 0 ids ignored: it needs 1")) << log;
+    EXPECT_EQ(news(), std::vector<Json::Value>{});
+}
+
+TEST_F(WebManagerActionsTest, ABrickSizeWithAMultiplexerOrSupplyShowsItsCurrentLimitSetting)
+{
+    norvane::Settings* settings = norvane::Settings::getInstance();
+    settings->setDetectedMuxOrPsAndBrickM(false);
+    settings->setDetectedMuxOrPsAndBrickH(false);
+    rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_SETTINGS, 80,
+            R"({"name": {"value": "limitM"}, "settingTypes": {"value": 3}, "settingSubtype": {"value": 65},
+                "intValue": {"value": 500}})");
+    news();
+
+    act(INTERNAL_NOTIFICATION_ACTION_MUX_OR_PS_DETECTED_BRICK_H, "[]", MANAGER_TYPE_BASE);
+    EXPECT_TRUE(settings->isDetectedMuxOrPsAndBrickH());
+    EXPECT_EQ(news(), std::vector<Json::Value>{}) << "no setting for H bricks";
+
+    act(INTERNAL_NOTIFICATION_ACTION_MUX_OR_PS_DETECTED_BRICK_M, "[]", MANAGER_TYPE_BASE);
+    EXPECT_TRUE(settings->isDetectedMuxOrPsAndBrickM());
+    std::vector<Json::Value> sent = news();
+    ASSERT_EQ(sent.size(), 1u);
+    // The setting renders as a part of its page.
+    EXPECT_EQ(sent[0]["target"], "system") << sent[0];
+    EXPECT_EQ(sent[0]["id"], "s3") << sent[0];
+    settings->setDetectedMuxOrPsAndBrickM(false);
+    settings->setDetectedMuxOrPsAndBrickH(false);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "parameter/Parameterisable.h"
 #include "railroad/manager/web/WebManager.h"
 #include "tools/CLogger.h"
+#include "tools/ClockSource.h"
 #include "tools/TextTools.h"
 
 namespace norvane {
@@ -37,7 +38,10 @@ CVEditorViewer::CVEditorViewer(WebManager* webManager)
       MAX_CV_NUMBER(1024), MIN_CV_VALUE(0), MAX_CV_VALUE(255), MAX_BASIC_ADDRESS(127), MAX_EXTENDED_ADDRESS(10239),
       digitalProtocol__(CVE_DCC), decoderType__(CVE_MULTIFUNCTION), selectedTrainID__(-1), isExtendedAddress__(false),
       addressValue__(1), addressMin__(1), addressMax__(MAX_BASIC_ADDRESS), cvNumber__(MIN_CV_NUMBER),
-      cvNumberMin__(MIN_CV_NUMBER), cvNumberMax__(MAX_VAL_CV_PER_RANGE), cvValue__(MIN_CV_VALUE),
+      cvNumberMin__(MIN_CV_NUMBER), cvNumberMax__(MAX_VAL_CV_PER_RANGE), cvValue__(MIN_CV_VALUE), trainList__(),
+      isIdle__(true), workingElemetType__(CVEDITOR_UNKNOWN_TYPE), processedTrainID__(-1),
+      processedAddressValue__(addressValue__), processedCvNumber__(cvNumber__), processedCvValue__(cvValue__),
+      requestDeadline__(0),
       cvInputStringToEnum__({{"trainListRefresh", CVEDITOR_TRAIN_LIST_REFRESH},
                              {"trainList", CVEDITOR_TRAIN_LIST},
                              {"digitalProtocol", CVEDITOR_DIGITAL_PROTOCOL},
@@ -52,7 +56,11 @@ CVEditorViewer::CVEditorViewer(WebManager* webManager)
                              {"readCV", CVEDITOR_READ_CV},
                              {"cvValue", CVEDITOR_CV_VALUE},
                              {"cvValueBit", CVEDITOR_CV_VALUE_BIT},
-                             {"writeCV", CVEDITOR_WRITE_CV}})
+                             {"writeCV", CVEDITOR_WRITE_CV}}),
+      setElementTypesToInUse__({{CVEDITOR_READ_DECODER_ADDRESS, "readDecoderAddress"},
+                                {CVEDITOR_WRITE_DECODER_ADDRESS, "writeDecoderAddress"},
+                                {CVEDITOR_READ_CV, "readCV"},
+                                {CVEDITOR_WRITE_CV, "writeCV"}})
 {
 }
 
@@ -162,6 +170,12 @@ void CVEditorViewer::unview(const Json::Value& msg)
 
 void CVEditorViewer::reset__()
 {
+    isIdle__ = true;
+    workingElemetType__ = CVEDITOR_UNKNOWN_TYPE;
+    processedTrainID__ = -1;
+    processedAddressValue__ = -1;
+    processedCvNumber__ = -1;
+    processedCvValue__ = -1;
     selectedTrainID__ = -1;
     isExtendedAddress__ = false;
     addressValue__ = 1;
@@ -191,6 +205,15 @@ void CVEditorViewer::unviewElement__(Json::Value& reply, const std::string& name
     const Json::Value& value = valued ? element[CVALUE] : Json::Value::nullSingleton();
     int number = 0;
     switch (type) {
+    case CVEDITOR_TRAIN_LIST_REFRESH:
+        pressRefresh__(reply, value);
+        break;
+    case CVEDITOR_READ_DECODER_ADDRESS:
+    case CVEDITOR_WRITE_DECODER_ADDRESS:
+    case CVEDITOR_READ_CV:
+    case CVEDITOR_WRITE_CV:
+        pressRequest__(reply, name, type, value);
+        break;
     case CVEDITOR_TRAIN_LIST:
         if (integerOf__(name, value, number)) {
             selectedTrainID__ = number;
@@ -351,6 +374,304 @@ void CVEditorViewer::pickCvRange__(Json::Value& reply, int range)
     cvNumber__ = min;
     cvNumberMin__ = min;
     cvNumberMax__ = max;
+}
+
+// The list may be refreshed at any time, also while a decoder request is
+// outstanding: the plan manager answers it, not a decoder.
+void CVEditorViewer::pressRefresh__(Json::Value& reply, const Json::Value& value)
+{
+    if (!isText(value, "1")) {
+        return;
+    }
+    LOGGER("Button trainListRefresh gedrückt", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+    reply[PARAMETER]["trainListRefresh"][VALUE] = 1;
+    reply[PARAMETER]["trainList"][VALUES] = Json::Value();
+    sendToWebSocket__(reply);
+    Json::Value content;
+    content["protocol"] = static_cast<int>(digitalProtocol__);
+    content["type"] = static_cast<int>(decoderType__);
+    webManager__->sendActionCmdContentViaWebM(MANAGER_TYPE_PLAN, INTERNAL_NOTIFICATION_ACTION_CVE_GENERATE_TRAIN_LIST,
+                                              content);
+}
+
+// One decoder request at a time: a button pressed while another request is
+// outstanding is shown back and reset, and nothing goes to the managers.
+void CVEditorViewer::pressRequest__(Json::Value& reply, const std::string& name, cvEditor_element_types_t type,
+                                    const Json::Value& value)
+{
+    switch (type) {
+    case CVEDITOR_READ_DECODER_ADDRESS:
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "Button readDecoderAddress gedrückt für trainID %d",
+               selectedTrainID__);
+        break;
+    case CVEDITOR_WRITE_DECODER_ADDRESS:
+        LOGGER("Aufforderung zum Schreiben der Decoder-Adresse erhalten.", LOG_LEVEL_BASIC, __FILE__, __LINE__,
+               __func__);
+        break;
+    case CVEDITOR_READ_CV:
+        LOGGER("Aufforderung zum Lesen einer CV erhalten.", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        break;
+    default:
+        LOGGER("Aufforderung zum Schreiben einer CV erhalten.", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        break;
+    }
+    // The browser's value goes back to every browser only as the button's
+    // own value, never as whatever JSON it sent.
+    const bool pressed = isText(value, "1");
+    if (selectedTrainID__ <= 0) {
+        notiNoTrainSelected__(name, pressed ? "1" : "0");
+        return;
+    }
+    if (!isIdle__) {
+        reply[PARAMETER][name][VALUE] = pressed ? 1 : 0;
+        sendToWebSocket__(reply);
+        setSelectToInUseOrReady__(workingElemetType__);
+        return;
+    }
+    if (!pressed) {
+        return;
+    }
+    isIdle__ = false;
+    workingElemetType__ = type;
+    requestDeadline__ = tools::ClockSource::getInstance()->microseconds() + REQUEST_TIMEOUT_US;
+    sendRequest__(type);
+    reply[PARAMETER][name][VALUE] = 2;
+    sendToWebSocket__(reply);
+}
+
+void CVEditorViewer::sendRequest__(cvEditor_element_types_t type)
+{
+    Json::Value content;
+    switch (type) {
+    case CVEDITOR_READ_DECODER_ADDRESS:
+        webManager__->sendActionViaWebM(MANAGER_TYPE_BASE, INTERNAL_NOTIFICATION_ACTION_CVE_ASK_DIGITAL_ADDRESS,
+                                        selectedTrainID__);
+        break;
+    case CVEDITOR_WRITE_DECODER_ADDRESS:
+        processedTrainID__ = selectedTrainID__;
+        processedAddressValue__ = isExtendedAddress__ ? addressValue__ + EXTENDED_ADDRESS_OFFSET : addressValue__;
+        content["trainID"] = processedTrainID__;
+        content["addrValue"] = processedAddressValue__;
+        webManager__->sendActionCmdContentViaWebM(MANAGER_TYPE_BASE,
+                                                  INTERNAL_NOTIFICATION_ACTION_CVE_WRITE_DIGITAL_ADDRESS, content);
+        break;
+    case CVEDITOR_READ_CV:
+        content["trainID"] = selectedTrainID__;
+        content["cvNumber"] = cvNumber__;
+        webManager__->sendActionCmdContentViaWebM(MANAGER_TYPE_BASE, INTERNAL_NOTIFICATION_ACTION_CVE_ASK_CV_VALUE,
+                                                  content);
+        break;
+    default:
+        processedTrainID__ = selectedTrainID__;
+        processedCvNumber__ = cvNumber__;
+        processedCvValue__ = cvValue__;
+        content["trainID"] = processedTrainID__;
+        content["cvNumber"] = processedCvNumber__;
+        content["cvValue"] = processedCvValue__;
+        webManager__->sendActionCmdContentViaWebM(MANAGER_TYPE_BASE, INTERNAL_NOTIFICATION_ACTION_CVE_WRITE_CV_VALUE,
+                                                  content);
+        break;
+    }
+}
+
+void CVEditorViewer::setSelectToInUseOrReady__(cvEditor_element_types_t type)
+{
+    Json::Value root;
+    initJValueCVTargetId__(root);
+    for (const auto& button : setElementTypesToInUse__) {
+        root[PARAMETER][button.second][VALUE] = button.first == type ? 2 : 0;
+    }
+    sendToWebSocket__(root);
+}
+
+void CVEditorViewer::notiNoTrainSelected__(const std::string& name, const std::string& value)
+{
+    LOGGER("Kein Zug aus Zugauswahlliste ausgewählt.", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+    webManager__->sendNotificationViaWebM(NOTIFICATION_ID_INFO_CVE_NO_TRAIN_SELECTED, WEB_NOTIFICATION_TYPE_INFO,
+                                          false);
+    Json::Value root;
+    initJValueCVTargetId__(root);
+    root[PARAMETER][name][VALUE] = value;
+    sendToWebSocket__(root);
+    setSelectToInUseOrReady__(workingElemetType__);
+}
+
+void CVEditorViewer::setTrainList(const std::vector<int>& ids)
+{
+    trainList__ = ids;
+    updateTrainListOnWeb__();
+}
+
+void CVEditorViewer::updateTrainListOnWeb__()
+{
+    Json::Value root;
+    initJValueCVTargetId__(root);
+    for (int id : trainList__) {
+        root[PARAMETER]["trainList"][VALUES].append(id);
+    }
+    root[PARAMETER]["trainListRefresh"][VALUE] = 0;
+    sendToWebSocket__(root);
+}
+
+int CVEditorViewer::replyMember__(const Json::Value& content, const char* name)
+{
+    if (!content.isObject() || !content[name].isInt()) {
+        return -1;
+    }
+    return content[name].asInt();
+}
+
+void CVEditorViewer::endRequest__()
+{
+    isIdle__ = true;
+    workingElemetType__ = CVEDITOR_UNKNOWN_TYPE;
+    setSelectToInUseOrReady__(CVEDITOR_UNKNOWN_TYPE);
+}
+
+void CVEditorViewer::setAddress(const Json::Value& content)
+{
+    const int type = replyMember__(content, "type");
+    const int address = replyMember__(content, "addr");
+    LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "CV Editor: Empfangene Adresse ist: %d", address);
+    if (address < 0) {
+        webManager__->sendNotificationViaWebM(NOTIFICATION_ID_INFO_CVE_FAILED_READ_ADDRESS,
+                                              WEB_NOTIFICATION_TYPE_INFO, false);
+    } else if (type == 1 && address < EXTENDED_ADDRESS_OFFSET) {
+        Json::Value root;
+        initJValueCVTargetId__(root);
+        isExtendedAddress__ = false;
+        root[PARAMETER]["extended"][VALUE] = 0;
+        viewRemoveFormParameterCV__(root, "addressValueRange");
+        viewRemoveFormParameterCV__(root, "addressValue");
+        sendToWebSocket__(root);
+        viewSetupTypeCV__(root, "addressValue", "slider", 1, INDEX_ADDRESS_VALUE, 1, -1);
+        setSliderParameter__(root, "addressValue", address, 1, MAX_BASIC_ADDRESS, 1);
+        sendToWebSocket__(root);
+        addressValue__ = address;
+        addressMin__ = 1;
+        addressMax__ = MAX_BASIC_ADDRESS;
+    } else if (type == 1) {
+        // An extended address the decoder holds beyond the page's sliders
+        // is shown at the highest one the page can write.
+        const int number = std::min(address - EXTENDED_ADDRESS_OFFSET, MAX_EXTENDED_ADDRESS);
+        int range = number / MAX_VAL_ADDR_PER_RANGE;
+        if (number % MAX_VAL_ADDR_PER_RANGE != 0 || number == 0) {
+            ++range;
+        }
+        int min = MAX_VAL_ADDR_PER_RANGE * (range - 1) + 1;
+        int max = MAX_VAL_ADDR_PER_RANGE * range;
+        if (range == 1) {
+            min = 0;
+        } else if (range == ADDR_VAL_RANGE) {
+            max = MAX_EXTENDED_ADDRESS;
+        }
+        Json::Value root;
+        initJValueCVTargetId__(root);
+        isExtendedAddress__ = true;
+        root[PARAMETER]["extended"][VALUE] = 1;
+        viewRemoveFormParameterCV__(root, "addressValueRange");
+        viewRemoveFormParameterCV__(root, "addressValue");
+        sendToWebSocket__(root);
+        viewSetupTypeCV__(root, "addressValueRange", "slider", 1, INDEX_ADDRESS_VALUE_RANGE, 1, -1);
+        setSliderParameter__(root, "addressValueRange", range, 1, ADDR_VAL_RANGE, 1);
+        viewSetupTypeCV__(root, "addressValue", "slider", 1, INDEX_ADDRESS_VALUE, 1, -1);
+        setSliderParameter__(root, "addressValue", number, min, max, 1);
+        sendToWebSocket__(root);
+        addressValue__ = number;
+        addressMin__ = min;
+        addressMax__ = max;
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "           erweiterte Adresse: %d", number);
+    }
+    endRequest__();
+}
+
+void CVEditorViewer::verityWriteDecoderAddress(const Json::Value& content)
+{
+    if (replyMember__(content, "addr") != processedAddressValue__) {
+        webManager__->sendNotificationViaWebM(NOTIFICATION_ID_INFO_CVE_FAILED_WRITE_ADDRESS,
+                                              WEB_NOTIFICATION_TYPE_INFO, false);
+    }
+    processedTrainID__ = -1;
+    processedAddressValue__ = -1;
+    endRequest__();
+}
+
+void CVEditorViewer::setCvValue(const Json::Value& content)
+{
+    const int cvNumber = replyMember__(content, "cvNumber") + 1;
+    const int value = replyMember__(content, "cvValue");
+    // A CV holds one byte; any other value is a malformed reply.
+    if (cvNumber > 0 && value >= MIN_CV_VALUE && value <= MAX_CV_VALUE) {
+        Json::Value root;
+        initJValueCVTargetId__(root);
+        root[PARAMETER]["cvValue"][VALUE] = cvValue__;
+        root[PARAMETER]["cvValueBit"][VALUE] = cvIntToBitString__(cvValue__);
+        sendToWebSocket__(root);
+        cvValue__ = value;
+        root[PARAMETER]["cvValue"][VALUE] = cvValue__;
+        root[PARAMETER]["cvValueBit"][VALUE] = cvIntToBitString__(cvValue__);
+        sendToWebSocket__(root);
+    } else {
+        webManager__->sendNotificationViaWebM(NOTIFICATION_ID_INFO_CVE_FAILED_READ_CV, WEB_NOTIFICATION_TYPE_INFO,
+                                              false);
+    }
+    LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "CV Editor: Empfangene CV ist: %d, Wert: %d", cvNumber,
+           cvValue__);
+    endRequest__();
+}
+
+void CVEditorViewer::verifyWriteCV(const Json::Value& content)
+{
+    const int cvNumber = replyMember__(content, "cvNumber") + 1;
+    const int value = replyMember__(content, "cvValue");
+    if (processedCvNumber__ == 7 || processedCvNumber__ == 8) {
+        webManager__->sendNotificationToWebFormattedViaWebM(NOTIFICATION_ID_INFO_CVE_READ_ONLY_CV,
+                                                            std::to_string(processedCvNumber__),
+                                                            WEB_NOTIFICATION_TYPE_INFO);
+    } else if (processedCvNumber__ != cvNumber || processedCvValue__ != value) {
+        failedWriteCv__(processedCvNumber__);
+    }
+    processedTrainID__ = -1;
+    processedCvNumber__ = -1;
+    processedCvValue__ = -1;
+    endRequest__();
+}
+
+void CVEditorViewer::failedWriteCv__(int cvNumber)
+{
+    webManager__->sendNotificationToWebFormattedViaWebM(NOTIFICATION_ID_INFO_CVE_FAILED_WRITE_CV,
+                                                        std::to_string(cvNumber), WEB_NOTIFICATION_TYPE_INFO);
+}
+
+void CVEditorViewer::expireRequest()
+{
+    if (isIdle__ || tools::ClockSource::getInstance()->microseconds() < requestDeadline__) {
+        return;
+    }
+    LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "CV Editor: keine Antwort auf \"%s\", abgebrochen",
+           setElementTypesToInUse__.at(workingElemetType__).c_str());
+    switch (workingElemetType__) {
+    case CVEDITOR_READ_DECODER_ADDRESS:
+        webManager__->sendNotificationViaWebM(NOTIFICATION_ID_INFO_CVE_FAILED_READ_ADDRESS,
+                                              WEB_NOTIFICATION_TYPE_INFO, false);
+        break;
+    case CVEDITOR_WRITE_DECODER_ADDRESS:
+        webManager__->sendNotificationViaWebM(NOTIFICATION_ID_INFO_CVE_FAILED_WRITE_ADDRESS,
+                                              WEB_NOTIFICATION_TYPE_INFO, false);
+        break;
+    case CVEDITOR_READ_CV:
+        webManager__->sendNotificationViaWebM(NOTIFICATION_ID_INFO_CVE_FAILED_READ_CV, WEB_NOTIFICATION_TYPE_INFO,
+                                              false);
+        break;
+    default:
+        failedWriteCv__(processedCvNumber__);
+        break;
+    }
+    processedTrainID__ = -1;
+    processedAddressValue__ = -1;
+    processedCvNumber__ = -1;
+    processedCvValue__ = -1;
+    endRequest__();
 }
 
 std::string CVEditorViewer::cvIntToBitString__(int value)

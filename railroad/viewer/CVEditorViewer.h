@@ -3,6 +3,7 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -60,6 +61,20 @@ public:
     // their names; each reaction goes to every browser.
     void unview(const Json::Value& msg);
 
+    // The replies to the page's requests. A member a reply lacks, or holds
+    // as no integer, counts as -1, a failure.
+    void setTrainList(const std::vector<int>& ids);
+    void setAddress(const Json::Value& content);
+    void verityWriteDecoderAddress(const Json::Value& content);
+    void setCvValue(const Json::Value& content);
+    void verifyWriteCV(const Json::Value& content);
+    // A decoder request unanswered for REQUEST_TIMEOUT_US on the process
+    // clock ends as a failed one, so that a lost reply cannot keep the page
+    // busy for ever. Called every run turn.
+    void expireRequest();
+
+    static const uint64_t REQUEST_TIMEOUT_US = 15000000;
+
 private:
     void initJValueCVTargetId__(Json::Value& root);
     void viewSetupTypeCV__(Json::Value& root, const std::string& name, const std::string& type, int live, int index,
@@ -87,6 +102,19 @@ private:
                       int& target);
     void reset__();
 
+    // Request buttons.
+    void pressRefresh__(Json::Value& reply, const Json::Value& value);
+    void pressRequest__(Json::Value& reply, const std::string& name, cvEditor_element_types_t type,
+                        const Json::Value& value);
+    void sendRequest__(cvEditor_element_types_t type);
+    void updateTrainListOnWeb__();
+    void setSelectToInUseOrReady__(cvEditor_element_types_t type);
+    void notiNoTrainSelected__(const std::string& name, const std::string& value);
+    // The page is idle again, all request buttons ready.
+    void endRequest__();
+    void failedWriteCv__(int cvNumber);
+    static int replyMember__(const Json::Value& content, const char* name);
+
     WebManager* webManager__;
 
     const std::string PARAMETER;
@@ -107,6 +135,9 @@ private:
     // The highest basic address and the highest extended one.
     const int MAX_BASIC_ADDRESS;
     const int MAX_EXTENDED_ADDRESS;
+    // An extended address travels as this plus its number: CV 17 and 18 as
+    // one 16-bit word.
+    static const int EXTENDED_ADDRESS_OFFSET = 0xC000;
 
     cvEditor_digital_protocol_t digitalProtocol__;
     cvEditor_decoder_type_t decoderType__;
@@ -121,7 +152,18 @@ private:
     int cvNumberMin__;
     int cvNumberMax__;
     int cvValue__;
+    std::vector<int> trainList__;
+    bool isIdle__;
+    cvEditor_element_types_t workingElemetType__;
+    int processedTrainID__;
+    int processedAddressValue__;
+    int processedCvNumber__;
+    int processedCvValue__;
+    // Microseconds of the process clock at which the outstanding request
+    // is given up.
+    uint64_t requestDeadline__;
     const std::unordered_map<std::string, cvEditor_element_types_t> cvInputStringToEnum__;
+    const std::unordered_map<cvEditor_element_types_t, std::string> setElementTypesToInUse__;
 };
 
 } // namespace railroadcontrol

@@ -194,6 +194,7 @@ void WebManager::runTurn__()
     processUnprocessedObjects_();
     runSubtasks_();
     systemCommands__.step();
+    cvEditor__->expireRequest();
     tools::Delay::getInstance()->ms(RUN_TURN_MS);
 }
 

@@ -245,6 +245,8 @@ protected:
     // Internal actions of other managers: the password reset, an overloaded
     // brick, items moved to another plug and a train's calibration.
     int processAction_(const std::pair<int, std::vector<int>>& action) override;
+    // Decoder replies for the CV editor page.
+    int processActionCmdContent_(const std::pair<int, Json::Value*>& actionCmdContent) override;
 
     // Shows the browsers the internal notifications an object carries and
     // empties its queue.
@@ -273,6 +275,10 @@ protected:
     void showBrickOverloaded__(int plugId);
     void reconnectObjects__(const std::vector<int>& ids);
     void setTrainCalibration__(int trainId, int pwmAt1kmh, int pwmAtSpeedMax);
+    // Removes an object another manager asked to remove; false, with a log
+    // line, when it is already gone.
+    bool removeObjectAsked__(int id);
+    void showOvercurrentLimit__(int settingSubtype);
 
     const web_message_texts_t webErrorMessageMap;
     std::unordered_map<int, trackplan::PlugViewer> plugViewer__;

@@ -5,7 +5,10 @@
 #include "railroad/manager/web/WebManager.h"
 #include "railroad/railroadobjects/ObjectTypes.h"
 #include "railroad/railroadobjects/RailroadObject.h"
+#include "railroad/railroadobjects/SettingsTables.h"
 #include "railroad/railroadobjects/views/TrainView.h"
+#include "railroad/viewer/CVEditorViewer.h"
+#include "template/Settings.h"
 #include "tools/CLogger.h"
 
 namespace norvane {
@@ -22,6 +25,7 @@ size_t idsNeeded(int action)
     case INTERNAL_NOTIFICATION_ACTION_BRICK_OVERLOADED:
         return 1;
     case INTERNAL_NOTIFICATION_ACTION_ASK_RECONNECT_OBJECTS:
+    case INTERNAL_NOTIFICATION_ACTION_ASK_DELETE_BRICK_E_F_CON_PV:
         return 1;
     case INTERNAL_NOTIFICATION_ACTION_TRAIN_PWM_V1KMH_VMAX_SET:
         return 3;
@@ -61,8 +65,37 @@ int WebManager::processAction_(const std::pair<int, std::vector<int>>& action)
     case INTERNAL_NOTIFICATION_ACTION_BRICK_OVERLOADED:
         showBrickOverloaded__(action.second[0]);
         break;
+    case INTERNAL_NOTIFICATION_ACTION_CVE_GENERATE_TRAIN_LIST:
+        cvEditor__->setTrainList(action.second);
+        break;
+    case INTERNAL_NOTIFICATION_ACTION_ASK_DELETE_BRICK_E_F_CON_PV:
+        if (removeObjectAsked__(action.second[0])) {
+            Json::Value plug;
+            plug["notification"] = "false";
+            plug["id"] = action.second[0];
+            plug["target"] = "items";
+            plug["type"] = "plug";
+            sendToWebsocket__(plug);
+            sendRemoveTargetItems__(action.second[0]);
+        }
+        break;
+    case INTERNAL_NOTIFICATION_ACTION_ASK_DELETE_OBJECTS:
+        for (int id : action.second) {
+            if (removeObjectAsked__(id)) {
+                sendRemoveTargetItems__(id);
+            }
+        }
+        break;
     case INTERNAL_NOTIFICATION_ACTION_ASK_RECONNECT_OBJECTS:
         reconnectObjects__(action.second);
+        break;
+    case INTERNAL_NOTIFICATION_ACTION_MUX_OR_PS_DETECTED_BRICK_M:
+        Settings::getInstance()->setDetectedMuxOrPsAndBrickM(true);
+        showOvercurrentLimit__(SETTING_SUBTYPE_OVERCURRENT_LIMIT_BRICK_M);
+        break;
+    case INTERNAL_NOTIFICATION_ACTION_MUX_OR_PS_DETECTED_BRICK_H:
+        Settings::getInstance()->setDetectedMuxOrPsAndBrickH(true);
+        showOvercurrentLimit__(SETTING_SUBTYPE_OVERCURRENT_LIMIT_BRICK_H);
         break;
     case INTERNAL_NOTIFICATION_ACTION_TRAIN_PWM_V1KMH_VMAX_SET:
         setTrainCalibration__(action.second[0], action.second[1], action.second[2]);
@@ -73,6 +106,58 @@ int WebManager::processAction_(const std::pair<int, std::vector<int>>& action)
         break;
     }
     return 0;
+}
+
+// The decoder replies that the base manager forwards for the CV editor.
+int WebManager::processActionCmdContent_(const std::pair<int, Json::Value*>& actionCmdContent)
+{
+    const Json::Value& content = actionCmdContent.second != nullptr ? *actionCmdContent.second
+                                                                     : Json::Value::nullSingleton();
+    switch (actionCmdContent.first) {
+    case INTERNAL_NOTIFICATION_ACTION_CVE_PROCESS_ASK_DIGITAL_ADDRESS:
+        cvEditor__->setAddress(content);
+        break;
+    case INTERNAL_NOTIFICATION_ACTION_CVE_PROCESS_WRITE_DIGITAL_ADDRESS:
+        cvEditor__->verityWriteDecoderAddress(content);
+        break;
+    case INTERNAL_NOTIFICATION_ACTION_CVE_PROCESS_ASK_CV_VALUE:
+        cvEditor__->setCvValue(content);
+        break;
+    case INTERNAL_NOTIFICATION_ACTION_CVE_PROCESS_WRITE_CV_VALUE:
+        cvEditor__->verifyWriteCV(content);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+bool WebManager::removeObjectAsked__(int id)
+{
+    IWebObject* object = objectstorage.objects->find(static_cast<long>(id), parameter::FIND_CRITERIA_ID);
+    if (object == nullptr) {
+        tools::CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
+                                               "Objekt mit ID %d nicht mehr gefunden!", id);
+        return false;
+    }
+    processWebRequestRemove__(object);
+    LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "Objekt mit ID %d gelöscht", id);
+    return true;
+}
+
+// The settings page shows a brick size's current limit only once such a
+// brick drives a multiplexer or power supply.
+void WebManager::showOvercurrentLimit__(int settingSubtype)
+{
+    for (IWebObject* object : objectstorage.objects->elements) {
+        if (parameterValue(object, "type", -1) == OBJECT_TYPE_SETTINGS &&
+            parameterValue(object, "settingSubtype", -1) == settingSubtype) {
+            Json::Value root;
+            object->view(root, parameter::VIEW_TYPE_FULL, nullptr);
+            sendToWebsocket__(root);
+            return;
+        }
+    }
 }
 
 // The plan element that shows the item on the plug gets the notice, with a
