@@ -1,0 +1,169 @@
+// RuvoBrain as a whole on the simulated board: started as the service
+// starts it, reached by a browser on its fixed port, stopped from outside.
+// Every test runs in network and IPC namespaces of its own.
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "main/tests/HeadlessBrowser.h"
+#include "main/tests/PageServer.h"
+#include "main/tests/SystemRun.h"
+#include "testsupport/WebsocketTestClient.h"
+
+using norvane::maintest::SystemRun;
+using norvane::maintest::waitFor;
+using norvane::testsupport::WebsocketTestClient;
+
+namespace {
+
+const int PORT = 8181;
+const char* const PROTOCOL = "ruvo-2013-06-19";
+const int PAGE_PORT = 8180;
+
+class RuvoBrainSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "RuvoBrain raises the queue limits and needs namespaces: run as root";
+        }
+        std::string reason = norvane::maintest::enterOwnNamespaces();
+        if (!reason.empty()) {
+            GTEST_SKIP() << reason;
+        }
+    }
+
+    // A browser connected while the system starts.
+    static bool connect(WebsocketTestClient& browser)
+    {
+        return waitFor(
+            [&] {
+                if (!browser.connect(PORT, PROTOCOL)) {
+                    return false;
+                }
+                return waitFor(
+                    [&] {
+                        browser.poll();
+                        return browser.upgraded() || browser.ended();
+                    },
+                    10) &&
+                       browser.upgraded();
+            },
+            60);
+    }
+};
+
+TEST_F(RuvoBrainSystemTest, ServesABrowserFromStartToAStopFromOutside)
+{
+    SystemRun run;
+    ASSERT_EQ(run.error, "");
+    ASSERT_TRUE(run.start());
+    WebsocketTestClient browser;
+    ASSERT_TRUE(connect(browser)) << run.printed();
+
+    // The state arrays: the page frame without objects while the system
+    // starts (when the browser came early enough), then the full initial
+    // state.
+    std::vector<Json::Value> states;
+    bool started = false;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            browser.poll();
+            states.clear();
+            started = false;
+            for (const std::string& text : browser.texts()) {
+                Json::Value parsed;
+                std::string errors;
+                std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+                if (reader->parse(text.data(), text.data() + text.size(), &parsed, &errors) && parsed.isArray()) {
+                    states.push_back(parsed);
+                }
+                started = started || text.find("Das System ist gestartet") != std::string::npos;
+            }
+            // The full state goes out before the notice, and a browser
+            // that comes later finds the notice in it.
+            return started && !states.empty();
+        },
+        120))
+        << run.printed();
+    for (size_t i = 0; i + 1 < states.size(); ++i) {
+        EXPECT_LT(states[i].size(), states.back().size()) << "only the last state array holds the objects";
+    }
+    EXPECT_NE(run.printed().find("System started: serving browsers on port 8181"), std::string::npos);
+    EXPECT_EQ(run.managers().size(), 6u);
+
+    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+    int status = run.awaitEnd(60);
+    ASSERT_NE(status, -1) << "RuvoBrain did not end after SIGTERM\n" << run.printed();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << run.printed();
+    EXPECT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";
+}
+
+TEST_F(RuvoBrainSystemTest, AManagerKilledBringsTheWholeSystemDownWithAFailure)
+{
+    SystemRun run;
+    ASSERT_EQ(run.error, "");
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitFor([&] { return run.managers().size() == 6; }, 60)) << run.printed();
+
+    ASSERT_EQ(kill(run.managers().front(), SIGKILL), 0);
+    int status = run.awaitEnd(60);
+    ASSERT_NE(status, -1) << "RuvoBrain did not end after a manager died\n" << run.printed();
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.printed();
+    EXPECT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";
+}
+
+TEST_F(RuvoBrainSystemTest, TheStatusPageInAHeadlessBrowserShowsTheInitialStateOfAListedOrigin)
+{
+    using norvane::maintest::HeadlessBrowser;
+    if (access(HeadlessBrowser::PROGRAM, X_OK) != 0) {
+        GTEST_SKIP() << HeadlessBrowser::PROGRAM << " is not installed (scripts/install-deps installs it where it can)";
+    }
+    SystemRun run("websocket_allowed_origins = http://localhost:" + std::to_string(PAGE_PORT) + "\n");
+    ASSERT_EQ(run.error, "");
+    norvane::maintest::PageServer server(NORVANE_SOURCE_DIR "/main/page/index.html", PAGE_PORT);
+    ASSERT_TRUE(server.listening());
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitFor([&] { return run.printed().find("System started") != std::string::npos; }, 120))
+        << run.printed();
+
+    // The page names the system's websocket by address; its own host name
+    // is listed as an origin.
+    const std::string query = ":" + std::to_string(PAGE_PORT) + "/?ws=ws://127.0.0.1:" + std::to_string(PORT);
+    HeadlessBrowser listed(run.folder.mkdir("profile1"));
+    ASSERT_TRUE(listed.open("http://localhost" + query));
+    std::string objects;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            objects = listed.evaluate("document.getElementById('objects').textContent");
+            return std::atoi(objects.c_str()) > 0;
+        },
+        60))
+        << objects;
+    EXPECT_EQ(listed.evaluate("document.getElementById('state').textContent"), "connected");
+
+    // Another host name that nobody listed: the handshake is refused.
+    HeadlessBrowser unlisted(run.folder.mkdir("profile2"));
+    ASSERT_TRUE(unlisted.open("http://127.0.0.2" + query));
+    std::string state;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            state = unlisted.evaluate("document.getElementById('state').textContent");
+            return state != "" && state != "connecting";
+        },
+        60))
+        << state;
+    EXPECT_NE(state, "connected");
+    EXPECT_EQ(unlisted.evaluate("document.getElementById('objects').textContent"), "none yet");
+
+    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+    EXPECT_NE(run.awaitEnd(60), -1);
+}
+
+} // namespace
