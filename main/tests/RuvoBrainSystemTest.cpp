@@ -105,6 +105,25 @@ TEST_F(RuvoBrainSystemTest, ServesABrowserFromStartToAStopFromOutside)
     EXPECT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";
 }
 
+TEST_F(RuvoBrainSystemTest, OnlyAStopAskedForFromOutsideEndsWithSuccess)
+{
+    struct Case {
+        int signal;
+        bool success;
+    } const cases[] = {{SIGINT, true}, {SIGABRT, false}};
+    for (const Case& c : cases) {
+        SystemRun run;
+        ASSERT_EQ(run.error, "");
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(waitFor([&] { return run.managers().size() == 6; }, 60)) << run.printed();
+        ASSERT_EQ(kill(run.pid(), c.signal), 0);
+        int status = run.awaitEnd(60);
+        ASSERT_NE(status, -1) << c.signal << "\n" << run.printed();
+        EXPECT_EQ(WIFEXITED(status) && WEXITSTATUS(status) == 0, c.success) << c.signal << " " << status;
+        EXPECT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << c.signal;
+    }
+}
+
 TEST_F(RuvoBrainSystemTest, AManagerKilledBringsTheWholeSystemDownWithAFailure)
 {
     SystemRun run;
