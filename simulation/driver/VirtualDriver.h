@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "simulation/driver/DrivenTrain.h"
+#include "simulation/driver/ITrainMotor.h"
 #include "simulation/driver/LayoutEvent.h"
 
 namespace norvane {
@@ -62,6 +63,10 @@ public:
     // placed) and reports what happened, in the order it happened.
     void step();
 
+    // Runs the trains by `motor` from the next step on (not owned); null: by
+    // their own PWM and driving direction.
+    void setMotor(ITrainMotor* motor);
+
     // The board time stamp now.
     int timeStamp() const;
     // What the layout really holds, for checks.
@@ -101,6 +106,7 @@ private:
     std::map<railroadcontrol::trackplan::Block*, int> blockHolds__;
     std::map<railroadcontrol::trackplan::SensorSwitch*, int> sensorHolds__;
     bool noLengthLogged__;
+    ITrainMotor* motor__;
 };
 
 } // namespace simulation
