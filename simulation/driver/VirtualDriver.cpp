@@ -158,6 +158,18 @@ bool VirtualDriver::isAtDeadEnd(const Train* train) const
     return driven != nullptr && driven->atDeadEnd();
 }
 
+const RailStretch* VirtualDriver::headOf(const Train* train) const
+{
+    const DrivenTrain* driven = find__(train);
+    return driven == nullptr ? nullptr : &driven->head();
+}
+
+Train::driving_direction_t VirtualDriver::directionOf(const Train* train) const
+{
+    const DrivenTrain* driven = find__(train);
+    return driven == nullptr ? Train::DRIVING_DIRECTION_UNKNOWN : driven->direction();
+}
+
 uint64_t VirtualDriver::now__()
 {
     return tools::ClockSource::getInstance()->nanoseconds();

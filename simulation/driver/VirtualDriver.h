@@ -75,6 +75,12 @@ public:
     // not on the layout.
     std::vector<railroadcontrol::trackplan::Block*> blocksUnder(const railroadcontrol::trackplan::Train* train) const;
     bool isAtDeadEnd(const railroadcontrol::trackplan::Train* train) const;
+    // The stretch under the train's head in its direction of travel, and
+    // the direction it drives in as the driver last saw it; null and
+    // DRIVING_DIRECTION_UNKNOWN when it is not on the layout.
+    const RailStretch* headOf(const railroadcontrol::trackplan::Train* train) const;
+    railroadcontrol::trackplan::Train::driving_direction_t directionOf(
+        const railroadcontrol::trackplan::Train* train) const;
 
 private:
     struct placed_train_t {
