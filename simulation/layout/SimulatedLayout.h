@@ -43,7 +43,7 @@ class SimulatedLayout : private IObserver {
 public:
     // Builds the world on the chain's devices; on anything in the file that
     // does not fit the chain or the plan it logs why, holds no trains and
-    // reports nothing. Both must outlive it.
+    // reports nothing. The chain must outlive it; the file is read here.
     SimulatedLayout(CSimulatedChain& chain, const LayoutFile& file);
     ~SimulatedLayout() override;
 
