@@ -38,7 +38,10 @@ void BrickMotor::placed(Block* block, Isolator* entry)
 double BrickMotor::speed(Train& train)
 {
     const channel_t* under = under__(train);
-    return under == nullptr ? 0.0 : ModelSpeed::atPwm(train, under->brick->pwm(under->channel));
+    const int pwm = under == nullptr ? 0 : under->brick->pwm(under->channel);
+    // Below the train's lowest PWM its motor does not turn: the PWM a
+    // standing train is given for its detection leaves it standing.
+    return pwm < train.pwmMin ? 0.0 : ModelSpeed::atPwm(train, pwm);
 }
 
 Train::driving_direction_t BrickMotor::direction(Train& train)

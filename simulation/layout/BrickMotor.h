@@ -26,7 +26,8 @@ class VirtualDriver;
 // as the controller learns it when an analogue train is placed: polarity 0
 // drives the placed train on the way it heads, polarity 1 back, in every
 // block alike with respect to the blocks' own orientation (in- to
-// out-delimiters). A train over no fed block stands.
+// out-delimiters). A train over no fed block, or fed below its lowest PWM,
+// stands.
 class BrickMotor : public ITrainMotor {
 public:
     BrickMotor(const VirtualDriver& driver, railroadcontrol::trackplan::Trackplan& plan);

@@ -1,9 +1,8 @@
 #include "simulation/layout/LayoutFile.h"
 
-#include <fstream>
-#include <memory>
-#include <sstream>
+#include <cstdint>
 
+#include "simulation/JsonText.h"
 #include "tools/CLogger.h"
 
 namespace norvane {
@@ -87,33 +86,23 @@ Json::Value viewForm(const Json::Value& list, Json::ArrayIndex i, const std::str
 
 int LayoutFile::load(const std::string& path)
 {
-    std::ifstream file(path);
-    if (!file) {
+    std::string text;
+    if (!JsonText::read(path, text)) {
         tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                              "simulated layout: cannot read %s", path.c_str());
         clear__();
         return -1;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    return parse(text.str());
+    return parse(text);
 }
 
 int LayoutFile::parse(const std::string& json)
 {
     clear__();
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
     try {
-        bool read = false;
-        try {
-            read = reader->parse(json.data(), json.data() + json.size(), &root, &errors);
-        } catch (const Json::Exception& tooDeep) {
-            errors = tooDeep.what();
-        }
-        if (!read) {
+        if (!JsonText::parse(json, root, errors)) {
             throw unusable_t{"no JSON: " + errors};
         }
         if (!root.isObject()) {

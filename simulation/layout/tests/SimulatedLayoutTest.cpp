@@ -143,9 +143,12 @@ TEST_F(SimulatedLayoutTest, TheExampleOvalHasFourFedBlocksAndItsTrainStandsInW)
     EXPECT_EQ(1u, world.driver().blocksUnder(train).size());
     run(STEP_S);
     EXPECT_EQ(std::vector<std::string>{"W+"}, occupancy());
-    // Without power it stands.
+    // Below its lowest PWM (100) it stands, as without power.
+    const double head = world.driver().headOf(train)->to;
+    send(1, "ruvo train pwm 99 1");
     run(2.0);
     EXPECT_EQ(std::vector<std::string>{"W+"}, occupancy());
+    EXPECT_EQ(head, world.driver().headOf(train)->to);
     // Asked, a brick tells what both its channels detect.
     send(1, "occ det ?");
     run(STEP_S);
