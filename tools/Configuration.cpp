@@ -33,6 +33,7 @@ const char* const Configuration::KEY_BOARD_KIND = "board_kind";
 const char* const Configuration::KEY_BOARD_MODEL_FILE = "board_model_file";
 const char* const Configuration::KEY_BOARD_SIMULATION_FOLDER = "board_simulation_folder";
 const char* const Configuration::KEY_BOARD_CHAIN_FILE = "board_chain_file";
+const char* const Configuration::KEY_BOARD_LAYOUT_FILE = "board_layout_file";
 const char* const Configuration::KEY_GPIO_MEMORY_DEVICE = "gpio_memory_device";
 const char* const Configuration::KEY_GPIO_EXPORT_PATH = "gpio_export_path";
 const char* const Configuration::KEY_SPI_DEVICE = "spi_device";
@@ -175,6 +176,8 @@ const Configuration::Key Configuration::KEYS__[] = {
     {KEY_BOARD_SIMULATION_FOLDER, VALUE_KIND_TEXT, "/var/lib/ruvo/board"},
     // Empty: the example chain of the simulation library.
     {KEY_BOARD_CHAIN_FILE, VALUE_KIND_TEXT, ""},
+    // Empty: no layout, the devices report nothing of trains.
+    {KEY_BOARD_LAYOUT_FILE, VALUE_KIND_TEXT, ""},
     {KEY_GPIO_MEMORY_DEVICE, VALUE_KIND_TEXT, "/dev/mem"},
     {KEY_GPIO_EXPORT_PATH, VALUE_KIND_TEXT, "/sys/class/gpio/export"},
     {KEY_SPI_DEVICE, VALUE_KIND_TEXT, "/dev/spidev2.0"},

@@ -40,6 +40,7 @@ public:
     static const char* const KEY_BOARD_MODEL_FILE;
     static const char* const KEY_BOARD_SIMULATION_FOLDER;
     static const char* const KEY_BOARD_CHAIN_FILE;
+    static const char* const KEY_BOARD_LAYOUT_FILE;
     static const char* const KEY_GPIO_MEMORY_DEVICE;
     static const char* const KEY_GPIO_EXPORT_PATH;
     static const char* const KEY_SPI_DEVICE;

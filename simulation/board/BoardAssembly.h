@@ -14,10 +14,13 @@ namespace simulation {
 class BoardAssembly {
 public:
     // The real board object, or on the simulated board one whose bus carries
-    // the device chain of the configured chain file. Owned by the caller.
+    // the device chain of the configured chain file, in the configured
+    // layout. Owned by the caller.
     static hardware::Brain* buildBrain();
     // The configured chain file, or the example chain when none is configured.
     static std::string chainFile();
+    // The configured layout file; empty for none.
+    static std::string layoutFile();
 };
 
 } // namespace simulation

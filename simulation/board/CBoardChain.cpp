@@ -9,7 +9,8 @@
 namespace norvane {
 namespace simulation {
 
-CBoardChain::CBoardChain(const std::string& chainFile) : chain__(std::make_shared<CMonotonicClock>())
+CBoardChain::CBoardChain(const std::string& chainFile, const std::string& layoutFile)
+    : chain__(std::make_shared<CMonotonicClock>()), layout__()
 {
     if (chain__.load(chainFile) == 0) {
         LOGGER(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "simulated board: %zu bases from %s",
@@ -19,17 +20,31 @@ CBoardChain::CBoardChain(const std::string& chainFile) : chain__(std::make_share
                                              "simulated board: no devices, chain file %s not usable",
                                              chainFile.c_str());
     }
+    if (!layoutFile.empty()) {
+        LayoutFile file;
+        if (file.load(layoutFile) == 0) {
+            layout__.reset(new SimulatedLayout(chain__, file));
+        }
+        LOGGER(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "simulated board: layout %s %s",
+               layoutFile.c_str(), layout__ != nullptr && layout__->usable() ? "in use" : "not usable");
+    }
     hardware::BoardBus::getInstance()->replace(&chain__.bus());
 }
 
 CBoardChain::~CBoardChain()
 {
+    layout__.reset();
     hardware::BoardBus::getInstance()->replace(nullptr);
 }
 
 CSimulatedChain& CBoardChain::chain()
 {
     return chain__;
+}
+
+SimulatedLayout* CBoardChain::layout()
+{
+    return layout__.get();
 }
 
 } // namespace simulation

@@ -3,7 +3,10 @@
 namespace norvane {
 namespace simulation {
 
-CSimulatedBrain::CSimulatedBrain(const std::string& chainFile) : CBoardChain(chainFile), hardware::Brain() {}
+CSimulatedBrain::CSimulatedBrain(const std::string& chainFile, const std::string& layoutFile)
+    : CBoardChain(chainFile, layoutFile), hardware::Brain()
+{
+}
 
 CSimulatedBrain::~CSimulatedBrain() {}
 

@@ -13,6 +13,11 @@ void CChainBus::attachChainDevice(const std::shared_ptr<CChainDevice>& device)
     chainDevices__.push_back(device);
 }
 
+void CChainBus::setAfterTransfer(const std::function<void()>& step)
+{
+    afterTransfer__ = step;
+}
+
 int CChainBus::send(const char* data, int length)
 {
     int result = CSimulatedBus::send(data, length);
@@ -31,6 +36,9 @@ void CChainBus::settle__()
 {
     for (const std::shared_ptr<CChainDevice>& device : chainDevices__) {
         device->settle();
+    }
+    if (afterTransfer__) {
+        afterTransfer__();
     }
 }
 

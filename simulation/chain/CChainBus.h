@@ -1,6 +1,7 @@
 #ifndef NORVANE_SIMULATION_CHAIN_CCHAINBUS_H
 #define NORVANE_SIMULATION_CHAIN_CCHAINBUS_H
 
+#include <functional>
 #include <vector>
 
 #include "simulation/CSimulatedBus.h"
@@ -10,7 +11,9 @@ namespace norvane {
 namespace simulation {
 
 // The simulated bus of a chain: after every transfer it lets the chain's
-// devices finish an address change whose acknowledgement has gone out.
+// devices finish an address change whose acknowledgement has gone out, and
+// then lets the world around the devices move on, so that the world moves
+// whenever the controller talks to the bus, without a thread of its own.
 class CChainBus : public CSimulatedBus {
 public:
     CChainBus();
@@ -19,6 +22,9 @@ public:
     // Attaches the device to the bus and settles it after every transfer.
     void attachChainDevice(const std::shared_ptr<CChainDevice>& device);
 
+    // Runs `step` after every transfer from now on; an empty one stops that.
+    void setAfterTransfer(const std::function<void()>& step);
+
     int send(const char* data, int length) override;
     int receive(char* buffer, int size) override;
 
@@ -26,6 +32,7 @@ private:
     void settle__();
 
     std::vector<std::shared_ptr<CChainDevice>> chainDevices__;
+    std::function<void()> afterTransfer__;
 };
 
 } // namespace simulation

@@ -10,6 +10,13 @@ namespace {
 
 const int PWM_MAX = 1000;
 
+// The sub-modes, with the brick state each one runs in.
+struct submode_t {
+    const char* line;
+    int state;
+};
+const submode_t SUBMODES[] = {{"ruvo submode dc", 4}, {"ruvo submode acSync", 7}, {"ruvo submode digi", 8}};
+
 // Whole numbers separated by blanks after `prefix`; false when the line does
 // not start with it or holds anything else.
 bool numbersAfter(const std::string& line, const std::string& prefix, std::vector<long>& numbers)
@@ -33,7 +40,7 @@ bool within(long value, long lowest, long highest)
 } // namespace
 
 CChainTrainBrick::CChainTrainBrick(const description_t& description, std::shared_ptr<tools::IMonotonicClock> clock)
-    : CChainBrick(description, clock)
+    : CChainBrick(description, clock), detected__{0, 0}
 {
 }
 
@@ -46,12 +53,45 @@ int CChainTrainBrick::timeStamp()
 
 void CChainTrainBrick::onAsciiCommand(const std::string& command)
 {
-    if (!takeDriveLine__(command)) {
+    if (!takeDriveLine__(command) && !takeStateLine__(command)) {
         CChainBrick::onAsciiCommand(command);
         return;
     }
     // Recorded like every other line it takes.
     CChainDevice::onAsciiCommand(command);
+}
+
+bool CChainTrainBrick::takeStateLine__(const std::string& command)
+{
+    for (const submode_t& submode : SUBMODES) {
+        if (command == submode.line) {
+            reportStatus(protocols::RuvoAppMsg::IT_STATE_CHANGED, protocols::RuvoAppMsg::BRICK,
+                         {static_cast<uint8_t>(submode.state)});
+            return true;
+        }
+    }
+    if (command == "occ det ?") {
+        for (int channel = 1; channel <= CHANNELS; ++channel) {
+            reportDetected__(channel, timeStamp());
+        }
+        return true;
+    }
+    return false;
+}
+
+void CChainTrainBrick::detect(int channel, int state, int timeStamp)
+{
+    if (!within(channel, 1, CHANNELS) || detected__[channel - 1] == state) {
+        return;
+    }
+    detected__[channel - 1] = state;
+    reportDetected__(channel, timeStamp);
+}
+
+void CChainTrainBrick::reportDetected__(int channel, int timeStamp)
+{
+    reportOccupancy(channel == 2 ? protocols::RuvoAppMsg::CA02 : protocols::RuvoAppMsg::CA01, detected__[channel - 1],
+                    timeStamp);
 }
 
 bool CChainTrainBrick::takeDriveLine__(const std::string& command)
@@ -83,6 +123,20 @@ bool CChainTrainBrick::takeDriveLine__(const std::string& command)
         drive_t drive;
         drive.direction = inForce__(channel).direction;
         drive.startPwm = static_cast<int>(n[0]);
+        drive.endPwm = drive.startPwm;
+        schedule__(channel, -1, drive);
+        return true;
+    }
+    n.clear();
+    if (numbersAfter(command, "ruvo train dir ", n)) {
+        if ((n.size() != 1 && n.size() != 2) || !within(n[0], 0, 1) || (n.size() == 2 && !within(n[1], 1, CHANNELS))) {
+            return false;
+        }
+        const int channel = n.size() == 2 ? static_cast<int>(n[1]) : 1;
+        // The polarity turns at once; the PWM stays as it is now.
+        drive_t drive;
+        drive.direction = static_cast<int>(n[0]);
+        drive.startPwm = pwm(channel);
         drive.endPwm = drive.startPwm;
         schedule__(channel, -1, drive);
         return true;

@@ -12,7 +12,10 @@ namespace simulation {
 // A brick that feeds track: its one or two channels put the PWM and
 // polarity the drive lines ask for on the rails. A drive line takes effect
 // when the brick's time base reaches its time stamp (-1: at once) and runs
-// its ramp in steps of 50 ms.
+// its ramp in steps of 50 ms. A sub-mode line ("ruvo submode dc", "acSync",
+// "digi") is answered with the state the brick then runs in; what its
+// channels detect is reported when it changes and on "occ det ?", the
+// second channel as component CA02.
 class CChainTrainBrick : public CChainBrick {
 public:
     // The time base: stamps 0 to 998, 5 ms each.
@@ -30,6 +33,11 @@ public:
     // polarity bit; 0 for any other channel.
     int pwm(int channel);
     int direction(int channel);
+
+    // What the world puts on channel 1 or 2 (an occupancy state: 0 no load,
+    // 4 train detected, ...), reported with the time stamp of the moment
+    // when it differs from what the channel holds.
+    void detect(int channel, int state, int timeStamp);
 
 protected:
     void onAsciiCommand(const std::string& command) override;
@@ -49,14 +57,18 @@ private:
         bool hasPending = false;
     };
 
-    // "ruvo train chgDirPwm" and "ruvo train pwm"; false for other lines
+    // "ruvo train chgDirPwm", "ruvo train pwm" and "ruvo train dir"; false for other lines
     // and for lines out of range.
     bool takeDriveLine__(const std::string& command);
+    // The sub-mode lines and "occ det ?"; false for other lines.
+    bool takeStateLine__(const std::string& command);
+    void reportDetected__(int channel, int timeStamp);
     void schedule__(int channel, int timeStamp, const drive_t& drive);
     // The channel's drive in force now.
     const drive_t& inForce__(int channel);
 
     channel_t channels__[CHANNELS];
+    int detected__[CHANNELS];
 };
 
 } // namespace simulation

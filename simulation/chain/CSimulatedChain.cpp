@@ -2,11 +2,10 @@
 
 #include <json/json.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "hardware/brain/firmwareVersion.h"
+#include "simulation/JsonText.h"
 #include "simulation/chain/CChainTrainBrick.h"
 #include "tools/CLogger.h"
 
@@ -95,34 +94,23 @@ void CSimulatedChain::clear__()
 
 int CSimulatedChain::load(const std::string& path)
 {
-    std::ifstream file(path);
-    if (!file) {
+    std::string text;
+    if (!JsonText::read(path, text)) {
         tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                              "simulated chain: cannot read %s", path.c_str());
         clear__();
         return -1;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    return parse(text.str());
+    return parse(text);
 }
 
 int CSimulatedChain::parse(const std::string& json)
 {
     clear__();
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
     try {
-        bool read = false;
-        try {
-            read = reader->parse(json.data(), json.data() + json.size(), &root, &errors);
-        } catch (const Json::Exception& tooDeep) {
-            // The reader throws where the nesting passes its limit.
-            errors = tooDeep.what();
-        }
-        if (!read) {
+        if (!JsonText::parse(json, root, errors)) {
             throw invalid_t{"no JSON: " + errors};
         }
         if (!root.isObject()) {

@@ -207,5 +207,10 @@ double DrivenTrain::length__() const
     return length;
 }
 
+const RailStretch& DrivenTrain::head() const
+{
+    return stretches__.back();
+}
+
 } // namespace simulation
 } // namespace norvane

@@ -53,6 +53,8 @@ public:
     std::vector<LayoutEvent> fold(const rules_t& rules);
 
     bool atDeadEnd() const;
+    // The stretch under the head, walked in the direction of travel.
+    const RailStretch& head() const;
     // The blocks under the train from its head to its tail, each once per
     // stay.
     std::vector<railroadcontrol::trackplan::Block*> blocks() const;

@@ -13,7 +13,11 @@ using physics::VELOCITY_UNIT_MILLIMETER_PER_SECOND;
 
 double ModelSpeed::of(railroadcontrol::trackplan::Train& train)
 {
-    const int pwm = train.calculatePWM();
+    return atPwm(train, train.calculatePWM());
+}
+
+double ModelSpeed::atPwm(const railroadcontrol::trackplan::Train& train, int pwm)
+{
     if (pwm <= 0) {
         return 0.0;
     }

@@ -19,6 +19,8 @@ class ModelSpeed {
 public:
     // In mm/s; 0 while the PWM is 0. Asks the train for its present PWM.
     static double of(railroadcontrol::trackplan::Train& train);
+    // In mm/s at the given PWM (0 to 1000), whatever the train's own.
+    static double atPwm(const railroadcontrol::trackplan::Train& train, int pwm);
 };
 
 } // namespace simulation

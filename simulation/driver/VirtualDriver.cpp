@@ -35,7 +35,7 @@ const double NS_PER_S = 1e9;
 } // namespace
 
 VirtualDriver::VirtualDriver(Trackplan& plan)
-    : plan__(plan), trains__(), blockHolds__(), sensorHolds__(), noLengthLogged__(false)
+    : plan__(plan), trains__(), blockHolds__(), sensorHolds__(), noLengthLogged__(false), motor__(nullptr)
 {
 }
 
@@ -113,7 +113,8 @@ void VirtualDriver::step()
         }
         DrivenTrain& driven = *placed.train;
         Train* train = driven.train();
-        const Train::driving_direction_t direction = train->drivingDirection();
+        const Train::driving_direction_t direction =
+            motor__ != nullptr ? motor__->direction(*train) : train->drivingDirection();
         if (direction != Train::DRIVING_DIRECTION_UNKNOWN) {
             if (driven.direction() != Train::DRIVING_DIRECTION_UNKNOWN && driven.direction() != direction) {
                 TRACKPLAN_LOG("train %d reverses", train->getId());
@@ -121,13 +122,18 @@ void VirtualDriver::step()
             }
             driven.setDirection(direction);
         }
-        const double speed = ModelSpeed::of(*train);
+        const double speed = motor__ != nullptr ? motor__->speed(*train) : ModelSpeed::of(*train);
         if (measurable && speed > 0.0) {
             const double seconds = static_cast<double>(now - since) / NS_PER_S;
             schedule__(driven.advance(speed * seconds, rules), since, speed, &events);
         }
     }
     apply__(&events);
+}
+
+void VirtualDriver::setMotor(ITrainMotor* motor)
+{
+    motor__ = motor;
 }
 
 int VirtualDriver::timeStamp() const
@@ -150,6 +156,18 @@ bool VirtualDriver::isAtDeadEnd(const Train* train) const
 {
     const DrivenTrain* driven = find__(train);
     return driven != nullptr && driven->atDeadEnd();
+}
+
+const RailStretch* VirtualDriver::headOf(const Train* train) const
+{
+    const DrivenTrain* driven = find__(train);
+    return driven == nullptr ? nullptr : &driven->head();
+}
+
+Train::driving_direction_t VirtualDriver::directionOf(const Train* train) const
+{
+    const DrivenTrain* driven = find__(train);
+    return driven == nullptr ? Train::DRIVING_DIRECTION_UNKNOWN : driven->direction();
 }
 
 uint64_t VirtualDriver::now__()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "simulation/driver/DrivenTrain.h"
+#include "simulation/driver/ITrainMotor.h"
 #include "simulation/driver/LayoutEvent.h"
 
 namespace norvane {
@@ -62,6 +63,10 @@ public:
     // placed) and reports what happened, in the order it happened.
     void step();
 
+    // Runs the trains by `motor` from the next step on (not owned); null: by
+    // their own PWM and driving direction.
+    void setMotor(ITrainMotor* motor);
+
     // The board time stamp now.
     int timeStamp() const;
     // What the layout really holds, for checks.
@@ -70,6 +75,12 @@ public:
     // not on the layout.
     std::vector<railroadcontrol::trackplan::Block*> blocksUnder(const railroadcontrol::trackplan::Train* train) const;
     bool isAtDeadEnd(const railroadcontrol::trackplan::Train* train) const;
+    // The stretch under the train's head in its direction of travel, and
+    // the direction it drives in as the driver last saw it; null and
+    // DRIVING_DIRECTION_UNKNOWN when it is not on the layout.
+    const RailStretch* headOf(const railroadcontrol::trackplan::Train* train) const;
+    railroadcontrol::trackplan::Train::driving_direction_t directionOf(
+        const railroadcontrol::trackplan::Train* train) const;
 
 private:
     struct placed_train_t {
@@ -101,6 +112,7 @@ private:
     std::map<railroadcontrol::trackplan::Block*, int> blockHolds__;
     std::map<railroadcontrol::trackplan::SensorSwitch*, int> sensorHolds__;
     bool noLengthLogged__;
+    ITrainMotor* motor__;
 };
 
 } // namespace simulation

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "simulation/board/CSimulatedBrain.h"
+#include "simulation/chain/CChainTrainBrick.h"
+#include "trackplan/rolling/Train.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/InstantDelay.h"
 #include "testsupport/ManualClock.h"
@@ -72,6 +74,45 @@ TEST_F(BoardAssemblyTest, SimulatedBoardRunsTheExampleChainFromItsConfigurationA
     EXPECT_EQ(brain->detectBricks(), 0);
     EXPECT_EQ(addressesOf(brain->bricks->elements), (std::vector<long>{2, 3, 5, 19, 21}));
     EXPECT_EQ(brain->bricks->elements[3]->serial().getAsStr(), "RB02000000000001");
+    EXPECT_EQ(simulated->layout(), nullptr);
+}
+
+TEST_F(BoardAssemblyTest, TheConfiguredLayoutLiesAroundTheChainAndMovesWithTheBus)
+{
+    configure(std::string("board_chain_file = ") + OVAL_CHAIN + "\nboard_layout_file = " + OVAL_LAYOUT + "\n");
+    std::unique_ptr<Brain> brain(BoardAssembly::buildBrain());
+    CSimulatedBrain* simulated = dynamic_cast<CSimulatedBrain*>(brain.get());
+    ASSERT_NE(simulated, nullptr);
+    ASSERT_NE(simulated->layout(), nullptr);
+    ASSERT_TRUE(simulated->layout()->usable());
+    railroadcontrol::trackplan::Train* train = simulated->layout()->train(1);
+    ASSERT_NE(train, nullptr);
+    const std::vector<railroadcontrol::trackplan::Block*> standing = simulated->layout()->driver().blocksUnder(train);
+
+    // Detected and addressed over the bus, the train bricks drive: the train
+    // moves on as the board talks to the bus.
+    EXPECT_EQ(brain->detectBases(), 0);
+    EXPECT_EQ(brain->detectBricks(), 0);
+    ASSERT_EQ(brain->bricks->elements.size(), 3u);
+    std::shared_ptr<CChainTrainBrick> bridge =
+        std::dynamic_pointer_cast<CChainTrainBrick>(simulated->chain().bricks().front());
+    ASSERT_NE(bridge, nullptr);
+    for (int channel = 1; channel <= 2; ++channel) {
+        ASSERT_EQ(brain->sendAsciiMessageToBrick(brain->bricks->elements[0], "ruvo train chgDirPwm -1 0 800 800 0 0 %d",
+                                                 channel),
+                  0);
+    }
+    for (int i = 0; i < 6; ++i) {
+        clock.advance(0, 500000000L);
+        brain->detectBases();
+    }
+    EXPECT_NE(standing, simulated->layout()->driver().blocksUnder(train));
+
+    // A layout file that cannot be used leaves the chain without a layout, and says so.
+    configure(std::string("board_chain_file = ") + OVAL_CHAIN + "\nboard_layout_file = " + folder.path +
+              "/missing.json\n");
+    std::string log = testsupport::capturedOutput([&] { brain.reset(BoardAssembly::buildBrain()); });
+    EXPECT_NE(log.find("not usable"), std::string::npos);
 }
 
 TEST_F(BoardAssemblyTest, ChainFileComesFromTheConfiguration)

@@ -2,9 +2,16 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "comm/protocols/CCom.h"
+#include "comm/protocols/application/ruvo/RuvoAppMsg.h"
+#include "comm/protocols/transport/RuvoTrans/CRuvoTrans.h"
+#include "simulation/CSimulatedBus.h"
 #include "simulation/chain/CChainTrainBrick.h"
 #include "simulation/chain/CSimulatedChain.h"
+#include "system/interfaces/i2c/CI2cAddress.h"
+#include "testsupport/InstantDelay.h"
 #include "testsupport/ManualClock.h"
 
 namespace norvane {
@@ -18,19 +25,19 @@ public:
     using CChainTrainBrick::onAsciiCommand;
 };
 
+CChainBrick::description_t description()
+{
+    CChainBrick::description_t d;
+    d.serial = "RB01000000000001";
+    return d;
+}
+
 class CChainTrainBrickTest : public ::testing::Test {
 protected:
     CChainTrainBrickTest() : clock(std::make_shared<testsupport::ManualClock>()), brick(description(), clock)
     {
         // 1 s after start: the time base shows 200.
         clock->advance(1, 0);
-    }
-
-    static CChainBrick::description_t description()
-    {
-        CChainBrick::description_t d;
-        d.serial = "RB01000000000001";
-        return d;
     }
 
     void afterMs(long ms) { clock->advance(0, ms * 1000000L); }
@@ -107,6 +114,92 @@ TEST_F(CChainTrainBrickTest, LinesOutOfRangeChangeNothing)
         EXPECT_EQ(brick.pwm(1), 120) << line;
         EXPECT_EQ(brick.pwm(2), 0) << line;
     }
+}
+
+TEST_F(CChainTrainBrickTest, ADirectionLineTurnsThePolarityAtOnceAndKeepsThePwm)
+{
+    brick.onAsciiCommand("ruvo train chgDirPwm -1 0 300 300 0 0 2");
+    brick.onAsciiCommand("ruvo train dir 1 2");
+    EXPECT_EQ(brick.direction(2), 1);
+    EXPECT_EQ(brick.pwm(2), 300);
+    brick.onAsciiCommand("ruvo train dir 1");
+    EXPECT_EQ(brick.direction(1), 1);
+    EXPECT_EQ(brick.pwm(1), 0);
+    for (const char* line : {"ruvo train dir 0 3", "ruvo train dir 2", "ruvo train dir", "ruvo train dir 0 1 1"}) {
+        brick.onAsciiCommand(line);
+        EXPECT_EQ(brick.direction(1), 1) << line;
+        EXPECT_EQ(brick.direction(2), 1) << line;
+    }
+}
+
+// The brick on a bus, its reports read as the controller reads them:
+// "state <n>" for a state report, "CA0<c> <state> @<stamp>" for occupancy.
+class CChainTrainBrickReportTest : public ::testing::Test {
+protected:
+    CChainTrainBrickReportTest()
+        : clock(std::make_shared<testsupport::ManualClock>()),
+          bridge(std::make_shared<OpenTrainBrick>(description(), clock)),
+          bus(new CSimulatedBus()),
+          com(bus, new protocols::CRuvoTrans()),
+          address(CChainBrick::UNADDRESSED)
+    {
+        bus->attach(bridge);
+        com.setMode(interfaces::INTERFACE_SUBTYPE_MASTER);
+        bridge->powerOn();
+        reports();
+    }
+
+    std::vector<std::string> reports()
+    {
+        clock->advance(0, 10000000L);
+        std::vector<std::string> texts;
+        for (int polls = 0; polls < 20; ++polls) {
+            std::unique_ptr<protocols::IApplicationMsg> msg(com.receive(&address));
+            protocols::RuvoAppMsg* status = dynamic_cast<protocols::RuvoAppMsg*>(msg.get());
+            if (status == nullptr || status->size() < 1) {
+                continue;
+            }
+            if (status->informationType() == protocols::RuvoAppMsg::IT_STATE_CHANGED) {
+                texts.push_back("state " + std::to_string(status->data()[0]));
+            } else if (status->informationType() == protocols::RuvoAppMsg::IT_OCC_STATE) {
+                texts.push_back("CA0" + std::to_string(status->componentAssembly()) + " " +
+                                std::to_string(status->data()[0]) + " @" + std::to_string(status->getTimeStamp()));
+            }
+        }
+        return texts;
+    }
+
+    std::shared_ptr<testsupport::ManualClock> clock;
+    std::shared_ptr<OpenTrainBrick> bridge;
+    CSimulatedBus* bus;
+    protocols::CCom com;
+    interfaces::CI2cAddress address;
+    testsupport::InstantDelay delay;
+};
+
+TEST_F(CChainTrainBrickReportTest, SubModesAreAnsweredWithTheStateTheBrickRunsIn)
+{
+    bridge->onAsciiCommand("ruvo submode dc");
+    bridge->onAsciiCommand("ruvo submode acSync");
+    bridge->onAsciiCommand("ruvo submode digi");
+    bridge->onAsciiCommand("ruvo submode detect");
+    EXPECT_EQ(reports(), (std::vector<std::string>{"state 4", "state 7", "state 8"}));
+}
+
+TEST_F(CChainTrainBrickReportTest, AChannelReportsWhatItDetectsWhenItChangesAndWhenAsked)
+{
+    bridge->detect(2, 4, 77);
+    bridge->detect(2, 4, 78);
+    bridge->detect(1, 0, 79);
+    bridge->detect(3, 4, 80);
+    EXPECT_EQ(reports(), (std::vector<std::string>{"CA02 4 @77"}));
+    bridge->detect(1, 4, 81);
+    bridge->detect(2, 0, 82);
+    EXPECT_EQ(reports(), (std::vector<std::string>{"CA01 4 @81", "CA02 0 @82"}));
+    // Asked, both channels with the stamp of the moment: three reads of 10
+    // ms each after the start, 30 ms, stamp 6.
+    bridge->onAsciiCommand("occ det ?");
+    EXPECT_EQ(reports(), (std::vector<std::string>{"CA01 4 @6", "CA02 0 @6"}));
 }
 
 TEST_F(CChainTrainBrickTest, TheChainFileNamesTrainBricks)

@@ -256,6 +256,41 @@ TEST_F(VirtualDriverOvalTest, ATrainGoesRoundBlockByBlockAtTheSpeedOfItsPwm)
     EXPECT_EQ(std::vector<Block*>{blockOf(south)}, driver->blocksUnder(&train));
 }
 
+// Runs every train at the speed and in the direction it is set to.
+struct FixedMotor : public norvane::simulation::ITrainMotor {
+    double speed(Train&) override { return mmPerS; }
+    Train::driving_direction_t direction(Train&) override { return way; }
+
+    double mmPerS = 0.0;
+    Train::driving_direction_t way = Train::DRIVING_DIRECTION_UNKNOWN;
+};
+
+TEST_F(VirtualDriverOvalTest, AMotorRunsTheTrainWhateverItsOwnSpeedAndDirection)
+{
+    FixedMotor motor;
+    motor.mmPerS = SPEED_MMS;
+    motor.way = Train::DRIVING_DIRECTION_FORWARD;
+    driver->setMotor(&motor);
+    ASSERT_EQ(0, driver->place(&train, blockOf(west), fromNorth));
+    drive(0);
+    run(10.0, [this]() { return reports.entries.size() == 3; });
+    EXPECT_EQ("W+ S+ W-", reports.sequence());
+    EXPECT_NEAR(TRAIN_MM / SPEED_MMS, reports.nth("W-", 0).at - reports.nth("S+", 0).at, STEP_S);
+
+    // Backwards while the train itself still says forward: its new head,
+    // the old tail, lies on the delimiter and enters W at once.
+    motor.way = Train::DRIVING_DIRECTION_BACKWARD;
+    run(STEP_S);
+    EXPECT_EQ("W+ S+ W- W+", reports.sequence());
+
+    // A motor standing still holds a train that would run at its top speed.
+    motor.mmPerS = 0.0;
+    drive(200);
+    run(5.0);
+    EXPECT_EQ("W+ S+ W- W+", reports.sequence());
+    EXPECT_EQ((std::vector<Block*>{blockOf(west), blockOf(south)}), driver->blocksUnder(&train));
+}
+
 TEST_F(VirtualDriverOvalTest, StampsAsTheBoardCountsFrom0To998InACycleOf49941Pulses)
 {
     // 100 s are 1,000,000 pulses of 100 us: 20 cycles of 49941 and 1180

@@ -1,0 +1,95 @@
+#include "simulation/layout/BrickMotor.h"
+
+#include "simulation/chain/CChainTrainBrick.h"
+#include "simulation/driver/ModelSpeed.h"
+#include "simulation/driver/VirtualDriver.h"
+#include "trackplan/Trackplan.h"
+#include "trackplan/abstractelements/Block.h"
+#include "trackplan/abstractelements/Segment.h"
+#include "trackplan/microelements/specifications/Isolator.h"
+#include "trackplan/microelements/specifications/PowerSupply.h"
+#include "trackplan/nets/railnet/Railnet.h"
+
+namespace norvane {
+namespace simulation {
+
+using railroadcontrol::trackplan::Block;
+using railroadcontrol::trackplan::Isolator;
+using railroadcontrol::trackplan::PowerSupply;
+using railroadcontrol::trackplan::Railnet;
+using railroadcontrol::trackplan::Segment;
+using railroadcontrol::trackplan::Train;
+
+BrickMotor::BrickMotor(const VirtualDriver& driver, railroadcontrol::trackplan::Trackplan& plan)
+    : driver__(driver), plan__(plan), feeds__(), invert__(false)
+{
+}
+
+void BrickMotor::feed(const PowerSupply* supply, CChainTrainBrick* brick, int channel)
+{
+    feeds__[supply] = channel_t{brick, channel};
+}
+
+void BrickMotor::placed(Block* block, Isolator* entry)
+{
+    invert__ = block->blockDirectionIfStartsAt(entry) != railroadcontrol::trackplan::BLOCK_DIRECTION_FORWARD;
+}
+
+double BrickMotor::speed(Train& train)
+{
+    const channel_t* under = under__(train);
+    const int pwm = under == nullptr ? 0 : under->brick->pwm(under->channel);
+    // Below the train's lowest PWM its motor does not turn: the PWM a
+    // standing train is given for its detection leaves it standing.
+    return pwm < train.pwmMin ? 0.0 : ModelSpeed::atPwm(train, pwm);
+}
+
+Train::driving_direction_t BrickMotor::direction(Train& train)
+{
+    const channel_t* under = under__(train);
+    const int heading = heading__(train);
+    if (under == nullptr || heading == 0) {
+        return Train::DRIVING_DIRECTION_UNKNOWN;
+    }
+    const bool forwardWanted = (under->brick->direction(under->channel) != 0) == invert__;
+    const Train::driving_direction_t now = driver__.directionOf(&train);
+    if (forwardWanted == (heading > 0)) {
+        return now;
+    }
+    return now == Train::DRIVING_DIRECTION_FORWARD ? Train::DRIVING_DIRECTION_BACKWARD
+                                                   : Train::DRIVING_DIRECTION_FORWARD;
+}
+
+const BrickMotor::channel_t* BrickMotor::under__(const Train& train) const
+{
+    const RailStretch* head = driver__.headOf(&train);
+    if (head == nullptr || head->block == nullptr) {
+        return nullptr;
+    }
+    const auto found = feeds__.find(head->block->connector());
+    return found == feeds__.end() ? nullptr : &found->second;
+}
+
+int BrickMotor::heading__(const Train& train) const
+{
+    const RailStretch* head = driver__.headOf(&train);
+    Segment* segment = head == nullptr ? nullptr : plan__.getSegmentOf(head->block);
+    if (segment == nullptr || segment->railnet == nullptr) {
+        return 0;
+    }
+    Railnet* railnet = segment->railnet;
+    for (Isolator* in : head->block->inIsolators()) {
+        if (railnet->getTrackOf(in) == head->track) {
+            return railnet->getTpDirFromDelimiterIntoBlock(in, head->block) == head->direction ? 1 : -1;
+        }
+    }
+    for (Isolator* out : head->block->outIsolators()) {
+        if (railnet->getTrackOf(out) == head->track) {
+            return railnet->getTpDirFromDelimiterIntoBlock(out, head->block) == head->direction ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace simulation
+} // namespace norvane

@@ -1,0 +1,67 @@
+#ifndef NORVANE_SIMULATION_LAYOUT_BRICKMOTOR_H
+#define NORVANE_SIMULATION_LAYOUT_BRICKMOTOR_H
+
+#include <map>
+
+#include "simulation/driver/ITrainMotor.h"
+
+namespace norvane {
+namespace railroadcontrol {
+namespace trackplan {
+class Block;
+class Isolator;
+class PowerSupply;
+class Trackplan;
+} // namespace trackplan
+} // namespace railroadcontrol
+
+namespace simulation {
+
+class CChainTrainBrick;
+class VirtualDriver;
+
+// Runs each train of the simulated world at what the brick channel feeding
+// the block under its head puts on the rails: the speed its PWM gives the
+// train (ModelSpeed), and the way the polarity sends it. A block is wired
+// as the controller learns it when an analogue train is placed: polarity 0
+// drives the placed train on the way it heads, polarity 1 back, in every
+// block alike with respect to the blocks' own orientation (in- to
+// out-delimiters). A train over no fed block, or fed below its lowest PWM,
+// stands.
+class BrickMotor : public ITrainMotor {
+public:
+    BrickMotor(const VirtualDriver& driver, railroadcontrol::trackplan::Trackplan& plan);
+
+    // The channel (1 or 2) of `brick` feeds the block of `supply`; neither
+    // is owned.
+    void feed(const railroadcontrol::trackplan::PowerSupply* supply, CChainTrainBrick* brick, int channel);
+    // A train was put into `block` behind `entry`, heading away from it.
+    void placed(railroadcontrol::trackplan::Block* block, railroadcontrol::trackplan::Isolator* entry);
+
+    double speed(railroadcontrol::trackplan::Train& train) override;
+    railroadcontrol::trackplan::Train::driving_direction_t direction(
+        railroadcontrol::trackplan::Train& train) override;
+
+private:
+    struct channel_t {
+        CChainTrainBrick* brick;
+        int channel;
+    };
+
+    // The channel feeding the block under the train's head, or null.
+    const channel_t* under__(const railroadcontrol::trackplan::Train& train) const;
+    // +1 while the train's head runs from an in- to an out-delimiter of its
+    // block, -1 the other way, 0 when its track leads through none of them.
+    int heading__(const railroadcontrol::trackplan::Train& train) const;
+
+    const VirtualDriver& driver__;
+    railroadcontrol::trackplan::Trackplan& plan__;
+    std::map<const railroadcontrol::trackplan::PowerSupply*, channel_t> feeds__;
+    // The polarity that drives trains against the blocks' orientation.
+    bool invert__;
+};
+
+} // namespace simulation
+} // namespace norvane
+
+#endif

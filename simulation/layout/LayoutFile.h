@@ -1,0 +1,78 @@
+#ifndef NORVANE_SIMULATION_LAYOUT_LAYOUTFILE_H
+#define NORVANE_SIMULATION_LAYOUT_LAYOUTFILE_H
+
+#include <json/json.h>
+
+#include <string>
+#include <vector>
+
+namespace norvane {
+namespace simulation {
+
+// The physical layout of a simulated board, read from a JSON text:
+//   {"elementTypes": [[5, 1, 0, -120, 0, 0, 120, 0, 0], ...],
+//    "elements": [<track element view, full form>, ...],
+//    "microElements": [<micro element view, full form>, ...],
+//    "feeds": [{"microElement": 21, "brick": "RB01000000000001", "channel": 1}],
+//    "contacts": [{"microElement": 31, "brick": "RB01000000000003", "input": 0}],
+//    "trains": [{"id": 1, "length": 160, "speedMax": 120, "pwmMin": 100, "pwmMax": 1000,
+//                "atOneKmh": 5.0, "atTop": 380.0, "block": 21, "entry": 11}]}
+// "elementTypes" are the rows of the element geometry table (type, line,
+// x1, y1, z1, x2, y2, z2, state); the views' full forms are the ones the
+// managers pass each other. A feed names the power-supply micro element of a
+// block and the train brick and channel (1 or 2) that feed it; a contact a
+// sensor micro element and the input (0 to 11) of the brick that senses it.
+// A train stands in the block of the power-supply micro element "block",
+// behind the isolator micro element "entry"; lengths in mm, speeds in km/h,
+// its measured speeds on the model ("atOneKmh", "atTop") in mm/s.
+class LayoutFile {
+public:
+    struct feed_t {
+        int microElement;
+        std::string brick;
+        int channel;
+    };
+    struct contact_t {
+        int microElement;
+        std::string brick;
+        int input;
+    };
+    struct train_t {
+        int id;
+        double lengthMm;
+        double speedMaxKmh;
+        int pwmMin;
+        int pwmMax;
+        double atOneKmhMmPerS;
+        double atTopMmPerS;
+        int block;
+        int entry;
+    };
+
+    // 0, or -1 after a log line naming what is wrong (the file then holds
+    // nothing).
+    int load(const std::string& path);
+    int parse(const std::string& json);
+
+    const std::vector<std::vector<int>>& elementTypes() const;
+    const std::vector<Json::Value>& elements() const;
+    const std::vector<Json::Value>& microElements() const;
+    const std::vector<feed_t>& feeds() const;
+    const std::vector<contact_t>& contacts() const;
+    const std::vector<train_t>& trains() const;
+
+private:
+    void clear__();
+
+    std::vector<std::vector<int>> elementTypes__;
+    std::vector<Json::Value> elements__;
+    std::vector<Json::Value> microElements__;
+    std::vector<feed_t> feeds__;
+    std::vector<contact_t> contacts__;
+    std::vector<train_t> trains__;
+};
+
+} // namespace simulation
+} // namespace norvane
+
+#endif

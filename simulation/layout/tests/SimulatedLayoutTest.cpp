@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "comm/protocols/CCom.h"
+#include "comm/protocols/application/asciiservice/CAsciiServiceMsg.h"
+#include "comm/protocols/application/ruvo/RuvoAppMsgOccState.h"
+#include "comm/protocols/transport/RuvoTrans/CRuvoTrans.h"
+#include "hardware/brain/BorrowedInterface.h"
+#include "simulation/chain/CChainTrainBrick.h"
+#include "simulation/chain/CSimulatedChain.h"
+#include "simulation/layout/LayoutFile.h"
+#include "simulation/layout/SimulatedLayout.h"
+#include "system/interfaces/i2c/CI2cAddress.h"
+#include "template/Settings.h"
+#include "testsupport/CapturedOutput.h"
+#include "testsupport/InstantDelay.h"
+#include "testsupport/ManualClock.h"
+#include "trackplan/rolling/Train.h"
+
+namespace norvane {
+namespace simulation {
+namespace {
+
+using protocols::RuvoAppMsg;
+
+const int FIRST_ADDRESS = 20;
+const double STEP_S = 0.02;
+
+// The example oval on the example chain, its bricks addressed 20 to 22 and
+// heard through a bus endpoint; the world moves whenever the test polls.
+// What the bricks report reads "W+" and "N-" for the occupancy of the
+// blocks fed by train brick 1 (W channel 1, N channel 2) and 2 (E, S), and
+// "k<inputs>" for the key word of the sensing brick, its closed inputs.
+class SimulatedLayoutTest : public ::testing::Test {
+protected:
+    SimulatedLayoutTest()
+        : clock(100, 0),
+          chainClock(&clock, [](tools::IMonotonicClock*) {}),
+          chain(chainClock),
+          pureDigital__(Settings::getInstance()->isPureDigital())
+    {
+        Settings::getInstance()->setPureDigital(false);
+        EXPECT_EQ(0, chain.load(CHAIN_EXAMPLE));
+        // The bus the chain made as it loaded.
+        com.reset(new protocols::CCom(new hardware::BorrowedInterface(&chain.bus()), new protocols::CRuvoTrans()));
+        com->setMode(interfaces::INTERFACE_SUBTYPE_MASTER);
+        EXPECT_EQ(0, file.load(LAYOUT_EXAMPLE));
+        int address = FIRST_ADDRESS;
+        for (const std::shared_ptr<CChainBrick>& brick : chain.bricks()) {
+            brick->powerOn();
+            brick->setAddress(address++);
+        }
+    }
+    ~SimulatedLayoutTest() override { Settings::getInstance()->setPureDigital(pureDigital__); }
+
+    void send(int brick, const char* line)
+    {
+        protocols::CAsciiServiceMsg msg(line);
+        interfaces::CI2cAddress to(FIRST_ADDRESS + brick - 1);
+        ASSERT_EQ(0, com->deliver(&msg, &to));
+        ASSERT_EQ(protocols::COM_STATE_OK, com->send(1));
+    }
+
+    // Takes what every brick has to say.
+    void poll()
+    {
+        for (int b = 0; b < 3; ++b) {
+            interfaces::CI2cAddress from(FIRST_ADDRESS + b);
+            for (int i = 0; i < 5; ++i) {
+                std::unique_ptr<protocols::IApplicationMsg> msg(com->receive(&from));
+                RuvoAppMsg* status = dynamic_cast<RuvoAppMsg*>(msg.get());
+                if (status != nullptr) {
+                    note(b, *status);
+                }
+            }
+        }
+    }
+
+    void note(int brick, RuvoAppMsg& status)
+    {
+        if (status.informationType() == RuvoAppMsg::IT_OCC_STATE) {
+            static const char* const BLOCKS[2][2] = {{"W", "N"}, {"E", "S"}};
+            const int channel = status.componentAssembly() == RuvoAppMsg::CA02 ? 1 : 0;
+            const int state = protocols::RuvoAppMsgOccState::state(status);
+            reports.push_back(std::string(BLOCKS[brick][channel]) + (state == 4 ? "+" : state == 0 ? "-" : "?"));
+        } else if (status.informationType() == RuvoAppMsg::IT_KEY_PRESSED && status.size() >= 2) {
+            const int word = (status.data()[0] << 8) | status.data()[1];
+            std::string closed = "k";
+            for (int input = 0; input < 12; ++input) {
+                if ((word & (1 << input)) == 0) {
+                    closed += std::to_string(input);
+                }
+            }
+            reports.push_back(closed);
+        }
+    }
+
+    // Polls every STEP_S for `seconds`, or until `count` occupancy reports
+    // are in.
+    void run(double seconds, size_t count = 0)
+    {
+        for (double t = 0.0; t < seconds && (count == 0 || occupancy().size() < count); t += STEP_S) {
+            clock.advanceMicroseconds(static_cast<uint64_t>(STEP_S * 1e6));
+            poll();
+        }
+    }
+
+    std::vector<std::string> occupancy() const
+    {
+        std::vector<std::string> blocks;
+        for (const std::string& report : reports) {
+            if (report[0] != 'k') {
+                blocks.push_back(report);
+            }
+        }
+        return blocks;
+    }
+
+    testsupport::InstalledClock clock;
+    std::shared_ptr<tools::IMonotonicClock> chainClock;
+    CSimulatedChain chain;
+    LayoutFile file;
+    std::unique_ptr<protocols::CCom> com;
+    testsupport::InstantDelay delay;
+    std::vector<std::string> reports;
+
+private:
+    bool pureDigital__;
+};
+
+TEST_F(SimulatedLayoutTest, TheExampleOvalHasFourFedBlocksAndItsTrainStandsInW)
+{
+    SimulatedLayout world(chain, file);
+    ASSERT_TRUE(world.usable());
+    EXPECT_EQ(4u, world.plan().blocks().size());
+    railroadcontrol::trackplan::Train* train = world.train(1);
+    ASSERT_NE(nullptr, train);
+    EXPECT_EQ(1u, world.driver().blocksUnder(train).size());
+    run(STEP_S);
+    EXPECT_EQ(std::vector<std::string>{"W+"}, occupancy());
+    // Below its lowest PWM (100) it stands, as without power.
+    const double head = world.driver().headOf(train)->to;
+    send(1, "ruvo train pwm 99 1");
+    run(2.0);
+    EXPECT_EQ(std::vector<std::string>{"W+"}, occupancy());
+    EXPECT_EQ(head, world.driver().headOf(train)->to);
+    // Asked, a brick tells what both its channels detect.
+    send(1, "occ det ?");
+    run(STEP_S);
+    EXPECT_EQ((std::vector<std::string>{"W+", "W+", "N-"}), occupancy());
+}
+
+TEST_F(SimulatedLayoutTest, TheTrainRunsRoundAtThePwmOfTheChannelUnderItsHead)
+{
+    SimulatedLayout world(chain, file);
+    ASSERT_TRUE(world.usable());
+    send(1, "ruvo train chgDirPwm -1 0 600 600 0 0 1");
+    send(1, "ruvo train chgDirPwm -1 0 600 600 0 0 2");
+    send(2, "ruvo train chgDirPwm -1 0 600 600 0 0 1");
+    send(2, "ruvo train chgDirPwm -1 0 600 600 0 0 2");
+    run(20.0, 20);
+    const std::vector<std::string> lap = {"W+", "N+", "W-", "E+", "N-", "S+", "E-", "W+", "S-",
+                                          "N+", "W-", "E+", "N-", "S+", "E-", "W+", "S-"};
+    std::vector<std::string> blocks = occupancy();
+    blocks.resize(std::min(blocks.size(), lap.size()));
+    EXPECT_EQ(lap, blocks);
+    // Every contact closed on the way round, each on its own input.
+    std::set<char> inputs;
+    for (const std::string& report : reports) {
+        if (report[0] == 'k') {
+            inputs.insert(report.begin() + 1, report.end());
+        }
+    }
+    EXPECT_EQ((std::set<char>{'0', '1', '2', '3', '4', '5', '6', '7'}), inputs);
+
+    // The supplies off: the train stands where it is.
+    reports.clear();
+    send(1, "ruvo train pwm 0 1");
+    send(1, "ruvo train pwm 0 2");
+    send(2, "ruvo train pwm 0 1");
+    send(2, "ruvo train pwm 0 2");
+    railroadcontrol::trackplan::Train* train = world.train(1);
+    const std::vector<railroadcontrol::trackplan::Block*> under = world.driver().blocksUnder(train);
+    run(3.0);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(under, world.driver().blocksUnder(train));
+}
+
+TEST_F(SimulatedLayoutTest, TheOtherPolarityRunsTheTrainBack)
+{
+    SimulatedLayout world(chain, file);
+    ASSERT_TRUE(world.usable());
+    // Both bricks switch at one stamp ahead, as the controller drives a
+    // train over two sections; a supply turned alone would send the train
+    // to and fro over the joint.
+    std::shared_ptr<CChainTrainBrick> first = std::dynamic_pointer_cast<CChainTrainBrick>(chain.bricks()[0]);
+    const std::string at = std::to_string((first->timeStamp() + 20) % CChainTrainBrick::TIMESTAMPS);
+    send(1, ("ruvo train chgDirPwm " + at + " 1 600 600 0 0 1").c_str());
+    send(2, ("ruvo train chgDirPwm " + at + " 1 600 600 0 0 2").c_str());
+    run(10.0, 3);
+    EXPECT_EQ((std::vector<std::string>{"W+", "S+", "W-"}), occupancy());
+}
+
+TEST_F(SimulatedLayoutTest, AFileThatDoesNotFitTheChainOrThePlanRunsNoTrains)
+{
+    std::ifstream example(LAYOUT_EXAMPLE);
+    Json::Value layout;
+    example >> layout;
+    const struct {
+        const char* list;
+        const char* member;
+        Json::Value value;
+        const char* logged;
+    } cases[] = {
+        {"feeds", "brick", "RB10000000000003", "feed of micro element 31: RB10000000000003 is no train brick"},
+        {"feeds", "brick", "RB99999999999999", "no brick RB99999999999999 in the chain"},
+        {"feeds", "microElement", 21, "feed of micro element 21: no power supply"},
+        {"feeds", "microElement", 99, "no micro element 99"},
+        {"contacts", "microElement", 31, "contact of micro element 31: no sensor"},
+        {"trains", "entry", 22, "train 1 cannot stand behind micro element 22 in the block of micro element 31"},
+    };
+    for (const auto& c : cases) {
+        Json::Value changed = layout;
+        changed[c.list][0][c.member] = c.value;
+        LayoutFile misfit;
+        ASSERT_EQ(0, misfit.parse(Json::FastWriter().write(changed)));
+        std::unique_ptr<SimulatedLayout> world;
+        const std::string log = testsupport::capturedOutput([&] { world.reset(new SimulatedLayout(chain, misfit)); });
+        EXPECT_FALSE(world->usable()) << c.logged;
+        EXPECT_TRUE(testsupport::contains(log, c.logged)) << log;
+        EXPECT_EQ(nullptr, world->train(1));
+    }
+}
+
+} // namespace
+} // namespace simulation
+} // namespace norvane
