@@ -69,8 +69,9 @@ inline std::string enterOwnNamespaces()
     return reason;
 }
 
-// RuvoBrain on the simulated board with a database, folders and queue keys
-// of its own, as scripts/run-local starts it. Its output goes to a file.
+// RuvoBrain on the simulated board, the example oval on its bridge bricks,
+// with a database, folders and queue keys of its own, as scripts/run-local
+// starts it. Its output goes to a file.
 class SystemRun {
 public:
     // `extraConfig` lines are added to the installation configuration.
@@ -91,7 +92,9 @@ public:
                               << "pru_firmware = " << folder.file("board/sync.bin") << "\n"
                               << "controller_serial_file = " << folder.file("board/serial.ser") << "\n"
                               << "board_chain_file = " << NORVANE_SOURCE_DIR
-                              << "/simulation/chain/examples/two-bases.json\n"
+                              << "/simulation/chain/examples/oval-bridges.json\n"
+                              << "board_layout_file = " << NORVANE_SOURCE_DIR
+                              << "/simulation/layout/examples/oval.json\n"
                               << "db_socket = " << testsupport::TestDatabase::socket() << "\n"
                               << "db_user = " << testsupport::TestDatabase::user() << "\n"
                               << "db_password = " << testsupport::TestDatabase::password() << "\n"
