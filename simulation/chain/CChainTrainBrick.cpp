@@ -9,6 +9,9 @@ namespace simulation {
 namespace {
 
 const int PWM_MAX = 1000;
+const uint8_t REASON_ADD_DONE = 5;
+const uint8_t REASON_REMOVE_DONE = 6;
+const char* const PROTOCOL_WORDS[] = {"dcc", "mm1", "mm2"};
 
 // Whole numbers separated by blanks after `prefix`; false when the line does
 // not start with it or holds anything else.
@@ -46,7 +49,7 @@ int CChainTrainBrick::timeStamp()
 
 void CChainTrainBrick::onAsciiCommand(const std::string& command)
 {
-    if (!takeDriveLine__(command)) {
+    if (!takeDriveLine__(command) && !takeDecoderLine__(command)) {
         CChainBrick::onAsciiCommand(command);
         return;
     }
@@ -88,6 +91,62 @@ bool CChainTrainBrick::takeDriveLine__(const std::string& command)
         return true;
     }
     return false;
+}
+
+bool CChainTrainBrick::takeDecoderLine__(const std::string& command)
+{
+    std::vector<long> n;
+    if (numbersAfter(command, "digi remove ", n)) {
+        if (n.size() != 3 || !within(n[0], 0, 255)) {
+            return false;
+        }
+        decoders__.erase(static_cast<int>(n[0]));
+        answerDecoder__(REASON_REMOVE_DONE, static_cast<int>(n[0]));
+        return true;
+    }
+    for (const char* word : PROTOCOL_WORDS) {
+        n.clear();
+        // Address, speed steps, slot, stop and start.
+        if (!numbersAfter(command, std::string("digi add ") + word + " ", n)) {
+            continue;
+        }
+        if (n.size() != 5 || !within(n[2], 0, 255)) {
+            return false;
+        }
+        const int slot = static_cast<int>(n[2]);
+        if (addRefusal__ != 0) {
+            answerDecoder__(static_cast<uint8_t>(addRefusal__), slot);
+            return true;
+        }
+        decoders__[slot] = static_cast<int>(n[0]);
+        answerDecoder__(REASON_ADD_DONE, slot);
+        return true;
+    }
+    return false;
+}
+
+void CChainTrainBrick::answerDecoder__(uint8_t reason, int slot)
+{
+    if (!decoderSilent__) {
+        reportStatus(protocols::RuvoAppMsg::IT_DECODER_SLOT, protocols::RuvoAppMsg::BRICK,
+                     {reason, static_cast<uint8_t>(slot)});
+    }
+}
+
+void CChainTrainBrick::silenceDecoderAnswers(bool silent)
+{
+    decoderSilent__ = silent;
+}
+
+int CChainTrainBrick::decoderAddress(int slot) const
+{
+    std::map<int, int>::const_iterator held = decoders__.find(slot);
+    return held == decoders__.end() ? -1 : held->second;
+}
+
+void CChainTrainBrick::refuseDecoderAdds(int reason)
+{
+    addRefusal__ = reason;
 }
 
 void CChainTrainBrick::schedule__(int channel, int stamp, const drive_t& drive)

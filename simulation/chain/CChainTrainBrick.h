@@ -2,6 +2,7 @@
 #define NORVANE_SIMULATION_CHAIN_CCHAINTRAINBRICK_H
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "simulation/chain/CChainBrick.h"
@@ -31,6 +32,17 @@ public:
     int pwm(int channel);
     int direction(int channel);
 
+    // The decoder array: "digi add" puts a decoder address into a slot and
+    // is answered with reason 5, "digi remove" empties it with reason 6.
+    // -1 for an empty slot.
+    static constexpr int DECODER_SLOTS = 32;
+    int decoderAddress(int slot) const;
+    // The reason (7 to 11) every following add is answered with instead of
+    // reason 5; 0 accepts again.
+    void refuseDecoderAdds(int reason);
+    // Takes adds and removes without answering them.
+    void silenceDecoderAnswers(bool silent);
+
 protected:
     void onAsciiCommand(const std::string& command) override;
 
@@ -55,8 +67,14 @@ private:
     void schedule__(int channel, int timeStamp, const drive_t& drive);
     // The channel's drive in force now.
     const drive_t& inForce__(int channel);
+    // "digi add" and "digi remove"; false for other lines.
+    bool takeDecoderLine__(const std::string& command);
+    void answerDecoder__(uint8_t reason, int slot);
 
     channel_t channels__[CHANNELS];
+    std::map<int, int> decoders__;
+    int addRefusal__ = 0;
+    bool decoderSilent__ = false;
 };
 
 } // namespace simulation

@@ -109,6 +109,29 @@ TEST_F(CChainTrainBrickTest, LinesOutOfRangeChangeNothing)
     }
 }
 
+TEST_F(CChainTrainBrickTest, TheDecoderArrayFollowsAddsAndRemoves)
+{
+    brick.onAsciiCommand("digi add dcc 3 28 4 100 101");
+    brick.onAsciiCommand("digi add mm2 80 14 31 100 101");
+    EXPECT_EQ(brick.decoderAddress(4), 3);
+    EXPECT_EQ(brick.decoderAddress(31), 80);
+    brick.onAsciiCommand("digi remove 4 102 103");
+    EXPECT_EQ(brick.decoderAddress(4), -1);
+    EXPECT_EQ(brick.decoderAddress(31), 80);
+
+    // A refused add and malformed lines leave the array alone.
+    brick.refuseDecoderAdds(10);
+    brick.onAsciiCommand("digi add dcc 5 28 6 100 101");
+    brick.refuseDecoderAdds(0);
+    brick.onAsciiCommand("digi add xyz 5 28 7 100 101");
+    brick.onAsciiCommand("digi add dcc 5 28 8 100");
+    brick.onAsciiCommand("digi remove 31");
+    for (int slot : {6, 7, 8}) {
+        EXPECT_EQ(brick.decoderAddress(slot), -1) << slot;
+    }
+    EXPECT_EQ(brick.decoderAddress(31), 80);
+}
+
 TEST_F(CChainTrainBrickTest, TheChainFileNamesTrainBricks)
 {
     CSimulatedChain chain(clock);
