@@ -228,7 +228,7 @@ void BaseManager::giveUpDigiTrainAddRem__(add_remove_digi_train_in_process_t* re
 void BaseManager::digiAddDone__(Brick* brick, int slot)
 {
     const std::string pnp = brick->getPnpSerial().getAsStr();
-    if (slot != addDigiTrainInProcess__.slotInLocDecArray || addDigiTrainInProcess__.trainInProcess == nullptr) {
+    if (slot != addDigiTrainInProcess__.slotInLocDecArray) {
         LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                "ADD-Msg für Digi-Slot %d von Bridge %s wird nicht erwartet", slot, pnp.c_str());
         return;
@@ -262,7 +262,7 @@ void BaseManager::digiAddDone__(Brick* brick, int slot)
 void BaseManager::digiRemoveDone__(Brick* brick, int slot)
 {
     const std::string pnp = brick->getPnpSerial().getAsStr();
-    if (slot != removeDigiTrainInProcess__.slotInLocDecArray || removeDigiTrainInProcess__.trainInProcess == nullptr) {
+    if (slot != removeDigiTrainInProcess__.slotInLocDecArray) {
         LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                "REMOVE-Msg für Digi-Slot %d von Bridge %s wird nicht erwartet", slot, pnp.c_str());
         return;

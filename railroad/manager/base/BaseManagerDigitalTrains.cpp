@@ -71,8 +71,7 @@ void BaseManager::determineNextDigiStopStartTimestamp__(digi_stop_start_timestam
     const int64_t ahead = now + MS_PER_TIME_STAMP * offset;
     const bool fresh = ahead > ts->startTimeInMsSinceEpochForStart + CHAIN_MS;
     const int stop = fresh ? (brain == nullptr ? -1 : brain->getTimestamp()) + offset : ts->start + 1;
-    // A time base that is unavailable (-1) must not give a negative stamp.
-    ts->stop = ((stop % TIME_STAMP_MODULUS) + TIME_STAMP_MODULUS) % TIME_STAMP_MODULUS;
+    ts->stop = stop % TIME_STAMP_MODULUS;
     ts->start = (ts->stop + 1) % TIME_STAMP_MODULUS;
     ts->startTimeInMsSinceEpochForStart =
         fresh ? ahead + MS_PER_TIME_STAMP : ts->startTimeInMsSinceEpochForStart + CHAIN_MS;
@@ -251,8 +250,7 @@ bool BaseManager::digiTaskSendNewDigiPlugs__()
                                                 "pV %d bereits in digiPlugs__ enthalten", plug->getID());
                 continue;
             }
-            if (pnps__.find(plug->serialNumber()) == pnps__.end()) {
-                brickOfPlug__(plug);
+            if (brickOfPlug__(plug) == nullptr) {
                 continue;
             }
             determineNextDigiStopStartTimestamp__(&digiStopStartTimestamp__, brain_,

@@ -474,6 +474,88 @@ TEST_F(BaseManagerDigitalTrainsTest, TheEmergencyStopIsSentOncePerChange)
     EXPECT_TRUE(contains(log, "trainID == 0 oder nullptr")) << log;
 }
 
+TEST_F(BaseManagerDigitalTrainsTest, AnswersForSlotsWithoutATrainChangeNothing)
+{
+    TrainView* train = digitalTrain(7);
+    train->setPar("digitalSlot", 4);
+    access->digiSlots()[4] = train;
+    access->digiTrains().insert(train);
+    for (uint8_t reason : {5, 6}) {
+        device(1).reportStatus(RuvoAppMsg::IT_DECODER_SLOT, RuvoAppMsg::BRICK, {reason, 4});
+    }
+    device(1).reportStatus(RuvoAppMsg::IT_DECODER_SLOT, RuvoAppMsg::BRICK, {11, 12});
+    std::string log = turns();
+    EXPECT_TRUE(contains(log, "Slot 12 ist nicht in digiSlotsOccupiedMap__ enthalten.")) << log;
+    EXPECT_TRUE(contains(log, "Problem, Zug \"???\" (ID:notFound, sl:12): Kein Platz in Accel Table frei")) << log;
+    EXPECT_EQ(train->getValueP("digitalSlot")->asInt(), 4);
+    EXPECT_EQ(access->digiSlots().size(), 1u);
+    EXPECT_EQ(access->digiTrains().size(), 1u);
+    EXPECT_TRUE(sentTo(MANAGER_TYPE_PLAN, CMD_TYPE_ACTION).empty());
+}
+
+// A multiplexer on brick 3 with a track plug on its channel 3.
+class DigitalMultiplexerTest : public BaseManagerDigitalTrainsTest {
+protected:
+    DigitalMultiplexerTest()
+    {
+        storedPlug(90, MUX, trackplan::PLUG_TYPE_POWERSUPPLY);
+        controller.connect(brick(3));
+        controller.setWorkingMode(hardware::BRICK_WORKING_MODE_MUX, brick(3), 12);
+        mux = static_cast<hardware::BrickWMMux*>(controller.getWorkingMode());
+        access->brickControllers()[Serial(MUX)] = &controller;
+        inMux = storedPlug(91, IN_MUX, trackplan::PLUG_TYPE_POWERSUPPLY);
+        access->pnps()[Serial(IN_MUX)] = brick(3);
+        access->boxes().emplace(Serial(IN_MUX), Serial(MUX));
+        mux->addObject(inMux, 3);
+    }
+
+    ~DigitalMultiplexerTest() override { access->brickControllers().erase(Serial(MUX)); }
+
+    static constexpr const char* MUX = "PL01000000000090";
+    static constexpr const char* IN_MUX = "PL01000000000091";
+    hardware::RailroadBrickController controller;
+    hardware::BrickWMMux* mux = nullptr;
+    trackplan::PlugView* inMux = nullptr;
+};
+
+TEST_F(DigitalMultiplexerTest, AStandingDcTrainTurnedDccFreesItsChannelAndIsQueued)
+{
+    TrainView* train = digitalTrain(7, DECODER_TYPE_ANALOG_DC);
+    access->trainPlugLists()[7].insert(std::make_pair(inMux, 0));
+    mux->activate(3, false);
+    train->getValueP("decoderType")->request(DECODER_TYPE_DCC_TRAIN);
+    capturedOutput([&] { access->updateTrain(train); });
+    EXPECT_TRUE(mux->isMuxDetectionModeEnabled());
+    EXPECT_EQ(access->digiTrainsToAdd().count(7), 1u);
+    EXPECT_EQ(access->digiSpeedUpdates().count(7), 1u);
+    EXPECT_EQ(access->digiFunctionUpdates().count(7), 1u);
+    EXPECT_TRUE(access->digiPlugsToAdd().empty());
+}
+
+TEST_F(DigitalMultiplexerTest, ABusyMultiplexerRefusesTheStart)
+{
+    TrainView* train = digitalTrain(7);
+    access->trainPlugLists()[7].insert(std::make_pair(inMux, 0));
+    mux->activate(5, false);
+    auto start = [&] {
+        train->getValueP("speed")->request(10.0);
+        train->getValueP("endSpeed")->request(40.0);
+        train->getValueP("driveDuration")->request(1000);
+        capturedOutput([&] { access->updateTrain(train); });
+    };
+    start();
+    EXPECT_FALSE(train->getValueP("speed")->requested());
+    EXPECT_DOUBLE_EQ(train->getValueP("speed")->asDouble(), 0.0);
+    EXPECT_TRUE(access->digiSpeedUpdates().empty());
+
+    // Free again: the channel goes digital and the plug with it.
+    mux->deactivate(5);
+    start();
+    EXPECT_FALSE(mux->isMuxDetectionModeEnabled());
+    EXPECT_EQ(access->digiPlugsToAdd().count(inMux), 1u);
+    EXPECT_EQ(access->digiSpeedUpdates().count(7), 1u);
+}
+
 } // namespace
 } // namespace railroadcontrol
 } // namespace norvane
