@@ -42,10 +42,12 @@ protected:
         // As if the manager had been made now, on the test's clock.
         access->digiStamps().startTimeInMsSinceEpochForStart = START_MS;
         Settings::getInstance()->setPureDigital(false);
+        Settings::getInstance()->setLanguage("de");
     }
 
     ~BaseManagerDigitalTrainsTest() override
     {
+        Settings::getInstance()->setLanguage("");
         for (int port = 1; port <= 2; ++port) {
             trainBrick(port).silenceDecoderAnswers(false);
             trainBrick(port).refuseDecoderAdds(0);
@@ -239,14 +241,14 @@ TEST_F(BaseManagerDigitalTrainsTest, ASilentBrickGetsThreeResendsThenTheUserIsTo
     const std::vector<Json::Value> notes = notifications();
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0]["type"].asInt(), NOTIFICATION_ID_ERROR_DIGI_LOC_ADD_REM_NO_BRICK_ANSWER);
-    // The text the user gets, as logged: the silent brick's plug and every
-    // waiting train.
-    const size_t at = log.find("Kommunikations-Problem mit BRICK: ADD: Plug IDs: 52 - Names: ");
-    ASSERT_NE(at, std::string::npos) << log;
-    const std::string text = log.substr(at, log.find('\n', at) - at);
+    // The silent brick's plug and every waiting train, in the template's text.
+    const std::string text = notes[0]["value"].asString();
+    EXPECT_EQ(text.rfind("Kommunikations-Problem mit BRICK. Support Info: ADD: Plug IDs: 52 - Names: ", 0), 0u)
+        << text;
     EXPECT_TRUE(contains(text, "-- Train IDs: ")) << text;
     EXPECT_TRUE(contains(text, "\"Lok 7\"")) << text;
     EXPECT_TRUE(contains(text, "\"Lok 8\"")) << text;
+    EXPECT_TRUE(contains(log, "Kommunikations-Problem mit BRICK: ADD: Plug IDs: 52 ")) << log;
     // The waiting trains are dropped with it; nothing more goes out.
     EXPECT_TRUE(access->digiTrainsToAdd().empty());
     clock.advance(13, 0);
@@ -299,8 +301,9 @@ TEST_F(BaseManagerDigitalTrainsTest, RefusalsAndUnexpectedAnswers)
     const std::vector<Json::Value> notes = notifications();
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0]["type"].asInt(), NOTIFICATION_ID_ERROR_DIGI_LOC_ADD_INTERNAL_ERROR);
-    EXPECT_TRUE(contains(log, "Fehler: 7, Meldung an Oberfläche: slot out of range, Train ID: 7 - Name: \"Lok 7\""))
-        << log;
+    EXPECT_EQ(notes[0]["value"].asString(),
+              "Interner Fehler. Support Info: slot out of range, Train ID: 7 - Name: \"Lok 7\"");
+    EXPECT_TRUE(contains(log, "Fehler: 7, Meldung an Oberfläche: slot out of range, Train ID: 7")) << log;
 }
 
 TEST_F(BaseManagerDigitalTrainsTest, WhatTheTaskDoesNotSend)
