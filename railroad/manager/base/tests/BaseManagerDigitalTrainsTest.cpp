@@ -359,18 +359,32 @@ TEST_F(BaseManagerDigitalTrainsTest, OneBatchOfUpdatesSharesItsStamps)
 TEST_F(BaseManagerDigitalTrainsTest, APlugIsSwitchedToDigitalOnce)
 {
     trackplan::PlugView* plug = track(1);
+    // The switching lines the brick got since the last call.
+    auto switchLines = [&] {
+        Lines lines;
+        for (const std::string& line : received(1)) {
+            if (line.rfind("ruvo submode digi", 0) == 0 || line.rfind("sysmode", 0) == 0) {
+                lines.push_back(line);
+            }
+        }
+        commandsBefore[0] = device(1).commands().size();
+        return lines;
+    };
     access->addDigiPlug(plug);
     access->addDigiPlug(plug);
     taskAndTurns();
-    Lines lines;
-    for (const std::string& line : received(1)) {
-        if (line.rfind("ruvo submode digi", 0) == 0) {
-            lines.push_back(line);
-        }
-    }
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "ruvo submode digi 0 " + passStamps.substr(passStamps.find(' ') + 1) + " 1");
+    const std::string start = passStamps.substr(passStamps.find(' ') + 1);
+    EXPECT_EQ(switchLines(), (Lines{"ruvo submode digi 0 " + start + " 1"}));
     EXPECT_EQ(access->digiPlugsSentAdd().count(plug), 1u);
+
+    // A brick that stays analog is asked again every 10 s.
+    clock.advance(9, 0);
+    taskAndTurns();
+    EXPECT_TRUE(switchLines().empty());
+    clock.advance(2, 0);
+    taskAndTurns();
+    const std::string again = passStamps.substr(passStamps.find(' ') + 1);
+    EXPECT_EQ(switchLines(), (Lines{"ruvo submode digi 0 " + again + " 1", "sysmode ?"}));
 
     brick(1)->setState(hardware::BRICK_SM_DIGITAL);
     taskAndTurns();
@@ -557,6 +571,16 @@ TEST_F(DigitalMultiplexerTest, ABusyMultiplexerRefusesTheStart)
     EXPECT_FALSE(mux->isMuxDetectionModeEnabled());
     EXPECT_EQ(access->digiPlugsToAdd().count(inMux), 1u);
     EXPECT_EQ(access->digiSpeedUpdates().count(7), 1u);
+
+    // Stopped: the plug leaves digital operation and the channel is freed.
+    train->acceptChange();
+    access->digiPlugs().insert(inMux);
+    const size_t before = device(3).commands().size();
+    train->getValueP("speed")->request(0.0);
+    capturedOutput([&] { access->updateTrain(train); });
+    EXPECT_EQ(access->digiPlugs().count(inMux), 0u);
+    EXPECT_TRUE(mux->isMuxDetectionModeEnabled());
+    EXPECT_EQ(device(3).commands().at(before), "digi polarityInv 0");
 }
 
 } // namespace
