@@ -36,7 +36,13 @@ public:
     // is answered with reason 5, "digi remove" empties it with reason 6.
     // -1 for an empty slot.
     static constexpr int DECODER_SLOTS = 32;
-    int decoderAddress(int slot) const;
+    int decoderAddress(int slot);
+    // The decoder of a slot as "digi dirSpd", "digi chgDirMM1" and "digi fnc"
+    // drive it from their start stamp on: speed step (ramped like the PWM of
+    // a channel), direction bit and function bits; 0 for an empty slot.
+    int decoderSpeedStep(int slot);
+    int decoderDirection(int slot);
+    long decoderFunctions(int slot);
     // The reason (7 to 11) every following add is answered with instead of
     // reason 5; 0 accepts again.
     void refuseDecoderAdds(int reason);
@@ -54,25 +60,36 @@ private:
         int endPwm = 0;
         int steps = 0;
         int kickPwm = 0;
+        long functions = 0;
     };
     struct channel_t {
         drive_t current;
         drive_t pending;
         bool hasPending = false;
     };
+    struct decoder_t {
+        int address = 0;
+        channel_t drive;
+    };
 
     // "ruvo train chgDirPwm" and "ruvo train pwm"; false for other lines
     // and for lines out of range.
     bool takeDriveLine__(const std::string& command);
-    void schedule__(int channel, int timeStamp, const drive_t& drive);
-    // The channel's drive in force now.
-    const drive_t& inForce__(int channel);
+    void schedule__(channel_t& state, int timeStamp, const drive_t& drive);
+    // The drive in force now and the level of its ramp.
+    const drive_t& inForce__(channel_t& state);
+    int level__(channel_t& state);
     // "digi add" and "digi remove"; false for other lines.
     bool takeDecoderLine__(const std::string& command);
+    // "digi dirSpd", "digi chgDirMM1" and "digi fnc"; false for other lines
+    // and for lines out of range.
+    bool takeDecoderDriveLine__(const std::string& command);
+    // The slot's decoder; null for an empty slot.
+    decoder_t* decoder__(int slot);
     void answerDecoder__(uint8_t reason, int slot);
 
     channel_t channels__[CHANNELS];
-    std::map<int, int> decoders__;
+    std::map<int, decoder_t> decoders__;
     int addRefusal__ = 0;
     bool decoderSilent__ = false;
 };

@@ -132,6 +132,39 @@ TEST_F(CChainTrainBrickTest, TheDecoderArrayFollowsAddsAndRemoves)
     EXPECT_EQ(brick.decoderAddress(31), 80);
 }
 
+TEST_F(CChainTrainBrickTest, ADecoderIsDrivenFromItsStartStamp)
+{
+    ASSERT_EQ(brick.timeStamp(), 200);
+    brick.onAsciiCommand("digi add dcc 3 28 4 199 200");
+    brick.onAsciiCommand("digi dirSpd 4 209 210 1 0 20 4");
+    brick.onAsciiCommand("digi fnc 4 209 210 5");
+    // Slot 6 holds no decoder; the last two lines are out of range.
+    brick.onAsciiCommand("digi dirSpd 6 209 210 1 0 20 4");
+    brick.onAsciiCommand("digi dirSpd 4 209 210 2 0 20 4");
+    brick.onAsciiCommand("digi fnc 4 209 999 7");
+    afterMs(49);
+    EXPECT_EQ(brick.decoderSpeedStep(4), 0);
+    EXPECT_EQ(brick.decoderDirection(4), 0);
+    EXPECT_EQ(brick.decoderFunctions(4), 0);
+    afterMs(1);
+    EXPECT_EQ(brick.decoderDirection(4), 1);
+    EXPECT_EQ(brick.decoderFunctions(4), 5);
+    afterMs(100);
+    EXPECT_EQ(brick.decoderSpeedStep(4), 10);
+    afterMs(100);
+    EXPECT_EQ(brick.decoderSpeedStep(4), 20);
+
+    // 250 ms after start the stamp is 250: the change of direction at 255.
+    brick.onAsciiCommand("digi chgDirMM1 4 254 255");
+    afterMs(24);
+    EXPECT_EQ(brick.decoderDirection(4), 1);
+    afterMs(1);
+    EXPECT_EQ(brick.decoderDirection(4), 0);
+    EXPECT_EQ(brick.decoderSpeedStep(4), 20);
+    EXPECT_EQ(brick.decoderFunctions(4), 5);
+    EXPECT_EQ(brick.decoderSpeedStep(6), 0);
+}
+
 TEST_F(CChainTrainBrickTest, TheChainFileNamesTrainBricks)
 {
     CSimulatedChain chain(clock);

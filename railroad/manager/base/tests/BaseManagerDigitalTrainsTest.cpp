@@ -223,6 +223,41 @@ TEST_F(BaseManagerDigitalTrainsTest, AnAddEndsWhenBothBricksHaveConfirmed)
     EXPECT_TRUE(access->digiTrains().empty());
 }
 
+TEST_F(BaseManagerDigitalTrainsTest, ABatchDrivesTheDecodersOfBothBricksAtItsStartStamp)
+{
+    track(1);
+    track(2);
+    TrainView* train = digitalTrain(7);
+    access->digiTrainsToAdd()[7] = train;
+    taskAndTurns();
+    ASSERT_EQ(train->getValueP("digitalSlot")->asInt(), 0);
+    digiLines(1);
+    digiLines(2);
+
+    // 0 to 100 of 200 km/h in 2 s: PWM 100 to 550 in 40 steps, speed steps
+    // 3 to 15 of 28.
+    train->setPar("speedIntMin", 100);
+    train->setPar("speedIntMax", 1000);
+    train->setPar("speedMax", 200.0);
+    train->setPar("endSpeed", 100.0);
+    train->setPar("driveDuration", 2000);
+    access->digiSpeedUpdates()[7] = train;
+    taskAndTurns();
+    const int start = std::stoi(passStamps.substr(passStamps.find(' ') + 1));
+    const Lines line = {"digi dirSpd 0 " + passStamps + " 0 3 15 40"};
+    EXPECT_EQ(digiLines(1), line);
+    EXPECT_EQ(digiLines(2), line);
+    auto steps = [&] {
+        return std::vector<int>{trainBrick(1).decoderSpeedStep(0), trainBrick(2).decoderSpeedStep(0)};
+    };
+    board.deviceClock().advance(0, start * 5000000L - 1000000L);
+    EXPECT_EQ(steps(), (std::vector<int>{0, 0}));
+    board.deviceClock().advance(0, 1000000L);
+    EXPECT_EQ(steps(), (std::vector<int>{3, 3}));
+    board.deviceClock().advance(2, 0);
+    EXPECT_EQ(steps(), (std::vector<int>{15, 15}));
+}
+
 TEST_F(BaseManagerDigitalTrainsTest, ASilentBrickGetsThreeResendsThenTheUserIsTold)
 {
     track(1);
