@@ -18,6 +18,13 @@
 // stamps of 5 ms per brick, must outlast the change: stamp_lead_left_ms
 // stays above 0.
 //
+// BM_DigitalRamp: 8 digital trains ramping together, each with a new speed
+// step every millisecond: the eight train updates as the base manager's
+// object updates take them and the digital task's batch of eight "digi
+// dirSpd" general calls, against the bus time of those lines at 100 kHz.
+// One step of all trains must be handled within the millisecond in which the
+// next arrives, or the manager's inbox grows: ms_left_per_step stays above 0.
+//
 // BM_UnacknowledgedLine: one command line to a brick that never
 // acknowledges, tried 102 times with the bus endpoint's own three attempts
 // and its waits, against one acknowledged line. The waits are counted, not
@@ -302,10 +309,65 @@ void BM_RouteSwitch(benchmark::State& state)
     state.counters["ratio_route_to_bus"] = routeS / busS;
 }
 
+void BM_DigitalRamp(benchmark::State& state)
+{
+    const int trains = 8;
+    Board board(1, 4);
+    railroadcontrol::BaseManager manager(board.brain.get());
+    railroadcontrol::BaseManagerAccess access(manager);
+    access.setState(railroadcontrol::BaseManager::BASE_MANAGER_STATE_RUN);
+    std::vector<std::unique_ptr<railroadcontrol::TrainView>> views;
+    for (int t = 0; t < trains; ++t) {
+        views.emplace_back(new railroadcontrol::TrainView());
+        railroadcontrol::TrainView& view = *views.back();
+        view.setPar("id", t + 1);
+        view.setPar("decoderType", 1);
+        view.setPar("speedSteps", 128);
+        view.setPar("speedIntMin", 100);
+        view.setPar("speedIntMax", 1000);
+        view.setPar("speedMax", 200.0);
+        view.setPar("active", 1);
+        view.setPar("digitalSlot", t);
+        view.acceptChange();
+        view.deployChange();
+        access.digiSlots()[t] = &view;
+        access.digiTrains().insert(&view);
+    }
+    board.chain.bus().resetStatistics();
+    Clock::duration spent = Clock::duration::zero();
+    double speed = 1.0;
+    for (auto _ : state) {
+        for (std::unique_ptr<railroadcontrol::TrainView>& view : views) {
+            view->getValueP("speed")->request(speed);
+            view->getValueP("endSpeed")->request(speed + 1.0);
+            view->getValueP("driveDuration")->request(1);
+        }
+        Clock::time_point start = Clock::now();
+        for (std::unique_ptr<railroadcontrol::TrainView>& view : views) {
+            access.processUpdates(view.get());
+        }
+        access.digiTask();
+        spent += Clock::now() - start;
+        speed = speed >= 150.0 ? 1.0 : speed + 1.0;
+    }
+    const double steps = static_cast<double>(state.iterations());
+    simulation::CSimulatedBus::statistics_t bus = board.chain.bus().statistics();
+    const double stepS = seconds(spent) / steps;
+    const double busS = BITS_PER_BYTE * static_cast<double>(bus.bytesRead + bus.bytesWritten + bus.reads + bus.writes) /
+                        BUS_HZ / steps;
+    state.counters["general_calls_per_step"] = static_cast<double>(bus.writes) / steps;
+    state.counters["step_us"] = stepS * 1e6;
+    state.counters["bus_us_at_100kHz"] = busS * 1e6;
+    state.counters["ratio_step_to_bus"] = stepS / busS;
+    // On the board the lines take at least their bus time.
+    state.counters["ms_left_per_step"] = (1e-3 - std::max(stepS, busS)) * 1e3;
+}
+
 
 BENCHMARK(BM_RunTurn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnalogDrive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RouteSwitch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DigitalRamp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnacknowledgedLine)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

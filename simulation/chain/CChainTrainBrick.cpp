@@ -9,6 +9,9 @@ namespace simulation {
 namespace {
 
 const int PWM_MAX = 1000;
+const uint8_t REASON_ADD_DONE = 5;
+const uint8_t REASON_REMOVE_DONE = 6;
+const char* const PROTOCOL_WORDS[] = {"dcc", "mm1", "mm2"};
 
 // The sub-modes, with the brick state each one runs in.
 struct submode_t {
@@ -53,7 +56,8 @@ int CChainTrainBrick::timeStamp()
 
 void CChainTrainBrick::onAsciiCommand(const std::string& command)
 {
-    if (!takeDriveLine__(command) && !takeStateLine__(command)) {
+    if (!takeDriveLine__(command) && !takeStateLine__(command) && !takeDecoderLine__(command) &&
+        !takeDecoderDriveLine__(command)) {
         CChainBrick::onAsciiCommand(command);
         return;
     }
@@ -110,7 +114,7 @@ bool CChainTrainBrick::takeDriveLine__(const std::string& command)
         drive.endPwm = static_cast<int>(n[3]);
         drive.steps = static_cast<int>(n[4]);
         drive.kickPwm = static_cast<int>(n[5]);
-        schedule__(n.size() == 7 ? static_cast<int>(n[6]) : 1, static_cast<int>(n[0]), drive);
+        schedule__(channels__[n.size() == 7 ? n[6] - 1 : 0], static_cast<int>(n[0]), drive);
         return true;
     }
     n.clear();
@@ -121,10 +125,10 @@ bool CChainTrainBrick::takeDriveLine__(const std::string& command)
         }
         const int channel = n.size() == 2 ? static_cast<int>(n[1]) : 1;
         drive_t drive;
-        drive.direction = inForce__(channel).direction;
+        drive.direction = inForce__(channels__[channel - 1]).direction;
         drive.startPwm = static_cast<int>(n[0]);
         drive.endPwm = drive.startPwm;
-        schedule__(channel, -1, drive);
+        schedule__(channels__[channel - 1], -1, drive);
         return true;
     }
     n.clear();
@@ -138,17 +142,141 @@ bool CChainTrainBrick::takeDriveLine__(const std::string& command)
         drive.direction = static_cast<int>(n[0]);
         drive.startPwm = pwm(channel);
         drive.endPwm = drive.startPwm;
-        schedule__(channel, -1, drive);
+        schedule__(channels__[channel - 1], -1, drive);
         return true;
     }
     return false;
 }
 
-void CChainTrainBrick::schedule__(int channel, int stamp, const drive_t& drive)
+bool CChainTrainBrick::takeDecoderLine__(const std::string& command)
+{
+    std::vector<long> n;
+    if (numbersAfter(command, "digi remove ", n)) {
+        if (n.size() != 3 || !within(n[0], 0, 255)) {
+            return false;
+        }
+        decoders__.erase(static_cast<int>(n[0]));
+        answerDecoder__(REASON_REMOVE_DONE, static_cast<int>(n[0]));
+        return true;
+    }
+    for (const char* word : PROTOCOL_WORDS) {
+        n.clear();
+        // Address, speed steps, slot, stop and start.
+        if (!numbersAfter(command, std::string("digi add ") + word + " ", n)) {
+            continue;
+        }
+        if (n.size() != 5 || !within(n[2], 0, 255)) {
+            return false;
+        }
+        const int slot = static_cast<int>(n[2]);
+        if (addRefusal__ != 0) {
+            answerDecoder__(static_cast<uint8_t>(addRefusal__), slot);
+            return true;
+        }
+        decoders__[slot] = decoder_t();
+        decoders__[slot].address = static_cast<int>(n[0]);
+        answerDecoder__(REASON_ADD_DONE, slot);
+        return true;
+    }
+    return false;
+}
+
+void CChainTrainBrick::answerDecoder__(uint8_t reason, int slot)
+{
+    if (!decoderSilent__) {
+        reportStatus(protocols::RuvoAppMsg::IT_DECODER_SLOT, protocols::RuvoAppMsg::BRICK,
+                     {reason, static_cast<uint8_t>(slot)});
+    }
+}
+
+void CChainTrainBrick::silenceDecoderAnswers(bool silent)
+{
+    decoderSilent__ = silent;
+}
+
+bool CChainTrainBrick::takeDecoderDriveLine__(const std::string& command)
+{
+    std::vector<long> n;
+    const char* const prefixes[] = {"digi dirSpd ", "digi chgDirMM1 ", "digi fnc "};
+    const size_t sizes[] = {7, 3, 4};
+    for (size_t kind = 0; kind < 3; ++kind) {
+        n.clear();
+        if (!numbersAfter(command, prefixes[kind], n)) {
+            continue;
+        }
+        if (n.size() != sizes[kind] || !within(n[2], 0, TIMESTAMPS - 1)) {
+            return false;
+        }
+        decoder_t* decoder = decoder__(static_cast<int>(n[0]));
+        if (decoder == nullptr) {
+            // A decoder the brick does not hold: taken, and nothing driven.
+            return true;
+        }
+        drive_t drive = decoder->drive.hasPending ? decoder->drive.pending : inForce__(decoder->drive);
+        if (!decoder->drive.hasPending) {
+            // The speed reached so far holds on.
+            drive.startPwm = level__(decoder->drive);
+            drive.endPwm = drive.startPwm;
+            drive.steps = 0;
+        }
+        if (kind == 0) {
+            if (!within(n[3], 0, 1) || !within(n[4], 0, 127) || !within(n[5], 0, 127) || !within(n[6], 0, 0xFFFF)) {
+                return false;
+            }
+            drive.direction = static_cast<int>(n[3]);
+            drive.startPwm = static_cast<int>(n[4]);
+            drive.endPwm = static_cast<int>(n[5]);
+            drive.steps = static_cast<int>(n[6]);
+        } else if (kind == 1) {
+            drive.direction = 1 - drive.direction;
+        } else {
+            drive.functions = n[3];
+        }
+        schedule__(decoder->drive, static_cast<int>(n[2]), drive);
+        return true;
+    }
+    return false;
+}
+
+CChainTrainBrick::decoder_t* CChainTrainBrick::decoder__(int slot)
+{
+    std::map<int, decoder_t>::iterator held = decoders__.find(slot);
+    return held == decoders__.end() ? nullptr : &held->second;
+}
+
+int CChainTrainBrick::decoderAddress(int slot)
+{
+    decoder_t* decoder = decoder__(slot);
+    return decoder == nullptr ? -1 : decoder->address;
+}
+
+int CChainTrainBrick::decoderSpeedStep(int slot)
+{
+    decoder_t* decoder = decoder__(slot);
+    return decoder == nullptr ? 0 : level__(decoder->drive);
+}
+
+int CChainTrainBrick::decoderDirection(int slot)
+{
+    decoder_t* decoder = decoder__(slot);
+    return decoder == nullptr ? 0 : inForce__(decoder->drive).direction;
+}
+
+long CChainTrainBrick::decoderFunctions(int slot)
+{
+    decoder_t* decoder = decoder__(slot);
+    return decoder == nullptr ? 0 : inForce__(decoder->drive).functions;
+}
+
+void CChainTrainBrick::refuseDecoderAdds(int reason)
+{
+    addRefusal__ = reason;
+}
+
+void CChainTrainBrick::schedule__(channel_t& state, int stamp, const drive_t& drive)
 {
     const uint64_t now = clock().nanoseconds();
-    inForce__(channel);
-    channel_t& state = channels__[channel - 1];
+    inForce__(state);
     state.pending = drive;
     state.pending.startNs = now;
     if (stamp >= 0) {
@@ -162,9 +290,8 @@ void CChainTrainBrick::schedule__(int channel, int stamp, const drive_t& drive)
     state.hasPending = true;
 }
 
-const CChainTrainBrick::drive_t& CChainTrainBrick::inForce__(int channel)
+const CChainTrainBrick::drive_t& CChainTrainBrick::inForce__(channel_t& state)
 {
-    channel_t& state = channels__[channel - 1];
     if (state.hasPending && clock().nanoseconds() >= state.pending.startNs) {
         state.current = state.pending;
         state.hasPending = false;
@@ -172,12 +299,9 @@ const CChainTrainBrick::drive_t& CChainTrainBrick::inForce__(int channel)
     return state.current;
 }
 
-int CChainTrainBrick::pwm(int channel)
+int CChainTrainBrick::level__(channel_t& state)
 {
-    if (!within(channel, 1, CHANNELS)) {
-        return 0;
-    }
-    const drive_t& drive = inForce__(channel);
+    const drive_t& drive = inForce__(state);
     const uint64_t elapsed = clock().nanoseconds() - drive.startNs;
     if (drive.kickPwm > 0 && elapsed < NS_PER_RAMP_STEP) {
         return drive.kickPwm;
@@ -190,9 +314,14 @@ int CChainTrainBrick::pwm(int channel)
            static_cast<int>((drive.endPwm - drive.startPwm) * static_cast<double>(elapsed) / static_cast<double>(length));
 }
 
+int CChainTrainBrick::pwm(int channel)
+{
+    return within(channel, 1, CHANNELS) ? level__(channels__[channel - 1]) : 0;
+}
+
 int CChainTrainBrick::direction(int channel)
 {
-    return within(channel, 1, CHANNELS) ? inForce__(channel).direction : 0;
+    return within(channel, 1, CHANNELS) ? inForce__(channels__[channel - 1]).direction : 0;
 }
 
 } // namespace simulation

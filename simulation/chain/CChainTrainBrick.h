@@ -2,6 +2,7 @@
 #define NORVANE_SIMULATION_CHAIN_CCHAINTRAINBRICK_H
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "simulation/chain/CChainBrick.h"
@@ -38,6 +39,22 @@ public:
     // 4 train detected, ...), reported with the time stamp of the moment
     // when it differs from what the channel holds.
     void detect(int channel, int state, int timeStamp);
+    // The decoder array: "digi add" puts a decoder address into a slot and
+    // is answered with reason 5, "digi remove" empties it with reason 6.
+    // -1 for an empty slot.
+    static constexpr int DECODER_SLOTS = 32;
+    int decoderAddress(int slot);
+    // The decoder of a slot as "digi dirSpd", "digi chgDirMM1" and "digi fnc"
+    // drive it from their start stamp on: speed step (ramped like the PWM of
+    // a channel), direction bit and function bits; 0 for an empty slot.
+    int decoderSpeedStep(int slot);
+    int decoderDirection(int slot);
+    long decoderFunctions(int slot);
+    // The reason (7 to 11) every following add is answered with instead of
+    // reason 5; 0 accepts again.
+    void refuseDecoderAdds(int reason);
+    // Takes adds and removes without answering them.
+    void silenceDecoderAnswers(bool silent);
 
 protected:
     void onAsciiCommand(const std::string& command) override;
@@ -50,11 +67,16 @@ private:
         int endPwm = 0;
         int steps = 0;
         int kickPwm = 0;
+        long functions = 0;
     };
     struct channel_t {
         drive_t current;
         drive_t pending;
         bool hasPending = false;
+    };
+    struct decoder_t {
+        int address = 0;
+        channel_t drive;
     };
 
     // "ruvo train chgDirPwm", "ruvo train pwm" and "ruvo train dir"; false for other lines
@@ -63,12 +85,24 @@ private:
     // The sub-mode lines and "occ det ?"; false for other lines.
     bool takeStateLine__(const std::string& command);
     void reportDetected__(int channel, int timeStamp);
-    void schedule__(int channel, int timeStamp, const drive_t& drive);
-    // The channel's drive in force now.
-    const drive_t& inForce__(int channel);
+    void schedule__(channel_t& state, int timeStamp, const drive_t& drive);
+    // The drive in force now and the level of its ramp.
+    const drive_t& inForce__(channel_t& state);
+    int level__(channel_t& state);
+    // "digi add" and "digi remove"; false for other lines.
+    bool takeDecoderLine__(const std::string& command);
+    // "digi dirSpd", "digi chgDirMM1" and "digi fnc"; false for other lines
+    // and for lines out of range.
+    bool takeDecoderDriveLine__(const std::string& command);
+    // The slot's decoder; null for an empty slot.
+    decoder_t* decoder__(int slot);
+    void answerDecoder__(uint8_t reason, int slot);
 
     channel_t channels__[CHANNELS];
+    std::map<int, decoder_t> decoders__;
+    int addRefusal__ = 0;
     int detected__[CHANNELS];
+    bool decoderSilent__ = false;
 };
 
 } // namespace simulation

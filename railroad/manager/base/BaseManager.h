@@ -36,6 +36,7 @@ class RuvoAppMsg;
 namespace hardware {
 class BrickWM;
 class BrickWMMux;
+class BrickWMTrain;
 } // namespace hardware
 
 namespace railroadcontrol {
@@ -88,9 +89,9 @@ public:
     struct add_remove_digi_train_in_process_t {
         int slotInLocDecArray = -1;
         TrainView* trainInProcess = nullptr;
-        int maxRetryCnt = 0;
+        int maxRetryCnt = 3;
         bool resendTimeSet = false;
-        int64_t timeToResend = 0;
+        int64_t timeToResend = INT64_MAX;
         std::unordered_map<std::string, hardware::Brick*> bricks;
     };
 
@@ -253,6 +254,64 @@ private:
     void processSettingChange__(SettingsView* settings);
     void addDigiPlug__(trackplan::PlugView* plug);
     void digiTask__();
+    // Digital trains: slots, stamps and the task that serialises their
+    // traffic to the bricks.
+    void removeDigiPlug__(trackplan::PlugView* plug);
+    static void determineNextDigiStopStartTimestamp__(digi_stop_start_timestamp_t* ts, hardware::Brain* brain,
+                                                      int numIterationsPerCommand);
+    int getNextFreeDigiSlot__() const;
+    int getTrainDigiSlot__(TrainView* train) const;
+    static void setAddRemDTrainInProcessToDefaultValues__(add_remove_digi_train_in_process_t* record);
+    static std::string getActualDigiTrainIdNameToAddRem__(const add_remove_digi_train_in_process_t& record);
+    static std::string getAllDigiTrainsIdNameInAction__(const digi_trains_action_manage_t& table);
+    static int64_t monotonicMs__();
+    int boardTimestamp__() const;
+    // The states of digiTask__; false when the task ends its pass.
+    bool digiTaskIdle__();
+    bool digiTaskSendNewDigiPlugs__();
+    bool digiTaskSendAddTrain__();
+    bool digiTaskSendRemoveTrain__();
+    bool digiTaskSendData__();
+    void sendDigitalRestartToDigiPlugs__(const plug_set_t& plugs);
+    hardware::Brick* brickOfPlug__(trackplan::PlugView* plug);
+    // A track connection's brick was set up: it learns the digital trains
+    // and every occupied slot.
+    void setUpDigiTrackConnection__(hardware::RailroadBrickController* controller, trackplan::PlugView* plug);
+    // Adding and removing one train on every brick, confirmed brick by brick.
+    // The brick under the plug for "Add" or "Rem"; null after a log line.
+    hardware::Brick* digiBrickAtPlug__(TrainView* train, trackplan::PlugView* plug, const char* label);
+    void digiSendAddNewTrainAtPlugToBrick__(TrainView* train, trackplan::PlugView* plug, int slot);
+    void digiSendAddNewTrainToBrick__(hardware::Brick* brick, TrainView* train, int slot);
+    void digiSendRemoveTrainAtPlugToBrick__(TrainView* train, trackplan::PlugView* plug);
+    void digiSendRemoveTrainToBrick__(hardware::Brick* brick, TrainView* train);
+    // The train working mode of the brick's controller, or null after a log
+    // line starting with `label`.
+    hardware::BrickWMTrain* digiTrainModeOf__(hardware::Brick* brick, const char* label, bool warn);
+    void storeParamsAddRemTrainInProcess__(add_remove_digi_train_in_process_t* record,
+                                           digi_trains_action_manage_t* table, hardware::Brick* brick,
+                                           TrainView* train, int slot);
+    static int64_t calcDelayAddRemDigiTrainResend__(int actualTimestamp, int startTimestamp);
+    void handleRetryForDigiTrainAddRemInProcess__(digi_task_state_t state);
+    void giveUpDigiTrainAddRem__(add_remove_digi_train_in_process_t* record, digi_trains_action_manage_t* table,
+                                 const char* label);
+    // The bricks' answers to an add or remove: slot done or add refused.
+    void digiAddDone__(hardware::Brick* brick, int slot);
+    void digiRemoveDone__(hardware::Brick* brick, int slot);
+    void digiAddRefused__(int reason, int slot);
+    void digiNoSpaceInAccelTable__(int slot);
+    // Train updates and the emergency stop.
+    void updateTrain__(TrainView* train);
+    void updateTrainActive__(TrainView* train);
+    void updateTrainDecoder__(TrainView* train);
+    void checkTrainStoppedAndDeactivateMux__(TrainView* train);
+    void updateTrainAddress__(TrainView* train);
+    void updateTrainSpeedSteps__(TrainView* train);
+    void updateTrainDigital__(TrainView* train);
+    void updateEmergency__(bool on);
+    void addPlugToPureDigiTrainPlugInMuxMap__(int trainID, trackplan::PlugView* plug);
+    void removePlugFromPureDigiTrainPlugInMuxMap__(int trainID, trackplan::PlugView* plug);
+    // The plug table of the operating mode and its name.
+    trainId_set_pair_plug_channel_t& trainPlugTableOfMode__(const char*& name);
 
     // Train drive: ramps, the analog drive with its common time stamp,
     // multiplexer channels and the AC direction change.

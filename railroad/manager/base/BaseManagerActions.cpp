@@ -44,6 +44,12 @@ void BaseManager::handleAction__(IBaseObject* obj, const InternalNotification& a
             processDigitalAddress__(plug, ids);
         }
         break;
+    case INTERNAL_NOTIFICATION_ACTION_EMERGENCY_STOP:
+        LOGGER("", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "%d", ids.empty() ? 0 : ids[0]);
+        LOGGER("", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        updateEmergency__(!ids.empty() && ids[0] != 0);
+        break;
     case INTERNAL_NOTIFICATION_ACTION_SETTING_CHANGED:
         if (SettingsView* settings = dynamic_cast<SettingsView*>(obj)) {
             processSettingChange__(settings);

@@ -43,6 +43,9 @@ const int SYNC_LEAD_STEPS = 10;
 const int DECODER_SLOT_BYTES = 2;
 const int FIRST_DECODER_SLOT_REASON = 5;
 const int LAST_DECODER_SLOT_REASON = 11;
+const int DECODER_SLOT_ADD_DONE = 5;
+const int DECODER_SLOT_REMOVE_DONE = 6;
+const int DECODER_SLOT_NO_SPACE_ACCEL_TABLE = 11;
 const unsigned int CALIBRATION_VALUES = 10;
 const int CALIBRATION_BYTES = 2 * CALIBRATION_VALUES;
 const int CALIBRATION_STEP = 100;
@@ -182,17 +185,28 @@ void BaseManager::answerSyncState__(Brick* brick, RuvoAppMsg* msg)
     }
 }
 
-// The bookkeeping of the digital slots is not kept here yet: the answers
-// that end an add or a remove are logged and go no further.
 void BaseManager::processDecoderSlot__(Brick* brick, RuvoAppMsg* msg)
 {
     const int reason = msg->data()[0];
-    if (reason < FIRST_DECODER_SLOT_REASON || reason > LAST_DECODER_SLOT_REASON) {
-        processMessageWithBrickController__(brick, msg);
-        return;
+    const int slot = msg->data()[1];
+    switch (reason) {
+    case DECODER_SLOT_ADD_DONE:
+        digiAddDone__(brick, slot);
+        break;
+    case DECODER_SLOT_REMOVE_DONE:
+        digiRemoveDone__(brick, slot);
+        break;
+    case DECODER_SLOT_NO_SPACE_ACCEL_TABLE:
+        digiNoSpaceInAccelTable__(slot);
+        break;
+    default:
+        if (reason < FIRST_DECODER_SLOT_REASON || reason > LAST_DECODER_SLOT_REASON) {
+            processMessageWithBrickController__(brick, msg);
+        } else {
+            digiAddRefused__(reason, slot);
+        }
+        break;
     }
-    LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "decoder slot %d of %s: reason %d",
-           static_cast<int>(msg->data()[1]), shown(brick->getPnpSerial()).c_str(), reason);
 }
 
 void BaseManager::processInitInfo__(Brick* brick, RuvoAppMsg* msg)

@@ -135,6 +135,9 @@ int BaseManager::processUpdates_(IBaseObject* obj)
     case OBJECT_TYPE_SENSOR:
         updateSensor__(dynamic_cast<SensorSwitchView*>(obj), false);
         break;
+    case OBJECT_TYPE_TRAIN:
+        updateTrain__(dynamic_cast<TrainView*>(obj));
+        break;
     case OBJECT_TYPE_SETTINGS: {
         obj->acceptChange();
         obj->managerInterpreter();

@@ -85,7 +85,7 @@ void BaseManager::initBrickController__(Brick* brick, PlugView* plug, const Seri
         controller->addObject(plug, 0);
         controller->updateWorker();
         if (mux) {
-            powerPlugs__.insert(plug);
+            setUpDigiTrackConnection__(controller, plug);
         }
         return;
     }
@@ -134,7 +134,7 @@ void BaseManager::initBrickController__(Brick* brick, PlugView* plug, const Seri
     controller->addObject(plug, 0);
     controller->updateWorker();
     if (mode == hardware::BRICK_WORKING_MODE_TRAIN) {
-        powerPlugs__.insert(plug);
+        setUpDigiTrackConnection__(controller, plug);
     }
 }
 

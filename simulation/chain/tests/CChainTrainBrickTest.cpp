@@ -200,6 +200,60 @@ TEST_F(CChainTrainBrickReportTest, AChannelReportsWhatItDetectsWhenItChangesAndW
     // ms each after the start, 30 ms, stamp 6.
     bridge->onAsciiCommand("occ det ?");
     EXPECT_EQ(reports(), (std::vector<std::string>{"CA01 4 @6", "CA02 0 @6"}));
+TEST_F(CChainTrainBrickTest, TheDecoderArrayFollowsAddsAndRemoves)
+{
+    brick.onAsciiCommand("digi add dcc 3 28 4 100 101");
+    brick.onAsciiCommand("digi add mm2 80 14 31 100 101");
+    EXPECT_EQ(brick.decoderAddress(4), 3);
+    EXPECT_EQ(brick.decoderAddress(31), 80);
+    brick.onAsciiCommand("digi remove 4 102 103");
+    EXPECT_EQ(brick.decoderAddress(4), -1);
+    EXPECT_EQ(brick.decoderAddress(31), 80);
+
+    // A refused add and malformed lines leave the array alone.
+    brick.refuseDecoderAdds(10);
+    brick.onAsciiCommand("digi add dcc 5 28 6 100 101");
+    brick.refuseDecoderAdds(0);
+    brick.onAsciiCommand("digi add xyz 5 28 7 100 101");
+    brick.onAsciiCommand("digi add dcc 5 28 8 100");
+    brick.onAsciiCommand("digi remove 31");
+    for (int slot : {6, 7, 8}) {
+        EXPECT_EQ(brick.decoderAddress(slot), -1) << slot;
+    }
+    EXPECT_EQ(brick.decoderAddress(31), 80);
+}
+
+TEST_F(CChainTrainBrickTest, ADecoderIsDrivenFromItsStartStamp)
+{
+    ASSERT_EQ(brick.timeStamp(), 200);
+    brick.onAsciiCommand("digi add dcc 3 28 4 199 200");
+    brick.onAsciiCommand("digi dirSpd 4 209 210 1 0 20 4");
+    brick.onAsciiCommand("digi fnc 4 209 210 5");
+    // Slot 6 holds no decoder; the last two lines are out of range.
+    brick.onAsciiCommand("digi dirSpd 6 209 210 1 0 20 4");
+    brick.onAsciiCommand("digi dirSpd 4 209 210 2 0 20 4");
+    brick.onAsciiCommand("digi fnc 4 209 999 7");
+    afterMs(49);
+    EXPECT_EQ(brick.decoderSpeedStep(4), 0);
+    EXPECT_EQ(brick.decoderDirection(4), 0);
+    EXPECT_EQ(brick.decoderFunctions(4), 0);
+    afterMs(1);
+    EXPECT_EQ(brick.decoderDirection(4), 1);
+    EXPECT_EQ(brick.decoderFunctions(4), 5);
+    afterMs(100);
+    EXPECT_EQ(brick.decoderSpeedStep(4), 10);
+    afterMs(100);
+    EXPECT_EQ(brick.decoderSpeedStep(4), 20);
+
+    // 250 ms after start the stamp is 250: the change of direction at 255.
+    brick.onAsciiCommand("digi chgDirMM1 4 254 255");
+    afterMs(24);
+    EXPECT_EQ(brick.decoderDirection(4), 1);
+    afterMs(1);
+    EXPECT_EQ(brick.decoderDirection(4), 0);
+    EXPECT_EQ(brick.decoderSpeedStep(4), 20);
+    EXPECT_EQ(brick.decoderFunctions(4), 5);
+    EXPECT_EQ(brick.decoderSpeedStep(6), 0);
 }
 
 TEST_F(CChainTrainBrickTest, TheChainFileNamesTrainBricks)

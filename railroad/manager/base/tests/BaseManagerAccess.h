@@ -2,6 +2,7 @@
 #define NORVANE_RAILROAD_MANAGER_BASE_TESTS_BASEMANAGERACCESS_H
 
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -88,6 +89,44 @@ public:
     void changeDirectionAC(TrainView* train) { manager__.checkAndExecuteDirectionChangeTrainAC__(train); }
     void muxDeactivate(hardware::BrickWMMux* mux, const hardware::Serial& plug) { manager__.muxDeactivate__(mux, plug); }
     void checkBrickType(hardware::Brick* brick) { manager__.checkBrickTypeForMuxOrPsAndSendAction__(brick); }
+
+    // Digital trains.
+    void digiTask() { manager__.digiTask__(); }
+    BaseManager::digi_stop_start_timestamp_t& digiStamps() { return manager__.digiStopStartTimestamp__; }
+    void nextDigiStamps(int count)
+    {
+        BaseManager::determineNextDigiStopStartTimestamp__(&manager__.digiStopStartTimestamp__, manager__.brain_,
+                                                          count);
+    }
+    static int64_t resendDelay(int actual, int start)
+    {
+        return BaseManager::calcDelayAddRemDigiTrainResend__(actual, start);
+    }
+    int nextFreeDigiSlot() const { return manager__.getNextFreeDigiSlot__(); }
+    BaseManager::digi_trains_action_manage_t& digiSlots() { return manager__.digiSlotsOccupiedMap__; }
+    BaseManager::digi_trains_action_manage_t& digiTrainsToRemove() { return manager__.digiTrainsToRemove__; }
+    BaseManager::digi_trains_action_manage_t& digiSpeedUpdates() { return manager__.digiTrainsToUpdateSpeed__; }
+    BaseManager::digi_trains_action_manage_t& digiFunctionUpdates() { return manager__.digiTrainsToUpdateFunctions__; }
+    BaseManager::digi_trains_action_manage_t& digiMm1Directions()
+    {
+        return manager__.digiTrainsToChangeDirectionMM1__;
+    }
+    std::set<TrainView*>& digiTrains() { return manager__.digiTrains__; }
+    BaseManager::plug_set_t& digiPlugsToAdd() { return manager__.digiPlugsToAdd__; }
+    BaseManager::plug_set_t& digiPlugsSentAdd() { return manager__.digiPlugsSentAdd__; }
+    void addDigiPlug(trackplan::PlugView* plug) { manager__.addDigiPlug__(plug); }
+    BaseManager::add_remove_digi_train_in_process_t& addInProcess() { return manager__.addDigiTrainInProcess__; }
+    void updateTrain(TrainView* train) { manager__.updateTrain__(train); }
+    void updateEmergency(bool on) { manager__.updateEmergency__(on); }
+    BaseManager::trainId_set_pair_plug_channel_t& pureDigiMuxPlugs() { return manager__.pureDigiTrainPlugInMuxMap__; }
+    void removePureDigiMuxPlug(int train, trackplan::PlugView* plug)
+    {
+        manager__.removePlugFromPureDigiTrainPlugInMuxMap__(train, plug);
+    }
+    void addTrainOnPlug(TrainView* train, trackplan::PlugView* plug, int slot)
+    {
+        manager__.digiSendAddNewTrainAtPlugToBrick__(train, plug, slot);
+    }
 
 private:
     BaseManager& manager__;

@@ -14,6 +14,7 @@
 #include "railroad/hardware/brick/BrickWMCharlie.h"
 #include "railroad/manager/base/tests/BaseManagerAccess.h"
 #include "railroad/manager/base/tests/TrackPlug.h"
+#include "railroad/railroadobjects/views/TrainView.h"
 #include "railroad/tests/ForkedCommunicationManager.h"
 #include "railroad/tests/ManagerBoard.h"
 #include "railroad/tests/ScriptedManager.h"
@@ -347,6 +348,89 @@ TEST(BaseManagerProcessTest, ATurnoutStateFromThePlanManagerReachesTheBrickOnce)
         }
         if (turnout->getValueP("state")->asInt() != 3) {
             failures += "state not taken\n";
+        }
+        return failures;
+    });
+    expectAllEndWell(board, {&base, &databasePeer, &planPeer, &webPeer});
+}
+
+// A digital train's new ramp as the plan manager sends it to the base manager.
+CCommand trainRamp(int trainId, double endSpeed, int duration)
+{
+    CCommand command(CMD_TYPE_SET, static_cast<command_subject_t>(OBJECT_TYPE_TRAIN), parameter::CONTAINER_TYPE_SINGLE);
+    (*command.content())["id"] = trainId;
+    (*command.content())["type"] = static_cast<int>(OBJECT_TYPE_TRAIN);
+    (*command.content())["parameter"]["endSpeed"]["value"] = endSpeed;
+    (*command.content())["parameter"]["driveDuration"]["value"] = duration;
+    return command;
+}
+
+TEST(BaseManagerProcessTest, ADigitalTrainsRampFromThePlanManagerReachesEveryBrickInOneBatch)
+{
+    ManagerBoard board("", R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001"},
+                                                     {"port": 2, "serial": "RB01000000000002"}]}]})");
+    const int trainId = 12;
+    Child databasePeer(database);
+    Child planPeer([&](const Child::Link&) {
+        return peer(MANAGER_TYPE_PLAN, {ready(), getAll(OBJECT_TYPE_TRAIN), getAll(OBJECT_TYPE_ACCESSORY)},
+                    {trainRamp(trainId, 100.0, 2000)});
+    });
+    Child webPeer([](const Child::Link&) { return peer(MANAGER_TYPE_WEB, {INITIALISED}); });
+    Child base([&](const Child::Link&) {
+        hardware::Brain* brain = board.brain();
+        if (brain->detectBases() != 0 || brain->detectBricks() != 0) {
+            return std::string("chain not detected");
+        }
+        BaseManager manager(brain);
+        BaseManagerAccess access(manager);
+        int waits = 0;
+        std::string failures = runUp(access, waits, waits);
+        if (!failures.empty()) {
+            return failures;
+        }
+        // A DCC train that holds slot 3 on the bricks.
+        std::unique_ptr<TrainView> train(new TrainView());
+        train->setPar("id", trainId);
+        train->setPar("decoderType", 1);
+        train->setPar("speedSteps", 28);
+        train->setPar("speedIntMin", 100);
+        train->setPar("speedIntMax", 1000);
+        train->setPar("speedMax", 200.0);
+        train->setPar("active", 1);
+        train->setPar("digitalSlot", 3);
+        train->acceptChange();
+        train->deployChange();
+        access.objects().add(train.get());
+        access.digiSlots()[3] = train.get();
+        access.digiTrains().insert(train.get());
+
+        std::vector<const std::vector<std::string>*> lines;
+        std::vector<size_t> before;
+        for (int port = 1; port <= 2; ++port) {
+            lines.push_back(&board.chain().base(0).brick(port)->commands());
+            before.push_back(lines.back()->size());
+        }
+        testsupport::capturedOutput([&] {
+            for (int turn = 0; turn < PATIENCE_MS && lines[1]->size() == before[1]; ++turn) {
+                access.turn();
+                usleep(1000);
+            }
+        });
+        access.flush();
+        access.objects().remove(train.get());
+        // 0 to 100 of 200 km/h in 2 s: speed steps 3 to 15 in 40 steps.
+        const std::string stamps = std::to_string(access.digiStamps().stop) + " " +
+                                   std::to_string(access.digiStamps().start);
+        const std::vector<std::string> expected = {"digi dirSpd 3 " + stamps + " 0 3 15 40"};
+        for (size_t brick = 0; brick < 2; ++brick) {
+            std::vector<std::string> sent(lines[brick]->begin() + static_cast<long>(before[brick]), lines[brick]->end());
+            if (sent != expected) {
+                failures += "lines on brick " + std::to_string(brick + 1) + ":";
+                for (const std::string& one : sent) {
+                    failures += " '" + one + "'";
+                }
+                failures += "\n";
+            }
         }
         return failures;
     });

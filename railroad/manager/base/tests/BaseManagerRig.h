@@ -32,7 +32,7 @@ protected:
         Json::Value content;
     };
 
-    BaseManagerRig() : board("", CHAIN)
+    explicit BaseManagerRig(const char* chain = CHAIN) : board("", chain)
     {
         EXPECT_EQ(board.brain()->detectBases(), 0);
         EXPECT_EQ(board.brain()->detectBricks(), 0);
