@@ -25,6 +25,8 @@ size_t idsNeeded(int action)
         return 1;
     case INTERNAL_NOTIFICATION_ACTION_TRAIN_PWM_V1KMH_VMAX_SET:
         return 3;
+    case INTERNAL_NOTIFICATION_ACTION_ACCESSORY_STATE_OFF:
+        return 1;
     default:
         return 0;
     }
@@ -40,6 +42,18 @@ long parameterValue(IWebObject* object, const char* name, long none)
 long idOf(IWebObject* object)
 {
     return object->id()->getP("value")->asLong();
+}
+
+// The first object in store order that the plug drives, or null.
+template <class Objects>
+IWebObject* firstOnPlug(const Objects& objects, int plugId)
+{
+    for (IWebObject* object : objects) {
+        if (parameterValue(object, "plugID", -1) == plugId) {
+            return object;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -67,6 +81,9 @@ int WebManager::processAction_(const std::pair<int, std::vector<int>>& action)
     case INTERNAL_NOTIFICATION_ACTION_TRAIN_PWM_V1KMH_VMAX_SET:
         setTrainCalibration__(action.second[0], action.second[1], action.second[2]);
         break;
+    case INTERNAL_NOTIFICATION_ACTION_ACCESSORY_STATE_OFF:
+        setAccesssoryAndPlugStateOff__(firstOnPlug(objectstorage.objects->elements, action.second[0]));
+        break;
     default:
         LOGGER("action " + std::to_string(action.first) + " not handled", LOG_LEVEL_BASIC, __FILE__, __LINE__,
                __func__);
@@ -80,16 +97,11 @@ int WebManager::processAction_(const std::pair<int, std::vector<int>>& action)
 void WebManager::showBrickOverloaded__(int plugId)
 {
     const auto& objects = objectstorage.objects->elements;
-    long itemId = -1;
-    for (IWebObject* object : objects) {
-        if (parameterValue(object, "plugID", -1) == plugId) {
-            itemId = idOf(object);
-            break;
-        }
-    }
-    if (itemId < 0) {
+    IWebObject* item = firstOnPlug(objects, plugId);
+    if (item == nullptr) {
         return;
     }
+    long itemId = idOf(item);
     for (IWebObject* object : objects) {
         if (parameterValue(object, "itemID", -1) != itemId) {
             continue;
