@@ -127,8 +127,9 @@ TEST(WebManagerPlugSyncTest, AStateChosenOnAPlugGoesToTheFirstItemOfItsClass)
             continue;
         }
         EXPECT_EQ(deployed.size(), 1u) << c.plugType;
-        ASSERT_EQ(deployed.count({MANAGER_TYPE_PLAN, c.changed}), 1u) << c.plugType;
-        EXPECT_EQ(deployed[std::make_pair(static_cast<int>(MANAGER_TYPE_PLAN), c.changed)]["state"]["value"], 1) << c.plugType;
+        std::pair<int, int> item(MANAGER_TYPE_PLAN, c.changed);
+        ASSERT_EQ(deployed.count(item), 1u) << c.plugType;
+        EXPECT_EQ(deployed[item]["state"]["value"], 1) << c.plugType;
         EXPECT_NE(std::find(shown.begin(), shown.end(), c.changed), shown.end()) << c.plugType;
         EXPECT_TRUE(contains(log, "state Plug 12 wird über View 40 geändert.")) << log;
     }
@@ -138,7 +139,8 @@ TEST(WebManagerPlugSyncTest, AnAccessorySwitchedOffByThePlanManagerShowsItsPlugO
 {
     WebRequestRig web;
     web.store(OBJECT_TYPE_PLUG, 12,
-              R"({"name": {"value": "P"}, "state": {"value": 1}, "subtype": {"value": 7}, "itemSubtype": {"value": 5}})");
+              R"({"name": {"value": "P"}, "state": {"value": 1}, "subtype": {"value": 7},
+                  "itemSubtype": {"value": 5}})");
     web.store(OBJECT_TYPE_ACCESSORY, 40, R"({"plugID": {"value": 12}, "state": {"value": 1}})");
     web.rig.deliver(MANAGER_TYPE_PLAN, CMD_TYPE_ACTION, 0, CONTAINER_TYPE_NDEF, R"({"actionID": 27, "ids": [12]})");
     // The accessory goes to the plan manager, the plug to the browsers only.

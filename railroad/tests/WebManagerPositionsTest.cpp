@@ -94,20 +94,19 @@ TEST(WebManagerPositionsTest, AnElementNamingAnotherItemRemovesTheOldOneAndShows
         int subtype;
         int oldItem;
         const char* itemID; // the browser's value
-        std::vector<Json::Value> reply; // null: none
+        std::vector<Json::Value> reply; // empty: none
     };
-    const char* const own = R"({"id": 60, "target": "plan", "notification": false})";
+    const Json::Value own = parsedJson(R"({"id": 60, "target": "plan", "notification": false})");
+    const Json::Value shown = parsedJson(R"({"id": 23, "notification": false})");
+    const Json::Value removal =
+        parsedJson(R"({"action": "remove", "id": 17, "target": "items", "notification": false})");
     const Case cases[] = {
-        {OBJECT_TYPE_TRACKPLANMICROELEMENT, 2, 17, "23",
-         {parsedJson(R"({"action": "remove", "id": 17, "target": "items", "notification": false})"),
-          parsedJson(R"({"id": 23, "notification": false})"), parsedJson(own)}},
-        {OBJECT_TYPE_TRACKPLANMICROELEMENT, 2, 0, "23", {parsedJson(R"({"id": 23, "notification": false})"), parsedJson(own)}},
+        {OBJECT_TYPE_TRACKPLANMICROELEMENT, 2, 17, "23", {removal, shown, own}},
+        {OBJECT_TYPE_TRACKPLANMICROELEMENT, 2, 0, "23", {shown, own}},
         // A turnout track element as well.
-        {OBJECT_TYPE_TRACKPLANELEMENT, 3, 17, "0",
-         {parsedJson(R"({"action": "remove", "id": 17, "target": "items", "notification": false})"),
-          parsedJson(own)}},
+        {OBJECT_TYPE_TRACKPLANELEMENT, 3, 17, "0", {removal, own}},
         // An item no longer stored is only logged.
-        {OBJECT_TYPE_TRACKPLANMICROELEMENT, 2, 18, "23", {parsedJson(R"({"id": 23, "notification": false})"), parsedJson(own)}},
+        {OBJECT_TYPE_TRACKPLANMICROELEMENT, 2, 18, "23", {shown, own}},
         // A layer transition names its target layer there.
         {OBJECT_TYPE_TRACKPLANELEMENT, 10, 17, "23", {}},
         {OBJECT_TYPE_TRACKPLANMICROELEMENT, 2, 17, "17", {}},
