@@ -107,6 +107,8 @@ TEST(WebManagerPositionsTest, AnElementNamingAnotherItemRemovesTheOldOneAndShows
         {OBJECT_TYPE_TRACKPLANELEMENT, 3, 17, "0", {removal, own}},
         // An item no longer stored is only logged.
         {OBJECT_TYPE_TRACKPLANMICROELEMENT, 2, 18, "23", {shown, own}},
+        // Stored data in which the element names itself: it stays.
+        {OBJECT_TYPE_TRACKPLANMICROELEMENT, 2, 60, "23", {shown, own}},
         // A layer transition names its target layer there.
         {OBJECT_TYPE_TRACKPLANELEMENT, 10, 17, "23", {}},
         {OBJECT_TYPE_TRACKPLANMICROELEMENT, 2, 17, "17", {}},
@@ -144,6 +146,7 @@ TEST(WebManagerPositionsTest, AnElementNamingAnotherItemRemovesTheOldOneAndShows
         EXPECT_EQ(commands(sent, CMD_TYPE_REMOVE).size(), removed ? 1u : 0u) << c.subtype << " " << c.itemID;
         EXPECT_EQ(web.rig.object(17, OBJECT_TYPE_SIGNAL) == nullptr, removed);
         EXPECT_EQ(contains(log, "no item found"), c.oldItem == 18) << log;
+        EXPECT_NE(web.rig.object(60, c.type), nullptr);
     }
 }
 

@@ -88,7 +88,12 @@ void WebManager::processWebRequestItemIDChange__(IWebObject* obj)
     Json::Value reply(Json::arrayValue);
     if (oldId != 0) {
         IWebObject* oldItem = findById__(oldId);
-        if (oldItem != nullptr) {
+        if (oldItem == obj) {
+            // Stored data that names the element as its own item: the
+            // element is not removed under its own request.
+            CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
+                                            "Obj %d nennt sich selbst als itemID", oldId);
+        } else if (oldItem != nullptr) {
             LOGGER("I have to remove something", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
             Json::Value removal;
             removal["action"] = "remove";
