@@ -1,6 +1,8 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "parameter/Parameterisable.h"
 #include "railroad/manager/web/WebManager.h"
