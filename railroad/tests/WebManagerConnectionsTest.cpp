@@ -209,6 +209,52 @@ TEST(WebManagerConnectionsTest, TheHardwareChoiceOffersThePlugsThatSuitTheMenu)
     }
 }
 
+TEST(WebManagerConnectionsTest, TheHardwareChoiceShowsTheConnectionOfTheElementsItem)
+{
+    struct Case {
+        int type;
+        const char* element;
+        int itemType;
+        const char* item;
+        Json::Value shown; // field -> value
+        const char* log;   // null: none expected
+    };
+    const char* const digitalItem =
+        R"({"plugID": {"value": 23}, "digitalProtocol": {"value": 4}, "digitalAddress": {"value": 7},
+            "digitalSlot": {"value": 2}})";
+    const Json::Value digital = parsedJson(R"({"conPlugID": 23, "conDigitalProtocol": 4, "conDigitalAddress": 7,
+                                              "conDigitalSlot": 2, "conDigitalSingleAddrDirect": 27})");
+    const Case cases[] = {
+        {OBJECT_TYPE_TRACKPLANELEMENT, R"({"subtype": {"value": 3}, "layer": {"value": 1}, "itemID": {"value": 40}})",
+         OBJECT_TYPE_TURNOUT, digitalItem, digital, nullptr},
+        {OBJECT_TYPE_TRACKPLANMICROELEMENT, R"({"subtype": {"value": 2}, "itemID": {"value": 40}})",
+         OBJECT_TYPE_SIGNAL, digitalItem, digital, nullptr},
+        {OBJECT_TYPE_TRACKPLANMICROELEMENT, R"({"subtype": {"value": 3}, "itemID": {"value": 40}})",
+         OBJECT_TYPE_POWERSUPPLY, R"({"plugID": {"value": 20}, "channel": {"value": 2}})",
+         parsedJson(R"({"conPlugID": 20, "conSensorSlot": 1})"), nullptr},
+        {OBJECT_TYPE_TRACKPLANMICROELEMENT, R"({"subtype": {"value": 2}, "itemID": {"value": 40}})",
+         OBJECT_TYPE_TURNOUT, digitalItem, parsedJson(R"({"conPlugID": 0, "conDigitalProtocol": 0})"),
+         "Mit ID 64 verknüpftes Objekt 40 ist kein SignalView"},
+        {OBJECT_TYPE_TRACKPLANMICROELEMENT, R"({"subtype": {"value": 2}, "itemID": {"value": 41}})",
+         OBJECT_TYPE_SIGNAL, digitalItem, parsedJson(R"({"conPlugID": 0})"),
+         "Verknüpftes Objekt 41 nicht auffindbar!"},
+    };
+    for (const Case& c : cases) {
+        ConnectionRig rig;
+        rig.web.store(c.itemType, 40, c.item);
+        rig.web.store(c.type, 64, c.element);
+        std::string log = rig.menu(64, {R"({"connector": {"value": "1"}})"});
+        std::vector<Json::Value> replies = rig.replies(64);
+        ASSERT_FALSE(replies.empty()) << c.element;
+        for (const std::string& field : c.shown.getMemberNames()) {
+            EXPECT_EQ(replies.back()["parameter"][field]["value"], c.shown[field]) << field << " " << c.element;
+        }
+        if (c.log != nullptr) {
+            EXPECT_TRUE(contains(log, c.log)) << log;
+        }
+    }
+}
+
 TEST(WebManagerConnectionsTest, TheHardwareChoiceWithoutASuitablePlugSendsNothing)
 {
     WebRequestRig web;
