@@ -59,6 +59,9 @@ public:
     using WebManager::unviewTrainMembers__;
     using WebManager::updateView__;
     using WebManager::websocket__;
+    using WebManager::disconnectLayerTransition__;
+    using WebManager::digitalConnectUseSingleOrGroupAddress__;
+    using WebManager::renewDigitalParameterTextField__;
 };
 
 // One web manager in the test's process on a board, port, clock and

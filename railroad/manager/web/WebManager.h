@@ -195,6 +195,24 @@ protected:
     void syncStatePlugAndRelatedView__(IWebObject* plug);
     void adjustConnMEPosCoordsWithBumperOrient__(IWebObject* bumper, const std::vector<IWebObject*>& connected);
     void setBumperCoordsAtConnMEs__(IWebObject* bumper, const std::vector<IWebObject*>& connected);
+    // Connection menu, layer-transition pairs and plug synchronisation.
+    void changeLayerTransitionTarget__(IWebObject* obj, RequestPoll& poll);
+    void makeTwinLayerTransition__(IWebObject* obj, int twinLayer);
+    void disconnectLayerTransition__(int layer, int x, int y);
+    bool offerConnectionDialog__(IWebObject* element, Json::Value& reply, int menu, int itemType);
+    bool servesDigitalItems__(int plugId);
+    void readCurrentConnection__(IWebObject* element, IWebObject* item, int itemType);
+    void makeManSimVirtItem__(IWebObject* element, int itemType, int itemSubtype);
+    void confirmConnection__(IWebObject* element, const Json::Value& request, Json::Value& reply, int itemType,
+                             int itemSubtype);
+    bool sensorSlotChosen__(IWebObject* element);
+    std::string plugName__(int plugId, const std::string& fallback);
+    void digitalConnectUseSingleOrGroupAddress__(Json::Value& reply, bool useGroupAddress, int groupAddress,
+                                                 int slot) const;
+    void removeFormParamterRealHW__(Json::Value& reply) const;
+    void generateSlotListForPlugID__(Json::Value& reply, int plugId, int slot);
+    void renewDigitalParameterTextField__(const InternalNotification& notification);
+    void setAccesssoryAndPlugStateOff__(IWebObject* obj);
 
     // Browser output.
     void sendToWebsocket__(const Json::Value& root);

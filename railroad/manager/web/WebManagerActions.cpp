@@ -29,6 +29,8 @@ size_t idsNeeded(int action)
         return 1;
     case INTERNAL_NOTIFICATION_ACTION_TRAIN_PWM_V1KMH_VMAX_SET:
         return 3;
+    case INTERNAL_NOTIFICATION_ACTION_ACCESSORY_STATE_OFF:
+        return 1;
     default:
         return 0;
     }
@@ -44,6 +46,18 @@ long parameterValue(IWebObject* object, const char* name, long none)
 long idOf(IWebObject* object)
 {
     return object->id()->getP("value")->asLong();
+}
+
+// The first object in store order that the plug drives, or null.
+template <class Objects>
+IWebObject* firstOnPlug(const Objects& objects, int plugId)
+{
+    for (IWebObject* object : objects) {
+        if (parameterValue(object, "plugID", -1) == plugId) {
+            return object;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -99,6 +113,9 @@ int WebManager::processAction_(const std::pair<int, std::vector<int>>& action)
         break;
     case INTERNAL_NOTIFICATION_ACTION_TRAIN_PWM_V1KMH_VMAX_SET:
         setTrainCalibration__(action.second[0], action.second[1], action.second[2]);
+        break;
+    case INTERNAL_NOTIFICATION_ACTION_ACCESSORY_STATE_OFF:
+        setAccesssoryAndPlugStateOff__(firstOnPlug(objectstorage.objects->elements, action.second[0]));
         break;
     default:
         LOGGER("action " + std::to_string(action.first) + " not handled", LOG_LEVEL_BASIC, __FILE__, __LINE__,
@@ -165,16 +182,11 @@ void WebManager::showOvercurrentLimit__(int settingSubtype)
 void WebManager::showBrickOverloaded__(int plugId)
 {
     const auto& objects = objectstorage.objects->elements;
-    long itemId = -1;
-    for (IWebObject* object : objects) {
-        if (parameterValue(object, "plugID", -1) == plugId) {
-            itemId = idOf(object);
-            break;
-        }
-    }
-    if (itemId < 0) {
+    IWebObject* item = firstOnPlug(objects, plugId);
+    if (item == nullptr) {
         return;
     }
+    long itemId = idOf(item);
     for (IWebObject* object : objects) {
         if (parameterValue(object, "itemID", -1) != itemId) {
             continue;

@@ -57,6 +57,10 @@ void WebManager::processObjectNotifications__(IWebObject* obj)
                 break;
             }
         }
+        if (notification.getInId() == INTERNAL_NOTIFICATION_DECODER_GRP_ADDRESS_INVALID ||
+            notification.getInId() == INTERNAL_NOTIFICATION_DECODER_SINGLE_ADDRESS_DIRECT_INVALID) {
+            renewDigitalParameterTextField__(notification);
+        }
     }
 }
 
