@@ -23,14 +23,12 @@ size_t idsNeeded(int action)
 {
     switch (action) {
     case INTERNAL_NOTIFICATION_ACTION_BRICK_OVERLOADED:
-        return 1;
     case INTERNAL_NOTIFICATION_ACTION_ASK_RECONNECT_OBJECTS:
     case INTERNAL_NOTIFICATION_ACTION_ASK_DELETE_BRICK_E_F_CON_PV:
+    case INTERNAL_NOTIFICATION_ACTION_ACCESSORY_STATE_OFF:
         return 1;
     case INTERNAL_NOTIFICATION_ACTION_TRAIN_PWM_V1KMH_VMAX_SET:
         return 3;
-    case INTERNAL_NOTIFICATION_ACTION_ACCESSORY_STATE_OFF:
-        return 1;
     default:
         return 0;
     }

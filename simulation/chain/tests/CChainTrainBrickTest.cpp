@@ -200,6 +200,8 @@ TEST_F(CChainTrainBrickReportTest, AChannelReportsWhatItDetectsWhenItChangesAndW
     // ms each after the start, 30 ms, stamp 6.
     bridge->onAsciiCommand("occ det ?");
     EXPECT_EQ(reports(), (std::vector<std::string>{"CA01 4 @6", "CA02 0 @6"}));
+}
+
 TEST_F(CChainTrainBrickTest, TheDecoderArrayFollowsAddsAndRemoves)
 {
     brick.onAsciiCommand("digi add dcc 3 28 4 100 101");
