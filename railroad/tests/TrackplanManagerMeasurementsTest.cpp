@@ -252,12 +252,15 @@ TEST_F(TrackplanManagerMeasurementsTest, TheTrackplansCallsBecomeCommandsAndNoti
     EXPECT_EQ(manager.removeMeasure(&unknown), -1);
     EXPECT_EQ(aboutMeasures(loopedBack()), "");
 
+    const std::string language = norvane::Settings::getInstance()->getLanguage();
+    norvane::Settings::getInstance()->setLanguage("de");
     manager.reportTrackerError("Zug 7");
+    norvane::Settings::getInstance()->setLanguage(language);
     std::vector<Json::Value> notice = peers.received();
     ASSERT_EQ(notice.size(), 1u);
     EXPECT_EQ(notice[0]["to"].asInt(), MANAGER_TYPE_WEB);
     EXPECT_EQ(notice[0]["command"]["subject"].asInt(), WEB_NOTIFICATION_TYPE_ERROR);
     EXPECT_EQ(notice[0]["command"]["content"]["type"].asInt(), 11000016);
-    EXPECT_NE(notice[0]["command"]["content"]["value"].asString().find("Zug 7"), std::string::npos)
-        << notice[0]["command"]["content"]["value"].asString();
+    EXPECT_EQ(notice[0]["command"]["content"]["value"].asString(), "Interner Fehler - Zug entfernt - Zug 7")
+        << notice[0].toStyledString();
 }
