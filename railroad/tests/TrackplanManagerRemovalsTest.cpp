@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "railroad/railroadobjects/views/ElementView.h"
+#include "railroad/railroadobjects/views/SignalView.h"
 #include "railroad/tests/TrackplanManagerFixture.h"
 #include "testsupport/CapturedOutput.h"
 #include "trackplan/elements/ElementGroup.h"
@@ -48,6 +49,11 @@ TEST_F(TrackplanManagerRemovalsTest, EveryObjectButABlockIsRemovedInTheDatabaseT
     runningWith(*oval);
     deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_LAYER, CONTAINER_TYPE_SINGLE,
             R"({"id": 300, "type": 15, "parameter": {}})");
+    // A plug that drives a turnout.
+    deliver(MANAGER_TYPE_BASE, CMD_TYPE_SET, OBJECT_TYPE_PLUG, CONTAINER_TYPE_SINGLE,
+            R"({"id": 101, "type": 17, "parameter": {"subtype": {"value": 9}}})");
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+            R"({"id": 201, "type": 1, "parameter": {"plugID": {"value": 101}}})");
     std::unique_ptr<TRuvoObjectContainer<ITrackplanObject*>> blocks(
         manager.objectstorage.objects->get(OBJECT_TYPE_BLOCK, CONTAINER_TYPE_ALL));
     ASSERT_EQ(blocks->elements.size(), 2u);
@@ -60,6 +66,7 @@ TEST_F(TrackplanManagerRemovalsTest, EveryObjectButABlockIsRemovedInTheDatabaseT
     } const cases[] = {
         {OBJECT_TYPE_BLOCK, block, false},
         {OBJECT_TYPE_LAYER, 300, true},
+        {OBJECT_TYPE_PLUG, 101, true},
         {OBJECT_TYPE_TRACKPLANMICROELEMENT, 9, true},
         {OBJECT_TYPE_TRACKPLANELEMENT, 3, true},
     };
@@ -71,8 +78,11 @@ TEST_F(TrackplanManagerRemovalsTest, EveryObjectButABlockIsRemovedInTheDatabaseT
         EXPECT_EQ(stored(c.id, c.type), nullptr) << c.type;
         turns(12);
     }
-    // What is left is built again.
+    // What is left is built again; the turnout's state still changes.
     reanalysed();
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+            R"({"id": 201, "type": 1, "parameter": {"state": {"value": 1}}})");
+    turns(12);
 }
 
 TEST_F(TrackplanManagerRemovalsTest, ARemovalOfNothingChangesNothing)
@@ -131,5 +141,34 @@ TEST_F(TrackplanManagerRemovalsTest, ARemovedTrainIsNoLongerTracked)
     EXPECT_EQ(sent(), (std::vector<std::vector<int>>{{MANAGER_TYPE_DATABASE, CMD_TYPE_REMOVE, OBJECT_TYPE_TRAIN}}));
     // The tracking and the sweeps run on without it.
     turns(24);
+    reanalysed();
+}
+
+// The signal's model is the plan's micro element, which outlives the view.
+TEST_F(TrackplanManagerRemovalsTest, ARemovedSignalNoLongerHearsFromItsModel)
+{
+    std::unique_ptr<ReferenceLayout> ovals = ReferenceLayout::signalledOvals(1, 1);
+    runningWith(*ovals);
+    int microId = 0;
+    for (trackplan::MicroElement* micro : ovals->microElements()) {
+        if (micro->type() == trackplan::MICRO_ELEMENT_SIGNAL) {
+            microId = micro->getId();
+        }
+    }
+    ASSERT_NE(microId, 0);
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_SIGNAL, CONTAINER_TYPE_SINGLE,
+            R"({"id": 401, "type": 3, "parameter": {"elementID": {"value": )" + std::to_string(microId) + "}}}");
+    SignalView* signal = dynamic_cast<SignalView*>(stored(401, OBJECT_TYPE_SIGNAL));
+    ASSERT_NE(signal, nullptr);
+    ASSERT_NE(signal->viewObjectModel(), nullptr);
+    trackplan::Signal* model = signal->viewObjectModel();
+
+    sent();
+    removed(OBJECT_TYPE_SIGNAL, 401);
+    EXPECT_EQ(sent(), (std::vector<std::vector<int>>{{MANAGER_TYPE_DATABASE, CMD_TYPE_REMOVE, OBJECT_TYPE_SIGNAL}}));
+    EXPECT_EQ(stored(401, OBJECT_TYPE_SIGNAL), nullptr);
+    // The model tells its observers of the change.
+    model->setState(trackplan::SIGNAL_STATE_HP1_FB1);
+    turns(12);
     reanalysed();
 }
