@@ -1,5 +1,6 @@
 #include <cmath>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 
