@@ -101,6 +101,24 @@ TEST_F(TrackplanManagerMeasurementsTest, AStoredMeasurementIsAppliedWithItsLengt
 }
 
 // From an isolator to itself: no block has such a pair of delimiters.
+TEST_F(TrackplanManagerMeasurementsTest, AnEditedLengthIsAppliedAndStored)
+{
+    upToTheBuild();
+    cataloguesDelivered();
+    trackElementCatalogueDelivered();
+    layoutDelivered(*oval);
+    measureStored(70, ISOLATOR_A, ISOLATOR_B, 500);
+    turns(204);
+    loopedBack();
+    // The browser's edit, as the web manager passes it on.
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_MEASURE, CONTAINER_TYPE_SINGLE,
+            R"({"id": 70, "type": 12, "parameter": {"manLength": {"value": 700}}})");
+    EXPECT_DOUBLE_EQ(recordedLength(ISOLATOR_A, ISOLATOR_B), 700);
+    std::vector<Json::Value> messages = loopedBack();
+    ASSERT_EQ(aboutMeasures(messages), "6 2 12\n0 2 12\n");
+    EXPECT_DOUBLE_EQ(messages[0]["command"]["content"]["parameter"]["manLength"]["value"].asDouble(), 700);
+}
+
 TEST_F(TrackplanManagerMeasurementsTest, AMeasurementRefusedAtTheStartIsRemovedSilently)
 {
     upToTheBuild();

@@ -110,11 +110,16 @@ void TrackplanManager::processNewMeasure__(ITrackplanObject* obj)
     }
 }
 
+// An edited length is stored too: the browser's change reaches only this
+// manager, and deployed it would never reach the database.
 void TrackplanManager::processUpdatedMeasure__(ITrackplanObject* obj)
 {
     obj->acceptChange();
     const trackplan::rv_add_ldp_t result = applyMeasure__(obj);
     if (result == trackplan::RV_ADD_LDP_SUCCESS) {
+        if (obj->undeployed()) {
+            sendUpdate__(obj, RUVOIZE_UPDATE);
+        }
         obj->deployChange();
     } else if (result == trackplan::RV_ADD_LDP_SUCCESS_BUMPER) {
         removeUnusableMeasure__(obj);
