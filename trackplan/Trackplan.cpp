@@ -360,6 +360,17 @@ void Trackplan::removeAllLDPsForMel_(MicroElement* microElement, ITrackplanManag
     recomputeLdpFlag__();
 }
 
+void Trackplan::dropLDPsOfMeasure_(const IMeasureObject* measure)
+{
+    if (measure == nullptr) {
+        return;
+    }
+    for (Block* block : blocks__()) {
+        block->dropLDPsOfMeasure(measure);
+    }
+    recomputeLdpFlag__();
+}
+
 void Trackplan::analyseTrackSegments(Railnet* railnet)
 {
     if (railnet == nullptr) {

@@ -20,6 +20,7 @@ namespace trackplan {
 class Accessory;
 class Block;
 class ITrackplanAnalysisUser;
+class IMeasureObject;
 class ITrackplanManager;
 class MicroElement;
 class Railnet;
@@ -141,6 +142,9 @@ public:
     // Removes every record that involves the micro element, then tells
     // whether any record is left.
     void removeAllLDPsForMel_(MicroElement* microElement, ITrackplanManager* tpm);
+    // Forgets every record the measure object stands behind, without asking
+    // for its removal, then tells whether any record is left.
+    void dropLDPsOfMeasure_(const IMeasureObject* measure);
 
     // Gives every track segment of the rail net the elements it covers and
     // its estimated length. Throws "GLEISPLAN KANN NICHT ANALYSIERT WERDEN"

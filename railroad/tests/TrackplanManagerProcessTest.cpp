@@ -3,15 +3,21 @@
 // for the base, web and train managers, each over real queues.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "db/CDataset.h"
 #include "db/CDatabase.h"
 #include "railroad/manager/CManagerFactory.h"
 #include "railroad/railroadobjects/ObjectTypes.h"
 #include "railroad/tests/CommunicationParts.h"
 #include "railroad/tests/DatabaseBoardTest.h"
 #include "railroad/tests/ScriptedManager.h"
+#include "railroad/railroadobjects/views/MeasureView.h"
+#include "railroad/tests/LayoutViews.h"
 #include "railroad/tests/support/LayoutSeed.h"
 #include "testsupport/Child.h"
 #include "testsupport/TestDatabase.h"
@@ -54,6 +60,80 @@ std::string readyFromPlanAwaited(manager_type_t type, std::string* notifications
     return manager.runUntil([&] { return ready; });
 }
 
+// The base peer announces itself and has no plugs; the plan manager may
+// ask for them only after that READY.
+std::string basePeer()
+{
+    ScriptedManager manager(MANAGER_TYPE_BASE);
+    bool ready = false;
+    manager.send(MANAGER_TYPE_PLAN, CCommand(CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF));
+    manager.onMessage = [&](const IMessage& message) {
+        std::unique_ptr<ICommand> command(message.cmd());
+        if (!fromPlan(message)) {
+            return;
+        }
+        if (command->type() == CMD_TYPE_GET && command->subject() == OBJECT_TYPE_PLUG) {
+            manager.send(MANAGER_TYPE_PLAN,
+                         CCommand(CMD_TYPE_FINISHED, OBJECT_TYPE_PLUG, norvane::parameter::CONTAINER_TYPE_ALL));
+        } else if (command->type() == CMD_TYPE_GET) {
+            manager.fail("GET of " + std::to_string(command->subject()) + " sent to the base manager");
+        } else if (command->type() == CMD_TYPE_READY) {
+            ready = true;
+        }
+    };
+    return manager.runUntil([&] { return ready; });
+}
+
+// A manager of the factory, run as the supervisor runs it.
+std::string managerRun(manager_type_t type, norvane::hardware::Brain* brain)
+{
+    CManagerFactory factory;
+    std::unique_ptr<IManager> manager(factory.getInstance(type, brain));
+    manager->run();
+    return std::string("the manager loop ended");
+}
+
+std::string communicationRun(norvane::hardware::Brain* brain)
+{
+    TurnedCommunicationManager manager(brain);
+    for (;;) {
+        manager.turn();
+    }
+    return std::string();
+}
+
+int created(CDatabase& db, IDatabaseObject& view)
+{
+    NewObjectStatement statement = view.buildNewObjectStatement();
+    return db.call(statement.text().c_str(), statement.values());
+}
+
+int measureCreated(CDatabase& db, int start, int end, double manLength)
+{
+    MeasureView measure;
+    measure.setParValue("startElem", start);
+    measure.setParValue("endElem", end);
+    measure.getValueP("manLength")->set(manLength);
+    return created(db, measure);
+}
+
+// "start-end manLength" of every stored measurement, in the order they were made.
+std::string storedMeasures(CDatabase& db)
+{
+    std::string text;
+    if (db.getResult("SELECT startElem, endElem, manLength FROM v_trackMeasurements ORDER BY id") != 0) {
+        return "no result";
+    }
+    while (norvane::database::CDataset* taken = db.result->getNext()) {
+        std::unique_ptr<norvane::database::CDataset> row(taken);
+        text += std::to_string(row->find("startElem", norvane::parameter::FIND_CRITERIA_NAME)->asInt()) + "-" +
+                std::to_string(row->find("endElem", norvane::parameter::FIND_CRITERIA_NAME)->asInt()) + " " +
+                std::to_string(row->find("manLength", norvane::parameter::FIND_CRITERIA_NAME)->asInt()) + "\n";
+    }
+    db.clearResult();
+    return text;
+}
+
 } // namespace
 
 TEST_F(TrackplanManagerProcessTest, BuildsTheSeededLayoutAfterTheHandshakeAndAnnouncesItsBlocks)
@@ -75,51 +155,67 @@ TEST_F(TrackplanManagerProcessTest, BuildsTheSeededLayoutAfterTheHandshakeAndAnn
         return failures;
     });
     Child train([](const Child::Link&) { return readyFromPlanAwaited(MANAGER_TYPE_TRAIN, nullptr); });
-    // The base peer announces itself and has no plugs; the plan manager may
-    // ask for them only after that READY.
-    Child base([](const Child::Link&) {
-        ScriptedManager manager(MANAGER_TYPE_BASE);
-        bool ready = false;
-        manager.send(MANAGER_TYPE_PLAN, CCommand(CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF));
-        manager.onMessage = [&](const IMessage& message) {
-            std::unique_ptr<ICommand> command(message.cmd());
-            if (!fromPlan(message)) {
-                return;
-            }
-            if (command->type() == CMD_TYPE_GET && command->subject() == OBJECT_TYPE_PLUG) {
-                manager.send(MANAGER_TYPE_PLAN, CCommand(CMD_TYPE_FINISHED, OBJECT_TYPE_PLUG,
-                                                         norvane::parameter::CONTAINER_TYPE_ALL));
-            } else if (command->type() == CMD_TYPE_GET) {
-                manager.fail("GET of " + std::to_string(command->subject()) + " sent to the base manager");
-            } else if (command->type() == CMD_TYPE_READY) {
-                ready = true;
-            }
-        };
-        return manager.runUntil([&] { return ready; });
-    });
-    Child plan([brain](const Child::Link&) {
-        CManagerFactory factory;
-        std::unique_ptr<IManager> manager(factory.getInstance(MANAGER_TYPE_PLAN, brain));
-        manager->run();
-        return std::string("the manager loop ended");
-    });
-    Child database([brain](const Child::Link&) {
-        CManagerFactory factory;
-        std::unique_ptr<IManager> manager(factory.getInstance(MANAGER_TYPE_DATABASE, brain));
-        manager->run();
-        return std::string("the manager loop ended");
-    });
-    Child com([brain](const Child::Link&) {
-        TurnedCommunicationManager manager(brain);
-        for (;;) {
-            manager.turn();
-        }
-        return std::string();
-    });
+    Child base([](const Child::Link&) { return basePeer(); });
+    Child plan([brain](const Child::Link&) { return managerRun(MANAGER_TYPE_PLAN, brain); });
+    Child database([brain](const Child::Link&) { return managerRun(MANAGER_TYPE_DATABASE, brain); });
+    Child com([brain](const Child::Link&) { return communicationRun(brain); });
     ASSERT_TRUE(web.started() && train.started() && base.started() && plan.started() && database.started() &&
                 com.started());
 
     EXPECT_EQ(base.report(), "");
     EXPECT_EQ(web.report(), "");
     EXPECT_EQ(train.report(), "");
+}
+
+// Stored measurements are applied when the plan is built; one taken at a
+// bumper gives way to new ones for the bumper's delimiters, which come back
+// from the database and are applied or refused in their turn.
+TEST_F(TrackplanManagerProcessTest, StoredMeasurementsTravelThroughTheDatabaseAndBack)
+{
+    CDatabase db;
+    ASSERT_EQ(db.connect("localhost", TestDatabase::user(), TestDatabase::password(), database_.name()), 0);
+    std::unique_ptr<trackplan::testsupport::ReferenceLayout> layout =
+        trackplan::testsupport::ReferenceLayout::lineWithReversingLoop();
+    ATrackplan scratch;
+    testviews::LayoutViews views(*layout, scratch);
+    std::vector<int> isolators;
+    for (const auto& micro : views.microElements) {
+        isolators.push_back(created(db, *micro));
+    }
+    ASSERT_EQ(isolators.size(), 2u);
+    const int a = isolators[0];
+    const int b = isolators[1];
+    // The line's first element is its bumper.
+    const int bumper = created(db, *views.elements[0]);
+    for (size_t i = 1; i < views.elements.size(); ++i) {
+        created(db, *views.elements[i]);
+    }
+    ASSERT_EQ(database_.execute("UPDATE trackplanElements SET connDelimME = " + std::to_string(a) +
+                                ", connSigME = " + std::to_string(b) + " WHERE id = " + std::to_string(bumper) + ";"),
+              0)
+        << database_.error();
+    measureCreated(db, a, b, -500);
+    measureCreated(db, a, bumper, 640);
+    const std::string ab = std::to_string(a) + "-" + std::to_string(b);
+
+    norvane::hardware::Brain* brain = board_->brain();
+    Child web([](const Child::Link&) { return readyFromPlanAwaited(MANAGER_TYPE_WEB, nullptr); });
+    Child train([](const Child::Link&) { return readyFromPlanAwaited(MANAGER_TYPE_TRAIN, nullptr); });
+    Child base([](const Child::Link&) { return basePeer(); });
+    Child plan([brain](const Child::Link&) { return managerRun(MANAGER_TYPE_PLAN, brain); });
+    Child database([brain](const Child::Link&) { return managerRun(MANAGER_TYPE_DATABASE, brain); });
+    Child com([brain](const Child::Link&) { return communicationRun(brain); });
+    ASSERT_TRUE(web.started() && train.started() && base.started() && plan.started() && database.started() &&
+                com.started());
+    EXPECT_EQ(base.report(), "");
+    EXPECT_EQ(web.report(), "");
+
+    // The bumper's measurement is gone; of its two successors the one from a
+    // delimiter to itself is refused and goes too.
+    const std::string expected = ab + " -500\n" + ab + " 640\n";
+    std::string measures;
+    for (int wait = 0; wait < 200 && (measures = storedMeasures(db)) != expected; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(measures, expected);
 }

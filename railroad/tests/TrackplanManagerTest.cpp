@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "railroad/manager/plan/TrackplanManager.h"
-#include "railroad/tests/ManagerBoard.h"
-#include "railroad/tests/TestManager.h"
-#include "testsupport/InstantDelay.h"
+#include "railroad/tests/TrackplanManagerFixture.h"
 #include "testsupport/TempFolder.h"
 #include "tools/Delay.h"
 
@@ -22,87 +19,6 @@ using norvane::parameter::CONTAINER_TYPE_SINGLE;
 using norvane::testsupport::InstantDelay;
 
 namespace {
-
-class TurnedTrackplanManager : public TrackplanManager {
-public:
-    explicit TurnedTrackplanManager(norvane::hardware::Brain* brain) : TrackplanManager(brain) {}
-    void turn() { loopTurn_(); }
-    using TrackplanManager::processTrackplan_;
-    using TrackplanManager::trackerController_;
-};
-
-class TrackplanManagerTest : public ::testing::Test {
-protected:
-    TrackplanManagerTest()
-        : board(), delay([this](long us) { sleeps.push_back(us); }), peers("plan"), manager(board.brain())
-    {
-    }
-
-    void TearDown() override { norvane::Settings::getInstance()->setSignalSystem(norvane::SIGNAL_SYSTEM_GERMAN); }
-
-    void deliver(uint8_t sender, command_type_t type, int subject, container_type_t selector,
-                 const std::string& content = "null")
-    {
-        peers.send(sender, MANAGER_TYPE_PLAN, type, subject, selector, content);
-        manager.turn();
-    }
-
-    void turns(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            manager.turn();
-        }
-    }
-
-    // Receiver, command type and subject of every message sent since the last call.
-    std::vector<std::vector<int>> sent()
-    {
-        std::vector<std::vector<int>> messages;
-        for (const Json::Value& message : peers.received()) {
-            messages.push_back({message["to"].asInt(), message["command"]["type"].asInt(),
-                                message["command"]["subject"].asInt()});
-        }
-        return messages;
-    }
-
-    // Through the handshake into INIT_TRACKPLAN, every request answered.
-    void upToTheBuild()
-    {
-        turns(1);
-        deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF);
-        for (int type = 1; type <= 4; ++type) {
-            deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, type, CONTAINER_TYPE_CATALOGUE);
-        }
-        turns(1);
-        for (int type : {8, 19, 1, 3, 16, 4, 15, 5, 6, 12, 11}) {
-            deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, type, CONTAINER_TYPE_ALL);
-        }
-        turns(1);
-        deliver(MANAGER_TYPE_BASE, CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF);
-        deliver(MANAGER_TYPE_BASE, CMD_TYPE_FINISHED, OBJECT_TYPE_PLUG, CONTAINER_TYPE_ALL);
-    }
-
-    void cataloguesDelivered()
-    {
-        for (int type = 1; type <= 4; ++type) {
-            deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, type, CONTAINER_TYPE_CATALOGUE,
-                    "{\"type\": " + std::to_string(type) + "}");
-        }
-    }
-
-    void signalSystemSet(int value)
-    {
-        deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_SETTINGS, CONTAINER_TYPE_SINGLE,
-                R"({"id": 41, "type": 19, "parameter": {"settingSubtype": {"value": 13}, "intValue": {"value": )" +
-                    std::to_string(value) + "}}}");
-    }
-
-    ManagerBoard board;
-    std::vector<long> sleeps;
-    InstantDelay delay;
-    Peers peers;
-    TurnedTrackplanManager manager;
-};
 
 const std::vector<int> READY_TO_BASE = {MANAGER_TYPE_BASE, CMD_TYPE_READY, 0};
 const std::vector<int> READY_TO_WEB = {MANAGER_TYPE_WEB, CMD_TYPE_READY, 0};

@@ -1,6 +1,7 @@
 #include "trackplan/abstractelements/Block.h"
 
 #include <algorithm>
+#include <iterator>
 #include <sstream>
 
 #include "template/Settings.h"
@@ -1248,6 +1249,13 @@ void Block::removeAllLDPsForMelID(int id, ITrackplanManager* tpm)
     }
     for (uint64_t key : keys) {
         removeLDPs__(key, tpm);
+    }
+}
+
+void Block::dropLDPsOfMeasure(const IMeasureObject* measure)
+{
+    for (auto entry = lineDistancePropertiesUoMap__.begin(); entry != lineDistancePropertiesUoMap__.end();) {
+        entry = entry->second->measureObj == measure ? lineDistancePropertiesUoMap__.erase(entry) : std::next(entry);
     }
 }
 

@@ -254,6 +254,9 @@ public:
     // records of the delimiter combinations.
     void removeAllLDPsForMelID(int id, ITrackplanManager* tpm);
     void removeLDPsFromEG(ITrackplanManager* tpm);
+    // Forgets the records the measure object stands behind, without asking
+    // for its removal: the measure object is on its way out already.
+    void dropLDPsOfMeasure(const IMeasureObject* measure);
     std::string printStoredLDPs() const;
     // The best known length of the pair; 0 without one.
     physics::Length getLineLength(int startDelimiterId, int endDelimiterId) const;

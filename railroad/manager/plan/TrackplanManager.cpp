@@ -233,16 +233,6 @@ int TrackplanManager::processTrackplan_()
     return 0;
 }
 
-int TrackplanManager::processAction_(const std::pair<int, std::vector<int>>& action)
-{
-    LOGGER("_actions", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
-    if (action.first == INTERNAL_NOTIFICATION_ACTION_TRACKPLAN_CHANGED) {
-        LOGGER("trackplanchanged", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
-        processTrackplan_();
-    }
-    return 0;
-}
-
 ITrackplanObject* TrackplanManager::find__(long id, int type)
 {
     return id == 0 ? nullptr : objectstorage.objects->findObject(id, type);

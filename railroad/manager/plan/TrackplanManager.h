@@ -23,6 +23,7 @@ class TurnoutView;
 
 namespace trackplan {
 class PlugView;
+class Turnout;
 } // namespace trackplan
 
 // The owner of the layout on the control side. At start it fetches the
@@ -83,6 +84,8 @@ protected:
     int processUpdates_(ITrackplanObject* obj) override;
     int processNew_(ITrackplanObject* obj) override;
     int processAction_(const std::pair<int, std::vector<int>>& action) override;
+    int processActionCmdContent_(const std::pair<int, Json::Value*>& actionCmdContent) override;
+    int processRemoveRequest_(IMessage* msg) override;
 
     // Asks for a new analysis: 0 when accepted, -1 when not in RUN.
     int processTrackplan_();
@@ -134,6 +137,21 @@ private:
     void forwardPlug__(ITrackplanObject* item);
     void positionChange__(ITrackplanObject* obj, const std::vector<const char*>& names);
     int processObjectNotifications__(ITrackplanObject* obj);
+
+    // Removals and actions.
+    Observable* releaseItemModel__(ITrackplanObject* obj);
+    void deleteTurnoutModel__(trackplan::Turnout* model);
+    void stopTrain__(int id);
+    std::vector<int> cvEditorTrains__(int protocol);
+
+    // Measurements.
+    void processNewMeasure__(ITrackplanObject* obj);
+    void processUpdatedMeasure__(ITrackplanObject* obj);
+    trackplan::rv_add_ldp_t applyMeasure__(ITrackplanObject* obj);
+    ITrackplanObject* measureEnd__(long id);
+    int removeUnusableMeasure__(ITrackplanObject* obj);
+    void sendMeasureErrMsgToWebAndRemoveMeasureObj__(trackplan::rv_add_ldp_t result, ITrackplanObject* obj);
+    void processDeterminationNumOfElems__();
 
     // Distribution.
     void sendUpdate__(ITrackplanObject* obj, ruvoize_type_t form);

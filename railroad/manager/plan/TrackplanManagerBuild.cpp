@@ -206,14 +206,16 @@ int TrackplanManager::getNumBumperWithConnElems__() const
 void TrackplanManager::processTempMeasureStorage__()
 {
     LOGGER("Start Zuordnung Measurements zu Blöcken", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+    // Straight to the measurement's handling: the new-object steps before it
+    // were taken when the measurement arrived.
     std::set<ITrackplanObject*> held;
     held.swap(tempMeasureStorage__);
     for (ITrackplanObject* measure : held) {
-        processNew_(measure);
+        processNewMeasure__(measure);
     }
     LOGGER("Ende Zuordnung Measurements zu Blöcken", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
     trackplan_.checkExistenceOfManualLineLengthAndSet();
-    LOGGER("element counts are determined with the measurements", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+    processDeterminationNumOfElems__();
 }
 
 void TrackplanManager::pureDigitalCheckTrainsSetOnBlock__()

@@ -125,8 +125,7 @@ int TrackplanManager::processNew_(ITrackplanObject* obj)
             processNewTrain__(obj);
             break;
         case OBJECT_TYPE_MEASURE:
-            LOGGER("measurement received: applied to the trackplan with the measurements' handling", LOG_LEVEL_BASIC,
-                   __FILE__, __LINE__, __func__);
+            processNewMeasure__(obj);
             break;
         case OBJECT_TYPE_SENSOR:
             LOGGER("new Sensor received", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
@@ -308,8 +307,7 @@ int TrackplanManager::processUpdates_(ITrackplanObject* obj)
         }
         break;
     case OBJECT_TYPE_MEASURE:
-        LOGGER("measurement update: applied with the measurements' handling", LOG_LEVEL_BASIC, __FILE__, __LINE__,
-               __func__);
+        processUpdatedMeasure__(obj);
         break;
     case OBJECT_TYPE_PLUG:
         processUpdatedPlug__(obj);

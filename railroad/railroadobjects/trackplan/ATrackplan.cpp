@@ -359,6 +359,11 @@ void ATrackplan::removeAllLDPsForObject(ITrackplanObject* object, trackplan::ITr
     }
 }
 
+void ATrackplan::dropLDPsOfMeasure(const trackplan::IMeasureObject* measure)
+{
+    dropLDPsOfMeasure_(measure);
+}
+
 void ATrackplan::determineNumOfElemsAndStoreInDB(std::list<trackplan::Signal*>& signals,
                                                  std::list<trackplan::Accessory*>& uncouplingTracks,
                                                  trackplan::ITrackplanManager* tpm) const

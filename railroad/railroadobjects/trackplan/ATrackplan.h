@@ -22,6 +22,7 @@ class TrackElementCatalogue;
 namespace trackplan {
 class Accessory;
 class ElementGroup;
+class IMeasureObject;
 class ITrackplanManager;
 class MicroElement;
 class Signal;
@@ -70,6 +71,9 @@ public:
                                                       trackplan::ITrackplanManager* tpm);
     // Removes every record of a track element or micro element.
     void removeAllLDPsForObject(ITrackplanObject* object, trackplan::ITrackplanManager* tpm);
+    // Forgets the records of a measure object that leaves the store; its
+    // removal is not asked for again.
+    void dropLDPsOfMeasure(const trackplan::IMeasureObject* measure);
     void determineNumOfElemsAndStoreInDB(std::list<trackplan::Signal*>& signals,
                                          std::list<trackplan::Accessory*>& uncouplingTracks,
                                          trackplan::ITrackplanManager* tpm) const;

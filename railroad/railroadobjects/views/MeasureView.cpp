@@ -95,5 +95,11 @@ int MeasureView::createViewObjectModel()
     return -1;
 }
 
+// The parameter look-up is not const, reading the id changes nothing.
+int MeasureView::measureId() const
+{
+    return const_cast<MeasureView*>(this)->getID();
+}
+
 } // namespace railroadcontrol
 } // namespace norvane

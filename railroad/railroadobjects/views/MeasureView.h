@@ -2,14 +2,16 @@
 #define NORVANE_RAILROAD_RAILROADOBJECTS_VIEWS_MEASUREVIEW_H
 
 #include "railroad/railroadobjects/RailroadObject.h"
+#include "trackplan/abstractelements/IMeasureObject.h"
 
 namespace norvane {
 namespace railroadcontrol {
 
 // A measured or learned distance between two micro elements of one block
 // (OBJECT_TYPE_MEASURE), lengths in millimetres. Its form is the bare values
-// under their web names; it has no model.
-class MeasureView : public RailroadObject {
+// under their web names; it has no model. The trackplan's records name it
+// by its "id".
+class MeasureView : public RailroadObject, public trackplan::IMeasureObject {
 public:
     MeasureView();
     ~MeasureView() override;
@@ -24,6 +26,7 @@ public:
     int updateViewObjectModel() override;
     int initViewObjectModel() override;
     int createViewObjectModel() override;
+    int measureId() const override;
 };
 
 } // namespace railroadcontrol

@@ -231,3 +231,25 @@ TEST_F(LineDistanceTest, RemovedRecordsTakeTheirMeasureObjectsWithThem)
     EXPECT_EQ(nullptr, block_.getLDPs(1, 2));
     EXPECT_NE(nullptr, block_.getLDPs(20, 21)) << "not a line of the block";
 }
+
+TEST_F(LineDistanceTest, ADroppedMeasureLeavesNoRecordAndIsNotAskedToGo)
+{
+    FakeMeasure going(100), staying(101);
+    LineDistanceProperties p;
+    p.measureObj = &going;
+    block_.setLDPs(1, 2, p);
+    block_.setLDPs(10, 1, p);
+    p.measureObj = &staying;
+    block_.setLDPs(10, 2, p);
+    block_.generateDelimiterCombinations();
+
+    block_.dropLDPsOfMeasure(&going);
+    EXPECT_EQ(nullptr, block_.getLDPs(1, 2));
+    EXPECT_EQ(nullptr, block_.getLDPs(10, 1));
+    ASSERT_NE(nullptr, block_.getLDPs(10, 2));
+    // What is left names only the measure that stays.
+    RecordingTrackplanManager manager;
+    block_.removeAllLDPsForMelID(10, &manager);
+    block_.removeLDPsFromEG(&manager);
+    EXPECT_EQ(std::vector<int>({101}), manager.removed);
+}

@@ -1,0 +1,174 @@
+// Objects removed from the plan manager: the database hears of every one but
+// a block, and nothing of the plan manager keeps hold of what went.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "railroad/railroadobjects/views/ElementView.h"
+#include "railroad/railroadobjects/views/SignalView.h"
+#include "railroad/tests/TrackplanManagerFixture.h"
+#include "testsupport/CapturedOutput.h"
+#include "trackplan/elements/ElementGroup.h"
+
+using namespace norvane::railroadcontrol;
+using namespace norvane::railroadcontrol::testmanagers;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::contains;
+using trackplan::testsupport::ReferenceLayout;
+
+namespace {
+
+class TrackplanManagerRemovalsTest : public TrackplanManagerTest {
+protected:
+    void removed(int type, const std::string& content)
+    {
+        deliver(MANAGER_TYPE_WEB, CMD_TYPE_REMOVE, type, CONTAINER_TYPE_SINGLE, content);
+    }
+
+    void removed(int type, long id) { removed(type, R"({"id": )" + std::to_string(id) + "}"); }
+
+    // A re-analysis of what is left, into RUN again.
+    void reanalysed()
+    {
+        deliver(MANAGER_TYPE_WEB, CMD_TYPE_ACTION, 0, CONTAINER_TYPE_NDEF,
+                R"({"actionID": )" + std::to_string(INTERNAL_NOTIFICATION_ACTION_TRACKPLAN_CHANGED) + "}");
+        turns(204);
+        ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+    }
+
+    std::unique_ptr<ReferenceLayout> oval = ReferenceLayout::oval();
+};
+
+} // namespace
+
+TEST_F(TrackplanManagerRemovalsTest, EveryObjectButABlockIsRemovedInTheDatabaseTooAndLeavesTheStore)
+{
+    runningWith(*oval);
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_LAYER, CONTAINER_TYPE_SINGLE,
+            R"({"id": 300, "type": 15, "parameter": {}})");
+    // A plug that drives a turnout.
+    deliver(MANAGER_TYPE_BASE, CMD_TYPE_SET, OBJECT_TYPE_PLUG, CONTAINER_TYPE_SINGLE,
+            R"({"id": 101, "type": 17, "parameter": {"subtype": {"value": 9}}})");
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+            R"({"id": 201, "type": 1, "parameter": {"plugID": {"value": 101}}})");
+    std::unique_ptr<TRuvoObjectContainer<ITrackplanObject*>> blocks(
+        manager.objectstorage.objects->get(OBJECT_TYPE_BLOCK, CONTAINER_TYPE_ALL));
+    ASSERT_EQ(blocks->elements.size(), 2u);
+    const long block = idOf(blocks->elements.front());
+    blocks.reset();
+    struct Case {
+        int type;
+        long id;
+        bool toDatabase;
+    } const cases[] = {
+        {OBJECT_TYPE_BLOCK, block, false},
+        {OBJECT_TYPE_LAYER, 300, true},
+        {OBJECT_TYPE_PLUG, 101, true},
+        {OBJECT_TYPE_TRACKPLANMICROELEMENT, 9, true},
+        {OBJECT_TYPE_TRACKPLANELEMENT, 3, true},
+    };
+    for (const Case& c : cases) {
+        sent();
+        removed(c.type, c.id);
+        const std::vector<std::vector<int>> toDatabase = {{MANAGER_TYPE_DATABASE, CMD_TYPE_REMOVE, c.type}};
+        EXPECT_EQ(sent(), c.toDatabase ? toDatabase : std::vector<std::vector<int>>()) << c.type;
+        EXPECT_EQ(stored(c.id, c.type), nullptr) << c.type;
+        turns(12);
+    }
+    // What is left is built again; the turnout's state still changes.
+    reanalysed();
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+            R"({"id": 201, "type": 1, "parameter": {"state": {"value": 1}}})");
+    turns(12);
+}
+
+TEST_F(TrackplanManagerRemovalsTest, ARemovalOfNothingChangesNothing)
+{
+    runningWith(*oval);
+    const size_t objects = manager.objectstorage.objects->elements.size();
+    sent();
+    for (const std::string& content : {R"({"id": "3"})", R"({"id": 3.5})", R"({"id": 4444})", "{}", "null", "[3]"}) {
+        const std::string log = capturedOutput([&] { removed(OBJECT_TYPE_TRACKPLANELEMENT, content); });
+        EXPECT_TRUE(contains(log, "object is not in the storage anymore")) << content;
+        EXPECT_TRUE(sent().empty()) << content;
+        EXPECT_EQ(manager.objectstorage.objects->elements.size(), objects) << content;
+    }
+    EXPECT_NE(stored(3, OBJECT_TYPE_TRACKPLANELEMENT), nullptr);
+}
+
+TEST_F(TrackplanManagerRemovalsTest, ARemovedTurnoutFreesItsPlugAndItsElement)
+{
+    runningWith(*oval);
+    deliver(MANAGER_TYPE_BASE, CMD_TYPE_SET, OBJECT_TYPE_PLUG, CONTAINER_TYPE_SINGLE,
+            R"({"id": 101, "type": 17, "parameter": {"subtype": {"value": 9}, "subSubtype": {"value": "2"}}})");
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+            R"({"id": 201, "type": 1, "parameter": {"plugID": {"value": 101}, "elementID": {"value": 5}}})");
+    ElementView* element = dynamic_cast<ElementView*>(stored(5, OBJECT_TYPE_TRACKPLANELEMENT));
+    ASSERT_NE(element, nullptr);
+    ASSERT_NE(element->viewObjectModel(), nullptr);
+    ASSERT_NE(element->viewObjectModel()->getElementList().front()->itemModel(), nullptr);
+    ITrackplanObject* plug = stored(101, OBJECT_TYPE_PLUG);
+    ASSERT_EQ(plug->getPar("subtype")->getP("value")->asInt(), 9);
+
+    sent();
+    removed(OBJECT_TYPE_TURNOUT, 201);
+    EXPECT_EQ(plug->getPar("subtype")->getP("value")->asInt(), 0);
+    EXPECT_STREQ(plug->getPar("subSubtype")->getP("value")->asChar(), "");
+    EXPECT_EQ(element->viewObjectModel()->getElementList().front()->itemModel(), nullptr);
+    EXPECT_EQ(stored(201, OBJECT_TYPE_TURNOUT), nullptr);
+    std::vector<std::vector<int>> messages = sent();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         std::vector<int>{MANAGER_TYPE_DATABASE, CMD_TYPE_REMOVE, OBJECT_TYPE_TURNOUT}),
+              1);
+    // The plug's reset goes out with the next sweep.
+    turns(12);
+    reanalysed();
+}
+
+TEST_F(TrackplanManagerRemovalsTest, ARemovedTrainIsNoLongerTracked)
+{
+    runningWith(*oval);
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE,
+            R"({"id": 31, "type": 11, "parameter": {"isSet": {"value": 1}}})");
+    ASSERT_NE(manager.trackerController_.tracker(31), nullptr);
+    sent();
+    removed(OBJECT_TYPE_TRAIN, 31);
+    EXPECT_EQ(manager.trackerController_.tracker(31), nullptr);
+    EXPECT_EQ(stored(31, OBJECT_TYPE_TRAIN), nullptr);
+    EXPECT_EQ(sent(), (std::vector<std::vector<int>>{{MANAGER_TYPE_DATABASE, CMD_TYPE_REMOVE, OBJECT_TYPE_TRAIN}}));
+    // The tracking and the sweeps run on without it.
+    turns(24);
+    reanalysed();
+}
+
+// The signal's model is the plan's micro element, which outlives the view.
+TEST_F(TrackplanManagerRemovalsTest, ARemovedSignalNoLongerHearsFromItsModel)
+{
+    std::unique_ptr<ReferenceLayout> ovals = ReferenceLayout::signalledOvals(1, 1);
+    runningWith(*ovals);
+    int microId = 0;
+    for (trackplan::MicroElement* micro : ovals->microElements()) {
+        if (micro->type() == trackplan::MICRO_ELEMENT_SIGNAL) {
+            microId = micro->getId();
+        }
+    }
+    ASSERT_NE(microId, 0);
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_SIGNAL, CONTAINER_TYPE_SINGLE,
+            R"({"id": 401, "type": 3, "parameter": {"elementID": {"value": )" + std::to_string(microId) + "}}}");
+    SignalView* signal = dynamic_cast<SignalView*>(stored(401, OBJECT_TYPE_SIGNAL));
+    ASSERT_NE(signal, nullptr);
+    ASSERT_NE(signal->viewObjectModel(), nullptr);
+    trackplan::Signal* model = signal->viewObjectModel();
+
+    sent();
+    removed(OBJECT_TYPE_SIGNAL, 401);
+    EXPECT_EQ(sent(), (std::vector<std::vector<int>>{{MANAGER_TYPE_DATABASE, CMD_TYPE_REMOVE, OBJECT_TYPE_SIGNAL}}));
+    EXPECT_EQ(stored(401, OBJECT_TYPE_SIGNAL), nullptr);
+    // The model tells its observers of the change.
+    model->setState(trackplan::SIGNAL_STATE_HP1_FB1);
+    turns(12);
+    reanalysed();
+}
