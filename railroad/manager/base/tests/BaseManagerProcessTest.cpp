@@ -153,7 +153,7 @@ void expectAllEndWell(ManagerBoard& board, const std::vector<Child*>& managers)
 
 TEST(BaseManagerProcessTest, ReadyPeersLetTheManagerThroughEveryWaitInOneTurn)
 {
-    ManagerBoard board;
+    ManagerBoard board("", R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001"}]}]})");
     Child databasePeer(database);
     Child planPeer(plan);
     Child webPeer([](const Child::Link&) { return peer(MANAGER_TYPE_WEB, {INITIALISED}); });
@@ -186,9 +186,6 @@ TEST(BaseManagerProcessTest, InTheRunStateKeptMessagesComeFirstAndTheUserHearsTh
     Child webPeer([&](const Child::Link&) { return peer(MANAGER_TYPE_WEB, {INITIALISED, addressNotice}); });
     Child base([&](const Child::Link&) {
         hardware::Brain* brain = board.brain();
-        if (brain->detectBases() != 0 || brain->detectBricks() != 0) {
-            return std::string("chain not detected");
-        }
         BaseManager manager(brain);
         BaseManagerAccess access(manager);
         int waits = 0;
@@ -244,9 +241,6 @@ TEST(BaseManagerProcessTest, AnUnknownPlugIsCreatedThroughTheDatabaseManager)
     Child webPeer([](const Child::Link&) { return peer(MANAGER_TYPE_WEB, {INITIALISED}); });
     Child base([&](const Child::Link&) {
         hardware::Brain* brain = board.brain();
-        if (brain->detectBases() != 0 || brain->detectBricks() != 0) {
-            return std::string("chain not detected");
-        }
         BaseManager manager(brain);
         BaseManagerAccess access(manager);
         int waits = 0;
@@ -289,9 +283,6 @@ TEST(BaseManagerProcessTest, ATurnoutStateFromThePlanManagerReachesTheBrickOnce)
     Child webPeer([](const Child::Link&) { return peer(MANAGER_TYPE_WEB, {INITIALISED}); });
     Child base([&](const Child::Link&) {
         hardware::Brain* brain = board.brain();
-        if (brain->detectBases() != 0 || brain->detectBricks() != 0) {
-            return std::string("chain not detected");
-        }
         BaseManager manager(brain);
         BaseManagerAccess access(manager);
         int waits = 0;
