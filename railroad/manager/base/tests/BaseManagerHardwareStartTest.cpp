@@ -14,6 +14,7 @@
 #include "simulation/bootloader/CFirmwareImageBuilder.h"
 #include "simulation/chain/CSimulatedChain.h"
 #include "template/Settings.h"
+#include "tools/ClockSource.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/TempFolder.h"
@@ -298,6 +299,37 @@ TEST(BaseManagerHardwareStartTest, ABrickWhoseUpdateKeepsFailingIsGivenUpAfterTh
     EXPECT_EQ(rig.notes(), (std::vector<std::string>{
                                batch, more, batch, more, batch,
                                "Folgende BRICKs laufen mit veralteter Firmware (I2C-Adresse): 2. Bitte starten Sie "
+                               "RUVO neu."}));
+}
+
+// A bootloader that sends its first identification and then nothing more
+// is given ten seconds; its port is held in reset and the scan goes on.
+TEST(BaseManagerHardwareStartTest, ABootloaderThatNeverBecomesReadyIsGivenUp)
+{
+    StartRig rig(R"({"bases": [{"bricks": [{"port": 2, "serial": "RB01000000000002", "bootloader": true},
+                                           {"port": 3, "serial": "RB01000000000003"}]}]})");
+    std::shared_ptr<simulation::CChainBrick> stuck = rig.board.chain().base(0).brick(2);
+    std::string log = testsupport::capturedOutput([&] {
+        bool announced = false;
+        for (int turn = 0; turn < 100000 && (!announced || stuck->port().waiting() != 0); ++turn) {
+            rig.manager->task();
+            if (announced) {
+                // The first identification has been read: the others never come.
+                stuck->port().discardOutgoing();
+            }
+            announced = announced || stuck->port().waiting() != 0;
+        }
+    });
+    const uint64_t waitFrom = tools::ClockSource::getInstance()->microseconds();
+    log += rig.start();
+
+    EXPECT_NE(log.find("Bootloader des BRICKs antwortet nicht rechtzeitig: BASE 0, Port 2, I2C 3"), std::string::npos);
+    EXPECT_GE(tools::ClockSource::getInstance()->microseconds() - waitFrom, 10000000u);
+    EXPECT_FALSE(stuck->powered());
+    EXPECT_EQ(rig.brickAddresses(), (std::vector<long>{4}));
+    EXPECT_EQ(rig.access->state(), BaseManager::BASE_MANAGER_STATE_ASK_FOR_OBJECTS);
+    EXPECT_EQ(rig.notes(), (std::vector<std::string>{
+                               "Folgende BRICKs laufen mit veralteter Firmware (I2C-Adresse): 3. Bitte starten Sie "
                                "RUVO neu."}));
 }
 
