@@ -398,6 +398,17 @@ private:
     // Drops the bricks that had their batches; true when there was one.
     bool dropBricksOutOfBatches__();
 
+    // Object updates: multiplexer checks, analogue trains and plug links.
+    // False only for a plug in a multiplexer that does not let it be activated.
+    bool plugMuxCheck__(const hardware::Serial& serial);
+    void sendTrainToBlocks__(IBaseObject* obj);
+    // After an object update: the drive of an analogue train whose drive changed.
+    void updateHardware__(IBaseObject* obj);
+    // Links the plug with the plug of that id, or unlinks it when there is none.
+    void findAndConnectPlug__(trackplan::PlugView* plug, int id);
+    // The digital items of the plug to its digital-bus brick.
+    void updatePlugDigitalBus__(trackplan::PlugView* plug, bool sendInAnyCase);
+
     // Bounds of the start-up that the devices cannot stretch.
     int64_t bootloaderDeadlineUs__ = 0;
     int addressPings__ = 0;
