@@ -333,6 +333,27 @@ TEST(BaseManagerHardwareStartTest, ABootloaderThatNeverBecomesReadyIsGivenUp)
                                "RUVO neu."}));
 }
 
+// A bootloader that takes its address and then answers no ping there is
+// given up after its pings; the scan goes on with the next port.
+TEST(BaseManagerHardwareStartTest, ABrickSilentAtItsNewAddressIsGivenUp)
+{
+    StartRig rig(R"({"bases": [{"bricks": [{"port": 2, "serial": "RB01000000000002", "bootloader": true},
+                                           {"port": 3, "serial": "RB01000000000003"}]}]})");
+    std::shared_ptr<simulation::CChainBrick> silent = rig.board.chain().base(0).brick(2);
+    std::string log = testsupport::capturedOutput([&] {
+        for (int turn = 0; turn < 100000 && silent->address() != 3; ++turn) {
+            rig.manager->task();
+        }
+    });
+    silent->faults().silence.set(simulation::FaultSwitch::ALWAYS);
+    log += rig.start();
+
+    EXPECT_NE(log.find("BRICK antwortet nicht an seiner neuen Adresse: BASE 0, Port 2, I2C 3"), std::string::npos);
+    EXPECT_FALSE(silent->powered());
+    EXPECT_EQ(rig.brickAddresses(), (std::vector<long>{4}));
+    EXPECT_EQ(rig.access->state(), BaseManager::BASE_MANAGER_STATE_ASK_FOR_OBJECTS);
+}
+
 } // namespace
 } // namespace railroadcontrol
 } // namespace norvane
