@@ -83,10 +83,7 @@ FaultSwitch& CChainBrick::statusErrors()
 void CChainBrick::announce_()
 {
     if (!bootloader__.applicationRunning()) {
-        std::vector<uint8_t> bytes = bootloader__.announcement();
-        protocols::CBinaryServiceMsg msg;
-        msg.deserialize(reinterpret_cast<char*>(bytes.data()), static_cast<int>(bytes.size()));
-        queueReply(msg);
+        announceBootloaderIds();
         return;
     }
     if (address() == UNADDRESSED) {
@@ -179,9 +176,9 @@ void CChainBrick::onBinaryService(protocols::CBinaryServiceMsg& msg)
             identity_.firmwareVersion = description__.updatedFirmware;
         }
         // After a reset the brick comes up unaddressed again.
-        restartAt_(UNADDRESSED);
+        restartAt_(UNADDRESSED, true);
     } else if (requested != 0) {
-        restartAt_(requested);
+        restartAt_(requested, true);
     }
 }
 

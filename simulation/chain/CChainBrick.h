@@ -12,7 +12,7 @@ namespace simulation {
 
 // A brick behind a port of a base. Released from reset it comes up at 127
 // and announces itself with its init information, or, without a runnable
-// application, with its bootloader's identification. It tells its serial
+// application, with its bootloader's three identification messages. It tells its serial
 // and hardware id on "blInfo ser" and "blInfo hwID", reports its plug once
 // it has been addressed, and passes bootloader messages to its bootloader,
 // which can replace its firmware and change its address. Its system mode

@@ -26,7 +26,8 @@ CChainDevice::CChainDevice(int unaddressed, std::shared_ptr<tools::IMonotonicClo
       requestedAddress__(NO_ADDRESS),
       movePending__(false),
       moveTarget__(NO_ADDRESS),
-      acknowledgementsAtMove__(0)
+      acknowledgementsAtMove__(0),
+      moveAfterReplies__(false)
 {
     setPresent(false);
 }
@@ -69,16 +70,18 @@ void CChainDevice::announce_()
     }
 }
 
-void CChainDevice::restartAt_(int address)
+void CChainDevice::restartAt_(int address, bool afterReplies)
 {
     movePending__ = true;
+    moveAfterReplies__ = afterReplies;
     moveTarget__ = address;
     acknowledgementsAtMove__ = port().statistics().acknowledgementsSent;
 }
 
 void CChainDevice::settle()
 {
-    if (!movePending__ || port().statistics().acknowledgementsSent <= acknowledgementsAtMove__) {
+    if (!movePending__ || port().statistics().acknowledgementsSent <= acknowledgementsAtMove__ ||
+        (moveAfterReplies__ && port().waiting() != 0)) {
         return;
     }
     movePending__ = false;

@@ -37,8 +37,10 @@ protected:
 
     // What the device sends once it has come up (at `address()`).
     virtual void announce_();
-    // Restarts at `address` after the current acknowledgement.
-    void restartAt_(int address);
+    // Restarts at `address` after the current acknowledgement; with
+    // `afterReplies` only once the replies it has queued have been read, as
+    // a bootloader answers an address change or a reset before it restarts.
+    void restartAt_(int address, bool afterReplies = false);
 
     void onAsciiCommand(const std::string& command) override;
 
@@ -49,6 +51,7 @@ private:
     bool movePending__;
     int moveTarget__;
     int acknowledgementsAtMove__;
+    bool moveAfterReplies__;
 };
 
 } // namespace simulation

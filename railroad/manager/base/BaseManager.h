@@ -163,8 +163,8 @@ private:
     void initHardwareTask__();
     void sendBaseVoltage__();
     // A bootloader reply of a brick met in the run state: the brick's dummy
-    // controller walks it back into its application.
-    void processBootloaderMessage__(hardware::Brick* brick, protocols::IApplicationMsg* msg);
+    // controller walks it back into its application. Always 0.
+    int processBinaryBootloaderMessage__(hardware::Brick* brick, protocols::IApplicationMsg* msg);
 
     // Device status messages.
     void processMessageAndDelayShortCircuitMsg__(hardware::Brick* brick, protocols::RuvoAppMsg* msg);
@@ -403,6 +403,76 @@ private:
     // The brick-size notices, each sent once per process.
     static bool detectedBrickM__;
     static bool detectedBrickH__;
+
+    // The steps of initHardwareTask__.
+    enum base_manager_init_hardware_substates_t {
+        BASE_MANAGER_INIT_HARDWARE_SUBSTATE_POR = 0,
+        BASE_MANAGER_INIT_HARDWARE_SUBSTATE_BASES_CHECK_FIRMWARE = 1,
+        BASE_MANAGER_INIT_HARDWARE_SUBSTATE_BASES_UPDATE_FIRMWARE = 2,
+        BASE_MANAGER_INIT_HARDWARE_SUBSTATE_INIT_DETECT_BRICKS = 3,
+        BASE_MANAGER_INIT_HARDWARE_SUBSTATE_GOTO_NEXT_BRICK = 4,
+        BASE_MANAGER_INIT_HARDWARE_SUBSTATE_BRICKS_CHECK_FIRMWARE = 5,
+        BASE_MANAGER_INIT_HARDWARE_SUBSTATE_BRICKS_WAIT_FOR_BOOTLOADER_INIT = 6,
+        BASE_MANAGER_INIT_HARDWARE_SUBSTATE_BRICKS_UPDATE_FIRMWARE = 7,
+        BASE_MANAGER_INIT_HARDWARE_SUBSTATE_BRICKS_CHANGE_I2CADDRESS_IN_BOOTLOADER_MODUS = 8,
+        BASE_MANAGER_INIT_HARDWARE_SUBSTATE_BRICKS_UPDATE_MULTIPLE_BRICKS = 9,
+        BASE_MANAGER_INIT_HARDWARE_SUBSTATE_READY = 10,
+        BASE_MANAGER_INIT_HARDWARE_SUBSTATE_ERROR = 11
+    };
+
+    // Hardware initialisation steps: detection of bases and bricks.
+    void setDetectAddress__(int address);
+    // The working address of the brick at the port being scanned.
+    int scannedBrickAddress__() const;
+    void initHardwarePor__();
+    void checkBaseFirmware__();
+    void updateBaseFirmware__();
+    void initDetectBricks__();
+    void gotoNextBrick__();
+    void checkBrickFirmware__();
+    // Pings the detection address: true when nobody acknowledges, so no
+    // further device waits there. A device that acknowledges but never
+    // reports ends the start once it has had its pings.
+    bool nobodyAtDetectAddress__(const char* device);
+    void waitForBootloaderInit__();
+    void changeI2cAddressInBootloader__();
+    // True after a log line once the bootloader at the scanned port has had
+    // its time; the port is then held in reset and the scan goes on.
+    bool bootloaderWaitExpired__();
+    void giveUpScannedBrick__(const char* why);
+    void initHardwareReady__();
+    void initHardwareError__();
+    bool passwordResetWanted__() const;
+    // Tells the user which bricks still run outdated firmware, once.
+    void reportBricksLeftOutdated__();
+
+    // Firmware update of the collected bricks, in batches.
+    void updateMultipleBricks__();
+    void startUpdateBatch__();
+    void runUpdateBatch__();
+    void finishUpdateBatch__();
+    // Sends the client's pending message, falling back to 127 after ten failures.
+    void sendToBootloader__(CRuvoBL* client, uint8_t* bytes, uint32_t size);
+    bool sendWithRetries__(protocols::IApplicationMsg* msg, interfaces::CI2cAddress* address);
+    // Drops the bricks that had their batches; true when there was one.
+    bool dropBricksOutOfBatches__();
+
+    // Object updates: multiplexer checks, analogue trains and plug links.
+    // False only for a plug in a multiplexer that does not let it be activated.
+    bool plugMuxCheck__(const hardware::Serial& serial);
+    void sendTrainToBlocks__(IBaseObject* obj);
+    // After an object update: the drive of an analogue train whose drive changed.
+    void updateHardware__(IBaseObject* obj);
+    // Links the plug with the plug of that id, or unlinks it when there is none.
+    void findAndConnectPlug__(trackplan::PlugView* plug, int id);
+    // The digital items of the plug to its digital-bus brick.
+    void updatePlugDigitalBus__(trackplan::PlugView* plug, bool sendInAnyCase);
+
+    // Bounds of the start-up that the devices cannot stretch.
+    int64_t bootloaderDeadlineUs__ = 0;
+    int addressPings__ = 0;
+    std::map<int, int> updateBatchesOfBrick__;
+    std::list<int> bricksLeftOutdated__;
 };
 
 } // namespace railroadcontrol

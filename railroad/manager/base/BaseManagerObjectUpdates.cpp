@@ -57,6 +57,9 @@ void setIfPresent(IBaseObject* obj, const char* name, int value)
     }
 }
 
+// Room for the command line an object builds for its brick.
+const size_t BRICK_COMMAND_BUFFER = 100;
+
 } // namespace
 
 int BaseManager::processNew_(IBaseObject* obj)
@@ -80,6 +83,8 @@ int BaseManager::processNew_(IBaseObject* obj)
             digiTrainsToAdd__[id] = train;
             digiTrainsToUpdateSpeed__[id] = train;
             digiTrainsToUpdateFunctions__[id] = train;
+        } else if (train != nullptr && active != nullptr && active->asInt() != 0) {
+            sendTrainToBlocks__(train);
         }
         break;
     }
@@ -132,6 +137,13 @@ int BaseManager::processUpdates_(IBaseObject* obj)
     case OBJECT_TYPE_SIGNAL:
         LOGGER("Signal received", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         break;
+    case OBJECT_TYPE_TRAIN: {
+        TrainView* train = dynamic_cast<TrainView*>(obj);
+        if (train != nullptr && !train->isDigital()) {
+            checkAndExecuteDirectionChangeTrainAC__(train);
+        }
+        break;
+    }
     case OBJECT_TYPE_SENSOR:
         updateSensor__(dynamic_cast<SensorSwitchView*>(obj), false);
         break;
@@ -174,8 +186,41 @@ int BaseManager::processUpdates_(IBaseObject* obj)
         break;
     }
     obj->acceptChange();
+    updateHardware__(obj);
     obj->deployChange();
     return 0;
+}
+
+void BaseManager::updateHardware__(IBaseObject* obj)
+{
+    IProp* typeValue = valueOf(obj->type());
+    const int type = typeValue == nullptr ? 0 : typeValue->asInt();
+    if (type == OBJECT_TYPE_TURNOUT) {
+        return;
+    }
+    char command[BRICK_COMMAND_BUFFER] = {};
+    TrainView* train = dynamic_cast<TrainView*>(obj);
+    const int length = train != nullptr ? train->buildBrickCommand(command, sizeof(command)) : obj->buildBrickCommand(command);
+    if (length <= 0) {
+        return;
+    }
+    if (type == OBJECT_TYPE_TRAIN) {
+        if (train != nullptr && !Settings::getInstance()->isPureDigital() && !train->isDigital()) {
+            sendAnalogTrainDriveParams__(train, GEN_TRAIN_PARAMS_CAUSE_ANALOG_UPDATE_HARDWARE);
+            obj->deployChange();
+        }
+    } else if (type == OBJECT_TYPE_PLUG) {
+        PlugView* plug = dynamic_cast<PlugView*>(obj);
+        if (plug != nullptr && (plug->getSubtype() == trackplan::PLUG_TYPE_TURNOUT ||
+                                plug->getSubtype() == trackplan::PLUG_TYPE_SIGNAL)) {
+            LOGGER("Signal- und Turnout-Updates sollten bereits abgearbeitet sein", LOG_LEVEL_BASIC, __FILE__, __LINE__,
+                   __FUNCTION__);
+        }
+    } else {
+        IProp* id = valueOf(obj->id());
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Wird diese Stelle überhaupt noch verwendet?? Obj-Id: %d",
+               id == nullptr ? 0 : id->asInt());
+    }
 }
 
 bool BaseManager::processPlugUpdate__(PlugView* plug)
@@ -234,6 +279,7 @@ bool BaseManager::processPlugUpdate__(PlugView* plug)
     IProp* connectedPlug = acceptRequested(plug, "connectedPlug");
     if (connectedPlug != nullptr) {
         sendUpdate = true;
+        findAndConnectPlug__(plug, connectedPlug->asInt());
         if (plug->getSubtype() == trackplan::PLUG_TYPE_BRIDGE_GOX) {
             setIfPresent(plug, "connectedItem", connectedPlug->asInt());
         }
@@ -257,6 +303,15 @@ bool BaseManager::processPlugUpdate__(PlugView* plug)
         if (updatePlugPowerSupply__(plug)) {
             sendUpdate = true;
         }
+        if (Settings::getInstance()->isPureDigital()) {
+            LOGGER("PureDigi and PowerSupply: updatePlugDigitalBus__", LOG_LEVEL_BASIC, __FILE__, __LINE__,
+                   __FUNCTION__);
+            updatePlugDigitalBus__(plug, false);
+        }
+        break;
+    case trackplan::PLUG_TYPE_DIGITALBUS:
+        LOGGER("updatePlugDigitalBus__", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        updatePlugDigitalBus__(plug, false);
         break;
     case trackplan::PLUG_TYPE_ACCESSORY:
     case trackplan::PLUG_TYPE_TURNOUT:

@@ -1,5 +1,7 @@
 #include "railroad/hardware/brick/BrickWMBox.h"
 #include "railroad/hardware/brick/BrickWMCharlie.h"
+#include "railroad/hardware/brick/BrickWMDigitalBus.h"
+#include "railroad/hardware/brick/BrickWMMux.h"
 #include "railroad/manager/base/BaseManager.h"
 #include "railroad/railroadobjects/ObjectTypes.h"
 #include "railroad/railroadobjects/views/PlugView.h"
@@ -65,6 +67,11 @@ bool BaseManager::updateBridgeChannels__(PlugView* plug)
 {
     bool changed = false;
     const hardware::Serial serial = plug->serialNumber();
+    if (plugIsInMux__(serial) != nullptr) {
+        sendNotificationToWeb_("BRIDGE-PEV darf in einem MUX nicht betrieben werden",
+                               NOTIFICATION_ID_ERROR_BRIDGEPEV_IN_MUX, WEB_NOTIFICATION_TYPE_INFO);
+        return false;
+    }
     for (int channel = 0; channel <= 1; ++channel) {
         trackplan::power_supply_parameters_t& record = plug->getPowerSupplyParameters(channel);
         if (record.parRequested("polarity") || record.parRequested("invert")) {
@@ -90,6 +97,8 @@ bool BaseManager::updateBridgeChannels__(PlugView* plug)
                 if (newTrain->isDigital()) {
                     sendNotificationToWeb_(NOTIFICATION_ID_ERROR_DIGITAL_TRAINS_ON_BRIDGEPEV,
                                            WEB_NOTIFICATION_TYPE_INFO);
+                } else {
+                    sendTrainToBlocks__(newTrain);
                 }
             } else if (newId == 0) {
                 sendCommandToBrick__(serial, minimumPwmCommand(), analogDecoderType(), true, channel);
@@ -114,8 +123,12 @@ bool BaseManager::updateTrackPlug__(PlugView* plug)
         LOGGER("POLARITY CHANGED", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         polarity->acceptChange();
         invert->acceptChange();
-        sendAsciiMessageToId__(serial, isDigiPlug__(plug) ? "digi polarityInv %d" : "ruvo train dir %d",
-                               plug->extractDirection(0, true));
+        if (plugMuxCheck__(serial)) {
+            sendAsciiMessageToId__(serial, isDigiPlug__(plug) ? "digi polarityInv %d" : "ruvo train dir %d",
+                                   plug->extractDirection(0, true));
+        } else {
+            LOGGER("plug not activated", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        }
         changed = true;
     }
     IProp* train = plug->getValueP("trainID");
@@ -130,11 +143,22 @@ bool BaseManager::updateTrackPlug__(PlugView* plug)
         if (oldId != 0) {
             trainPlugLists__[oldId].erase({plug, 0});
         }
+        hardware::BrickWMMux* mux = plugIsInMux__(serial);
         if (newTrain != nullptr) {
             trainPlugLists__[newId].insert({plug, 0});
-            if (newTrain->isDigital() && !oldDigital) {
+            if (!newTrain->isDigital()) {
+                sendTrainToBlocks__(newTrain);
+            } else if (mux == nullptr) {
+                if (!oldDigital) {
+                    addDigiPlug__(plug);
+                }
+            } else if (intOf(newTrain, "speed") < 1) {
+                muxDeactivate__(mux, serial);
+            } else if (mux->activate(serial, true) == 0 && !oldDigital) {
                 addDigiPlug__(plug);
             }
+        } else if (mux != nullptr) {
+            muxDeactivate__(mux, serial);
         } else {
             sendCommandToBrick__(serial, minimumPwmCommand(), analogDecoderType(), false, 0);
         }
@@ -209,6 +233,30 @@ void BaseManager::updatePlugCharlie__(PlugView* plug, bool sendInAnyCase)
     }
     if (state->requested()) {
         state->acceptChange();
+    }
+}
+
+void BaseManager::updatePlugDigitalBus__(PlugView* plug, bool sendInAnyCase)
+{
+    (void)sendInAnyCase;
+    if (!plug->itemsRequested()) {
+        return;
+    }
+    if (brickControllers__.find(plug->serialNumber()) == brickControllers__.end()) {
+        tools::CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                               "Stecker %s hat keinen BRICK-Controller",
+                                               plug->serialNumber().getAsStr().c_str());
+        return;
+    }
+    hardware::BrickWM* mode = workingModeOf__(plug->serialNumber());
+    if (mode == nullptr) {
+        return;
+    }
+    // The train mode is a digital-bus mode that drives digital trains only
+    // where the whole layout is digital.
+    if (mode->getType() == hardware::BRICK_WORKING_MODE_DIGITALBUS ||
+        (mode->getType() == hardware::BRICK_WORKING_MODE_TRAIN && Settings::getInstance()->isPureDigital())) {
+        static_cast<hardware::BrickWMDigitalBus*>(mode)->updatePlug(false);
     }
 }
 

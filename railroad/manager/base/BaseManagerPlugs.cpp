@@ -55,6 +55,10 @@ void BaseManager::initHardware__(PlugView* plug)
     }
     const bool ownChannel = plug->getSubtype() == trackplan::PLUG_TYPE_POWERSUPPLY && !isInABox__(serial);
     plugsMap__[std::make_pair(serial, ownChannel ? channel : 0)] = plug;
+    int partner = 0;
+    if (intValue__(plug, "connectedPlug", partner) && partner > 0) {
+        findAndConnectPlug__(plug, partner);
+    }
 }
 
 void BaseManager::addToBox__(PlugView* plug, int channel, const Serial& serial)

@@ -127,7 +127,7 @@ void BaseManager::handleBrickMessage__(Brick* brick, IApplicationMsg* msg)
                TextTools::escaped(msg->print()).c_str());
         break;
     case protocols::APP_PROT_TYPE_BINARY:
-        processBootloaderMessage__(brick, msg);
+        processBinaryBootloaderMessage__(brick, msg);
         break;
     case protocols::APP_PROT_TYPE_RUVO:
         processMessageAndDelayShortCircuitMsg__(brick, static_cast<protocols::RuvoAppMsg*>(msg));

@@ -7,6 +7,7 @@
 #include "railroad/manager/base/BaseManager.h"
 #include "railroad/constants.h"
 #include "railroad/railroadobjects/BrickTables.h"
+#include "railroad/railroadobjects/ObjectTypes.h"
 #include "railroad/railroadobjects/views/PlugView.h"
 #include "railroad/railroadobjects/views/TrainView.h"
 #include "template/Settings.h"
@@ -188,6 +189,16 @@ int BaseManager::determineNextTimestampForAnalogDirPwmChange__(hardware::Brain* 
     }
     const int count = static_cast<int>(train->second.size());
     return count <= 1 ? -1 : determineNextTimestampForAnalogNumTrains__(brain, count);
+}
+
+void BaseManager::sendTrainToBlocks__(IBaseObject* obj)
+{
+    TrainView* train = dynamic_cast<TrainView*>(obj);
+    if (train == nullptr) {
+        LOGGER("Error: obj not a TrainView", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        return;
+    }
+    sendAnalogTrainDriveParams__(train, GEN_TRAIN_PARAMS_CAUSE_ANALOG_NEW_BLOCK);
 }
 
 void BaseManager::sendAnalogTrainDriveParams__(TrainView* train, generate_train_parameters_cause_t cause)
@@ -404,6 +415,25 @@ BrickWMMux* BaseManager::plugIsInMux__(const Serial& serial)
     BrickWM* mode = getBrickWorkingMode__(box->second);
     return mode != nullptr && mode->getType() == hardware::BRICK_WORKING_MODE_MUX ? static_cast<BrickWMMux*>(mode)
                                                                                  : nullptr;
+}
+
+bool BaseManager::plugMuxCheck__(const Serial& serial)
+{
+    BrickWMMux* mux = plugIsInMux__(serial);
+    return mux == nullptr || mux->activateable(serial);
+}
+
+void BaseManager::findAndConnectPlug__(PlugView* plug, int id)
+{
+    PlugView* partner = dynamic_cast<PlugView*>(objectstorage.objects->findObject(id, OBJECT_TYPE_PLUG));
+    // While the objects are still loading, "connectedPlug" holds what the
+    // database stored; only later links are written back.
+    const bool store = state__ > BASE_MANAGER_STATE_WAIT_FOR_OBJECTS;
+    if (partner == nullptr || partner == plug) {
+        plug->setConnectedPlug(nullptr, store);
+    } else {
+        plug->setConnectedPlug(partner, store);
+    }
 }
 
 void BaseManager::checkBrickTypeForMuxOrPsAndSendAction__(hardware::Brick* brick)

@@ -57,6 +57,7 @@ public:
     int processNew(IBaseObject* obj) { return manager__.processNew_(obj); }
     int processUpdates(IBaseObject* obj) { return manager__.processUpdates_(obj); }
     void sendUpdate(IBaseObject* obj, ruvoize_type_t form) { manager__.sendUpdate__(obj, form); }
+    void updatePlugDigitalBus(trackplan::PlugView* plug) { manager__.updatePlugDigitalBus__(plug, false); }
 
     void sendText(const hardware::Serial& plug, const std::string& text)
     {

@@ -486,6 +486,73 @@ TEST_F(BaseManagerObjectUpdatesTest, AStateGoesToTheModeOfTheBrickOrOfTheBox)
     EXPECT_EQ(lines(1), lines_t{"charliePulse set 4 0xFFFF 500"});
 }
 
+// The digital items of a plug go to a digital-bus brick, and to a train
+// brick only where the whole layout is digital.
+TEST_F(BaseManagerObjectUpdatesTest, DigitalItemsGoToADigitalBusAndToATrainBrickOnlyInAPurelyDigitalLayout)
+{
+    SettingsKept kept;
+    struct Case {
+        hardware::brick_working_mode_type_t mode;
+        bool pureDigital;
+        bool sent;
+    };
+    const Case cases[] = {
+        {hardware::BRICK_WORKING_MODE_DIGITALBUS, false, true},
+        {hardware::BRICK_WORKING_MODE_TRAIN, false, false},
+        {hardware::BRICK_WORKING_MODE_TRAIN, true, true},
+        {hardware::BRICK_WORKING_MODE_CHARLIE, true, false},
+    };
+    int id = 390;
+    for (const Case& c : cases) {
+        Settings::getInstance()->setPureDigital(c.pureDigital);
+        const std::string serial = "PL01000000000" + std::to_string(++id);
+        PlugView* bus = plug(id, trackplan::PLUG_TYPE_DIGITALBUS, serial.c_str(), 1);
+        giveMode<hardware::BrickWM>(serial.c_str(), 1, c.mode)->addObject(bus, 0);
+        Json::Value form;
+        form["objects"][0]["id"] = 900;
+        form["objects"][0]["state"] = 1;
+        bus->deruvoize(form);
+        ASSERT_TRUE(bus->itemsRequested());
+        std::string log = quietly([&] { access->updatePlugDigitalBus(bus); });
+        EXPECT_EQ(contains(log, "updatePlug(): <<"), c.sent) << c.mode << " " << c.pureDigital;
+    }
+
+    // Without changed items nothing is asked of the brick; without a
+    // controller the plug is named in a warning.
+    PlugView* quiet = plug(399, trackplan::PLUG_TYPE_DIGITALBUS, "PL01000000000399", 1);
+    std::string log = quietly([&] { access->updatePlugDigitalBus(quiet); });
+    EXPECT_FALSE(contains(log, "PL01000000000399")) << log;
+    Json::Value form;
+    form["objects"][0]["id"] = 901;
+    form["objects"][0]["state"] = 1;
+    quiet->deruvoize(form);
+    log = quietly([&] { access->updatePlugDigitalBus(quiet); });
+    EXPECT_TRUE(contains(log, "Stecker PL01000000000399 hat keinen BRICK-Controller")) << log;
+}
+
+// "connectedPlug" links two plugs both ways; an id without a plug unlinks.
+TEST_F(BaseManagerObjectUpdatesTest, AConnectedPlugIsLinkedBothWaysAndUnlinkedWhenItIsGone)
+{
+    PlugView* mux = plug(371, trackplan::PLUG_TYPE_POWERSUPPLY, "PL01000000000371", 1);
+    PlugView* bridge = plug(372, trackplan::PLUG_TYPE_POWERSUPPLY, "PL01000000000372", 2);
+    // As a plug read from the database has it.
+    for (PlugView* one : {mux, bridge}) {
+        one->addPar("connectedPlug", parameter::NORVANE_PAR_NUMBER, parameter::NORVANE_PAR_VISIBILITY_VISIBLE);
+        one->setParValue("connectedPlug", 0);
+        one->deployChange();
+    }
+    mux->getValueP("connectedPlug")->request(372);
+    quietly([&] { access->processUpdates(mux); });
+    EXPECT_EQ(mux->getConnectedPlug(), bridge);
+    EXPECT_EQ(bridge->getConnectedPlug(), mux);
+    EXPECT_EQ(bridge->getValueP("connectedPlug")->asInt(), 371);
+
+    mux->getValueP("connectedPlug")->request(379);
+    quietly([&] { access->processUpdates(mux); });
+    EXPECT_EQ(mux->getConnectedPlug(), nullptr);
+    EXPECT_EQ(bridge->getConnectedPlug(), nullptr);
+}
+
 } // namespace
 } // namespace railroadcontrol
 } // namespace norvane

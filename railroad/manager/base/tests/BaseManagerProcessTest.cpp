@@ -5,13 +5,16 @@
 #include <sys/msg.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "comm/protocols/application/asciiservice/CAsciiServiceMsg.h"
+#include "db/CDatabase.h"
 #include "hardware/brain/Brain.h"
 #include "railroad/hardware/brick/BrickWMCharlie.h"
+#include "railroad/manager/CManagerFactory.h"
 #include "railroad/manager/base/tests/BaseManagerAccess.h"
 #include "railroad/manager/base/tests/TrackPlug.h"
 #include "railroad/railroadobjects/views/TrainView.h"
@@ -22,6 +25,7 @@
 #include "system/interfaces/msgqueue/CMessageQueue.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/Child.h"
+#include "testsupport/TestDatabase.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -76,6 +80,29 @@ std::string peer(manager_type_t type, const std::vector<CCommand>& expected,
         manager.send(MANAGER_TYPE_BASE, ready());
     }
     return manager.runUntil([&] { return sent; });
+}
+
+// A peer beside the real database manager: it takes whatever comes, says
+// READY to the base manager where that waits for it, answers the base
+// manager's GETs with FINISHED, and ends once `last` came from the base manager.
+std::string bystander(manager_type_t type, const std::function<bool(ICommand&)>& last)
+{
+    ScriptedManager manager(type);
+    bool done = false;
+    manager.onMessage = [&](const IMessage& message) {
+        if (message.sender().type() != MANAGER_TYPE_BASE) {
+            return;
+        }
+        std::unique_ptr<ICommand> cmd(message.cmd());
+        if (cmd->type() == CMD_TYPE_GET) {
+            manager.send(MANAGER_TYPE_BASE, CCommand(CMD_TYPE_FINISHED, cmd->subject(), cmd->selector()));
+        }
+        done = done || last(*cmd);
+    };
+    if (type != MANAGER_TYPE_WEB) {
+        manager.send(MANAGER_TYPE_BASE, ready());
+    }
+    return manager.runUntil([&] { return done; });
 }
 
 // True once `count` messages wait in the queue, within the test's patience.
@@ -154,7 +181,7 @@ void expectAllEndWell(ManagerBoard& board, const std::vector<Child*>& managers)
 
 TEST(BaseManagerProcessTest, ReadyPeersLetTheManagerThroughEveryWaitInOneTurn)
 {
-    ManagerBoard board;
+    ManagerBoard board("", R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001"}]}]})");
     Child databasePeer(database);
     Child planPeer(plan);
     Child webPeer([](const Child::Link&) { return peer(MANAGER_TYPE_WEB, {INITIALISED}); });
@@ -187,9 +214,6 @@ TEST(BaseManagerProcessTest, InTheRunStateKeptMessagesComeFirstAndTheUserHearsTh
     Child webPeer([&](const Child::Link&) { return peer(MANAGER_TYPE_WEB, {INITIALISED, addressNotice}); });
     Child base([&](const Child::Link&) {
         hardware::Brain* brain = board.brain();
-        if (brain->detectBases() != 0 || brain->detectBricks() != 0) {
-            return std::string("chain not detected");
-        }
         BaseManager manager(brain);
         BaseManagerAccess access(manager);
         int waits = 0;
@@ -245,9 +269,6 @@ TEST(BaseManagerProcessTest, AnUnknownPlugIsCreatedThroughTheDatabaseManager)
     Child webPeer([](const Child::Link&) { return peer(MANAGER_TYPE_WEB, {INITIALISED}); });
     Child base([&](const Child::Link&) {
         hardware::Brain* brain = board.brain();
-        if (brain->detectBases() != 0 || brain->detectBricks() != 0) {
-            return std::string("chain not detected");
-        }
         BaseManager manager(brain);
         BaseManagerAccess access(manager);
         int waits = 0;
@@ -266,6 +287,87 @@ TEST(BaseManagerProcessTest, AnUnknownPlugIsCreatedThroughTheDatabaseManager)
         return failures;
     });
     expectAllEndWell(board, {&base, &databasePeer, &planPeer, &webPeer});
+}
+
+// A plug never seen before goes as NEW through the real database manager,
+// becomes a row of the database and comes back to the base manager as a
+// plug object of its store.
+TEST(BaseManagerProcessTest, AnUnknownPlugBecomesARowAndComesBackAsAPlugObject)
+{
+    testsupport::TestDatabase database;
+    ASSERT_EQ(database.create(), 0) << database.error();
+    ManagerBoard board("db_name = " + database.name() + "\ndb_socket = " + testsupport::TestDatabase::socket() +
+                           "\ndb_user = " + testsupport::TestDatabase::user() +
+                           "\ndb_password = " + testsupport::TestDatabase::password() + "\n",
+                       R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001"}]}]})");
+    hardware::Brain* brain = board.brain();
+    const char* const serial = "PL01000000000078";
+    Child databaseManager([brain](const Child::Link&) {
+        CManagerFactory factory;
+        std::unique_ptr<IManager> manager(factory.getInstance(MANAGER_TYPE_DATABASE, brain));
+        manager->run();
+        return std::string("the manager loop ended");
+    });
+    Child planPeer([](const Child::Link&) {
+        return bystander(MANAGER_TYPE_PLAN, [](ICommand& cmd) {
+            return cmd.type() == CMD_TYPE_GET && cmd.subject() == OBJECT_TYPE_ACCESSORY;
+        });
+    });
+    Child webPeer([](const Child::Link&) {
+        return bystander(MANAGER_TYPE_WEB, [](ICommand& cmd) {
+            return cmd.type() == CMD_TYPE_NOTIFICATION &&
+                   (*cmd.content())["type"].asInt() == NOTIFICATION_ID_INFO_INITIALIZATION;
+        });
+    });
+    Child base([&](const Child::Link&) {
+        BaseManager manager(brain);
+        BaseManagerAccess access(manager);
+        int waits = 0;
+        std::string failures = runUp(access, waits, waits);
+        if (!failures.empty()) {
+            return failures;
+        }
+        board.chain().base(0).brick(1)->plugIn(0, serial);
+        trackplan::PlugView* back = nullptr;
+        testsupport::capturedOutput([&] {
+            for (int turn = 0; turn < PATIENCE_MS && back == nullptr; ++turn) {
+                access.turn();
+                access.flush();
+                for (IBaseObject* obj : access.objects().elements) {
+                    trackplan::PlugView* plug = dynamic_cast<trackplan::PlugView*>(obj);
+                    back = plug != nullptr && plug->serialNumber() == hardware::Serial(serial) ? plug : back;
+                }
+                usleep(1000);
+            }
+        });
+        if (back == nullptr) {
+            return std::string("the plug did not come back\n");
+        }
+        if (back->getID() <= 0) {
+            failures += "the plug came back without an id\n";
+        }
+        return failures;
+    });
+    std::unique_ptr<Child> com = testmanagers::startCommunicationManager(brain);
+    ASSERT_TRUE(com->started() && databaseManager.started() && planPeer.started() && webPeer.started() &&
+                base.started());
+    EXPECT_EQ(base.report(), "");
+    EXPECT_EQ(planPeer.report(), "");
+    EXPECT_EQ(webPeer.report(), "");
+
+    database::CDatabase db;
+    ASSERT_EQ(db.connect("localhost", testsupport::TestDatabase::user(), testsupport::TestDatabase::password(),
+                         database.name()),
+              0);
+    ASSERT_EQ(db.getResult("SELECT serialNumber FROM plugs"), 0);
+    std::vector<std::string> rows;
+    while (database::CDataset* taken = db.result->getNext()) {
+        std::unique_ptr<database::CDataset> row(taken);
+        rows.push_back(row->find("serialNumber", parameter::FIND_CRITERIA_NAME)->asChar());
+    }
+    db.clearResult();
+    EXPECT_EQ(rows, std::vector<std::string>{serial});
+    com->stop();
 }
 
 // A turnout's new state as the plan manager sends it to the base manager.
@@ -290,9 +392,6 @@ TEST(BaseManagerProcessTest, ATurnoutStateFromThePlanManagerReachesTheBrickOnce)
     Child webPeer([](const Child::Link&) { return peer(MANAGER_TYPE_WEB, {INITIALISED}); });
     Child base([&](const Child::Link&) {
         hardware::Brain* brain = board.brain();
-        if (brain->detectBases() != 0 || brain->detectBricks() != 0) {
-            return std::string("chain not detected");
-        }
         BaseManager manager(brain);
         BaseManagerAccess access(manager);
         int waits = 0;

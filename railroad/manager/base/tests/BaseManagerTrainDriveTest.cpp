@@ -14,6 +14,7 @@
 #include "hardware/brain/Brain.h"
 #include "railroad/hardware/brick/BrickWMMux.h"
 #include "railroad/manager/base/tests/BaseManagerAccess.h"
+#include "railroad/railroadobjects/ObjectTypes.h"
 #include "railroad/railroadobjects/views/PlugView.h"
 #include "railroad/railroadobjects/views/TrainView.h"
 #include "railroad/tests/ManagerBoard.h"
@@ -416,6 +417,111 @@ TEST_F(MultiplexerDriveTest, AnAcTrainOnAMultiplexerChannelIsReversedThroughItsB
     EXPECT_EQ(view->getValueP("direction")->asInt(), 1);
     own->setConnectedPlug(nullptr, false);
     access->objects().remove(own.get());
+}
+
+// The train on a multiplexer channel follows the track's "trainID": an
+// analogue train is driven at once, a digital one activates the channel
+// only while it moves, and a freed track lets the channel go.
+TEST_F(MultiplexerDriveTest, ATrackInAMultiplexerFollowsItsTrain)
+{
+    std::unique_ptr<TrainView> analogue = train(STARTING_DC);
+    std::unique_ptr<TrainView> standing = train({DECODER_TYPE_DCC_TRAIN, 0, 0, 0, 100.0, 0.0, 0, 0, 0, false});
+    standing->setPar("id", 6);
+    std::unique_ptr<TrainView> moving = train({DECODER_TYPE_DCC_TRAIN, 0, 0, 0, 100.0, 40.0, 0, 0, 0, false});
+    moving->setPar("id", 7);
+    for (TrainView* view : {analogue.get(), standing.get(), moving.get()}) {
+        access->objects().add(view);
+    }
+    access->trainPlugLists().clear();
+    inMux->setPar("trainID", 0);
+
+    struct Case {
+        int trainId;
+        Lines lines;
+        bool detecting;
+    };
+    const Case cases[] = {
+        {TRAIN, {"box emc 3", "ruvo train chgDirPwm -1 0 200 620 20 0"}, false},
+        {0, {}, true},
+        {6, {}, true},
+        {7, {"box emc 3"}, false},
+        {0, {}, true},
+    };
+    for (const Case& c : cases) {
+        inMux->getValueP("trainID")->request(c.trainId);
+        capturedOutput([&] { access->processUpdates(inMux); });
+        EXPECT_EQ(driveLines(4), c.lines) << c.trainId;
+        EXPECT_EQ(mux->isMuxDetectionModeEnabled(), c.detecting) << c.trainId;
+        EXPECT_EQ(inMux->getValueP("trainID")->asInt(), c.trainId);
+        if (c.trainId != 0) {
+            EXPECT_EQ(access->trainPlugLists()[c.trainId].count({inMux, 0}), 1u) << c.trainId;
+        }
+    }
+    for (TrainView* view : {analogue.get(), standing.get(), moving.get()}) {
+        access->objects().remove(view);
+    }
+}
+
+// While another channel drives, a track in the multiplexer may not change
+// its output: the polarity is taken and nothing is sent.
+TEST_F(MultiplexerDriveTest, APolarityInAMultiplexerThatDrivesAnotherChannelIsTakenButNotSent)
+{
+    mux->activate(5, false);
+    driveLines(4);
+    const size_t before = device(4).commands().size();
+    inMux->getValueP("polarity")->request(1);
+    std::string log = capturedOutput([&] { access->processUpdates(inMux); });
+    EXPECT_EQ(device(4).commands().size(), before);
+    EXPECT_EQ(inMux->getValueP("polarity")->asInt(), 1);
+    EXPECT_TRUE(contains(log, "plug not activated")) << log;
+
+    mux->deactivate(5);
+    inMux->getValueP("polarity")->request(0);
+    capturedOutput([&] { access->processUpdates(inMux); });
+    ASSERT_FALSE(device(4).commands().empty());
+    EXPECT_EQ(device(4).commands().back(), "ruvo train dir 0");
+}
+
+// A two-channel bridge may not sit in a multiplexer: the user is told and
+// nothing is sent.
+TEST_F(MultiplexerDriveTest, ATwoChannelBridgeInAMultiplexerIsRefused)
+{
+    std::unique_ptr<PlugView> bridge = feedPlug(93, "PL01000000000093", trackplan::ITEM_SUBTYPE_BRIDGE_PEV);
+    ASSERT_TRUE(bridge->isBridgePEV());
+    mux->addObject(bridge.get(), 6);
+    access->boxes().emplace(Serial("PL01000000000093"), Serial("PL01000000000090"));
+    access->pnps()[Serial("PL01000000000093")] = brick(4);
+    driveLines(4);
+    const size_t before = device(4).commands().size();
+    bridge->getPowerSupplyParameters(0).requestPar("polarity", 1);
+    capturedOutput([&] { access->processUpdates(bridge.get()); });
+    EXPECT_EQ(device(4).commands().size(), before);
+    EXPECT_EQ(notifications(1), (std::vector<int>{NOTIFICATION_ID_ERROR_BRIDGEPEV_IN_MUX}));
+}
+
+// An analogue train that becomes active or changes its drive is driven at
+// once; a digital one is left to the digital bus.
+TEST_F(BaseManagerTrainDriveTest, AnAnalogueTrainIsDrivenWhenItComesAndWhenItChanges)
+{
+    std::unique_ptr<TrainView> view = train(STARTING_DC);
+    view->setPar("type", static_cast<int>(OBJECT_TYPE_TRAIN));
+    view->setPar("active", 1);
+    feed(1);
+    capturedOutput([&] { access->processNew(view.get()); });
+    // Once for the blocks it stands in, once for its drive not yet sent.
+    EXPECT_EQ(driveLines(1),
+              (Lines{"ruvo train chgDirPwm -1 0 200 620 20 0", "ruvo train chgDirPwm -1 0 200 620 20 0"}));
+
+    view->getValueP("speed")->request(60.0);
+    view->getValueP("endSpeed")->request(0.0);
+    capturedOutput([&] { access->processUpdates(view.get()); });
+    EXPECT_EQ(driveLines(1).size(), 1u);
+    EXPECT_FALSE(view->undeployed());
+
+    view->setPar("decoderType", DECODER_TYPE_DCC_TRAIN);
+    view->getValueP("speed")->request(20.0);
+    capturedOutput([&] { access->processUpdates(view.get()); });
+    EXPECT_TRUE(driveLines(1).empty());
 }
 
 TEST_F(BaseManagerTrainDriveTest, AnAcTrainIsReversedOnlyBetweenKnownDirections)
