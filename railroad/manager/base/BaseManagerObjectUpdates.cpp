@@ -137,13 +137,6 @@ int BaseManager::processUpdates_(IBaseObject* obj)
     case OBJECT_TYPE_SIGNAL:
         LOGGER("Signal received", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         break;
-    case OBJECT_TYPE_TRAIN: {
-        TrainView* train = dynamic_cast<TrainView*>(obj);
-        if (train != nullptr && !train->isDigital()) {
-            checkAndExecuteDirectionChangeTrainAC__(train);
-        }
-        break;
-    }
     case OBJECT_TYPE_SENSOR:
         updateSensor__(dynamic_cast<SensorSwitchView*>(obj), false);
         break;
