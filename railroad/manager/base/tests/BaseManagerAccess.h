@@ -2,9 +2,11 @@
 #define NORVANE_RAILROAD_MANAGER_BASE_TESTS_BASEMANAGERACCESS_H
 
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "railroad/manager/base/BaseManager.h"
 
@@ -88,6 +90,21 @@ public:
     void changeDirectionAC(TrainView* train) { manager__.checkAndExecuteDirectionChangeTrainAC__(train); }
     void muxDeactivate(hardware::BrickWMMux* mux, const hardware::Serial& plug) { manager__.muxDeactivate__(mux, plug); }
     void checkBrickType(hardware::Brick* brick) { manager__.checkBrickTypeForMuxOrPsAndSendAction__(brick); }
+
+    // Virtual plugs and plug master data.
+    void generatePlugViewForBrickNim() { manager__.generatePlugViewForBrickNim__(); }
+    trackplan::masterData_t virtualMasterData(trackplan::item_subtype_t itemSubtype)
+    {
+        return manager__.generateVirtualMasterData__(itemSubtype);
+    }
+    bool setTerminalBlockName(trackplan::PlugView* plug) { return manager__.setTerminalBlockPVDefaultName__(plug); }
+    std::vector<std::pair<hardware::Serial, hardware::Brick*>>& pluggedCONs() { return manager__.pluggedCONs__; }
+    void processBinary(hardware::Brick* brick, protocols::CBinaryEepromMsg* msg)
+    {
+        manager__.processBinaryMessage__(brick, msg);
+    }
+    size_t unprocessedPlugs() const { return manager__.unprocessedPlugs__.size(); }
+    std::set<hardware::Brick*>& requestedBricks() { return manager__.tempRequestedBricks__; }
 
 private:
     BaseManager& manager__;

@@ -32,7 +32,9 @@ protected:
         Json::Value content;
     };
 
-    BaseManagerRig() : board("", CHAIN)
+    BaseManagerRig() : BaseManagerRig(CHAIN) {}
+    // Another chain of three bricks on one base.
+    explicit BaseManagerRig(const char* chain) : board("", chain)
     {
         EXPECT_EQ(board.brain()->detectBases(), 0);
         EXPECT_EQ(board.brain()->detectBricks(), 0);
