@@ -375,11 +375,14 @@ private:
     struct eeprom_read_t {
         int channel = 0;
         int64_t deadlineMs = 0;
+        int quietTurns = 0;
         int retries = 0;
     };
     static const int MAX_EEPROM_READ_RETRIES = 3;
-    // A read without a message from its brick for this long has failed.
+    // A read without a message from its brick for this long, and for this
+    // many turns (a turn may block longer), has failed.
     static const int64_t EEPROM_READ_TIMEOUT_MS = 2000;
+    static const int EEPROM_READ_QUIET_TURNS = 8;
     std::map<std::pair<hardware::Brick*, int>, std::unique_ptr<EepromManager>> unprocessedPlugs__;
     std::map<hardware::Brick*, eeprom_read_t> eepromReads__;
 };

@@ -101,6 +101,7 @@ void BaseManager::startEepromRead__(Brick* brick, int channel)
         read.channel = channel;
     }
     read.deadlineMs = nowMs() + EEPROM_READ_TIMEOUT_MS;
+    read.quietTurns = 0;
     requestEepromData__(brick, channel);
 }
 
@@ -126,6 +127,7 @@ void BaseManager::expireEepromRead__(Brick* brick, int channel)
     std::map<Brick*, eeprom_read_t>::iterator read = eepromReads__.find(brick);
     if (read != eepromReads__.end() && read->second.channel == channel) {
         read->second.deadlineMs = nowMs();
+        read->second.quietTurns = EEPROM_READ_QUIET_TURNS;
     }
 }
 
@@ -137,7 +139,7 @@ void BaseManager::checkEepromReads__()
     const int64_t now = nowMs();
     std::vector<Brick*> ended;
     for (std::pair<Brick* const, eeprom_read_t>& read : eepromReads__) {
-        if (now < read.second.deadlineMs) {
+        if (++read.second.quietTurns < EEPROM_READ_QUIET_TURNS || now < read.second.deadlineMs) {
             continue;
         }
         Brick* brick = read.first;
@@ -149,6 +151,7 @@ void BaseManager::checkEepromReads__()
                                             read.second.channel, shown(brick->serial()).c_str(),
                                             read.second.retries, MAX_EEPROM_READ_RETRIES);
             read.second.deadlineMs = now + EEPROM_READ_TIMEOUT_MS;
+            read.second.quietTurns = 0;
             requestEepromData__(brick, read.second.channel);
             continue;
         }
@@ -208,6 +211,7 @@ uint8_t BaseManager::eepromAnswer__(Brick* brick, int channel, CBinaryEepromMsg*
     std::map<Brick*, eeprom_read_t>::iterator read = eepromReads__.find(brick);
     if (read != eepromReads__.end() && read->second.channel == channel) {
         read->second.deadlineMs = nowMs() + EEPROM_READ_TIMEOUT_MS;
+        read->second.quietTurns = 0;
     }
     EepromManager& eeprom = *entry->second;
     const uint16_t length = msg->pRuvoEepromMsg.dataLen;
