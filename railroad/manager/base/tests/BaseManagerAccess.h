@@ -98,6 +98,11 @@ public:
         return manager__.generateVirtualMasterData__(itemSubtype);
     }
     bool setTerminalBlockName(trackplan::PlugView* plug) { return manager__.setTerminalBlockPVDefaultName__(plug); }
+    void pluginVirtual(hardware::Brick* brick, int channel, const hardware::Serial& serial,
+                       trackplan::item_subtype_t itemSubtype)
+    {
+        manager__.pluginVirtual__(brick, channel, serial, itemSubtype);
+    }
     std::vector<std::pair<hardware::Serial, hardware::Brick*>>& pluggedCONs() { return manager__.pluggedCONs__; }
     void processBinary(hardware::Brick* brick, protocols::CBinaryEepromMsg* msg)
     {

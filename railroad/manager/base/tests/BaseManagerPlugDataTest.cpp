@@ -71,18 +71,6 @@ protected:
         plugs.push_back(std::move(plug));
         return plugs.back().get();
     }
-
-    // A new manager in the run state, with no plug objects.
-    void freshManager()
-    {
-        for (std::unique_ptr<PlugView>& plug : plugs) {
-            access->objects().remove(plug.get());
-        }
-        plugs.clear();
-        manager.reset(new BaseManager(board.brain()));
-        access.reset(new BaseManagerAccess(*manager));
-        access->setState(BaseManager::BASE_MANAGER_STATE_RUN);
-    }
 };
 
 TEST_F(BaseManagerPlugDataTest, ABrickReadsOnePlugAtATimeAndAnswersOnlyPositionsItWasAskedFor)
