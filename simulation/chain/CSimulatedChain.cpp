@@ -216,6 +216,9 @@ int CSimulatedChain::parse(const std::string& json)
                 brick.plugSerial = serialText(brickJson, "plug", false, brickWhere);
                 brick.plugPlace = integer(brickJson, "plugPlace", 0, 0, HIGHEST_PLACE, brickWhere);
                 if (brickJson.isMember("plugEeprom")) {
+                    if (brick.plugSerial.empty()) {
+                        throw invalid_t{brickWhere + ": \"plugEeprom\" without \"plug\""};
+                    }
                     brick.eeproms.emplace(brick.plugPlace, eeprom(brickJson["plugEeprom"], brick.plugPlace,
                                                                   brick.plugSerial, brickWhere));
                 }
