@@ -137,7 +137,9 @@ bool EepromManager::updateDBTable()
                tableName__.c_str(), dataLen__);
         return false;
     }
-    // The record of a short or damaged table would give the plug false data.
+    // The record of a short or damaged table would give the plug false data;
+    // one without description would leave it without master data and be
+    // asked for again and again.
     if (dataLen__ < tableSize__) {
         tools::CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                                "table %s incomplete: %d of %d bytes; the plug keeps its data",
@@ -146,7 +148,7 @@ bool EepromManager::updateDBTable()
     }
     trackplan::MasterData record;
     if (record.set(reinterpret_cast<const char*>(tableData__.get()), static_cast<size_t>(tableSize__)) != 0 ||
-        record.itemSubtype == trackplan::ITEM_SUBTYPE_UNKNOWN) {
+        record.itemSubtype == trackplan::ITEM_SUBTYPE_UNKNOWN || record.itemDescription.empty()) {
         tools::CLogger::getInstance()->warning("master record names no known item; the plug keeps its data",
                                                LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         return false;

@@ -38,7 +38,8 @@ public:
     bool fillTableContent(uint16_t len, const uint8_t* data);
     // Hands a complete master table to the plug view; false when there is
     // no plug view, the table is another one or incomplete, or its record
-    // names no known item: the plug then keeps what it had.
+    // names no known item or has no description: the plug then keeps what
+    // it had.
     bool updateDBTable();
     // Appends the last piece, hands the table over and starts afresh; true.
     bool finishTableContent(uint16_t len, const uint8_t* data);

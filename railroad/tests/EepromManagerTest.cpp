@@ -92,6 +92,8 @@ TEST(EepromManagerTest, OnlyAWholeMasterTableNamingAKnownItemReachesThePlug)
         simulation::CSimulatedPlugEeprom::masterTable(trackplan::ITEM_TYPE_BRIDGE, "SAV", "Kontaktgleis");
     Bytes unknownItem = master.content;
     unknownItem[53] = 'X';
+    Bytes noDescription = master.content;
+    noDescription[36] = 0;
     struct Case {
         const char* what;
         uint8_t table;
@@ -105,6 +107,7 @@ TEST(EepromManagerTest, OnlyAWholeMasterTableNamingAKnownItemReachesThePlug)
         {"another table", EEP_TABLE_CONDITION, master.content, 96, false},
         {"an unknown table id", 9, master.content, 96, false},
         {"no known item", EEP_TABLE_MASTER, unknownItem, 96, false},
+        {"no description", EEP_TABLE_MASTER, noDescription, 96, false},
     };
     for (const Case& c : cases) {
         trackplan::PlugView plug;

@@ -1,3 +1,4 @@
+#include <limits>
 #include <vector>
 
 #include "comm/protocols/application/binaryservice/CBinaryEepromMsg.h"
@@ -115,7 +116,7 @@ void BaseManager::endEepromRead__(Brick* brick)
         return;
     }
     LOGGER("unprocessed plugs waiting", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-    auto next = unprocessedPlugs__.lower_bound(std::make_pair(brick, 0));
+    auto next = unprocessedPlugs__.lower_bound(std::make_pair(brick, std::numeric_limits<int>::min()));
     if (next != unprocessedPlugs__.end() && next->first.first == brick) {
         LOGGER("found unprocessed plug in this brick", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         startEepromRead__(brick, next->first.second);

@@ -1,3 +1,4 @@
+#include <map>
 #include <memory>
 #include <string>
 
@@ -28,9 +29,11 @@ const size_t BLOCK_NUMBER_AT = 19;
 const size_t BLOCK_NUMBER_LENGTH = 2;
 const char* const NO_SYMBOL = "000000000000000000";
 
-// How a virtual plug of each item subtype is described.
+// How a virtual plug of each item subtype is described: a CON and its
+// terminal blocks by the CON's name, a brick by its own.
 struct virtual_item_t {
     item_subtype_t itemSubtype;
+    item_subtype_t con;
     const char* description;
     item_type_t itemType;
     trackplan::plug_type_t subtype;
@@ -38,17 +41,22 @@ struct virtual_item_t {
 };
 
 const virtual_item_t VIRTUAL_ITEMS[] = {
-    {trackplan::ITEM_SUBTYPE_BRIDGE_DAV, "CON-CAV Kl-Block", trackplan::ITEM_TYPE_BRIDGE, trackplan::PLUG_TYPE_UNKNOWN,
-     ""},
-    {trackplan::ITEM_SUBTYPE_BRIDGE_TAV, "CON-BAV Kl-Block", trackplan::ITEM_TYPE_BRIDGE, trackplan::PLUG_TYPE_UNKNOWN,
-     ""},
-    {trackplan::ITEM_SUBTYPE_BRIDGE_PAV, "CON-PAV Kl-Block", trackplan::ITEM_TYPE_BRIDGE, trackplan::PLUG_TYPE_UNKNOWN,
-     ""},
-    {trackplan::ITEM_SUBTYPE_BRICK_NIM_E, "BRICK-E", trackplan::ITEM_TYPE_BRICK, trackplan::PLUG_TYPE_UNKNOWN, ""},
-    {trackplan::ITEM_SUBTYPE_BRICK_NIM_F, "BRICK-F", trackplan::ITEM_TYPE_BRICK, trackplan::PLUG_TYPE_UNKNOWN, ""},
-    {trackplan::ITEM_SUBTYPE_CON_PAV, "CON-PAV", trackplan::ITEM_TYPE_BOX, trackplan::PLUG_TYPE_CON, "4"},
-    {trackplan::ITEM_SUBTYPE_CON_BAV, "CON-BAV", trackplan::ITEM_TYPE_BOX, trackplan::PLUG_TYPE_CON, "6"},
-    {trackplan::ITEM_SUBTYPE_CON_CAV, "CON-CAV", trackplan::ITEM_TYPE_BOX, trackplan::PLUG_TYPE_CON, "10"},
+    {trackplan::ITEM_SUBTYPE_BRIDGE_DAV, trackplan::ITEM_SUBTYPE_CON_CAV, " Kl-Block", trackplan::ITEM_TYPE_BRIDGE,
+     trackplan::PLUG_TYPE_UNKNOWN, ""},
+    {trackplan::ITEM_SUBTYPE_BRIDGE_TAV, trackplan::ITEM_SUBTYPE_CON_BAV, " Kl-Block", trackplan::ITEM_TYPE_BRIDGE,
+     trackplan::PLUG_TYPE_UNKNOWN, ""},
+    {trackplan::ITEM_SUBTYPE_BRIDGE_PAV, trackplan::ITEM_SUBTYPE_CON_PAV, " Kl-Block", trackplan::ITEM_TYPE_BRIDGE,
+     trackplan::PLUG_TYPE_UNKNOWN, ""},
+    {trackplan::ITEM_SUBTYPE_BRICK_NIM_E, trackplan::ITEM_SUBTYPE_UNKNOWN, "BRICK-E", trackplan::ITEM_TYPE_BRICK,
+     trackplan::PLUG_TYPE_UNKNOWN, ""},
+    {trackplan::ITEM_SUBTYPE_BRICK_NIM_F, trackplan::ITEM_SUBTYPE_UNKNOWN, "BRICK-F", trackplan::ITEM_TYPE_BRICK,
+     trackplan::PLUG_TYPE_UNKNOWN, ""},
+    {trackplan::ITEM_SUBTYPE_CON_PAV, trackplan::ITEM_SUBTYPE_CON_PAV, "", trackplan::ITEM_TYPE_BOX,
+     trackplan::PLUG_TYPE_CON, "4"},
+    {trackplan::ITEM_SUBTYPE_CON_BAV, trackplan::ITEM_SUBTYPE_CON_BAV, "", trackplan::ITEM_TYPE_BOX,
+     trackplan::PLUG_TYPE_CON, "6"},
+    {trackplan::ITEM_SUBTYPE_CON_CAV, trackplan::ITEM_SUBTYPE_CON_CAV, "", trackplan::ITEM_TYPE_BOX,
+     trackplan::PLUG_TYPE_CON, "10"},
 };
 
 const virtual_item_t* virtualItem(item_subtype_t itemSubtype)
@@ -59,6 +67,12 @@ const virtual_item_t* virtualItem(item_subtype_t itemSubtype)
         }
     }
     return nullptr;
+}
+
+std::string descriptionOf(const virtual_item_t& item)
+{
+    std::map<item_subtype_t, std::string>::const_iterator con = trackplan::itemSubtypeCONToStringMap.find(item.con);
+    return (con != trackplan::itemSubtypeCONToStringMap.end() ? con->second : std::string()) + item.description;
 }
 
 std::string textValue(PlugView* plug, const char* name)
@@ -135,7 +149,7 @@ masterData_t BaseManager::generateVirtualMasterData__(item_subtype_t itemSubtype
     masterData_t record = {};
     record.itemSubtype = itemSubtype;
     const virtual_item_t* item = virtualItem(itemSubtype);
-    record.itemDescription = item != nullptr ? item->description : "unknown";
+    record.itemDescription = item != nullptr ? descriptionOf(*item) : "unknown";
     record.itemType = item != nullptr ? item->itemType : trackplan::ITEM_TYPE_BRAIN;
     record.manufacturerPrim = -1;
     record.timeFactorMinValue = -1;
