@@ -131,6 +131,9 @@ TEST_F(BaseManagerVirtualPlugsTest, TheRunTurnPlugsInTheConAndItsTerminalBlocksW
     loadedPlug(901, BRICK_F + "-0400", trackplan::ITEM_SUBTYPE_CON_PAV, "Bahnhof", "CON-PAV");
     PlugView* third = loadedPlug(902, BRICK_F + "-0403", trackplan::ITEM_SUBTYPE_BRIDGE_PAV, "", "");
     PlugView* fifth = loadedPlug(903, BRICK_F + "-0405", trackplan::ITEM_SUBTYPE_BRIDGE_PAV, "", "");
+    // Known with its generated master data from an earlier run, never renamed.
+    PlugView* second =
+        loadedPlug(906, BRICK_F + "-0402", trackplan::ITEM_SUBTYPE_BRIDGE_PAV, "CON-PAV Kl-Block", "CON-PAV Kl-Block");
     loadedPlug(904, BRICK_E + "-1000", trackplan::ITEM_SUBTYPE_CON_CAV, "Depot", "CON-CAV");
     PlugView* behindOther = loadedPlug(905, BRICK_E + "-1005", trackplan::ITEM_SUBTYPE_BRIDGE_DAV, "", "");
     testsupport::capturedOutput([&] { access->generatePlugViewForBrickNim(); });
@@ -152,16 +155,21 @@ TEST_F(BaseManagerVirtualPlugsTest, TheRunTurnPlugsInTheConAndItsTerminalBlocksW
     EXPECT_EQ(text(behindOther, "itemShortDescription"), "CON-CAV Kl-Block");
     EXPECT_EQ(text(behindOther, "name"), "Depot #5");
     EXPECT_EQ(third->getValueP("active")->asInt(), 1);
+    EXPECT_EQ(second->getValueP("channel")->asInt(), 3);
+    EXPECT_EQ(text(second, "name"), "Bahnhof #2");
     // Reported in full at once; the bricks are asked for no EEPROM.
     EXPECT_FALSE(contains(log, "<- 6 ")) << log;
     EXPECT_EQ(access->unprocessedPlugs(), 0u);
     bool reported = false;
+    bool renameReported = false;
     for (const Json::Value& set : sentTo(MANAGER_TYPE_DATABASE, CMD_TYPE_SET)) {
         reported = reported || (set["id"].asInt() == 902 && set["parameter"]["itemShortDescription"]["value"] ==
                                                                  "CON-PAV Kl-Block" &&
                                 set["parameter"].isMember("serialNumber"));
+        renameReported = renameReported || (set["id"].asInt() == 906 && set["parameter"]["name"]["value"] == "Bahnhof #2");
     }
     EXPECT_TRUE(reported);
+    EXPECT_TRUE(renameReported);
 }
 
 TEST_F(BaseManagerVirtualPlugsTest, ATerminalBlockIsNamedAfterItsConUntilTheUserRenamesIt)
