@@ -13,12 +13,24 @@ const size_t FIRST_TABLE_STEP = 2;
 
 CSimulatedPlugEeprom::CSimulatedPlugEeprom(uint8_t channel, const std::string& serial,
                                            const std::vector<table_t>& tables, size_t pieceSize)
-    : channel__(channel), position__(ID_STEP), completed__(false)
+    : CSimulatedPlugEeprom(channel, serial, tables, pieceSize, faults_t())
+{
+}
+
+CSimulatedPlugEeprom::CSimulatedPlugEeprom(uint8_t channel, const std::string& serial,
+                                           const std::vector<table_t>& tables, size_t pieceSize,
+                                           const faults_t& faults)
+    : channel__(channel), silentAfter__(faults.silentAfter), position__(ID_STEP), completed__(false)
 {
     size_t piece = pieceSize > 0 ? pieceSize : 1;
     steps__.push_back({CMD_ID_INFO, 0, {}});
     steps__.push_back({CMD_SNR_INFO, 0, std::vector<uint8_t>(serial.begin(), serial.end())});
-    for (const table_t& table : tables) {
+    for (size_t t = 0; t < tables.size(); ++t) {
+        table_t table = tables[t];
+        table.content.resize(table.content.size() - std::min(faults.shortBy, table.content.size()));
+        if (t == 0 && faults.corruptAt >= 0 && static_cast<size_t>(faults.corruptAt) < table.content.size()) {
+            table.content[static_cast<size_t>(faults.corruptAt)] ^= 0xFF;
+        }
         steps__.push_back({CMD_DBDATA_HEADER, table.id, table.header});
         size_t offset = 0;
         do {
@@ -32,8 +44,23 @@ CSimulatedPlugEeprom::CSimulatedPlugEeprom(uint8_t channel, const std::string& s
     }
 }
 
+CSimulatedPlugEeprom::table_t CSimulatedPlugEeprom::masterTable(int itemType, const std::string& model,
+                                                               const std::string& description)
+{
+    table_t table{1, {1, 0, static_cast<uint8_t>(MASTER_RECORD_SIZE), 0}, std::vector<uint8_t>(MASTER_RECORD_SIZE, 0)};
+    std::copy_n(description.begin(), std::min(description.size(), MASTER_DESCRIPTION_LENGTH),
+                table.content.begin() + MASTER_DESCRIPTION_AT);
+    std::copy_n(model.begin(), std::min(model.size(), MASTER_MODEL_LENGTH), table.content.begin() + MASTER_MODEL_AT);
+    table.content[MASTER_ITEM_TYPE_AT] = static_cast<uint8_t>(itemType);
+    return table;
+}
+
 bool CSimulatedPlugEeprom::send__(size_t index, protocols::CBinaryEepromMsg& next)
 {
+    if (silentAfter__ >= 0 && index >= static_cast<size_t>(silentAfter__)) {
+        position__ = index;
+        return false;
+    }
     const step_t& step = steps__[index];
     next.pRuvoEepromMsg.cmd = step.command;
     next.pRuvoEepromMsg.source = channel__;

@@ -33,8 +33,35 @@ public:
         std::vector<uint8_t> content;
     };
 
+    // What goes wrong in the read-out.
+    struct faults_t {
+        // Content bytes left out at the end of every table, whose header
+        // still announces them.
+        size_t shortBy = 0;
+        // Offset of the content byte of the first table that arrives
+        // changed; -1 for none.
+        int corruptAt = -1;
+        // After this many steps of a read the brick answers no more; -1 for
+        // never.
+        int silentAfter = -1;
+    };
+
+    // Offsets in the master record (one record of MASTER_RECORD_SIZE bytes).
+    static constexpr size_t MASTER_RECORD_SIZE = 96;
+    static constexpr size_t MASTER_DESCRIPTION_AT = 36;
+    static constexpr size_t MASTER_DESCRIPTION_LENGTH = 17;
+    static constexpr size_t MASTER_MODEL_AT = 53;
+    static constexpr size_t MASTER_MODEL_LENGTH = 3;
+    static constexpr size_t MASTER_ITEM_TYPE_AT = 56;
+
     CSimulatedPlugEeprom(uint8_t channel, const std::string& serial, const std::vector<table_t>& tables,
                          size_t pieceSize = 64);
+    CSimulatedPlugEeprom(uint8_t channel, const std::string& serial, const std::vector<table_t>& tables,
+                         size_t pieceSize, const faults_t& faults);
+
+    // The "masterData" table (id 1) of a module: one record with its item
+    // type, three-character model code and description (cut to their fields).
+    static table_t masterTable(int itemType, const std::string& model, const std::string& description);
 
     // The brick's next step in answer to the controller's command; false
     // when the brick has nothing to send.
@@ -52,6 +79,7 @@ private:
     bool send__(size_t index, protocols::CBinaryEepromMsg& next);
 
     uint8_t channel__;
+    int silentAfter__;
     std::vector<step_t> steps__;
     size_t position__;
     bool completed__;

@@ -40,6 +40,9 @@ CChainBrick::CChainBrick(const description_t& description, std::shared_ptr<tools
     std::memcpy(identity.userSerial, description.serial.data(), std::min(description.serial.size(), SERIAL_LENGTH));
     bootloader__.setIdentity(identity);
     bootloader__.setApplicationRunning(!description.bootloader);
+    for (const std::pair<const int, CSimulatedPlugEeprom>& eeprom : description.eeproms) {
+        plugEeprom(eeprom.second, static_cast<uint8_t>(eeprom.first));
+    }
 }
 
 CChainBrick::~CChainBrick() {}

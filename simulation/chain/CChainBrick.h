@@ -37,6 +37,8 @@ public:
         // The plugs in the slots (1 to 12) of a box or multiplexer in the
         // brick's socket, by slot.
         std::map<int, std::string> slotPlugs;
+        // The EEPROMs of the plugs that carry one, by place.
+        std::map<int, CSimulatedPlugEeprom> eeproms;
     };
 
     CChainBrick(const description_t& description, std::shared_ptr<tools::IMonotonicClock> clock);

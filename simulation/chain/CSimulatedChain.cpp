@@ -18,6 +18,10 @@ const size_t SERIAL_LENGTH = 16;
 const int HIGHEST_FIRMWARE = 0xFFFF;
 const int HIGHEST_BYTE = 0xFF;
 const int HIGHEST_PLACE = 12;
+// EEPROM tables and the pieces a brick sends them in.
+const int HIGHEST_TABLE = 0xFFFF;
+const int DEFAULT_PIECE = 64;
+const int HIGHEST_PIECE = 255;
 
 // A description that cannot be used: what is wrong, for the log line.
 struct invalid_t {
@@ -75,6 +79,53 @@ const Json::Value& list(const Json::Value& object, const char* member, bool requ
         throw invalid_t{where + ": \"" + member + "\" must be a list"};
     }
     return object[member];
+}
+
+// A plug's EEPROM: {"master": {"itemType": 8, "model": "DAV", "description": "..."},
+// "tables": [{"id": 2, "header": [1, 0, 4, 0], "content": [0, 1, 2, 3]}],
+// "pieceSize": 20, "shortBy": 6, "corruptAt": 53, "silentAfter": 3}; the
+// master record comes first, then the tables.
+CSimulatedPlugEeprom eeprom(const Json::Value& object, int place, const std::string& serial, const std::string& where)
+{
+    if (!object.isObject()) {
+        throw invalid_t{where + ": \"eeprom\" must be an object"};
+    }
+    std::vector<CSimulatedPlugEeprom::table_t> tables;
+    if (object.isMember("master")) {
+        const Json::Value& master = object["master"];
+        if (!master.isObject() || !master["model"].isString() || !master["description"].isString()) {
+            throw invalid_t{where + ": \"master\" must be an object with \"itemType\", \"model\" and \"description\""};
+        }
+        tables.push_back(CSimulatedPlugEeprom::masterTable(integer(master, "itemType", 0, 0, HIGHEST_BYTE, where),
+                                                           master["model"].asString(),
+                                                           master["description"].asString()));
+    }
+    const Json::Value& more = list(object, "tables", false, where);
+    for (Json::ArrayIndex t = 0; t < more.size(); ++t) {
+        const std::string tableWhere = where + ", table " + std::to_string(t);
+        if (!more[t].isObject()) {
+            throw invalid_t{tableWhere + " must be an object"};
+        }
+        CSimulatedPlugEeprom::table_t table;
+        table.id = static_cast<uint8_t>(integer(more[t], "id", 0, 0, HIGHEST_BYTE, tableWhere));
+        for (const char* part : {"header", "content"}) {
+            const Json::Value& bytes = list(more[t], part, true, tableWhere);
+            std::vector<uint8_t>& into = std::string(part) == "header" ? table.header : table.content;
+            for (Json::ArrayIndex b = 0; b < bytes.size(); ++b) {
+                if (!bytes[b].isInt() || bytes[b].asInt() < 0 || bytes[b].asInt() > HIGHEST_BYTE) {
+                    throw invalid_t{tableWhere + ": \"" + part + "\" must hold bytes"};
+                }
+                into.push_back(static_cast<uint8_t>(bytes[b].asInt()));
+            }
+        }
+        tables.push_back(table);
+    }
+    CSimulatedPlugEeprom::faults_t faults;
+    faults.shortBy = static_cast<size_t>(integer(object, "shortBy", 0, 0, HIGHEST_TABLE, where));
+    faults.corruptAt = integer(object, "corruptAt", -1, -1, HIGHEST_TABLE, where);
+    faults.silentAfter = integer(object, "silentAfter", -1, -1, HIGHEST_TABLE, where);
+    const size_t pieceSize = static_cast<size_t>(integer(object, "pieceSize", DEFAULT_PIECE, 1, HIGHEST_PIECE, where));
+    return CSimulatedPlugEeprom(static_cast<uint8_t>(place), serial, tables, pieceSize, faults);
 }
 
 } // namespace
@@ -152,6 +203,13 @@ int CSimulatedChain::parse(const std::string& json)
                 brick.bootloader = flag(brickJson, "bootloader", brickWhere);
                 brick.plugSerial = serialText(brickJson, "plug", false, brickWhere);
                 brick.plugPlace = integer(brickJson, "plugPlace", 0, 0, HIGHEST_PLACE, brickWhere);
+                if (brickJson.isMember("plugEeprom")) {
+                    if (brick.plugSerial.empty()) {
+                        throw invalid_t{brickWhere + ": \"plugEeprom\" without \"plug\""};
+                    }
+                    brick.eeproms.emplace(brick.plugPlace, eeprom(brickJson["plugEeprom"], brick.plugPlace,
+                                                                  brick.plugSerial, brickWhere));
+                }
                 const Json::Value& slots = list(brickJson, "slots", false, brickWhere);
                 for (Json::ArrayIndex s = 0; s < slots.size(); ++s) {
                     const std::string slotWhere = brickWhere + ", slot " + std::to_string(s);
@@ -161,6 +219,9 @@ int CSimulatedChain::parse(const std::string& json)
                     int place = integer(slots[s], "place", 0, 1, HIGHEST_PLACE, slotWhere);
                     if (!brick.slotPlugs.emplace(place, serialText(slots[s], "plug", true, slotWhere)).second) {
                         throw invalid_t{slotWhere + ": place " + std::to_string(place) + " is taken"};
+                    }
+                    if (slots[s].isMember("eeprom")) {
+                        brick.eeproms.emplace(place, eeprom(slots[s]["eeprom"], place, brick.slotPlugs[place], slotWhere));
                     }
                 }
                 if (flag(brickJson, "train", brickWhere)) {

@@ -21,6 +21,10 @@ namespace simulation {
 // Every member but "bases", "port" and "serial" may be left out (firmware
 // defaults to what the controller expects). The first base is powered; the
 // others get power from the base before them; all bricks are held in reset.
+// A plug with an EEPROM gets "plugEeprom" beside "plug" (in a slot
+// "eeprom" beside "plug"): {"master": {"itemType": 8, "model": "DAV",
+// "description": "..."}, "tables": [{"id": 2, "header": [...], "content":
+// [...]}], "pieceSize": 64, "shortBy": 0, "corruptAt": -1, "silentAfter": -1}.
 class CSimulatedChain {
 public:
     explicit CSimulatedChain(std::shared_ptr<tools::IMonotonicClock> clock);

@@ -19,6 +19,7 @@
 #include "physics/si/Time.h"
 #include "physics/timing/TimeStepper.h"
 #include "railroad/hardware/brick/RailroadBrickController.h"
+#include "railroad/manager/EepromManager.h"
 #include "railroad/manager/RailroadManager.h"
 
 namespace norvane {
@@ -473,6 +474,45 @@ private:
     int addressPings__ = 0;
     std::map<int, int> updateBatchesOfBrick__;
     std::list<int> bricksLeftOutdated__;
+    // Virtual plugs and the plugs' master data read from their EEPROMs.
+    // The plug's place: the brick's own plug, or a plug in the brick's box.
+    void recordPlugPosition__(hardware::Brick* brick, int channel, const hardware::Serial& serial);
+    // Asks for the plug object's creation, or lets it wait while the brick
+    // has another request outstanding.
+    void requestPlugCreation__(hardware::Brick* brick, std::unique_ptr<trackplan::PlugView> plug);
+    int pluginVirtual__(hardware::Brick* brick, int channel, const hardware::Serial& serialNumber,
+                        trackplan::item_subtype_t itemSubtype);
+    // A terminal block whose name was never changed is named after its CON
+    // and its number; true when it was renamed.
+    bool setTerminalBlockPVDefaultName__(trackplan::PlugView* pV);
+    void requestPlugData__(trackplan::PlugView* pV);
+    void requestEepromData__(hardware::Brick* brick, int channel);
+    // Sends the read request and marks the brick busy until the read ends.
+    void startEepromRead__(hardware::Brick* brick, int channel);
+    // The brick's read ended: the next waiting plug of the brick is read.
+    void endEepromRead__(hardware::Brick* brick);
+    // A read that failed or fell silent is asked again, at most
+    // MAX_EEPROM_READ_RETRIES times, then given up.
+    void checkEepromReads__();
+    void expireEepromRead__(hardware::Brick* brick, int channel);
+    bool isStoredPlug__(const trackplan::PlugView* plug);
+    // The binary EEPROM answer that this message asks for.
+    uint8_t eepromAnswer__(hardware::Brick* brick, int channel, protocols::CBinaryEepromMsg* msg, bool& completed);
+    void completePlugData__(hardware::Brick* brick, int channel);
+
+    struct eeprom_read_t {
+        int channel = 0;
+        int64_t deadlineMs = 0;
+        int quietTurns = 0;
+        int retries = 0;
+    };
+    static const int MAX_EEPROM_READ_RETRIES = 3;
+    // A read without a message from its brick for this long, and for this
+    // many turns (a turn may block longer), has failed.
+    static const int64_t EEPROM_READ_TIMEOUT_MS = 2000;
+    static const int EEPROM_READ_QUIET_TURNS = 8;
+    std::map<std::pair<hardware::Brick*, int>, std::unique_ptr<EepromManager>> unprocessedPlugs__;
+    std::map<hardware::Brick*, eeprom_read_t> eepromReads__;
 };
 
 } // namespace railroadcontrol

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "comm/protocols/application/asciiservice/CAsciiServiceRegRst.h"
-#include "comm/protocols/application/binaryservice/CBinaryEepromMsg.h"
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "comm/protocols/application/ruvo/RuvoAppMsgOccState.h"
 #include "comm/protocols/application/ruvo/RuvoAppMsgPnpId.h"
@@ -310,12 +309,6 @@ void BaseManager::processMessageWithBrickController__(Brick* brick, RuvoAppMsg* 
         CLogger::getInstance()->error("Message from BRICK could not be processed", LOG_LEVEL_BASIC, __FILE__,
                                       __LINE__, __FUNCTION__);
     }
-}
-
-void BaseManager::processBinaryMessage__(Brick* brick, protocols::CBinaryEepromMsg* msg)
-{
-    (void)brick;
-    (void)msg;
 }
 
 } // namespace railroadcontrol

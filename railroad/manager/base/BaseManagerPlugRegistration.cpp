@@ -73,6 +73,19 @@ void BaseManager::plugin__(Brick* brick, int channel, const Serial& serial)
                                NOTIFICATION_ID_INFO_BRIDGE_ALREADY_PLUGGED, WEB_NOTIFICATION_TYPE_INFO);
     }
 
+    recordPlugPosition__(brick, channel, serial);
+
+    PlugView* plug = dynamic_cast<PlugView*>(findBySerialNumber__(serial));
+    if (plug == nullptr) {
+        requestUnknownPlug__(brick, channel, serial);
+    } else {
+        connectKnownPlug__(plug, channel, serial);
+    }
+}
+
+void BaseManager::recordPlugPosition__(Brick* brick, int channel, const Serial& serial)
+{
+    const std::string text = tools::TextTools::escaped(serial.getAsStr());
     if (brick->hasPnpSerial() && channel != RuvoAppMsg::BRICK) {
         boxes__.insert_or_assign(serial, brick->getPnpSerial());
     } else if (brick->hasPnpSerial()) {
@@ -89,13 +102,6 @@ void BaseManager::plugin__(Brick* brick, int channel, const Serial& serial)
         brick->setPnpSerial(serial);
     }
     pnps__[serial] = brick;
-
-    PlugView* plug = dynamic_cast<PlugView*>(findBySerialNumber__(serial));
-    if (plug == nullptr) {
-        requestUnknownPlug__(brick, channel, serial);
-    } else {
-        connectKnownPlug__(plug, channel, serial);
-    }
 }
 
 void BaseManager::requestUnknownPlug__(Brick* brick, int channel, const Serial& serial)
@@ -111,17 +117,22 @@ void BaseManager::requestUnknownPlug__(Brick* brick, int channel, const Serial& 
     plug->setParValue("channel", channel);
     plug->acceptChange();
     plug->deployChange();
+    object.release();
+    requestPlugCreation__(brick, std::unique_ptr<PlugView>(plug));
+}
+
+void BaseManager::requestPlugCreation__(Brick* brick, std::unique_ptr<PlugView> plug)
+{
     std::pair<bool, Serial>& request = newPlugRequest__(brick);
     if (request.first) {
         LOGGER("brick has new plugs requested now, this one has to wait", LOG_LEVEL_BASIC, __FILE__, __LINE__,
                __FUNCTION__);
-        waitingNewPlugsInBrick__[brick].insert(plug);
-        object.release();
+        waitingNewPlugsInBrick__[brick].insert(plug.release());
         return;
     }
     LOGGER("brick has no new plugs requested now", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-    request = std::make_pair(true, serial);
-    requestNew(plug);
+    request = std::make_pair(true, plug->serialNumber());
+    requestNew(plug.get());
 }
 
 void BaseManager::connectKnownPlug__(PlugView* plug, int channel, const Serial& serial)

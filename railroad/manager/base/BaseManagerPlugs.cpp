@@ -16,8 +16,6 @@ using hardware::RailroadBrickController;
 using hardware::Serial;
 using tools::LOG_LEVEL_BASIC;
 using trackplan::PlugView;
-using trackplan::item_subtype_t;
-using trackplan::masterData_t;
 
 namespace {
 
@@ -33,11 +31,16 @@ void BaseManager::initHardware__(PlugView* plug)
     Brick* brick = pnps__.emplace(serial, nullptr).first->second;
     if (brick != nullptr) {
         if (!plug->hasMasterData()) {
-            LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "plug %d has no master data yet",
-                   plug->getID());
+            requestPlugData__(plug);
             return;
         }
         newPlugReceived__(serial);
+        if (serial.isValidVirtual() && plug->getSubtype() != trackplan::PLUG_TYPE_CON &&
+            setTerminalBlockPVDefaultName__(plug)) {
+            plug->acceptChange();
+            sendUpdate__(plug, RUVOIZE_UPDATE);
+            plug->deployChange();
+        }
         plug->initPlugType();
         if (!isInABox__(serial)) {
             initBrickController__(brick, plug, serial);
@@ -218,15 +221,6 @@ void BaseManager::unplugRemovedPlug__(PlugView* plug)
     sendAsciiMessageToId__(serial, "%s", hardware::BrickCommands::RUVO_MODE_INACTIVE);
     sendAsciiMessageToId__(serial, "%s", hardware::BrickCommands::sysmode(hardware::BRICK_SM_STATIC).c_str());
     unplug__(brick, channel);
-}
-
-void BaseManager::generatePlugViewForBrickNim__() {}
-
-masterData_t BaseManager::generateVirtualMasterData__(item_subtype_t itemSubtype)
-{
-    masterData_t record = {};
-    record.itemSubtype = itemSubtype;
-    return record;
 }
 
 } // namespace railroadcontrol

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "simulation/CSimulatedPlugEeprom.h"
 #include "simulation/chain/CSimulatedChain.h"
 #include "testsupport/ManualClock.h"
 
@@ -23,6 +24,7 @@ TEST(CSimulatedChainTest, ExampleDescribesTwoBasesWithTheirBricks)
     EXPECT_EQ(bricks[2]->description().port, 4);
     EXPECT_EQ(bricks[2]->firmware(), 0x1018);
     EXPECT_EQ(bricks[0]->description().plugSerial, "PL01000000000001");
+    EXPECT_NE(bricks[0]->eeprom(1), nullptr);
     // Only the first base has power; every brick is held in reset.
     EXPECT_TRUE(chain.base(0).isPresent());
     EXPECT_EQ(chain.base(0).address(), CChainBase::UNADDRESSED);
@@ -47,6 +49,55 @@ TEST(CSimulatedChainTest, APlugSitsInTheSocketUnlessASlotIsGiven)
     EXPECT_TRUE(bricks[0]->description().slotPlugs.empty());
     EXPECT_EQ(bricks[1]->description().slotPlugs,
               (std::map<int, std::string>{{1, "PL01000000000011"}, {12, "PL01000000000012"}}));
+}
+
+// One step of a read-out: the command and the data the brick answers with.
+std::pair<int, std::string> step(CSimulatedPlugEeprom& eeprom, uint8_t command)
+{
+    protocols::CBinaryEepromMsg next;
+    if (!eeprom.answer(command, next)) {
+        return {-1, ""};
+    }
+    const protocols::ruvoEepromMsg_t& msg = next.pRuvoEepromMsg;
+    return {msg.cmd, std::string(reinterpret_cast<const char*>(msg.data), msg.dataLen)};
+}
+
+TEST(CSimulatedChainTest, APlugsEepromIsReadOutAsDescribedWithItsFaults)
+{
+    CSimulatedChain chain(std::make_shared<testsupport::ManualClock>());
+    ASSERT_EQ(chain.parse(R"({"bases": [{"bricks": [
+        {"port": 1, "serial": "RB01000000000001", "plug": "BX01000000000001",
+         "plugEeprom": {"master": {"itemType": 4, "model": "BAV", "description": "Box"}, "pieceSize": 50,
+                        "shortBy": 6},
+         "slots": [{"place": 2, "plug": "PL01000000000012",
+                    "eeprom": {"tables": [{"id": 2, "header": [1, 0, 2, 0], "content": [7, 8]}],
+                               "silentAfter": 2}}]}]}]})"),
+              0);
+    std::shared_ptr<CChainBrick> brick = chain.bricks().at(0);
+    ASSERT_NE(brick->eeprom(0), nullptr);
+    CSimulatedPlugEeprom box = *brick->eeprom(0);
+    EXPECT_EQ(step(box, 6), std::make_pair(1, std::string()));
+    EXPECT_EQ(step(box, 6), std::make_pair(2, std::string("BX01000000000001")));
+    EXPECT_EQ(step(box, 6), std::make_pair(3, std::string("\x01\x00\x60\x00", 4)));
+    std::pair<int, std::string> first = step(box, 7);
+    EXPECT_EQ(first.first, 4);
+    ASSERT_EQ(first.second.size(), 50u);
+    EXPECT_EQ(first.second.substr(36, 4), std::string("Box\0", 4));
+    // The header announces 96 bytes; six of them never come.
+    std::pair<int, std::string> last = step(box, 7);
+    EXPECT_EQ(last.first, 5);
+    ASSERT_EQ(last.second.size(), 40u);
+    EXPECT_EQ(last.second.substr(53 - 50, 3), "BAV");
+    EXPECT_EQ(last.second[56 - 50], '\x04');
+    EXPECT_EQ(step(box, 7).first, -1);
+    EXPECT_TRUE(box.completed());
+
+    ASSERT_NE(brick->eeprom(2), nullptr);
+    CSimulatedPlugEeprom slot = *brick->eeprom(2);
+    EXPECT_EQ(step(slot, 6).first, 1);
+    EXPECT_EQ(step(slot, 6).first, 2);
+    EXPECT_EQ(step(slot, 6).first, -1);
+    EXPECT_EQ(brick->eeprom(1), nullptr);
 }
 
 TEST(CSimulatedChainTest, RefusesDescriptionsItCannotUse)
@@ -81,6 +132,19 @@ TEST(CSimulatedChainTest, RefusesDescriptionsItCannotUse)
         R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001",
                                    "slots": [{"place": 1, "plug": "PL01000000000011"},
                                              {"place": 1, "plug": "PL01000000000012"}]}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "plugEeprom": {}}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "plug": "PL01000000000001",
+                                   "plugEeprom": []}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "plug": "PL01000000000001",
+                                   "plugEeprom": {"master": {"itemType": 8}}}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "plug": "PL01000000000001",
+                                   "plugEeprom": {"tables": [{"id": 1, "header": [1, 256]}]}}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "plug": "PL01000000000001",
+                                   "plugEeprom": {"tables": [{"id": 1, "header": [], "content": []}],
+                                                  "pieceSize": 0}}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001",
+                                   "slots": [{"place": 1, "plug": "PL01000000000011",
+                                              "eeprom": {"silentAfter": -2}}]}]}]})",
     };
     for (const char* json : cases) {
         CSimulatedChain chain(std::make_shared<testsupport::ManualClock>());

@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "railroad/manager/base/BaseManager.h"
 
@@ -128,6 +129,25 @@ public:
     {
         manager__.digiSendAddNewTrainAtPlugToBrick__(train, plug, slot);
     }
+    // Virtual plugs and plug master data.
+    void generatePlugViewForBrickNim() { manager__.generatePlugViewForBrickNim__(); }
+    trackplan::masterData_t virtualMasterData(trackplan::item_subtype_t itemSubtype)
+    {
+        return manager__.generateVirtualMasterData__(itemSubtype);
+    }
+    bool setTerminalBlockName(trackplan::PlugView* plug) { return manager__.setTerminalBlockPVDefaultName__(plug); }
+    void pluginVirtual(hardware::Brick* brick, int channel, const hardware::Serial& serial,
+                       trackplan::item_subtype_t itemSubtype)
+    {
+        manager__.pluginVirtual__(brick, channel, serial, itemSubtype);
+    }
+    std::vector<std::pair<hardware::Serial, hardware::Brick*>>& pluggedCONs() { return manager__.pluggedCONs__; }
+    void processBinary(hardware::Brick* brick, protocols::CBinaryEepromMsg* msg)
+    {
+        manager__.processBinaryMessage__(brick, msg);
+    }
+    size_t unprocessedPlugs() const { return manager__.unprocessedPlugs__.size(); }
+    std::set<hardware::Brick*>& requestedBricks() { return manager__.tempRequestedBricks__; }
 
 private:
     BaseManager& manager__;

@@ -135,6 +135,18 @@ protected:
         return plugs.back().get();
     }
 
+    // A new manager in the run state, with none of the test's plug objects.
+    void freshManager()
+    {
+        for (std::unique_ptr<trackplan::PlugView>& plug : plugs) {
+            access->objects().remove(plug.get());
+        }
+        plugs.clear();
+        manager.reset(new BaseManager(board.brain()));
+        access.reset(new BaseManagerAccess(*manager));
+        access->setState(BaseManager::BASE_MANAGER_STATE_RUN);
+    }
+
     static constexpr const char* CHAIN = R"({"bases": [{"bricks": [
         {"port": 1, "serial": "RB01000000000001"},
         {"port": 2, "serial": "RB01000000000002"},
