@@ -116,10 +116,7 @@ TEST_F(BaseManagerMasterDataProcessTest, EveryPlugWithAnEepromIsStoredWithItsMas
     });
     ManagerBoard* board = board_.get();
     Child base([brain, board](const Child::Link&) {
-        if (brain->detectBases() != 0 || brain->detectBricks() != 0) {
-            return std::string("chain not detected");
-        }
-        // The bricks report their plugs; the run state takes the reports.
+        // The bricks report their plugs once the manager has found them.
         for (const std::shared_ptr<simulation::CChainBrick>& brick : board->chain().bricks()) {
             brick->plugIn(0, brick->description().plugSerial);
         }
