@@ -9,6 +9,7 @@ namespace simulation {
 namespace {
 
 const int PWM_MAX = 1000;
+const int SYSTEM_MODE_DIGITAL = 8;
 
 // Whole numbers separated by blanks after `prefix`; false when the line does
 // not start with it or holds anything else.
@@ -46,12 +47,30 @@ int CChainTrainBrick::timeStamp()
 
 void CChainTrainBrick::onAsciiCommand(const std::string& command)
 {
+    std::vector<CProgrammingDecoder::reply_t> replies;
+    if (command == "ruvo submode digi") {
+        CChainDevice::onAsciiCommand(command);
+        enterSystemMode_(SYSTEM_MODE_DIGITAL);
+        return;
+    }
+    if (decoder__.answer(command, replies)) {
+        CChainDevice::onAsciiCommand(command);
+        for (const CProgrammingDecoder::reply_t& reply : replies) {
+            reportStatus(reply.type, protocols::RuvoAppMsg::BRICK, reply.data);
+        }
+        return;
+    }
     if (!takeDriveLine__(command)) {
         CChainBrick::onAsciiCommand(command);
         return;
     }
     // Recorded like every other line it takes.
     CChainDevice::onAsciiCommand(command);
+}
+
+CProgrammingDecoder& CChainTrainBrick::decoder()
+{
+    return decoder__;
 }
 
 bool CChainTrainBrick::takeDriveLine__(const std::string& command)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "simulation/chain/CChainBrick.h"
+#include "simulation/chain/CProgrammingDecoder.h"
 
 namespace norvane {
 namespace simulation {
@@ -30,6 +31,8 @@ public:
     // polarity bit; 0 for any other channel.
     int pwm(int channel);
     int direction(int channel);
+    // The decoder on the track that the brick reads and programs.
+    CProgrammingDecoder& decoder();
 
 protected:
     void onAsciiCommand(const std::string& command) override;
@@ -57,6 +60,7 @@ private:
     const drive_t& inForce__(int channel);
 
     channel_t channels__[CHANNELS];
+    CProgrammingDecoder decoder__;
 };
 
 } // namespace simulation
