@@ -13,5 +13,15 @@ void BaseManager::addDigiPlug__(PlugView* plug)
 
 void BaseManager::digiTask__() {}
 
+void BaseManager::removeDigiPlug__(PlugView* plug)
+{
+    (void)plug;
+}
+
+void BaseManager::updateEmergency__(bool on)
+{
+    (void)on;
+}
+
 } // namespace railroadcontrol
 } // namespace norvane

@@ -212,6 +212,12 @@ void BaseManager::updatePlugCharlie__(PlugView* plug, bool sendInAnyCase)
     }
 }
 
+void BaseManager::updatePlugDigitalBus__(PlugView* plug, bool sendInAnyCase)
+{
+    (void)plug;
+    (void)sendInAnyCase;
+}
+
 hardware::BrickWM* BaseManager::workingModeOf__(const hardware::Serial& serial) const
 {
     auto controller = brickControllers__.find(serial);

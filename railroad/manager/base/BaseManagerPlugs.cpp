@@ -218,6 +218,15 @@ void BaseManager::unplugRemovedPlug__(PlugView* plug)
 
 void BaseManager::generatePlugViewForBrickNim__() {}
 
+int BaseManager::pluginVirtual__(Brick* brick, int channel, const Serial& serialNumber, item_subtype_t itemSubtype)
+{
+    (void)brick;
+    (void)channel;
+    (void)serialNumber;
+    (void)itemSubtype;
+    return 1;
+}
+
 masterData_t BaseManager::generateVirtualMasterData__(item_subtype_t itemSubtype)
 {
     masterData_t record = {};

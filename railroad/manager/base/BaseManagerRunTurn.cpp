@@ -75,6 +75,7 @@ int terminalBlockNumber(const std::string& serial)
 void BaseManager::runTurn__()
 {
     pollBricks__();
+    endOverdueDecoderOperations__();
     if (virtualPlugsPresent__) {
         setUpVirtualPlugs__();
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "railroad/manager/base/BaseManager.h"
 
@@ -88,6 +89,12 @@ public:
     void changeDirectionAC(TrainView* train) { manager__.checkAndExecuteDirectionChangeTrainAC__(train); }
     void muxDeactivate(hardware::BrickWMMux* mux, const hardware::Serial& plug) { manager__.muxDeactivate__(mux, plug); }
     void checkBrickType(hardware::Brick* brick) { manager__.checkBrickTypeForMuxOrPsAndSendAction__(brick); }
+
+    // Actions and settings.
+    void settingChanged(SettingsView* settings) { manager__.processSettingChange__(settings); }
+    void action(int id, const std::vector<int>& ids) { manager__.processAction_(std::make_pair(id, ids)); }
+    void actionContent(int id, Json::Value content) { manager__.processActionCmdContent_(std::make_pair(id, &content)); }
+    BaseManager::digi_trains_action_manage_t& mm1DirectionChanges() { return manager__.digiTrainsToChangeDirectionMM1__; }
 
 private:
     BaseManager& manager__;
