@@ -154,8 +154,9 @@ int BaseManager::processAction_(const std::pair<int, std::vector<int>>& action)
     case INTERNAL_NOTIFICATION_ACTION_BRICK_OVERLOAD_RESOLVED: {
         LOGGER("INTERNAL_NOTIFICATION_ACTION_BRICK_OVERLOAD_RESOLVED", LOG_LEVEL_BASIC, __FILE__, __LINE__,
                __FUNCTION__);
-        PlugView* plug =
-            ids.empty() ? nullptr : dynamic_cast<PlugView*>(objectstorage.objects->findObject(ids[0], OBJECT_TYPE_PLUG));
+        PlugView* plug = ids.empty() ? nullptr
+                                     : dynamic_cast<PlugView*>(
+                                           objectstorage.objects->findObject(ids[0], OBJECT_TYPE_PLUG));
         if (plug != nullptr) {
             protocols::CAsciiServiceRegRst reset;
             sendMessageToId__(plug->serialNumber(), &reset);
@@ -265,8 +266,11 @@ void BaseManager::resendPlugState__(const std::vector<int>& ids)
         return;
     }
     PlugView::digital_items_t* items = plug->getDigitalItemList();
-    PlugView::digital_items_t::iterator item = items == nullptr ? PlugView::digital_items_t::iterator() : items->find(ids[1]);
-    if (items == nullptr || item == items->end() || item->second == nullptr) {
+    if (items == nullptr) {
+        return;
+    }
+    PlugView::digital_items_t::iterator item = items->find(ids[1]);
+    if (item == items->end() || item->second == nullptr) {
         return;
     }
     item->second->setParametersPropValueForceRequested({"state"});

@@ -54,8 +54,8 @@ void BaseManager::askDigitalAddress__(int action, const std::vector<int>& ids)
         LOGGER("not found", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         return;
     }
-    const int state =
-        editor ? hardware::BRICKWMTRAIN_STATE_CVE_ASK_DIGITAL_ADDRESS : hardware::BRICKWMTRAIN_STATE_ASKING_FOR_DIGITAL_ADDRESS;
+    const int state = editor ? hardware::BRICKWMTRAIN_STATE_CVE_ASK_DIGITAL_ADDRESS
+                             : hardware::BRICKWMTRAIN_STATE_ASKING_FOR_DIGITAL_ADDRESS;
     if (PlugView* plug = dynamic_cast<PlugView*>(obj)) {
         if (controllerOf__(plug->serialNumber()) == nullptr) {
             LOGGER("no brick controller", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);

@@ -93,8 +93,14 @@ public:
     // Actions and settings.
     void settingChanged(SettingsView* settings) { manager__.processSettingChange__(settings); }
     void action(int id, const std::vector<int>& ids) { manager__.processAction_(std::make_pair(id, ids)); }
-    void actionContent(int id, Json::Value content) { manager__.processActionCmdContent_(std::make_pair(id, &content)); }
-    BaseManager::digi_trains_action_manage_t& mm1DirectionChanges() { return manager__.digiTrainsToChangeDirectionMM1__; }
+    void actionContent(int id, Json::Value content)
+    {
+        manager__.processActionCmdContent_(std::make_pair(id, &content));
+    }
+    BaseManager::digi_trains_action_manage_t& mm1DirectionChanges()
+    {
+        return manager__.digiTrainsToChangeDirectionMM1__;
+    }
 
 private:
     BaseManager& manager__;

@@ -283,7 +283,8 @@ TEST_F(BaseManagerActionsTest, AResentDigitalBusStateNeedsTheItemsId)
 {
     PlugView* bus = storedPlug(20, "PL01000000000009", trackplan::PLUG_TYPE_DIGITALBUS);
     access->pnps()[Serial("PL01000000000009")] = brick(2);
-    std::string log = capturedOutput([&] { access->action(INTERNAL_NOTIFICATION_ACTION_RESEND_PLUG_STATE_TO_BRICK, {20}); });
+    std::string log =
+        capturedOutput([&] { access->action(INTERNAL_NOTIFICATION_ACTION_RESEND_PLUG_STATE_TO_BRICK, {20}); });
     EXPECT_TRUE(contains(log, "Resend plug state: plugID 20 mit 0 statt einer Item-ID")) << log;
     PlugView* sensor = storedPlug(21, "PL01000000000008", trackplan::PLUG_TYPE_SENSOR);
     log = capturedOutput([&] { access->action(INTERNAL_NOTIFICATION_ACTION_RESEND_PLUG_STATE_TO_BRICK, {21, 1}); });

@@ -36,7 +36,8 @@ const char* const SIX_MODES = R"({"bases": [{"bricks": [
     {"port": 6, "serial": "RB01000000000006"}]}]})";
 const hardware::brick_working_mode_type_t MODES[] = {
     hardware::BRICK_WORKING_MODE_TRAIN, hardware::BRICK_WORKING_MODE_DIGITALBUS, hardware::BRICK_WORKING_MODE_MUX,
-    hardware::BRICK_WORKING_MODE_BOX,   hardware::BRICK_WORKING_MODE_CHARLIE,    hardware::BRICK_WORKING_MODE_SWITCH_RAIL};
+    hardware::BRICK_WORKING_MODE_BOX,   hardware::BRICK_WORKING_MODE_CHARLIE,
+    hardware::BRICK_WORKING_MODE_SWITCH_RAIL};
 const int PORTS = 6;
 
 std::string serialOf(int port)
@@ -202,8 +203,8 @@ TEST_F(BaseManagerBrickSettingsTest, CurrentLimitsGoToThePowerPlugsOnBricksOfThe
         s->setOcurLimitBrickH_mA(c.limitH);
         s->setMiddleRail(c.middleRail);
         std::string log = change(c.subtype);
-        EXPECT_EQ(contains(log, "BRICK-M: Eingestellte Strombegrenzung 600 nicht in zugehöriger map enthalten"), c.error)
-            << log;
+        const bool error = contains(log, "BRICK-M: Eingestellte Strombegrenzung 600 nicht in zugehöriger map enthalten");
+        EXPECT_EQ(error, c.error) << log;
         const std::vector<Lines> got = fresh();
         EXPECT_EQ(got[0], c.onM);
         EXPECT_EQ(got[2], c.onH);
