@@ -236,6 +236,34 @@ TEST_F(BaseManagerActionsTest, TheCvEditorsRequestReachesTheBrickAndItsAnswerThe
     EXPECT_EQ(sentTo(MANAGER_TYPE_WEB, CMD_TYPE_ACTION_CMD_CONTENT).size(), 3u);
 }
 
+TEST_F(BaseManagerActionsTest, ASilentDecoderIsAnsweredWithTheFailureAfterFiveSecondsWhileTheOtherBricksRun)
+{
+    track(1, TRAIN);
+    track(2, OTHER_TRAIN);
+    decoder(1).silence().set(simulation::FaultSwitch::ALWAYS);
+    decoder(2).setCv(3, 12);
+    Json::Value silent;
+    silent["trainID"] = TRAIN;
+    silent["cvNumber"] = 3;
+    Json::Value answering = silent;
+    answering["trainID"] = OTHER_TRAIN;
+    capturedOutput([&] { access->actionContent(INTERNAL_NOTIFICATION_ACTION_CVE_ASK_CV_VALUE, silent); });
+    still.advanceMicroseconds(4000000);
+    capturedOutput([&] { access->actionContent(INTERNAL_NOTIFICATION_ACTION_CVE_ASK_CV_VALUE, answering); });
+    turns();
+    std::vector<Json::Value> answers = sentTo(MANAGER_TYPE_WEB, CMD_TYPE_ACTION_CMD_CONTENT);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]["cvValue"].asInt(), 12);
+    still.advanceMicroseconds(1000000);
+    std::string log = turns(1);
+    EXPECT_TRUE(contains(log, "PL01000000000001: no decoder report within 5 s, operation 12 ended")) << log;
+    answers = sentTo(MANAGER_TYPE_WEB, CMD_TYPE_ACTION_CMD_CONTENT);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1]["actionID"].asInt(), INTERNAL_NOTIFICATION_ACTION_CVE_PROCESS_ASK_CV_VALUE);
+    EXPECT_EQ(answers[1]["cvNumber"].asInt(), -1);
+    EXPECT_EQ(answers[1]["cvValue"].asInt(), -1);
+}
+
 TEST_F(BaseManagerActionsTest, RequestsThatNoPlugTakesOrThatAreMalformedChangeNothing)
 {
     track(1, TRAIN);

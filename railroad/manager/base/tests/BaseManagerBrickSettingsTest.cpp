@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "comm/InternalNotification.h"
+#include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "railroad/hardware/brick/RailroadBrickController.h"
 #include "railroad/manager/base/tests/BaseManagerRig.h"
 #include "railroad/railroadobjects/SettingsTables.h"
@@ -225,6 +226,29 @@ TEST_F(BaseManagerBrickSettingsTest, MinimumPwmSkipsPlugsWithATrainOrAPartner)
     EXPECT_EQ(got[1], Lines{});
     EXPECT_EQ(got[2], Lines{"ruvo muxDetPwm 40"});
     EXPECT_EQ(got[3], Lines{});
+}
+
+TEST_F(BaseManagerBrickSettingsTest, TheAcScalingResendsTheCalibrationOfEveryReadyTrainMode)
+{
+    Settings* s = Settings::getInstance();
+    s->setOccAcThOffset(10);
+    s->setOccAcThMultiplicator(2.0);
+    access->brickControllers()[Serial(serialOf(1))]->addObject(powerPlug(1, 0), 0);
+    powerPlug(3, 0);
+    powerPlug(4, 0);
+    // Only the train brick's mode has had its first state report.
+    protocols::RuvoAppMsg state;
+    const uint8_t digital = hardware::BRICK_SM_DIGITAL;
+    state.setContent(protocols::RuvoAppMsg::IT_STATE, protocols::RuvoAppMsg::BRICK, &digital, 1, -1);
+    capturedOutput([&] { access->brickControllers()[Serial(serialOf(1))]->processMessage(&state); });
+    fresh();
+    for (int subtype : {SETTING_SUBTYPE_OCC_AC_TH_OFFSET, SETTING_SUBTYPE_OCC_AC_TH_MULTIPLICATOR}) {
+        change(subtype);
+        const std::vector<Lines> got = fresh();
+        EXPECT_EQ(got[0], Lines{"occ acLut 90 130 150 200 250 290 370 430 510 650 770"});
+        EXPECT_EQ(got[2], Lines{});
+        EXPECT_EQ(got[3], Lines{});
+    }
 }
 
 TEST_F(BaseManagerBrickSettingsTest, ASettingWithTwoQueuedChangesSendsItsLinesTwice)
