@@ -35,7 +35,8 @@ using testmanagers::ScriptedManager;
 using testsupport::Child;
 using testsupport::TestDatabase;
 
-const char* const TRAIN_BRICK = R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "train": true}]}]})";
+const char* const TRAIN_BRICK =
+    R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "train": true}]}]})";
 const int TRAIN = 7;
 const int PLUG = 90001;
 
@@ -96,7 +97,8 @@ std::string runBase(hardware::Brain* brain, simulation::CChainBrick& device)
         }
     });
     access.objects().remove(plug.get());
-    return std::count(lines.begin(), lines.end(), "digi get cv 7") == 1 ? "" : "the brick was not asked for CV 8 once\n";
+    const bool askedOnce = std::count(lines.begin(), lines.end(), "digi get cv 7") == 1;
+    return askedOnce ? "" : "the brick was not asked for CV 8 once\n";
 }
 
 TEST_F(BaseManagerCvEditorProcessTest, TheRequestGoesThroughTheRunningManagersToTheBrickAndItsAnswerBack)
