@@ -24,6 +24,11 @@
 // dirSpd" general calls, against the bus time of those lines at 100 kHz.
 // One step of all trains must be handled within the millisecond in which the
 // next arrives, or the manager's inbox grows: ms_left_per_step stays above 0.
+// BM_VoltageSettings: a track-voltage and an accessory-voltage change, as
+// the settings object brings them, over 4 bases with 4 bricks each of
+// mixed working modes, from the change to the last line on the bus (the
+// bases' supply lines last), against the bus time of those lines and their
+// acknowledgements at 100 kHz.
 //
 // BM_UnacknowledgedLine: one command line to a brick that never
 // acknowledges, tried 102 times with the bus endpoint's own three attempts
@@ -48,7 +53,9 @@
 #include "railroad/hardware/brick/BrickWMBox.h"
 #include "railroad/manager/base/BaseManager.h"
 #include "railroad/manager/base/tests/BaseManagerAccess.h"
+#include "railroad/railroadobjects/SettingsTables.h"
 #include "railroad/railroadobjects/views/PlugView.h"
+#include "railroad/railroadobjects/views/SettingsView.h"
 #include "railroad/railroadobjects/views/TrainView.h"
 #include "simulation/chain/CSimulatedChain.h"
 #include "testsupport/InstantDelay.h"
@@ -363,11 +370,54 @@ void BM_DigitalRamp(benchmark::State& state)
     state.counters["ms_left_per_step"] = (1e-3 - std::max(stepS, busS)) * 1e3;
 }
 
+void BM_VoltageSettings(benchmark::State& state)
+{
+    const hardware::brick_working_mode_type_t modes[] = {
+        hardware::BRICK_WORKING_MODE_TRAIN, hardware::BRICK_WORKING_MODE_BOX, hardware::BRICK_WORKING_MODE_DIGITALBUS,
+        hardware::BRICK_WORKING_MODE_CHARLIE, hardware::BRICK_WORKING_MODE_MUX};
+    Board board(4, 4);
+    railroadcontrol::BaseManager manager(board.brain.get());
+    railroadcontrol::BaseManagerAccess access(manager);
+    access.setState(railroadcontrol::BaseManager::BASE_MANAGER_STATE_RUN);
+    for (size_t b = 0; b < board.brain->bricks->elements.size(); ++b) {
+        hardware::Brick* brick = board.brain->bricks->elements.at(b);
+        char text[32];
+        std::snprintf(text, sizeof(text), "PL%014zu", b);
+        const hardware::Serial serial(text);
+        hardware::RailroadBrickController* controller = new hardware::RailroadBrickController();
+        controller->connect(brick);
+        controller->setWorkingMode(modes[b % (sizeof(modes) / sizeof(modes[0]))], brick, 1);
+        access.brickControllers()[serial] = controller;
+        access.pnps()[serial] = brick;
+    }
+    railroadcontrol::SettingsView voltage;
+    voltage.setParValue("settingSubtype", railroadcontrol::SETTING_SUBTYPE_VOLTAGE);
+    railroadcontrol::SettingsView accessory;
+    accessory.setParValue("settingSubtype", railroadcontrol::SETTING_SUBTYPE_ACCESSORY_VOLTAGE);
+    board.chain.bus().resetStatistics();
+    Clock::duration spent = Clock::duration::zero();
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        access.settingChanged(&voltage);
+        access.settingChanged(&accessory);
+        spent += Clock::now() - start;
+    }
+    const double changes = static_cast<double>(state.iterations());
+    simulation::CSimulatedBus::statistics_t bus = board.chain.bus().statistics();
+    const double changeS = seconds(spent) / changes;
+    const double busS = BITS_PER_BYTE * static_cast<double>(bus.bytesRead + bus.bytesWritten + bus.reads + bus.writes) /
+                        BUS_HZ / changes;
+    state.counters["bricks"] = static_cast<double>(board.brain->bricks->elements.size());
+    state.counters["changes_us"] = changeS * 1e6;
+    state.counters["bus_us_at_100kHz"] = busS * 1e6;
+    state.counters["ratio_changes_to_bus"] = changeS / busS;
+}
 
 BENCHMARK(BM_RunTurn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnalogDrive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RouteSwitch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DigitalRamp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VoltageSettings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnacknowledgedLine)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -592,8 +592,10 @@ private:
                 ids.push_back(id);
             }
             if (foreign) {
-                tools::CLogger::getInstance()->warning("\"ids\" holds members that are no int: taken as 0",
+                // An id read as 0 could switch something off: the action is dropped.
+                tools::CLogger::getInstance()->warning("\"ids\" holds members that are no int: action ignored",
                                                        tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+                return;
             }
         }
         processAction_(std::pair<int, std::vector<int>>(actionId, ids));

@@ -364,13 +364,14 @@ TEST_F(RailroadManagerTest, ActionsTravelWithTheirIdsOrContent)
             web.deliver(c.sender, c.type, 0, CONTAINER_TYPE_NDEF, c.content);
         }
     });
-    EXPECT_EQ(web.manager.actions, (std::vector<std::pair<int, std::vector<int>>>{{5, {}}, {23, {4, 0, 6}}, {6, {0}}}));
+    // An id that is no int drops its action: read as 0 it could switch something off.
+    EXPECT_EQ(web.manager.actions, (std::vector<std::pair<int, std::vector<int>>>{{5, {}}, {6, {0}}}));
     ASSERT_EQ(web.manager.actionContents.size(), 1u);
     EXPECT_EQ(web.manager.actionContents[0].first, 12);
     EXPECT_EQ(web.manager.actionContents[0].second, parsedJson(R"({"actionID": 12, "addr": 3, "type": 1})"));
     EXPECT_TRUE(contains(log, "password reset from plan refused")) << log;
     EXPECT_TRUE(contains(log, "member \"actionID\" is no int: ignored")) << log;
-    EXPECT_TRUE(contains(log, "\"ids\" holds members that are no int: taken as 0")) << log;
+    EXPECT_TRUE(contains(log, "\"ids\" holds members that are no int: action ignored")) << log;
     EXPECT_TRUE(web.peers.received().empty());
 }
 

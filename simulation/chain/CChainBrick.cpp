@@ -149,12 +149,17 @@ bool CChainBrick::answerSysmode__(const std::string& command)
     for (const system_mode_t& mode : SYSTEM_MODES) {
         if (command == mode.line) {
             CChainDevice::onAsciiCommand(command);
-            systemMode__ = mode.state;
-            reportStatus(RuvoAppMsg::IT_STATE_CHANGED, RuvoAppMsg::BRICK, {static_cast<uint8_t>(systemMode__)});
+            enterSystemMode_(mode.state);
             return true;
         }
     }
     return false;
+}
+
+void CChainBrick::enterSystemMode_(int state)
+{
+    systemMode__ = state;
+    reportStatus(RuvoAppMsg::IT_STATE_CHANGED, RuvoAppMsg::BRICK, {static_cast<uint8_t>(systemMode__)});
 }
 
 void CChainBrick::onBinaryService(protocols::CBinaryServiceMsg& msg)

@@ -65,6 +65,8 @@ protected:
     void announce_() override;
     void onAsciiCommand(const std::string& command) override;
     void onBinaryService(protocols::CBinaryServiceMsg& msg) override;
+    // Takes the system mode and reports it, as after a "sysmode" line.
+    void enterSystemMode_(int state);
 
 private:
     // Answers "sysmode ?" and the mode changes; false for other lines.

@@ -56,6 +56,14 @@ int CChainTrainBrick::timeStamp()
 
 void CChainTrainBrick::onAsciiCommand(const std::string& command)
 {
+    std::vector<CProgrammingDecoder::reply_t> replies;
+    if (programmingDecoder__.answer(command, replies)) {
+        CChainDevice::onAsciiCommand(command);
+        for (const CProgrammingDecoder::reply_t& reply : replies) {
+            reportStatus(reply.type, protocols::RuvoAppMsg::BRICK, reply.data);
+        }
+        return;
+    }
     if (!takeDriveLine__(command) && !takeStateLine__(command) && !takeDecoderLine__(command) &&
         !takeDecoderDriveLine__(command)) {
         CChainBrick::onAsciiCommand(command);
@@ -69,8 +77,7 @@ bool CChainTrainBrick::takeStateLine__(const std::string& command)
 {
     for (const submode_t& submode : SUBMODES) {
         if (command == submode.line) {
-            reportStatus(protocols::RuvoAppMsg::IT_STATE_CHANGED, protocols::RuvoAppMsg::BRICK,
-                         {static_cast<uint8_t>(submode.state)});
+            enterSystemMode_(submode.state);
             return true;
         }
     }
@@ -96,6 +103,11 @@ void CChainTrainBrick::reportDetected__(int channel, int timeStamp)
 {
     reportOccupancy(channel == 2 ? protocols::RuvoAppMsg::CA02 : protocols::RuvoAppMsg::CA01, detected__[channel - 1],
                     timeStamp);
+}
+
+CProgrammingDecoder& CChainTrainBrick::programmingDecoder()
+{
+    return programmingDecoder__;
 }
 
 bool CChainTrainBrick::takeDriveLine__(const std::string& command)

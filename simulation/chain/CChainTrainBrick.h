@@ -6,6 +6,7 @@
 #include <string>
 
 #include "simulation/chain/CChainBrick.h"
+#include "simulation/chain/CProgrammingDecoder.h"
 
 namespace norvane {
 namespace simulation {
@@ -34,6 +35,8 @@ public:
     // polarity bit; 0 for any other channel.
     int pwm(int channel);
     int direction(int channel);
+    // The decoder on the track that the brick reads and programs.
+    CProgrammingDecoder& programmingDecoder();
 
     // What the world puts on channel 1 or 2 (an occupancy state: 0 no load,
     // 4 train detected, ...), reported with the time stamp of the moment
@@ -103,6 +106,8 @@ private:
     int addRefusal__ = 0;
     int detected__[CHANNELS];
     bool decoderSilent__ = false;
+    // The decoder on the programming track of the brick.
+    CProgrammingDecoder programmingDecoder__;
 };
 
 } // namespace simulation

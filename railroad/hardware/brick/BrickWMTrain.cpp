@@ -67,7 +67,19 @@ const char* protocolWord(int decoderType)
 } // namespace
 
 BrickWMTrain::BrickWMTrain(Brick* brick, int channels)
-    : BrickWMDigitalBus(brick, channels), digiTrains__(nullptr), wmstate__(BRICKWMTRAIN_STATE_POR)
+    : BrickWMDigitalBus(brick, channels),
+      digiTrains__(nullptr),
+      wmstate__(BRICKWMTRAIN_STATE_POR),
+      askedDigitalProtocolDCC__(false),
+      askedDigitalProtocolMM__(false),
+      decoderAddr__(0),
+      cv1ToWrite__(-1),
+      cv17ToWrite__(-1),
+      cv18ToWrite__(-1),
+      cv29ToWrite__(-1),
+      extendedAddressing__(0),
+      cvWritten__(-1),
+      decoderProgressUs__(0)
 {
     setType_(BRICK_WORKING_MODE_TRAIN);
     for (unsigned int i = 0; i < NUM_CALIBRATION_VALUES; ++i) {
@@ -275,6 +287,12 @@ int BrickWMTrain::processMessageFromBrick(IApplicationMsg* msg)
     case RuvoAppMsg::IT_STATE:
         processStateReport__(report);
         break;
+    case RuvoAppMsg::IT_DECODER_ADDRESS:
+    case RuvoAppMsg::IT_ACQUIRED_CV:
+    case RuvoAppMsg::IT_CV_WRITTEN:
+    case RuvoAppMsg::IT_ERROR:
+        processDecoderReport__(report);
+        break;
     case RuvoAppMsg::IT_OCC_MEASUREMENT_STATE:
     case RuvoAppMsg::IT_SYNC_STATE:
         break;
@@ -308,6 +326,23 @@ void BrickWMTrain::processStateReport__(RuvoAppMsg* msg)
     }
     const int state = msg->data()[0];
     brick_->setState(static_cast<brick_state_t>(state));
+    if (wmstate__ == BRICKWMTRAIN_STATE_ASKING_FOR_DIGITAL_ADDRESS) {
+        // The brick was told to go digital for the acquisition.
+        decoderProgressUs__ = tools::ClockSource::getInstance()->microseconds();
+        if (state == BRICK_SM_DIGITAL) {
+            processAsciiMessageToBrick("digi time start -1");
+        }
+        acquireAddress(BRICKWMTRAIN_STATE_ASKING_FOR_DIGITAL_ADDRESS);
+        return;
+    }
+    if (isDecoderOperation__(wmstate__)) {
+        // The operation ends here; the CV editor must not wait for it.
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "state report ends decoder operation %d",
+               static_cast<int>(wmstate__));
+        askedDigitalProtocolDCC__ = false;
+        askedDigitalProtocolMM__ = false;
+        queueDecoderResult__(-1, -1);
+    }
     processAsciiMessageToBrick("ruvo reg mv %d", Settings::getInstance()->getVoltage() * 1000);
     wmstate__ = BRICKWMTRAIN_STATE_READY;
     if (state != BRICK_SM_DIGITAL) {

@@ -4,8 +4,10 @@
 #include <map>
 #include <set>
 
+#include "comm/InternalNotification.h"
 #include "hardware/common/ACCalibration.h"
 #include "railroad/hardware/brick/BrickWMDigitalBus.h"
+#include "railroad/hardware/brick/CvEditorRequestedValues.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -77,6 +79,22 @@ public:
     int setAcSync();
     int sendRuvoSubmode();
 
+    // Decoder address acquisition and CV programming: one operation at a
+    // time; a request while another runs is dropped. The result is queued
+    // as an internal notification on the plug view of channel 0.
+    // How long an operation waits for the brick's next report, on the
+    // process clock, before it ends with its failure result.
+    static const int DECODER_PATIENCE_S = 5;
+    // `state` is BRICKWMTRAIN_STATE_ASKING_FOR_DIGITAL_ADDRESS or
+    // BRICKWMTRAIN_STATE_CVE_ASK_DIGITAL_ADDRESS.
+    void acquireAddress(brickwmtrain_state_t state);
+    // A request with a value out of range is answered at once with the
+    // failure result and sends nothing.
+    void processCveRequest(cvEditor_request_t request, const CvEditorRequestedValues& values);
+    // Ends an operation whose brick has been silent for DECODER_PATIENCE_S;
+    // true when it did.
+    bool endOverdueDecoderOperation();
+
 protected:
     railroadcontrol::trackplan::PlugView* getPlugViewForChannel_(int channel);
     // Writes one occupancy report into the plug view of channel 0.
@@ -98,9 +116,39 @@ private:
     void sendOccupancyMode__();
     void sendCurrentLimits__();
 
+    // Decoder operations.
+    bool admitDecoderOperation__(brickwmtrain_state_t state);
+    // False when the brick is not digital yet and was told to become so.
+    bool enterServiceMode__();
+    void processDecoderReport__(protocols::RuvoAppMsg* msg);
+    void processAcquiredCv__(protocols::RuvoAppMsg* msg);
+    void processAddressCv__(int number, int value);
+    void processAddressWriteCv__(int value);
+    void processDecoderAddress__(protocols::RuvoAppMsg* msg);
+    void processCvWritten__();
+    void processDecoderError__();
+    void writeCv__(int number, int value);
+    // "digi mode stop", the brick static, the result queued, the mode ready.
+    void endDecoderOperation__(int first, int second, bool afterError);
+    // False after an error line when there is no plug view to queue it on.
+    bool queueDecoderResult__(int first, int second);
+    static bool isDecoderOperation__(brickwmtrain_state_t state);
+
     train_set_t* digiTrains__;
     brickwmtrain_state_t wmstate__;
     ACCalibration calibration__;
+    bool askedDigitalProtocolDCC__;
+    bool askedDigitalProtocolMM__;
+    int decoderAddr__;
+    int cv1ToWrite__;
+    int cv17ToWrite__;
+    int cv18ToWrite__;
+    int cv29ToWrite__;
+    int extendedAddressing__;
+    // The brick CV number of the write in progress.
+    int cvWritten__;
+    // When the operation last heard from the brick, on the process clock.
+    uint64_t decoderProgressUs__;
 };
 
 } // namespace hardware

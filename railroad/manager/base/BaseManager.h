@@ -339,6 +339,39 @@ private:
     hardware::BrickWMMux* plugIsInMux__(const hardware::Serial& serial);
     void checkBrickTypeForMuxOrPsAndSendAction__(hardware::Brick* brick);
 
+protected:
+    // Actions and action contents from the other managers; always 0.
+    int processAction_(const std::pair<int, std::vector<int>>& action) override;
+    int processActionCmdContent_(const std::pair<int, Json::Value*>& actionCmdContent) override;
+
+private:
+    // Actions: decoder addresses, the CV editor, brick-only direction
+    // changes, resent plug states and virtual plug-ins.
+    void askDigitalAddress__(int action, const std::vector<int>& ids);
+    // `state`: the train working mode's acquisition state.
+    void acquireAddressOn__(trackplan::PlugView* plug, int state);
+    // The plugs that may carry the train: its track list, else every digital plug.
+    std::vector<trackplan::PlugView*> candidatePlugsOf__(int trainId) const;
+    void changeDirectionBrickOnly__(int trainId);
+    void resendPlugState__(const std::vector<int>& ids);
+    void processCvEditorRequest__(int action, const Json::Value& content);
+    void virtualPluginCon__(const Json::Value& content);
+    void virtualPluginBridge__(const Json::Value& content);
+    void virtualPluginBrick__(const Json::Value& content);
+    // Ends the decoder operations whose bricks stay silent.
+    void endOverdueDecoderOperations__();
+    // A member of an action's content; a missing one gives the fallback.
+    // False after a log line when it is there but no int.
+    static bool intMember__(const Json::Value& content, const char* name, int fallback, int& value);
+
+    // Settings sent to the bricks.
+    void sendTrackVoltage__();
+    void sendAccessoryVoltage__();
+    void sendMinPwm__();
+    void resendAcCalibrations__();
+    void sendDcPwmFrequency__();
+    void sendOvercurrentLimit__(int subtype);
+
     // Start-up and hardware.
     base_manager_states_t state__;
     int initHardwareSubstate__;

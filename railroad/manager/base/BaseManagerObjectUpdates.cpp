@@ -487,10 +487,5 @@ bool BaseManager::deployTrainAndPolarity__(PlugView* plug)
     return true;
 }
 
-void BaseManager::processSettingChange__(SettingsView* settings)
-{
-    (void)settings;
-}
-
 } // namespace railroadcontrol
 } // namespace norvane

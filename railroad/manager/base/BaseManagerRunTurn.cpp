@@ -76,6 +76,7 @@ void BaseManager::runTurn__()
 {
     pollBricks__();
     checkEepromReads__();
+    endOverdueDecoderOperations__();
     if (virtualPlugsPresent__) {
         setUpVirtualPlugs__();
     }

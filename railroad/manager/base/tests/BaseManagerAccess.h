@@ -148,6 +148,17 @@ public:
     }
     size_t unprocessedPlugs() const { return manager__.unprocessedPlugs__.size(); }
     std::set<hardware::Brick*>& requestedBricks() { return manager__.tempRequestedBricks__; }
+    // Actions and settings.
+    void settingChanged(SettingsView* settings) { manager__.processSettingChange__(settings); }
+    void action(int id, const std::vector<int>& ids) { manager__.processAction_(std::make_pair(id, ids)); }
+    void actionContent(int id, Json::Value content)
+    {
+        manager__.processActionCmdContent_(std::make_pair(id, &content));
+    }
+    BaseManager::digi_trains_action_manage_t& mm1DirectionChanges()
+    {
+        return manager__.digiTrainsToChangeDirectionMM1__;
+    }
 
 private:
     BaseManager& manager__;

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <functional>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "comm/protocols/application/asciiservice/CAsciiServiceMsg.h"
 #include "db/CDatabase.h"
+#include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "hardware/brain/Brain.h"
 #include "railroad/hardware/brick/BrickWMCharlie.h"
 #include "railroad/manager/CManagerFactory.h"
@@ -21,11 +23,13 @@
 #include "railroad/tests/ForkedCommunicationManager.h"
 #include "railroad/tests/ManagerBoard.h"
 #include "railroad/tests/ScriptedManager.h"
+#include "simulation/chain/CChainTrainBrick.h"
 #include "simulation/chain/CSimulatedChain.h"
 #include "system/interfaces/msgqueue/CMessageQueue.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/Child.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/ManualClock.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -476,10 +480,55 @@ TEST(BaseManagerProcessTest, ADigitalTrainsRampFromThePlanManagerReachesEveryBri
     });
     Child webPeer([](const Child::Link&) { return peer(MANAGER_TYPE_WEB, {INITIALISED}); });
     Child base([&](const Child::Link&) {
+// The CV editor's request, as the web manager sends it, and the answer it waits for.
+CCommand cvEditor(const Json::Value& content)
+{
+    CCommand command(CMD_TYPE_ACTION_CMD_CONTENT, 0, parameter::CONTAINER_TYPE_NDEF);
+    *command.content() = content;
+    return command;
+}
+
+TEST(BaseManagerProcessTest, TheCvEditorsRequestReachesTheBrickAndItsAnswerComesBackAsOneContent)
+{
+    ManagerBoard board("", R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "train": true}]}]})");
+    simulation::CProgrammingDecoder& decoder =
+        dynamic_cast<simulation::CChainTrainBrick&>(*board.chain().base(0).brick(1)).programmingDecoder();
+    decoder.setProtocol(simulation::CProgrammingDecoder::PROTOCOL_DCC);
+    decoder.setCv(8, 151);
+    const int train = 7;
+    Json::Value request;
+    request["actionID"] = INTERNAL_NOTIFICATION_ACTION_CVE_ASK_CV_VALUE;
+    request["trainID"] = train;
+    request["cvNumber"] = 8;
+    Json::Value answer;
+    answer["actionID"] = INTERNAL_NOTIFICATION_ACTION_CVE_PROCESS_ASK_CV_VALUE;
+    answer["cvNumber"] = 7;
+    answer["cvValue"] = 151;
+    Child databasePeer(database);
+    Child planPeer(plan);
+    Child webPeer([&](const Child::Link&) {
+        ScriptedManager manager(MANAGER_TYPE_WEB);
+        Expected fromBase(MANAGER_TYPE_BASE, {INITIALISED, cvEditor(answer)});
+        int received = 0;
+        bool asked = false;
+        manager.onMessage = [&](const IMessage& message) {
+            ++received;
+            if (!fromBase.take(manager, message)) {
+                manager.fail("message from " + std::to_string(message.sender().type()));
+            }
+        };
+        manager.onTurn = [&] {
+            if (received == 1 && !asked) {
+                manager.send(MANAGER_TYPE_BASE, cvEditor(request));
+                asked = true;
+            }
+        };
+        return manager.runUntil([&] { return fromBase.complete(); });
+    });
+    Child base([&](const Child::Link&) {
+        // The rig's waits would move the process clock past the decoder's patience.
+        testsupport::InstalledClock still(1, 0);
         hardware::Brain* brain = board.brain();
-        if (brain->detectBases() != 0 || brain->detectBricks() != 0) {
-            return std::string("chain not detected");
-        }
         BaseManager manager(brain);
         BaseManagerAccess access(manager);
         int waits = 0;
@@ -530,6 +579,41 @@ TEST(BaseManagerProcessTest, ADigitalTrainsRampFromThePlanManagerReachesEveryBri
                 }
                 failures += "\n";
             }
+        // The track plug carrying the train, on its brick's train working mode.
+        std::unique_ptr<trackplan::PlugView> plug = testplugs::trackPlug(701, train);
+        access.objects().add(plug.get());
+        const hardware::Serial serial(testplugs::TRACK_PLUG_SERIAL);
+        hardware::Brick* brick = brain->bricks->elements.at(0);
+        brick->setPnpSerial(serial);
+        access.pnps()[serial] = brick;
+        hardware::RailroadBrickController* controller = new hardware::RailroadBrickController();
+        controller->connect(brick);
+        controller->setWorkingMode(hardware::BRICK_WORKING_MODE_TRAIN, brick, 1);
+        controller->addObject(plug.get(), 0);
+        access.brickControllers()[serial] = controller;
+        access.digiPlugs().insert(plug.get());
+        // The brick's first state report: digital, the mode ready.
+        protocols::RuvoAppMsg state;
+        const uint8_t digital = hardware::BRICK_SM_DIGITAL;
+        state.setContent(protocols::RuvoAppMsg::IT_STATE, protocols::RuvoAppMsg::BRICK, &digital, 1, -1);
+        testsupport::capturedOutput([&] { controller->processMessage(&state); });
+        int waits = 0;
+        std::string failures = runUp(access, waits, waits);
+        const std::vector<std::string>& lines = board.chain().base(0).brick(1)->commands();
+        testsupport::capturedOutput([&] {
+            for (int turn = 0; turn < PATIENCE_MS && std::count(lines.begin(), lines.end(), "digi mode stop") == 0;
+                 ++turn) {
+                access.turn();
+                usleep(1000);
+            }
+            for (int turn = 0; turn < 10; ++turn) {
+                access.turn();
+            }
+        });
+        access.flush();
+        access.objects().remove(plug.get());
+        if (std::count(lines.begin(), lines.end(), "digi get cv 7") != 1) {
+            failures += "the brick was not asked for CV 8 once\n";
         }
         return failures;
     });

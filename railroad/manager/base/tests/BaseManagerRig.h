@@ -47,8 +47,8 @@ protected:
         manager.reset(new BaseManager(board.brain()));
         access.reset(new BaseManagerAccess(*manager));
         access->setState(BaseManager::BASE_MANAGER_STATE_RUN);
-        for (int port = 1; port <= 3; ++port) {
-            commandsBefore.push_back(device(port).commands().size());
+        for (size_t port = 1; port <= board.brain()->bricks->elements.size(); ++port) {
+            commandsBefore.push_back(device(static_cast<int>(port)).commands().size());
         }
     }
 
