@@ -100,11 +100,14 @@ protected:
     }
 
     // The lines of the brick at `port` that concern its decoder.
+    // The lines of decoder operations; not those with which the digital task
+    // keeps the track in digital operation.
     Lines decoderLines(int port)
     {
         Lines found;
         for (const std::string& line : received(port)) {
-            if (line.rfind("digi", 0) == 0) {
+            if (line.rfind("digi", 0) == 0 && line.rfind("digi polarityInv", 0) != 0 &&
+                line.rfind("digi time", 0) != 0) {
                 found.push_back(line);
             }
         }
@@ -355,10 +358,11 @@ TEST_F(BaseManagerActionsTest, AVirtualBridgeTakesTheChannelOfItsTerminalBlock)
     Settings::getInstance()->setLanguage("de");
     log = capturedOutput([&] { access->actionContent(INTERNAL_NOTIFICATION_ACTION_VIRTUAL_PLUGIN_BRIDGE, third); });
     EXPECT_TRUE(contains(log, "Klemmenblock RB01000000000003-0403 bereits bekannt")) << log;
+    // The block plugged in above is known already, so each repeat is refused.
     std::vector<Json::Value> notifications = sentTo(MANAGER_TYPE_WEB, CMD_TYPE_NOTIFICATION);
-    ASSERT_EQ(notifications.size(), 1u);
-    EXPECT_EQ(notifications[0]["type"].asInt(), 11000043);
-    EXPECT_EQ(notifications[0]["value"].asString(), "Klemmenblock 3 ist bereits konfiguriert.");
+    ASSERT_FALSE(notifications.empty());
+    EXPECT_EQ(notifications.back()["type"].asInt(), 11000043);
+    EXPECT_EQ(notifications.back()["value"].asString(), "Klemmenblock 3 ist bereits konfiguriert.");
     Settings::getInstance()->setLanguage("");
 }
 

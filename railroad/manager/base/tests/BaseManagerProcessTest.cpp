@@ -5,15 +5,15 @@
 #include <sys/msg.h>
 #include <unistd.h>
 
-#include <functional>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "comm/protocols/application/asciiservice/CAsciiServiceMsg.h"
-#include "db/CDatabase.h"
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
+#include "db/CDatabase.h"
 #include "hardware/brain/Brain.h"
 #include "railroad/hardware/brick/BrickWMCharlie.h"
 #include "railroad/manager/CManagerFactory.h"
@@ -28,8 +28,8 @@
 #include "system/interfaces/msgqueue/CMessageQueue.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/Child.h"
-#include "testsupport/TestDatabase.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/TestDatabase.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -480,54 +480,6 @@ TEST(BaseManagerProcessTest, ADigitalTrainsRampFromThePlanManagerReachesEveryBri
     });
     Child webPeer([](const Child::Link&) { return peer(MANAGER_TYPE_WEB, {INITIALISED}); });
     Child base([&](const Child::Link&) {
-// The CV editor's request, as the web manager sends it, and the answer it waits for.
-CCommand cvEditor(const Json::Value& content)
-{
-    CCommand command(CMD_TYPE_ACTION_CMD_CONTENT, 0, parameter::CONTAINER_TYPE_NDEF);
-    *command.content() = content;
-    return command;
-}
-
-TEST(BaseManagerProcessTest, TheCvEditorsRequestReachesTheBrickAndItsAnswerComesBackAsOneContent)
-{
-    ManagerBoard board("", R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "train": true}]}]})");
-    simulation::CProgrammingDecoder& decoder =
-        dynamic_cast<simulation::CChainTrainBrick&>(*board.chain().base(0).brick(1)).programmingDecoder();
-    decoder.setProtocol(simulation::CProgrammingDecoder::PROTOCOL_DCC);
-    decoder.setCv(8, 151);
-    const int train = 7;
-    Json::Value request;
-    request["actionID"] = INTERNAL_NOTIFICATION_ACTION_CVE_ASK_CV_VALUE;
-    request["trainID"] = train;
-    request["cvNumber"] = 8;
-    Json::Value answer;
-    answer["actionID"] = INTERNAL_NOTIFICATION_ACTION_CVE_PROCESS_ASK_CV_VALUE;
-    answer["cvNumber"] = 7;
-    answer["cvValue"] = 151;
-    Child databasePeer(database);
-    Child planPeer(plan);
-    Child webPeer([&](const Child::Link&) {
-        ScriptedManager manager(MANAGER_TYPE_WEB);
-        Expected fromBase(MANAGER_TYPE_BASE, {INITIALISED, cvEditor(answer)});
-        int received = 0;
-        bool asked = false;
-        manager.onMessage = [&](const IMessage& message) {
-            ++received;
-            if (!fromBase.take(manager, message)) {
-                manager.fail("message from " + std::to_string(message.sender().type()));
-            }
-        };
-        manager.onTurn = [&] {
-            if (received == 1 && !asked) {
-                manager.send(MANAGER_TYPE_BASE, cvEditor(request));
-                asked = true;
-            }
-        };
-        return manager.runUntil([&] { return fromBase.complete(); });
-    });
-    Child base([&](const Child::Link&) {
-        // The rig's waits would move the process clock past the decoder's patience.
-        testsupport::InstalledClock still(1, 0);
         hardware::Brain* brain = board.brain();
         BaseManager manager(brain);
         BaseManagerAccess access(manager);
@@ -579,6 +531,67 @@ TEST(BaseManagerProcessTest, TheCvEditorsRequestReachesTheBrickAndItsAnswerComes
                 }
                 failures += "\n";
             }
+        }
+        return failures;
+    });
+    expectAllEndWell(board, {&base, &databasePeer, &planPeer, &webPeer});
+}
+
+// The CV editor's request, as the web manager sends it, and the answer it waits for.
+CCommand cvEditor(const Json::Value& content)
+{
+    CCommand command(CMD_TYPE_ACTION_CMD_CONTENT, 0, parameter::CONTAINER_TYPE_NDEF);
+    *command.content() = content;
+    return command;
+}
+
+TEST(BaseManagerProcessTest, TheCvEditorsRequestReachesTheBrickAndItsAnswerComesBackAsOneContent)
+{
+    ManagerBoard board("", R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "train": true}]}]})");
+    simulation::CProgrammingDecoder& decoder =
+        dynamic_cast<simulation::CChainTrainBrick&>(*board.chain().base(0).brick(1)).programmingDecoder();
+    decoder.setProtocol(simulation::CProgrammingDecoder::PROTOCOL_DCC);
+    decoder.setCv(8, 151);
+    const int train = 7;
+    Json::Value request;
+    request["actionID"] = INTERNAL_NOTIFICATION_ACTION_CVE_ASK_CV_VALUE;
+    request["trainID"] = train;
+    request["cvNumber"] = 8;
+    Json::Value answer;
+    answer["actionID"] = INTERNAL_NOTIFICATION_ACTION_CVE_PROCESS_ASK_CV_VALUE;
+    answer["cvNumber"] = 7;
+    answer["cvValue"] = 151;
+    Child databasePeer(database);
+    Child planPeer(plan);
+    Child webPeer([&](const Child::Link&) {
+        ScriptedManager manager(MANAGER_TYPE_WEB);
+        Expected fromBase(MANAGER_TYPE_BASE, {INITIALISED, cvEditor(answer)});
+        int received = 0;
+        bool asked = false;
+        manager.onMessage = [&](const IMessage& message) {
+            ++received;
+            if (!fromBase.take(manager, message)) {
+                manager.fail("message from " + std::to_string(message.sender().type()));
+            }
+        };
+        manager.onTurn = [&] {
+            if (received == 1 && !asked) {
+                manager.send(MANAGER_TYPE_BASE, cvEditor(request));
+                asked = true;
+            }
+        };
+        return manager.runUntil([&] { return fromBase.complete(); });
+    });
+    Child base([&](const Child::Link&) {
+        // The rig's waits would move the process clock past the decoder's patience.
+        testsupport::InstalledClock still(1, 0);
+        hardware::Brain* brain = board.brain();
+        // The plug is set up by hand on the detected brick.
+        if (brain->detectBases() != 0 || brain->detectBricks() != 0) {
+            return std::string("chain not detected");
+        }
+        BaseManager manager(brain);
+        BaseManagerAccess access(manager);
         // The track plug carrying the train, on its brick's train working mode.
         std::unique_ptr<trackplan::PlugView> plug = testplugs::trackPlug(701, train);
         access.objects().add(plug.get());
