@@ -59,6 +59,10 @@ public:
     using WebManager::unviewTrainMembers__;
     using WebManager::updateView__;
     using WebManager::websocket__;
+    using WebManager::askToRemoveTrainsFromNotification__;
+    using WebManager::generateNewItem__;
+    using WebManager::plugViewer__;
+    using WebManager::SESSION_LIFETIME_US;
 };
 
 // One web manager in the test's process on a board, port, clock and
