@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "railroad/tests/WebRequestRig.h"
-#include "template/Settings.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::railroadcontrol::testmanagers;
