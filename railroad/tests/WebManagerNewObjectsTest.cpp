@@ -212,6 +212,26 @@ TEST(WebManagerNewObjectsTest, AMicroElementOfATrackElementThatIsNotStoredIsShow
     EXPECT_TRUE(web.sent().empty());
 }
 
+TEST(WebManagerNewObjectsTest, AnArrivingWaggonBringsItsTrainUpToDateInThePlanAndBaseManagers)
+{
+    WebRequestRig web;
+    web.store(OBJECT_TYPE_TRAIN, 50, R"({"name": {"value": "ICE"}, "trainMembers": {"value": "60"}})");
+    web.rig.set(MANAGER_TYPE_TRAIN, OBJECT_TYPE_WAGGON, 60, R"({"length": {"value": 15}})");
+    std::vector<Json::Value> sent = web.sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0]["to"], MANAGER_TYPE_PLAN);
+    EXPECT_EQ(sent[1]["to"], MANAGER_TYPE_BASE);
+    for (const Json::Value& message : sent) {
+        EXPECT_EQ(message["command"]["type"], CMD_TYPE_SET);
+        EXPECT_EQ(message["command"]["content"]["id"], 50);
+        EXPECT_EQ(message["command"]["content"]["parameter"]["length"]["value"], 15.0);
+    }
+    std::vector<Json::Value> shown = web.shown(*web.watcher);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0]["id"], 50);
+    EXPECT_EQ(shown[1]["id"], 60);
+}
+
 TEST(WebManagerNewObjectsTest, ANewItemIsMadeByTheKindOfItsElement)
 {
     struct Case {
