@@ -24,19 +24,10 @@ const char* const ISOLATOR_SYMBOL = "isolator";
 const char* const DIGITAL_DELIMITER_SYMBOL = "2";
 const char* const BUMPER_SIGNAL_SYMBOL = "31";
 
-template <typename V>
-void setValue(IWebObject* obj, const char* name, V value)
-{
-    parameter::IProp* property = WebObjectValues::valueOf(obj, name);
-    if (property != nullptr) {
-        property->set(value);
-    }
-}
-
 void setMicroPosition(IWebObject* me, const std::pair<double, double>& position)
 {
-    setValue(me, "x2", position.first);
-    setValue(me, "y2", position.second);
+    WebObjectValues::set(me, "x2", position.first);
+    WebObjectValues::set(me, "y2", position.second);
 }
 
 int delimiterSubtype()
@@ -68,12 +59,12 @@ void WebManager::newBumperCreateMicroElements__(IWebObject* bumper)
     IWebObject* signal = objectstorage.objectFactory->getObject(OBJECT_TYPE_TRACKPLANMICROELEMENT);
     if (delimiter != nullptr && signal != nullptr) {
         bool digital = Settings::getInstance()->isPureDigital();
-        setValue(delimiter, "subtype", delimiterSubtype());
-        setValue(delimiter, "symbolID", digital ? DIGITAL_DELIMITER_SYMBOL : ISOLATOR_SYMBOL);
-        setValue(signal, "subtype", static_cast<int>(trackplan::MICRO_ELEMENT_SIGNAL));
-        setValue(signal, "symbolID", BUMPER_SIGNAL_SYMBOL);
-        setValue(delimiter, "connElem", bumperId);
-        setValue(signal, "connElem", bumperId);
+        WebObjectValues::set(delimiter, "subtype", delimiterSubtype());
+        WebObjectValues::set(delimiter, "symbolID", digital ? DIGITAL_DELIMITER_SYMBOL : ISOLATOR_SYMBOL);
+        WebObjectValues::set(signal, "subtype", static_cast<int>(trackplan::MICRO_ELEMENT_SIGNAL));
+        WebObjectValues::set(signal, "symbolID", BUMPER_SIGNAL_SYMBOL);
+        WebObjectValues::set(delimiter, "connElem", bumperId);
+        WebObjectValues::set(signal, "connElem", bumperId);
         setBumperCoordsAtConnME__(bumper, delimiter);
         adjustConnMEPosCoordsWithBumperOrient__(bumper, {delimiter, signal});
         delimiter->acceptChange();
@@ -82,7 +73,8 @@ void WebManager::newBumperCreateMicroElements__(IWebObject* bumper)
         requestNew(signal);
     } else if (delimiter != nullptr) {
         CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
-                                        "DelimiterME:%d created, SignalME is nullptr", WebObjectValues::idOf(delimiter));
+                                        "DelimiterME:%d created, SignalME is nullptr",
+                                        WebObjectValues::idOf(delimiter));
     } else if (signal != nullptr) {
         CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
                                         "SignalME:%d created, DelimiterME is nullptr", WebObjectValues::idOf(signal));
@@ -168,10 +160,10 @@ void WebManager::setBumperCoordsAtConnME__(int rotation, const x_y_z_coordinates
             warn("Signal-Koordinatengitterpunkt nicht anpassbar", __func__);
         }
     }
-    setValue(me, "x1", cell.x + shift.first);
-    setValue(me, "y1", cell.y + shift.second);
-    setValue(me, "layer", cell.z);
-    setValue(me, "z1", cell.z);
+    WebObjectValues::set(me, "x1", cell.x + shift.first);
+    WebObjectValues::set(me, "y1", cell.y + shift.second);
+    WebObjectValues::set(me, "layer", cell.z);
+    WebObjectValues::set(me, "z1", cell.z);
 }
 
 void WebManager::adjustConnMEPosCoordsWithBumperOrient__(IWebObject* bumper, const std::vector<IWebObject*>& connected)

@@ -25,15 +25,6 @@ namespace {
 // The state of the turnout that a track element's item starts with.
 const int NEW_TURNOUT_STATE = 3;
 
-template <typename V>
-void setValue(IWebObject* obj, const char* name, V value)
-{
-    parameter::IProp* property = WebObjectValues::valueOf(obj, name);
-    if (property != nullptr) {
-        property->set(value);
-    }
-}
-
 // The type text of a request for a new object; a number gives its decimal
 // text, anything else the empty text.
 std::string typeText(const Json::Value& request)
@@ -270,9 +261,9 @@ void WebManager::linkMicroElementToTrackElement__(IWebObject* microElement)
     int subtype = WebObjectValues::intOf(microElement, "subtype");
     int id = WebObjectValues::idOf(microElement);
     if (subtype == trackplan::MICRO_ELEMENT_ISOLATOR || subtype == trackplan::MICRO_ELEMENT_SENSOR) {
-        setValue(element, "connDelimME", id);
+        WebObjectValues::set(element, "connDelimME", id);
     } else if (subtype == trackplan::MICRO_ELEMENT_SIGNAL) {
-        setValue(element, "connSigME", id);
+        WebObjectValues::set(element, "connSigME", id);
     }
     element->acceptChange();
     responsible_map_t::const_iterator owner =
@@ -306,9 +297,9 @@ IWebObject* WebManager::generateNewTurnout__(IWebObject* element)
     if (item == nullptr) {
         return nullptr;
     }
-    setValue(item, "subtype", WebObjectValues::intOf(element, "subtype"));
-    setValue(item, "elementID", WebObjectValues::idOf(element));
-    setValue(item, "state", NEW_TURNOUT_STATE);
+    WebObjectValues::set(item, "subtype", WebObjectValues::intOf(element, "subtype"));
+    WebObjectValues::set(item, "elementID", WebObjectValues::idOf(element));
+    WebObjectValues::set(item, "state", NEW_TURNOUT_STATE);
     item->acceptChange();
     return item;
 }
@@ -332,9 +323,9 @@ IWebObject* WebManager::generateNewMicroElementItem__(IWebObject* microElement)
         parameter::IProp* symbol = WebObjectValues::valueOf(microElement, "symbolID");
         int itemSubtype = parameter::ValueConversion::leadingInt(symbol != nullptr ? symbol->asChar() : nullptr);
         LOGGER(itemSubtype, LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
-        setValue(item, "subtype", itemSubtype);
+        WebObjectValues::set(item, "subtype", itemSubtype);
     }
-    setValue(item, "elementID", WebObjectValues::idOf(microElement));
+    WebObjectValues::set(item, "elementID", WebObjectValues::idOf(microElement));
     item->acceptChange();
     return item;
 }
