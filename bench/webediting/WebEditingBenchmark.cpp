@@ -84,6 +84,9 @@ public:
             user->acceptChange();
             user->deployChange();
         }
+        // The store's index, which a change of its list leaves to the next
+        // search, is made here: the plug of the product has long been stored.
+        objectstorage.objects->findObject(PLUG_ID, OBJECT_TYPE_PLUG);
     }
 
     void poll(const std::vector<std::string>& frames)
