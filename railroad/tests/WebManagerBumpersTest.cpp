@@ -127,6 +127,18 @@ TEST(WebManagerBumpersTest, ANewBumperAsksForItsDelimiterThenItsSignal)
     }
 }
 
+TEST(WebManagerBumpersTest, ABumperThatArrivesDuringStartUpHasItsMicroElementsAlready)
+{
+    WebManagerRig rig;
+    rig.untilPlanManager();
+    rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_TRACKPLANELEMENT, 40, bumper(90, 0, 0));
+    rig.fromPlanManager();
+    for (const Json::Value& message : rig.peers.received()) {
+        EXPECT_NE(message["command"]["type"], CMD_TYPE_NEW);
+    }
+    EXPECT_NE(rig.object(40, OBJECT_TYPE_TRACKPLANELEMENT), nullptr);
+}
+
 TEST(WebManagerBumpersTest, ArrivingMicroElementsAreEnteredInTheirBumper)
 {
     WebRequestRig web;

@@ -1,8 +1,8 @@
 #include <string>
 
+#include "parameter/ValueConversion.h"
 #include "railroad/manager/web/WebManager.h"
 #include "railroad/manager/web/WebObjectValues.h"
-#include "parameter/ValueConversion.h"
 #include "railroad/manager/web/WebRequest.h"
 #include "railroad/railroadobjects/TableLookup.h"
 #include "railroad/railroadobjects/trackplan/TrackplanEditingTables.h"
