@@ -146,6 +146,15 @@ TEST(WebManagerNewObjectsTest, AnElementWithoutAPlaceReadFromTheRequestIsRefused
         EXPECT_TRUE(web.sent().empty()) << frame;
     }
     EXPECT_TRUE(web.rig.web->sessions__.empty());
+
+    // The corner of the plan on layer 0, all values a new element has
+    // already, and numbers as text.
+    web.poll(R"({"id": 0, "target": "plan", "type": "turnout", "parameter": {"x1": 0, "y1": "0", "layer": 0}})");
+    std::vector<Json::Value> asked = news(web.sent());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(value(asked[0]["parameter"], "x1"), 0);
+    EXPECT_EQ(value(asked[0]["parameter"], "y1"), 0);
+    EXPECT_EQ(value(asked[0]["parameter"], "layer"), 0);
 }
 
 TEST(WebManagerNewObjectsTest, MicroElementsAtDifferentPlacesOfOneCellKeepTheirOwnSessions)

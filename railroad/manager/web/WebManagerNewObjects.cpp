@@ -6,6 +6,7 @@
 #include "railroad/manager/web/WebRequest.h"
 #include "railroad/railroadobjects/TableLookup.h"
 #include "railroad/railroadobjects/trackplan/TrackplanEditingTables.h"
+#include "railroad/railroadobjects/views/BrowserValues.h"
 #include "railroad/railroadobjects/views/MicroElementView.h"
 #include "railroad/railroadobjects/views/PlugView.h"
 #include "tools/CLogger.h"
@@ -125,13 +126,19 @@ bool WebManager::placedByRequest__(IWebObject* element, const Json::Value& reque
     if (type != OBJECT_TYPE_TRACKPLANELEMENT && type != OBJECT_TYPE_TRACKPLANMICROELEMENT) {
         return true;
     }
-    if (WebRequest::member(request, "parameter").isObject() && WebObjectValues::requested(element, "x1") &&
-        WebObjectValues::requested(element, "y1") && WebObjectValues::requested(element, "layer")) {
-        return true;
+    // Read as the view reads them: a value equal to the default is no
+    // change request, yet a place all the same.
+    for (const char* name : {"x1", "y1", "layer"}) {
+        parameter::IProp* place = WebObjectValues::valueOf(element, name);
+        Json::Value read;
+        if (place == nullptr || !BrowserValues::inTypeOf(place, WebRequest::parameter(request, name), read)) {
+            CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
+                                            "new element of type %d refused: no valid \"x1\", \"y1\" and \"layer\"",
+                                            type);
+            return false;
+        }
     }
-    CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
-                                    "new element of type %d refused: no valid \"x1\", \"y1\" and \"layer\"", type);
-    return false;
+    return true;
 }
 
 WebManager::session_key_t WebManager::sessionKey__(IWebObject* element)
