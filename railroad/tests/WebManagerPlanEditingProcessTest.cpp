@@ -22,6 +22,8 @@
 #include "testsupport/ParsedJson.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/WebsocketTestClient.h"
+#include "tools/ClockSource.h"
+#include "tools/Delay.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::railroadcontrol::testmanagers;
@@ -99,7 +101,14 @@ TEST_F(WebManagerPlanEditingProcessTest, ABrowserBuildsElementsWithSessionsAndRe
     Child base([](const Child::Link&) { return basePeer(); });
     Child plan([brain](const Child::Link&) { return runManager(MANAGER_TYPE_PLAN, brain); });
     Child database([brain](const Child::Link&) { return runManager(MANAGER_TYPE_DATABASE, brain); });
-    Child web([brain](const Child::Link&) { return runManager(MANAGER_TYPE_WEB, brain); });
+    Child web([brain](const Child::Link&) {
+        // The board's process clock moves with every wait at once: here the
+        // web manager waits and measures in real time, so that a pending
+        // session lasts its 30 s while the others answer.
+        norvane::tools::ClockSource::getInstance()->replace(nullptr);
+        norvane::tools::Delay::getInstance()->replace(norvane::tools::Delay::sleeper_t());
+        return runManager(MANAGER_TYPE_WEB, brain);
+    });
     Child com([brain](const Child::Link&) {
         TurnedCommunicationManager manager(brain);
         for (;;) {
