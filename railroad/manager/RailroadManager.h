@@ -206,15 +206,16 @@ public:
     }
 
     // Asks the owner of the object's type to create it; it comes back with
-    // its id as a SET. The object stays the caller's.
-    void requestNew(T obj)
+    // its id as a SET. The object stays the caller's. 0, or -1 when the
+    // command cannot leave.
+    int requestNew(T obj)
     {
         int type = typeOf__(obj);
         std::unique_ptr<ICommand> cmd(CCommandFactory::getInstance(CMD_TYPE_NEW, static_cast<command_subject_t>(type),
                                                                    obj->containerType(), obj, RUVOIZE_FULL));
         LOGGER("Ausgabe von 'cmd->content()->toStyledString()' hier möglich", tools::LOG_LEVEL_BASIC, __FILE__,
                __LINE__, __func__);
-        sendTo_(static_cast<manager_type_t>(responsibleOf__(type)), cmd.get());
+        return sendTo_(static_cast<manager_type_t>(responsibleOf__(type)), cmd.get());
     }
 
     // Asks the owner of the object's type to remove it and removes the own
@@ -322,10 +323,15 @@ protected:
             T doomed = objectstorage.objects->findObject(id.isInt() ? id.asInt() : 0, cmd->subject());
             if (doomed != T()) {
                 unpark__(doomed);
+                removing_(doomed);
             }
         }
         objectstorage.updateModel(cmd);
     }
+
+    // Called for a stored object just before a removal deletes it, so that
+    // the manager can drop what it keeps about the object elsewhere.
+    virtual void removing_(T obj) { (void)obj; }
 
     // Sends `msgText` as it is.
     void sendNotificationToWeb_(const std::string& msgText, notification_id_t id, web_notification_type_t type)

@@ -79,13 +79,16 @@ TEST(WebManagerOutputTest, TheFirstFullViewOfARequestedElementCarriesItsSession)
     WebManagerRig rig;
     rig.startUp();
     WebsocketTestClient& browser = rig.connectServed();
-    rig.web->sessions__[{OBJECT_TYPE_TRACKPLANELEMENT, 1, 3, 4, 1, 0, 0}] = "abc";
-    rig.web->sessions__[{OBJECT_TYPE_TRACKPLANMICROELEMENT, 2, 3, 4, 1, 60, -30}] = "def";
+    // Pending for a long time yet.
+    const uint64_t expires = 1ull << 62;
+    rig.web->sessions__[{OBJECT_TYPE_TRACKPLANELEMENT, 1, 3, 4, 1, 0, 0}] = {"abc", expires};
+    // A micro element's place in its cell counts in micro grid units.
+    rig.web->sessions__[{OBJECT_TYPE_TRACKPLANMICROELEMENT, 2, 3, 4, 1, 60, -30}] = {"def", expires};
     rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_TRACKPLANELEMENT, 12,
             R"({"subtype": {"value": 1}, "x1": {"value": 3}, "y1": {"value": 4}, "layer": {"value": 1}})");
     rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_TRACKPLANMICROELEMENT, 13,
             R"({"subtype": {"value": 2}, "x1": {"value": 3}, "y1": {"value": 4}, "layer": {"value": 1},
-                "x2": {"value": 60.7}, "y2": {"value": -30.2}})");
+                "x2": {"value": 0.75}, "y2": {"value": 0.375}})");
     rig.web->updateView__(rig.object(12, OBJECT_TYPE_TRACKPLANELEMENT), VIEW_TYPE_FULL);
     rig.turn();
 

@@ -41,20 +41,23 @@ TEST(WebManagerRequestsTest, EachKindOfFrameReachesItsHandler)
         const char* logged;
         // Echoed to both browsers, written anew.
         const char* echo;
+        // NEW commands sent to the plan manager.
+        size_t news;
     };
+    // A new micro element without a place in the request is refused.
     const Case cases[] = {
-        {"{}", "NEW?", nullptr},
-        {R"({"action": "remove"})", "NEW?", nullptr},
-        {R"({"action": "remove", "id": 0})", "NEW?", nullptr},
+        {"{}", "NEW?", nullptr, 0},
+        {R"({"action": "remove"})", "NEW?", nullptr, 0},
+        {R"({"action": "remove", "id": 0})", "NEW?", nullptr, 0},
         // A text id has no integer value: it finds nothing and is echoed.
         {R"({"action": "remove", "id": "0" /* shown to nobody */})", "object not found",
-         R"({"action": "remove", "id": "0"})"},
+         R"({"action": "remove", "id": "0"})", 0},
         // The plan editor's switch: "editMode" defaults to true.
-        {R"({"id": 65, "parameter": {}})", "Object not in the storage : 65", nullptr},
-        {R"({"id": 65, "parameter": {}})", "nothing changed", nullptr},
+        {R"({"id": 65, "parameter": {}})", "Object not in the storage : 65", nullptr, 0},
+        {R"({"id": 65, "parameter": {}})", "nothing changed", nullptr, 0},
         // The page gives centimetres.
-        {R"({"target": "plan", "type": "measure", "parameter": {"length": 2.5}})", R"("length":25.0)", nullptr},
-        {R"({"target": "plan", "type": "measure", "parameter": {"length": "0.5"}})", R"("length":5.0)", nullptr},
+        {R"({"target": "plan", "type": "measure", "parameter": {"length": 2.5}})", R"("length":25.0)", nullptr, 1},
+        {R"({"target": "plan", "type": "measure", "parameter": {"length": "0.5"}})", R"("length":5.0)", nullptr, 1},
     };
     WebRequestRig web;
     web.store(OBJECT_TYPE_TURNOUT, 7, TURNOUT);
@@ -70,7 +73,12 @@ TEST(WebManagerRequestsTest, EachKindOfFrameReachesItsHandler)
                 EXPECT_EQ(shown[0], parsedJson(c.echo));
             }
         }
-        EXPECT_TRUE(web.sent().empty()) << c.frame;
+        std::vector<Json::Value> sent = web.sent();
+        EXPECT_EQ(sent.size(), c.news) << c.frame;
+        for (const Json::Value& message : sent) {
+            EXPECT_EQ(message["to"], MANAGER_TYPE_PLAN) << c.frame;
+            EXPECT_EQ(message["command"]["type"], CMD_TYPE_NEW) << c.frame;
+        }
     }
     EXPECT_FALSE(web.rig.object(7, OBJECT_TYPE_TURNOUT)->undeployed());
 }

@@ -62,6 +62,10 @@ public:
     using WebManager::disconnectLayerTransition__;
     using WebManager::digitalConnectUseSingleOrGroupAddress__;
     using WebManager::renewDigitalParameterTextField__;
+    using WebManager::askToRemoveTrainsFromNotification__;
+    using WebManager::generateNewItem__;
+    using WebManager::plugViewer__;
+    using WebManager::SESSION_LIFETIME_US;
 };
 
 // One web manager in the test's process on a board, port, clock and

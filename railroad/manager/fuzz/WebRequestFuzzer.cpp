@@ -1,7 +1,8 @@
 // Feeds one browser frame to the web manager's reading of requests over a
 // small store of its objects: the frame is parsed, logged with its secrets
 // hidden, sorted into removal, new object, close or change, its members read
-// as the dispatch reads them, and a change applied to the object it names.
+// as the dispatch reads them, a change applied to the object it names, and
+// a request for a new object applied to a fresh object of its kind.
 // No manager is built: the fuzz build runs without queues and ports.
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "railroad/railroadobjects/CCommonObject.h"
 #include "railroad/railroadobjects/TRailroadCatalogueFactory.h"
 #include "railroad/railroadobjects/TRailroadObjectFactory.h"
+#include "railroad/targets.h"
 #include "testsupport/FuzzInput.h"
 
 using namespace norvane::railroadcontrol;
@@ -74,6 +76,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             WebRequest::asInt(WebRequest::member(parameters[name], "value"), number);
             WebRequest::flag(WebRequest::parameter(request, name.c_str()));
         }
+    }
+    // A request for a new object fills a fresh object of the kind it names.
+    if (WebRequest::kind(request) == WebRequest::KIND_NEW_OBJECT) {
+        object_types_t type = objectTypeOfWebRequest(WebRequest::text(request, "target", ""),
+                                                     WebRequest::text(request, "type", ""));
+        IWebObject* fresh = TRailroadObjectFactory<IWebObject*>::getInstance()->getObject(static_cast<uint8_t>(type));
+        if (fresh != nullptr) {
+            fresh->unview(request);
+            fresh->acceptChange();
+            delete fresh;
+        }
+        return 0;
     }
     int id = 0;
     if (WebRequest::kind(request) != WebRequest::KIND_CHANGE || !WebRequest::integerId(request, id)) {

@@ -214,6 +214,54 @@ protected:
     void renewDigitalParameterTextField__(const InternalNotification& notification);
     void setAccesssoryAndPlugStateOff__(IWebObject* obj);
 
+    // New objects from the browser, removals and bumpers.
+    // A pending session is given up after this time on the manager's clock:
+    // a creation that never comes back must not block its cell for good.
+    static constexpr uint64_t SESSION_LIFETIME_US = 30000000;
+    struct pending_session_t {
+        std::string session;
+        // Microseconds of the process clock.
+        uint64_t expires;
+    };
+    // The grid cell of a bumper: "x1", "y1" and "layer".
+    struct x_y_z_coordinates_t {
+        int x;
+        int y;
+        int z;
+    };
+    // The key of a track or micro element; a micro element's place in its
+    // cell counts in micro grid units, as its model has it.
+    session_key_t sessionKey__(IWebObject* element);
+    void dropExpiredSessions__();
+    // False, with a log line, for a new track or micro element without a
+    // cell read from the request: it must not be made at a default place.
+    bool placedByRequest__(IWebObject* element, const Json::Value& request);
+    IWebObject* generateNewTurnout__(IWebObject* element);
+    IWebObject* generateNewMicroElementItem__(IWebObject* microElement);
+    void linkMicroElementToTrackElement__(IWebObject* microElement);
+    void arrivedLocsAndTrains__(IWebObject* obj);
+    int processRemoveRequest_(IMessage* msg) override;
+    // Drops the dialog of a plug, whichever way the plug is removed.
+    void removing_(IWebObject* obj) override;
+    void removeItemOf__(IWebObject* element);
+    void removeBumperMicroElements__(IWebObject* bumper);
+    void releasePlug__(IWebObject* plug);
+    bool layerHoldsObjects__(IWebObject* layer);
+    bool askToRemoveTrainsFromNotification__(IWebObject* obj);
+    void newBumperCreateMicroElements__(IWebObject* bumper);
+    void setBumperCoordsAtConnMEs__(int rotation, const x_y_z_coordinates_t& cell,
+                                    const std::vector<IWebObject*>& connected);
+    void setBumperCoordsAtConnME__(IWebObject* bumper, IWebObject* me);
+    void setBumperCoordsAtConnME__(int rotation, const x_y_z_coordinates_t& cell, IWebObject* me);
+    void adjustConnMEPosCoordsWithBumperOrient__(int rotation, const x_y_z_coordinates_t& cell,
+                                                 const std::vector<IWebObject*>& connected);
+    void adjustConnDelimiterMEPosWithBumperOrient__(int rotation, IWebObject* delimiter);
+    void adjustConnSignalMEPosCoordsWithBumperOrient__(int rotation, const x_y_z_coordinates_t& cell,
+                                                       IWebObject* signal);
+    // The rotation and cell of a track element of the bumper subtype; false,
+    // with the warning of the operation, for another object.
+    bool bumperPlacement__(IWebObject* bumper, const char* function, int& rotation, x_y_z_coordinates_t& cell);
+
     // Browser output.
     void sendToWebsocket__(const Json::Value& root);
     void sendToWebsocketFromCharPtr__(const char* textChar);
@@ -304,7 +352,7 @@ protected:
     CVEditorViewer* cvEditor__;
     // Owned.
     interfaces::CWebsocket* websocket__;
-    std::map<session_key_t, std::string> sessions__;
+    std::map<session_key_t, pending_session_t> sessions__;
     SystemCommandQueue systemCommands__;
     std::map<std::string, Json::Value> openNotifications__;
     web_manager_states_t state__;

@@ -302,20 +302,13 @@ void WebManager::addSession__(IWebObject* obj, Json::Value& root)
     if (type != OBJECT_TYPE_TRACKPLANELEMENT && type != OBJECT_TYPE_TRACKPLANMICROELEMENT) {
         return;
     }
-    bool micro = type == OBJECT_TYPE_TRACKPLANMICROELEMENT;
-    session_key_t key = {type,
-                         intOf(obj, "subtype"),
-                         intOf(obj, "x1"),
-                         intOf(obj, "y1"),
-                         intOf(obj, "layer"),
-                         micro ? intOf(obj, "x2") : 0,
-                         micro ? intOf(obj, "y2") : 0};
-    std::map<session_key_t, std::string>::iterator session = sessions__.find(key);
+    dropExpiredSessions__();
+    std::map<session_key_t, pending_session_t>::iterator session = sessions__.find(sessionKey__(obj));
     if (session == sessions__.end()) {
         return;
     }
-    if (!session->second.empty()) {
-        root["session"] = session->second;
+    if (!session->second.session.empty()) {
+        root["session"] = session->second.session;
     }
     sessions__.erase(session);
 }

@@ -19,6 +19,15 @@ public:
     static bool requested(IManagerObject* obj, const char* name);
     // True when the named parameter holds an accepted value not yet deployed.
     static bool undeployed(IManagerObject* obj, const char* name);
+    // Sets the current value of the named parameter, when the object has it.
+    template <typename V>
+    static void set(IManagerObject* obj, const char* name, V value)
+    {
+        parameter::IProp* property = valueOf(obj, name);
+        if (property != nullptr) {
+            property->set(value);
+        }
+    }
 };
 
 } // namespace railroadcontrol

@@ -58,14 +58,12 @@ void connectorChoices(Json::Value& root, std::initializer_list<const char*> labe
     }
 }
 
-// The micro grid coordinate of a place inside the cell (0.0 to 1.0),
-// truncated toward zero.
-long microCoordinate(double place)
+} // namespace
+
+long MicroElementView::microCoordinate(double place)
 {
     return parameter::ValueConversion::toInt((place - 0.5) * 2.0 * HALF_CELL);
 }
-
-} // namespace
 
 MicroElementView::MicroElementView()
     : PlacedElementView(OBJECT_TYPE_TRACKPLANMICROELEMENT),

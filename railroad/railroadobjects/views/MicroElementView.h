@@ -22,6 +22,10 @@ public:
     MicroElementView();
     ~MicroElementView() override;
 
+    // The micro grid coordinate of a place inside the cell (0.0 to 1.0),
+    // truncated toward zero.
+    static long microCoordinate(double place);
+
     // newTrackplanMicroElement; the layer stands in the place of "z1".
     NewObjectStatement buildNewObjectStatement() override;
     using PlacedElementView::view;
