@@ -207,4 +207,16 @@ TEST(WebManagerLayerTransitionsTest, ReleasingATransitionSendsItAtOnce)
     EXPECT_EQ(shown[0]["parameter"]["itemID"], 0);
 }
 
+TEST(WebManagerLayerTransitionsTest, ARemovedTransitionReleasesItsTwin)
+{
+    WebRequestRig web;
+    web.store(OBJECT_TYPE_TRACKPLANELEMENT, 30, transition(1, 4, 7, 2));
+    web.store(OBJECT_TYPE_TRACKPLANELEMENT, 31, transition(2, 4, 7, 1));
+    web.poll(R"({"action": "remove", "id": 30})");
+    PlanCommands plan = planCommands(web.sent());
+    EXPECT_EQ(plan.removals, std::vector<int>{30});
+    ASSERT_EQ(plan.sets.size(), 1u);
+    EXPECT_EQ(value(plan.sets[31], "itemID"), 0);
+}
+
 } // namespace

@@ -47,9 +47,13 @@ bool WebManager::processWebRequestRemove__(IWebObject* obj)
     if (obj->getPar("itemID") != nullptr) {
         if (type == OBJECT_TYPE_TRACKPLANELEMENT) {
             somethingChangedOnTrackplan__ = true;
-            // A layer transition's "itemID" names the layer of its twin, no item.
+            // A layer transition's "itemID" names the layer of its twin, no
+            // item: the twin is released.
             if (WebObjectValues::intOf(obj, "subtype") != TRACKPLAN_ELEMENT_TYPE_LEVELTRANSITION) {
                 removeItemOf__(obj);
+            } else if (WebObjectValues::intOf(obj, "itemID") > 0) {
+                disconnectLayerTransition__(WebObjectValues::intOf(obj, "itemID"), WebObjectValues::intOf(obj, "x1"),
+                                            WebObjectValues::intOf(obj, "y1"));
             }
             removeBumperMicroElements__(obj);
         } else if (type == OBJECT_TYPE_TRACKPLANMICROELEMENT) {
