@@ -29,27 +29,13 @@ int created(database::CDatabase& db, IDatabaseObject& view)
     return id;
 }
 
-template <typename View> void read(View& view, const Json::Value& form)
+template <typename View>
+void read(View& view, const Json::Value& form)
 {
     Json::Value copy = form;
     view.deruvoize(copy);
     view.acceptChange();
     view.deployChange();
-}
-
-int valueOf(const Json::Value& form, const char* name)
-{
-    return form["parameter"][name]["value"].asInt();
-}
-
-const Json::Value& microElementOf(const simulation::LayoutFile& file, int id)
-{
-    for (const Json::Value& form : file.microElements()) {
-        if (form["id"].asInt() == id) {
-            return form;
-        }
-    }
-    throw "no micro element " + std::to_string(id) + " in the layout file\n";
 }
 
 } // namespace
@@ -59,13 +45,10 @@ SeededLayout LayoutFileSeed::write(database::CDatabase& db, const simulation::La
 {
     SeededLayout seeded;
     // The file's ids are its own; the rows get the database's.
-    std::map<std::pair<int, int>, int> elementAtCell;
     for (const Json::Value& form : file.elements()) {
         ElementView element;
         read(element, form);
-        const int id = created(db, element);
-        seeded.elements.push_back(id);
-        elementAtCell[std::make_pair(valueOf(form, "x1"), valueOf(form, "y1"))] = id;
+        seeded.elements.push_back(created(db, element));
     }
     std::map<std::string, int> plugRows;
     std::map<int, int> supplyOfMicroElement;
@@ -82,11 +65,14 @@ SeededLayout LayoutFileSeed::write(database::CDatabase& db, const simulation::La
             plugRows[plugSerial->second] = created(db, plug);
             seeded.plugs.push_back(plugRows[plugSerial->second]);
         }
-        const Json::Value& micro = microElementOf(file, feed.microElement);
+        const size_t element = elementUnder(file, feed.microElement);
+        if (element == file.elements().size()) {
+            throw "no element under micro element " + std::to_string(feed.microElement) + "\n";
+        }
         PowerSupplyView supply;
         supply.setParValue("plugID", plugRows[plugSerial->second]);
         supply.setParValue("channel", feed.channel);
-        supply.setParValue("elementID", elementAtCell[std::make_pair(valueOf(micro, "x1"), valueOf(micro, "y1"))]);
+        supply.setParValue("elementID", seeded.elements[element]);
         supply.setParValue("name", ("Einspeisung " + std::to_string(seeded.feeds.size() + 1)).c_str());
         const int id = created(db, supply);
         seeded.feeds.push_back(id);
@@ -102,6 +88,24 @@ SeededLayout LayoutFileSeed::write(database::CDatabase& db, const simulation::La
         seeded.microElements.push_back(created(db, micro));
     }
     return seeded;
+}
+
+size_t LayoutFileSeed::elementUnder(const simulation::LayoutFile& file, int microElement)
+{
+    for (const Json::Value& micro : file.microElements()) {
+        if (micro["id"].asInt() != microElement) {
+            continue;
+        }
+        const Json::Value& at = micro["parameter"];
+        for (size_t i = 0; i < file.elements().size(); ++i) {
+            const Json::Value& element = file.elements()[i]["parameter"];
+            if (element["x1"]["value"] == at["x1"]["value"] && element["y1"]["value"] == at["y1"]["value"] &&
+                element["layer"]["value"] == at["layer"]["value"]) {
+                return i;
+            }
+        }
+    }
+    return file.elements().size();
 }
 
 } // namespace testviews
