@@ -211,7 +211,9 @@ TEST_F(SimulatedOvalProcessTest, EachBridgeChannelFeedsABlockOfItsOwn)
     // in turn: the feeds in the file's order.
     static const int REPORTS[][2] = {{4, 0}, {40, 0}, {0, 4}, {0, 40}};
     const size_t reports = sizeof(REPORTS) / sizeof(REPORTS[0]);
-    const long spacingMs = 400;
+    // Well beyond the blocks' debouncing, so that each report settles in its
+    // block before the next even on a loaded machine.
+    const long spacingMs = 1000;
     const std::vector<int> fedElements = rowElements;
     const std::vector<int> plugIds = seeded.plugs;
     norvane::hardware::Brain* brain = board_->brain();
