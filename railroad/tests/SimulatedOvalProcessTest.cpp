@@ -1,0 +1,327 @@
+// The managers on the simulated example oval, each in a process of its own
+// over real queues, on the real monotonic clock as in the system: the
+// database manager on rows seeded from the oval's layout file, the plan
+// manager, and the base manager or a peer in its place; a web peer notes the
+// blocks the plan manager marks occupied.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <time.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/pru/CSimulatedPruDriver.h"
+#include "comm/MasterData.h"
+#include "db/CDatabase.h"
+#include "hardware/brain/Brain.h"
+#include "railroad/manager/CManagerFactory.h"
+#include "railroad/manager/base/tests/BaseManagerAccess.h"
+#include "railroad/railroadobjects/ObjectTypes.h"
+#include "railroad/railroadobjects/views/PlugTables.h"
+#include "railroad/railroadobjects/views/PlugView.h"
+#include "railroad/tests/DatabaseBoardTest.h"
+#include "railroad/tests/ForkedCommunicationManager.h"
+#include "railroad/tests/ScriptedManager.h"
+#include "railroad/tests/support/LayoutFileSeed.h"
+#include "simulation/board/BoardAssembly.h"
+#include "simulation/board/CSimulatedBrain.h"
+#include "simulation/layout/LayoutFile.h"
+#include "simulation/layout/SimulatedLayout.h"
+#include "testsupport/Child.h"
+#include "testsupport/TestDatabase.h"
+#include "tools/ClockSource.h"
+#include "tools/Delay.h"
+#include "trackplan/abstractelements/Block.h"
+
+using namespace norvane::railroadcontrol;
+using namespace norvane::railroadcontrol::testmanagers;
+using norvane::database::CDatabase;
+using norvane::parameter::CONTAINER_TYPE_ALL;
+using norvane::parameter::CONTAINER_TYPE_NDEF;
+using norvane::parameter::CONTAINER_TYPE_SINGLE;
+using norvane::railroadcontrol::testviews::LayoutFileSeed;
+using norvane::railroadcontrol::testviews::SeededLayout;
+using norvane::simulation::LayoutFile;
+using norvane::testsupport::Child;
+using norvane::testsupport::TestDatabase;
+
+namespace {
+
+// The plugs of the two train bricks, as the chain file names them.
+const char* const BRIDGE_PLUGS[] = {"PL10000000000001", "PL10000000000002"};
+// What a block's "occupied" holds while a train is in it.
+const int BLOCK_OCCUPIED = 2;
+const long PATIENCE_MS = 60000;
+const char* const ANALYSED = "11000017 Gleisplan erfolgreich analysiert. Er hat 4 Blöcke\n";
+
+long nowMs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+// What the test board put in place of the clocks and the waits for its own
+// process is taken back in a child.
+void realClocks()
+{
+    norvane::tools::Delay::getInstance()->replace(norvane::tools::Delay::sleeper_t());
+    norvane::tools::ClockSource::getInstance()->replace(nullptr);
+    norvane::hardware::CSimulatedPruDriver::getInstance()->setClock(nullptr);
+}
+
+// Whether the test let the child go on, without waiting for it.
+bool goGiven(const Child::Link& link)
+{
+    pollfd waiting = {link.fromTest, POLLIN, 0};
+    return poll(&waiting, 1, 0) == 1;
+}
+
+// The place in `feeds` of the first element among `elements`, -1 for none.
+int feedAmong(const std::vector<int>& feeds, const std::set<int>& elements)
+{
+    for (size_t i = 0; i < feeds.size(); ++i) {
+        if (elements.count(feeds[i]) != 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::string sequence(const std::vector<int>& feeds)
+{
+    std::string text;
+    for (int feed : feeds) {
+        text += std::to_string(feed) + " ";
+    }
+    return text;
+}
+
+// A manager of the system in a child, on the real clocks.
+std::unique_ptr<Child> managerChild(manager_type_t type, norvane::hardware::Brain* brain)
+{
+    return std::unique_ptr<Child>(new Child([type, brain](const Child::Link&) {
+        realClocks();
+        CManagerFactory factory;
+        std::unique_ptr<IManager> manager(factory.getInstance(type, brain));
+        manager->run();
+        return std::string("the manager loop ended");
+    }));
+}
+
+// A web peer: the plan manager's notifications, then "occupied:" and the
+// blocks it marked occupied, as the numbers of the feeds whose elements
+// (`fedElements`, rows' ids) they hold, once `count` were marked.
+std::string occupiedBlocks(const std::vector<int>& fedElements, size_t count)
+{
+    ScriptedManager manager(MANAGER_TYPE_WEB);
+    std::string notifications;
+    std::map<long, std::set<int>> elementsOfBlock;
+    std::vector<int> occupied;
+    manager.onMessage = [&](const IMessage& message) {
+        std::unique_ptr<ICommand> command(message.cmd());
+        if (message.sender().type() != MANAGER_TYPE_PLAN) {
+            return;
+        }
+        const Json::Value& content = *command->content();
+        if (command->type() == CMD_TYPE_NOTIFICATION) {
+            notifications += std::to_string(content["type"].asInt()) + " " + content["value"].asString() + "\n";
+        } else if (command->type() == CMD_TYPE_SET && command->subject() == OBJECT_TYPE_BLOCK) {
+            const long id = content["id"].asInt();
+            for (const Json::Value& element : content["parameter"]["items"]) {
+                elementsOfBlock[id].insert(element.asInt());
+            }
+            if (content["parameter"]["occupied"]["value"].asInt() == BLOCK_OCCUPIED) {
+                occupied.push_back(feedAmong(fedElements, elementsOfBlock[id]));
+            }
+        }
+    };
+    const long start = nowMs();
+    std::string failures = manager.runUntil([&] { return occupied.size() >= count || nowMs() - start > PATIENCE_MS; });
+    return failures + notifications + "occupied: " + sequence(occupied);
+}
+
+// A train peer that only listens.
+std::string listeningTrainManager()
+{
+    ScriptedManager manager(MANAGER_TYPE_TRAIN);
+    manager.onMessage = [](const IMessage&) {};
+    const long start = nowMs();
+    return manager.runUntil([&] { return nowMs() - start > PATIENCE_MS; });
+}
+
+// A bridge plug as the base manager forwards it, with its "occupied" value
+// (channel 1 in the units, channel 2 in the tens).
+CCommand bridgePlug(int id, const char* serial, int occupied)
+{
+    trackplan::PlugView plug;
+    plug.setParValue("id", id);
+    plug.setParValue("serialNumber", serial);
+    plug.setParValue("subtype", trackplan::PLUG_TYPE_POWERSUPPLY);
+    plug.setParValue("itemSubtype", trackplan::ITEM_SUBTYPE_BRIDGE_PEV);
+    plug.initPlugType();
+    plug.setParValue("occupied", occupied);
+    plug.acceptChange();
+    plug.deployChange();
+    return CCommand(CMD_TYPE_SET, static_cast<command_subject_t>(OBJECT_TYPE_PLUG), CONTAINER_TYPE_SINGLE, &plug,
+                    RUVOIZE_FULL);
+}
+
+// The test's database seeded from the example oval, and a board whose
+// configuration names the example's chain and layout.
+class SimulatedOvalProcessTest : public DatabaseBoardTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(database_.create(), 0) << database_.error();
+        board_.reset(new ManagerBoard(databaseKeys(TestDatabase::socket()) + "board_chain_file = " OVAL_CHAIN "\n" +
+                                      "board_layout_file = " OVAL_LAYOUT "\n"));
+        ASSERT_EQ(file.load(OVAL_LAYOUT), 0);
+        CDatabase db;
+        ASSERT_EQ(db.connect("localhost", TestDatabase::user(), TestDatabase::password(), database_.name()), 0);
+        seeded = LayoutFileSeed::write(db, file,
+                                       {{"RB10000000000001", BRIDGE_PLUGS[0]}, {"RB10000000000002", BRIDGE_PLUGS[1]}});
+        ASSERT_EQ(seeded.plugs.size(), 2u);
+        for (const LayoutFile::feed_t& feed : file.feeds()) {
+            const size_t index = LayoutFileSeed::elementUnder(file, feed.microElement);
+            ASSERT_LT(index, file.elements().size());
+            fileElements.push_back(file.elements()[index]["id"].asInt());
+            rowElements.push_back(seeded.elements[index]);
+        }
+    }
+
+    LayoutFile file;
+    SeededLayout seeded;
+    // The element under each feed's micro element, by the file's and by
+    // the rows' ids, in the order of the file's feeds.
+    std::vector<int> fileElements;
+    std::vector<int> rowElements;
+};
+
+} // namespace
+
+// The bridges' occupancy, one channel after the other, from a peer in the
+// base manager's place: each channel feeds a block of its own.
+TEST_F(SimulatedOvalProcessTest, EachBridgeChannelFeedsABlockOfItsOwn)
+{
+    // A train in channel 1 (units), then in channel 2 (tens), of each bridge
+    // in turn: the feeds in the file's order.
+    static const int REPORTS[][2] = {{4, 0}, {40, 0}, {0, 4}, {0, 40}};
+    const size_t reports = sizeof(REPORTS) / sizeof(REPORTS[0]);
+    // Well beyond the blocks' debouncing, so that each report settles in its
+    // block before the next even on a loaded machine.
+    const long spacingMs = 1000;
+    const std::vector<int> fedElements = rowElements;
+    const std::vector<int> plugIds = seeded.plugs;
+    norvane::hardware::Brain* brain = board_->brain();
+    Child web([&](const Child::Link&) { return occupiedBlocks(fedElements, reports); });
+    Child train([](const Child::Link&) { return listeningTrainManager(); });
+    Child base([&](const Child::Link&) {
+        ScriptedManager manager(MANAGER_TYPE_BASE);
+        bool ready = false;
+        size_t reported = 0;
+        long lastReport = 0;
+        manager.send(MANAGER_TYPE_PLAN, CCommand(CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF));
+        manager.onMessage = [&](const IMessage& message) {
+            std::unique_ptr<ICommand> command(message.cmd());
+            if (message.sender().type() != MANAGER_TYPE_PLAN) {
+                return;
+            }
+            if (command->type() == CMD_TYPE_GET && command->subject() == OBJECT_TYPE_PLUG) {
+                for (size_t b = 0; b < 2; ++b) {
+                    manager.send(MANAGER_TYPE_PLAN, bridgePlug(plugIds[b], BRIDGE_PLUGS[b], 0));
+                }
+                manager.send(MANAGER_TYPE_PLAN, CCommand(CMD_TYPE_FINISHED, OBJECT_TYPE_PLUG, CONTAINER_TYPE_ALL));
+            } else if (command->type() == CMD_TYPE_READY) {
+                ready = true;
+            }
+        };
+        manager.onTurn = [&] {
+            if (!ready || reported == reports || nowMs() - lastReport < spacingMs) {
+                return;
+            }
+            for (size_t b = 0; b < 2; ++b) {
+                manager.send(MANAGER_TYPE_PLAN, bridgePlug(plugIds[b], BRIDGE_PLUGS[b], REPORTS[reported][b]));
+            }
+            ++reported;
+            lastReport = nowMs();
+        };
+        return manager.runUntil([&] { return reported == reports; });
+    });
+    std::unique_ptr<Child> plan = managerChild(MANAGER_TYPE_PLAN, brain);
+    std::unique_ptr<Child> database = managerChild(MANAGER_TYPE_DATABASE, brain);
+    std::unique_ptr<Child> com = startCommunicationManager(brain);
+    ASSERT_TRUE(web.started() && train.started() && base.started() && plan->started() && database->started() &&
+                com->started());
+
+    EXPECT_EQ(base.report(), "");
+    EXPECT_EQ(web.report(), std::string(ANALYSED) + "occupied: 0 1 2 3 ");
+}
+
+// The base manager on the board the program builds (the simulated board in
+// the example layout): the brick feeding the block the world's train stands
+// in reports it, and the plan manager marks that block occupied.
+TEST_F(SimulatedOvalProcessTest, TheBlockOfTheStandingTrainIsOccupiedAsItsBrickReports)
+{
+    const std::vector<int> fedElements = rowElements;
+    const std::vector<int> worldElements = fileElements;
+    norvane::hardware::Brain* brain = board_->brain();
+    Child web([&](const Child::Link&) { return occupiedBlocks(fedElements, 1); });
+    Child train([](const Child::Link&) { return listeningTrainManager(); });
+    // Until the test lets it go; then reports the feeds of the blocks under
+    // the world's train.
+    Child base([&](const Child::Link& link) {
+        realClocks();
+        std::unique_ptr<norvane::hardware::Brain> board(norvane::simulation::BoardAssembly::buildBrain());
+        norvane::simulation::CSimulatedBrain* simulated =
+            dynamic_cast<norvane::simulation::CSimulatedBrain*>(board.get());
+        if (simulated == nullptr || simulated->layout() == nullptr || !simulated->layout()->usable()) {
+            return std::string("no simulated layout");
+        }
+        if (board->detectBases() != 0 || board->detectBricks() != 0) {
+            return std::string("chain not detected");
+        }
+        BaseManager manager(board.get());
+        BaseManagerAccess access(manager);
+        const long start = nowMs();
+        while (access.state() != BaseManager::BASE_MANAGER_STATE_RUN && nowMs() - start < PATIENCE_MS) {
+            access.turn();
+        }
+        // The start-up neither reads the plugs' master data nor asks the
+        // bricks for their plugs yet: the bridges get the master data of a
+        // two-channel bridge and are reported as after a restart of their
+        // bricks.
+        for (IBaseObject* object : access.objects().elements) {
+            if (trackplan::PlugView* plug = dynamic_cast<trackplan::PlugView*>(object)) {
+                trackplan::masterData_t record = {};
+                record.itemSubtype = trackplan::ITEM_SUBTYPE_BRIDGE_PEV;
+                record.itemDescription = "Zweikanal-Bruecke";
+                plug->setMasterDataDirect(record);
+            }
+        }
+        for (size_t b = 0; b < 2; ++b) {
+            simulated->chain().bricks().at(b)->plugIn(0, BRIDGE_PLUGS[b]);
+        }
+        while (!goGiven(link) && nowMs() - start < PATIENCE_MS) {
+            access.turn();
+        }
+        norvane::simulation::SimulatedLayout& world = *simulated->layout();
+        std::vector<int> under;
+        for (trackplan::Block* block : world.driver().blocksUnder(world.train(1))) {
+            under.push_back(feedAmong(worldElements, block->getElementIds()));
+        }
+        return "under the train: " + sequence(under);
+    });
+    std::unique_ptr<Child> plan = managerChild(MANAGER_TYPE_PLAN, brain);
+    std::unique_ptr<Child> database = managerChild(MANAGER_TYPE_DATABASE, brain);
+    std::unique_ptr<Child> com = startCommunicationManager(brain);
+    ASSERT_TRUE(web.started() && train.started() && base.started() && plan->started() && database->started() &&
+                com->started());
+
+    EXPECT_EQ(web.report(), std::string(ANALYSED) + "occupied: 0 ");
+    base.go();
+    EXPECT_EQ(base.report(), "under the train: 0 ");
+}

@@ -1,0 +1,113 @@
+#include "railroad/tests/support/LayoutFileSeed.h"
+
+#include <json/json.h>
+
+#include <string>
+
+#include "comm/MasterData.h"
+#include "db/CDatabase.h"
+#include "railroad/railroadobjects/views/ElementView.h"
+#include "railroad/railroadobjects/views/MicroElementView.h"
+#include "railroad/railroadobjects/views/PlugTables.h"
+#include "railroad/railroadobjects/views/PlugView.h"
+#include "railroad/railroadobjects/views/PowerSupplyView.h"
+#include "simulation/layout/LayoutFile.h"
+
+namespace norvane {
+namespace railroadcontrol {
+namespace testviews {
+
+namespace {
+
+int created(database::CDatabase& db, IDatabaseObject& view)
+{
+    NewObjectStatement statement = view.buildNewObjectStatement();
+    int id = db.call(statement.text().c_str(), statement.values());
+    if (id < 1) {
+        throw std::string("no id for a seeded row of ") + statement.procedureName() + "\n";
+    }
+    return id;
+}
+
+template <typename View>
+void read(View& view, const Json::Value& form)
+{
+    Json::Value copy = form;
+    view.deruvoize(copy);
+    view.acceptChange();
+    view.deployChange();
+}
+
+} // namespace
+
+SeededLayout LayoutFileSeed::write(database::CDatabase& db, const simulation::LayoutFile& file,
+                                   const std::map<std::string, std::string>& plugOfBrick)
+{
+    SeededLayout seeded;
+    // The file's ids are its own; the rows get the database's.
+    for (const Json::Value& form : file.elements()) {
+        ElementView element;
+        read(element, form);
+        seeded.elements.push_back(created(db, element));
+    }
+    std::map<std::string, int> plugRows;
+    std::map<int, int> supplyOfMicroElement;
+    for (const simulation::LayoutFile::feed_t& feed : file.feeds()) {
+        const auto plugSerial = plugOfBrick.find(feed.brick);
+        if (plugSerial == plugOfBrick.end()) {
+            throw "no plug for brick " + feed.brick + "\n";
+        }
+        if (plugRows.count(plugSerial->second) == 0) {
+            trackplan::PlugView plug;
+            plug.setParValue("serialNumber", plugSerial->second.c_str());
+            plug.setParValue("subtype", trackplan::PLUG_TYPE_POWERSUPPLY);
+            plug.setParValue("itemSubtype", trackplan::ITEM_SUBTYPE_BRIDGE_PEV);
+            plugRows[plugSerial->second] = created(db, plug);
+            seeded.plugs.push_back(plugRows[plugSerial->second]);
+        }
+        const size_t element = elementUnder(file, feed.microElement);
+        if (element == file.elements().size()) {
+            throw "no element under micro element " + std::to_string(feed.microElement) + "\n";
+        }
+        PowerSupplyView supply;
+        supply.setParValue("plugID", plugRows[plugSerial->second]);
+        supply.setParValue("channel", feed.channel);
+        supply.setParValue("elementID", seeded.elements[element]);
+        supply.setParValue("name", ("Einspeisung " + std::to_string(seeded.feeds.size() + 1)).c_str());
+        const int id = created(db, supply);
+        seeded.feeds.push_back(id);
+        supplyOfMicroElement[feed.microElement] = id;
+    }
+    for (const Json::Value& form : file.microElements()) {
+        MicroElementView micro;
+        read(micro, form);
+        const auto supply = supplyOfMicroElement.find(form["id"].asInt());
+        if (supply != supplyOfMicroElement.end()) {
+            micro.setParValue("itemID", supply->second);
+        }
+        seeded.microElements.push_back(created(db, micro));
+    }
+    return seeded;
+}
+
+size_t LayoutFileSeed::elementUnder(const simulation::LayoutFile& file, int microElement)
+{
+    for (const Json::Value& micro : file.microElements()) {
+        if (micro["id"].asInt() != microElement) {
+            continue;
+        }
+        const Json::Value& at = micro["parameter"];
+        for (size_t i = 0; i < file.elements().size(); ++i) {
+            const Json::Value& element = file.elements()[i]["parameter"];
+            if (element["x1"]["value"] == at["x1"]["value"] && element["y1"]["value"] == at["y1"]["value"] &&
+                element["layer"]["value"] == at["layer"]["value"]) {
+                return i;
+            }
+        }
+    }
+    return file.elements().size();
+}
+
+} // namespace testviews
+} // namespace railroadcontrol
+} // namespace norvane

@@ -1,0 +1,48 @@
+#ifndef NORVANE_RAILROAD_TESTS_SUPPORT_LAYOUTFILESEED_H
+#define NORVANE_RAILROAD_TESTS_SUPPORT_LAYOUTFILESEED_H
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "railroad/tests/support/LayoutSeed.h"
+
+namespace norvane {
+namespace database {
+class CDatabase;
+} // namespace database
+
+namespace simulation {
+class LayoutFile;
+} // namespace simulation
+
+namespace railroadcontrol {
+namespace testviews {
+
+// Writes the rows of a simulated layout's file into a database, so that the
+// managers see the layout the simulated board lies in: its elements and
+// micro elements, and for every feed a power supply on the feed's micro
+// element and the element under it, connected to channel 1 or 2 of the plug
+// of the train brick that feeds it. Each such plug is one two-channel bridge
+// plug (power-supply plug, item subtype 14) with the serial the chain file
+// gives the brick's plug, written once however many channels it feeds.
+// Throws the database layer's error text when a call fails, and a text
+// naming the misfit when a feed's brick has no plug in `plugOfBrick` or no
+// element lies under its micro element.
+class LayoutFileSeed {
+public:
+    // `plugOfBrick`: the serial of the plug in each train brick feeding the
+    // layout, brick serial to plug serial.
+    static SeededLayout write(database::CDatabase& db, const simulation::LayoutFile& file,
+                              const std::map<std::string, std::string>& plugOfBrick);
+    // The place among the file's elements of the one the micro element lies
+    // on (its rows' id is the seed's element at that place); the number of
+    // elements when there is none.
+    static size_t elementUnder(const simulation::LayoutFile& file, int microElement);
+};
+
+} // namespace testviews
+} // namespace railroadcontrol
+} // namespace norvane
+
+#endif
