@@ -343,15 +343,17 @@ void CVEditorViewer::switchAddressKind__(Json::Value& reply, const Json::Value& 
     addressMax__ = MAX_VAL_ADDR_PER_RANGE;
 }
 
+void CVEditorViewer::addressRangeBounds__(int range, int& min, int& max) const
+{
+    min = range == 1 ? 0 : MAX_VAL_ADDR_PER_RANGE * (range - 1) + 1;
+    max = range == ADDR_VAL_RANGE ? MAX_EXTENDED_ADDRESS : MAX_VAL_ADDR_PER_RANGE * range;
+}
+
 void CVEditorViewer::pickAddressRange__(Json::Value& reply, int range)
 {
-    int min = MAX_VAL_ADDR_PER_RANGE * (range - 1) + 1;
-    int max = MAX_VAL_ADDR_PER_RANGE * range;
-    if (range == 1) {
-        min = 0;
-    } else if (range == ADDR_VAL_RANGE) {
-        max = MAX_EXTENDED_ADDRESS;
-    }
+    int min = 0;
+    int max = 0;
+    addressRangeBounds__(range, min, max);
     viewRemoveFormParameterCV__(reply, "addressValue");
     sendToWebSocket__(reply);
     viewSetupTypeCV__(reply, "addressValue", "slider", 1, INDEX_ADDRESS_VALUE, 1, -1);
@@ -536,51 +538,39 @@ void CVEditorViewer::setAddress(const Json::Value& content)
     if (address < 0) {
         webManager__->sendNotificationViaWebM(NOTIFICATION_ID_INFO_CVE_FAILED_READ_ADDRESS,
                                               WEB_NOTIFICATION_TYPE_INFO, false);
-    } else if (type == 1 && address < EXTENDED_ADDRESS_OFFSET) {
-        Json::Value root;
-        initJValueCVTargetId__(root);
-        isExtendedAddress__ = false;
-        root[PARAMETER]["extended"][VALUE] = 0;
-        viewRemoveFormParameterCV__(root, "addressValueRange");
-        viewRemoveFormParameterCV__(root, "addressValue");
-        sendToWebSocket__(root);
-        viewSetupTypeCV__(root, "addressValue", "slider", 1, INDEX_ADDRESS_VALUE, 1, -1);
-        setSliderParameter__(root, "addressValue", address, 1, MAX_BASIC_ADDRESS, 1);
-        sendToWebSocket__(root);
-        addressValue__ = address;
-        addressMin__ = 1;
-        addressMax__ = MAX_BASIC_ADDRESS;
     } else if (type == 1) {
-        // An extended address the decoder holds beyond the page's sliders
-        // is shown at the highest one the page can write.
-        const int number = std::min(address - EXTENDED_ADDRESS_OFFSET, MAX_EXTENDED_ADDRESS);
-        int range = number / MAX_VAL_ADDR_PER_RANGE;
-        if (number % MAX_VAL_ADDR_PER_RANGE != 0 || number == 0) {
-            ++range;
-        }
-        int min = MAX_VAL_ADDR_PER_RANGE * (range - 1) + 1;
-        int max = MAX_VAL_ADDR_PER_RANGE * range;
-        if (range == 1) {
-            min = 0;
-        } else if (range == ADDR_VAL_RANGE) {
-            max = MAX_EXTENDED_ADDRESS;
-        }
+        const bool extended = address >= EXTENDED_ADDRESS_OFFSET;
         Json::Value root;
         initJValueCVTargetId__(root);
-        isExtendedAddress__ = true;
-        root[PARAMETER]["extended"][VALUE] = 1;
+        isExtendedAddress__ = extended;
+        root[PARAMETER]["extended"][VALUE] = extended ? 1 : 0;
         viewRemoveFormParameterCV__(root, "addressValueRange");
         viewRemoveFormParameterCV__(root, "addressValue");
         sendToWebSocket__(root);
-        viewSetupTypeCV__(root, "addressValueRange", "slider", 1, INDEX_ADDRESS_VALUE_RANGE, 1, -1);
-        setSliderParameter__(root, "addressValueRange", range, 1, ADDR_VAL_RANGE, 1);
+        int number = address;
+        int min = 1;
+        int max = MAX_BASIC_ADDRESS;
+        if (extended) {
+            // An extended address the decoder holds beyond the page's
+            // sliders is shown at the highest one the page can write.
+            number = std::min(address - EXTENDED_ADDRESS_OFFSET, MAX_EXTENDED_ADDRESS);
+            int range = number / MAX_VAL_ADDR_PER_RANGE;
+            if (number % MAX_VAL_ADDR_PER_RANGE != 0 || number == 0) {
+                ++range;
+            }
+            addressRangeBounds__(range, min, max);
+            viewSetupTypeCV__(root, "addressValueRange", "slider", 1, INDEX_ADDRESS_VALUE_RANGE, 1, -1);
+            setSliderParameter__(root, "addressValueRange", range, 1, ADDR_VAL_RANGE, 1);
+        }
         viewSetupTypeCV__(root, "addressValue", "slider", 1, INDEX_ADDRESS_VALUE, 1, -1);
         setSliderParameter__(root, "addressValue", number, min, max, 1);
         sendToWebSocket__(root);
         addressValue__ = number;
         addressMin__ = min;
         addressMax__ = max;
-        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "           erweiterte Adresse: %d", number);
+        if (extended) {
+            LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "           erweiterte Adresse: %d", number);
+        }
     }
     endRequest__();
 }

@@ -96,6 +96,8 @@ private:
     // the reply shows the bound taken.
     int bounded__(Json::Value& reply, const std::string& name, int number, int min, int max) const;
     void switchAddressKind__(Json::Value& reply, const Json::Value& value);
+    // The address slider's bounds in a range of extended addresses.
+    void addressRangeBounds__(int range, int& min, int& max) const;
     void pickAddressRange__(Json::Value& reply, int range);
     void pickCvRange__(Json::Value& reply, int range);
     void takeNumber__(Json::Value& reply, const std::string& name, const Json::Value& value, int min, int max,

@@ -29,6 +29,23 @@ track_point_type_t trackPointTypeOf(micro_element_type_t type)
     return found == micro_element_track_point_translation.end() ? TRACK_POINT_TYPE_UNKNOWN : found->second;
 }
 
+bool isSignalOrSign(int type)
+{
+    switch (type) {
+    case MICRO_ELEMENT_SIGNAL:
+    case MICRO_ELEMENT_PRESIGN:
+    case MICRO_ELEMENT_SIGN2:
+    case MICRO_ELEMENT_SIGN3:
+    case MICRO_ELEMENT_SIGN_STOP:
+    case MICRO_ELEMENT_SIGN5:
+    case MICRO_ELEMENT_SIGN6:
+    case MICRO_ELEMENT_SIGN7:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace trackplan
 } // namespace railroadcontrol
 } // namespace norvane

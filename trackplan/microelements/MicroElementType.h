@@ -37,6 +37,10 @@ extern const std::map<micro_element_type_t, track_point_type_t> micro_element_tr
 // the table (kinds may come from outside as plain numbers).
 track_point_type_t trackPointTypeOf(micro_element_type_t type);
 
+// A signal or a sign: the kinds that stand beside the track and that the
+// element counts between them take in.
+bool isSignalOrSign(int type);
+
 } // namespace trackplan
 } // namespace railroadcontrol
 } // namespace norvane

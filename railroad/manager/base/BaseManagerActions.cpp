@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <string>
 
 #include "comm/protocols/application/asciiservice/CAsciiServiceRegRst.h"
 #include "hardware/brain/Brain.h"
 #include "parameter/JsonConverter.h"
 #include "railroad/manager/base/BaseManager.h"
+#include "railroad/manager/base/TerminalBlockChannel.h"
 #include "railroad/railroadobjects/BrickTables.h"
 #include "railroad/railroadobjects/views/PlugView.h"
 #include "railroad/railroadobjects/views/SettingsView.h"
@@ -73,18 +75,7 @@ int bridgeChannel(item_subtype_t bridge, int terminalBlock)
     if (bridge != trackplan::ITEM_SUBTYPE_BRIDGE_PAV) {
         return terminalBlock;
     }
-    switch (terminalBlock) {
-    case 1:
-        return 1;
-    case 2:
-        return 3;
-    case 3:
-        return 4;
-    case 4:
-        return 6;
-    default:
-        return 0;
-    }
+    return std::max(pavTerminalBlockChannel(terminalBlock), 0);
 }
 
 // What the user is told of a decoder address read on a plug's track.

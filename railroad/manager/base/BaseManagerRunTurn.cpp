@@ -4,6 +4,7 @@
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "hardware/brain/Brain.h"
 #include "railroad/manager/base/BaseManager.h"
+#include "railroad/manager/base/TerminalBlockChannel.h"
 #include "railroad/railroadobjects/views/PlugView.h"
 #include "system/interfaces/i2c/CI2cAddress.h"
 #include "tools/CLogger.h"
@@ -44,20 +45,12 @@ int terminalBlockChannel(item_subtype_t conSubtype, int block)
     if (conSubtype != ITEM_SUBTYPE_CON_PAV) {
         return block;
     }
-    switch (block) {
-    case 1:
-        return 1;
-    case 2:
-        return 3;
-    case 3:
-        return 4;
-    case 4:
-        return 6;
-    default:
+    const int channel = pavTerminalBlockChannel(block);
+    if (channel < 0) {
         CLogger::getInstance()->warning("TerminalBlock des CON-PAV kann nur 1, 2, 3, oder 4 sein.", LOG_LEVEL_BASIC,
                                         __FILE__, __LINE__, __FUNCTION__);
-        return -1;
     }
+    return channel;
 }
 
 // The two decimal digits of a terminal block's number; -1 when they are none.

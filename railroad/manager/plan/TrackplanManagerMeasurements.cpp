@@ -12,6 +12,7 @@
 #include "trackplan/abstractelements/LineDistanceProperties.h"
 #include "trackplan/actions/Accessory.h"
 #include "trackplan/actions/Signal.h"
+#include "trackplan/microelements/MicroElementType.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -64,23 +65,6 @@ void setDouble(MeasureView& measure, const char* name, double value)
 {
     if (parameter::IProp* prop = measure.getValueP(name)) {
         prop->set(value);
-    }
-}
-
-bool countsBetween(trackplan::micro_element_type_t type)
-{
-    switch (type) {
-    case trackplan::MICRO_ELEMENT_SIGNAL:
-    case trackplan::MICRO_ELEMENT_PRESIGN:
-    case trackplan::MICRO_ELEMENT_SIGN2:
-    case trackplan::MICRO_ELEMENT_SIGN3:
-    case trackplan::MICRO_ELEMENT_SIGN_STOP:
-    case trackplan::MICRO_ELEMENT_SIGN5:
-    case trackplan::MICRO_ELEMENT_SIGN6:
-    case trackplan::MICRO_ELEMENT_SIGN7:
-        return true;
-    default:
-        return false;
     }
 }
 
@@ -207,7 +191,7 @@ void TrackplanManager::processDeterminationNumOfElems__()
         }
         trackplan::Signal* signal = dynamic_cast<trackplan::Signal*>(model);
         trackplan::Accessory* accessory = dynamic_cast<trackplan::Accessory*>(model);
-        if (signal != nullptr && countsBetween(model->type())) {
+        if (signal != nullptr && trackplan::isSignalOrSign(model->type())) {
             signals.push_back(signal);
         } else if (accessory != nullptr && model->type() == trackplan::MICRO_ELEMENT_ACCESSORY &&
                    accessory->getType() == trackplan::ACCESSORY_TYPE_ENTKUPPLUNGSGLEIS) {

@@ -16,6 +16,7 @@
 #include "trackplan/actions/Signal.h"
 #include "trackplan/elements/ElementGroup.h"
 #include "trackplan/microelements/MicroElementFactory.h"
+#include "trackplan/microelements/MicroElementType.h"
 #include "trackplan/microelements/specifications/Isolator.h"
 #include "trackplan/nets/TrackSegment.h"
 #include "trackplan/nets/blocknet/Blocknet.h"
@@ -40,23 +41,6 @@ const int MICRO_ELEMENT_OBJECT = OBJECT_TYPE_TRACKPLANMICROELEMENT;
 bool isBlockDelimiter(int microElementType)
 {
     return microElementType == trackplan::MICRO_ELEMENT_ISOLATOR || microElementType == trackplan::MICRO_ELEMENT_SENSOR;
-}
-
-bool isSignalOrSign(int microElementType)
-{
-    switch (microElementType) {
-    case trackplan::MICRO_ELEMENT_SIGNAL:
-    case trackplan::MICRO_ELEMENT_PRESIGN:
-    case trackplan::MICRO_ELEMENT_SIGN2:
-    case trackplan::MICRO_ELEMENT_SIGN3:
-    case trackplan::MICRO_ELEMENT_SIGN_STOP:
-    case trackplan::MICRO_ELEMENT_SIGN5:
-    case trackplan::MICRO_ELEMENT_SIGN6:
-    case trackplan::MICRO_ELEMENT_SIGN7:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // The integer value of a parameter; 0 when the object lacks it.
@@ -432,7 +416,7 @@ void ATrackplan::printInfoForAllSignals(object_container_t& objects) const
     std::vector<trackplan::Signal*> signals;
     for (long i = 0; i < objects.size(); ++i) {
         MicroElement* microElement = microElementOf(objects[i]);
-        if (microElement != nullptr && isSignalOrSign(microElement->type())) {
+        if (microElement != nullptr && trackplan::isSignalOrSign(microElement->type())) {
             if (trackplan::Signal* signal = dynamic_cast<trackplan::Signal*>(microElement)) {
                 signals.push_back(signal);
             }
