@@ -2,11 +2,14 @@
 // over real queues, on the real monotonic clock as in the system: the
 // database manager on rows seeded from the oval's layout file, the plan
 // manager, and the base manager or a peer in its place; a web peer notes the
-// blocks the plan manager marks occupied.
+// blocks the plan manager marks occupied, and sets a train on the layout and
+// drives it.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <time.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,9 +31,12 @@
 #include "railroad/tests/support/LayoutFileSeed.h"
 #include "simulation/board/BoardAssembly.h"
 #include "simulation/board/CSimulatedBrain.h"
+#include "simulation/driver/RailStretch.h"
+#include "simulation/driver/VirtualDriver.h"
 #include "simulation/layout/LayoutFile.h"
 #include "simulation/layout/SimulatedLayout.h"
 #include "testsupport/Child.h"
+#include "testsupport/ParsedJson.h"
 #include "testsupport/TestDatabase.h"
 #include "tools/ClockSource.h"
 #include "tools/Delay.h"
@@ -55,6 +61,8 @@ const char* const BRIDGE_PLUGS[] = {"PL10000000000001", "PL10000000000002"};
 // What a block's "occupied" holds while a train is in it.
 const int BLOCK_OCCUPIED = 2;
 const long PATIENCE_MS = 60000;
+// Two laps of the oval at 60 km/h take about 90 s.
+const long LAPS_PATIENCE_MS = 180000;
 const char* const ANALYSED = "11000017 Gleisplan erfolgreich analysiert. Er hat 4 Blöcke\n";
 
 long nowMs()
@@ -144,13 +152,104 @@ std::string occupiedBlocks(const std::vector<int>& fedElements, size_t count)
     return failures + notifications + "occupied: " + sequence(occupied);
 }
 
-// A train peer that only listens.
-std::string listeningTrainManager()
+// A web peer that sets `train` on the block fed first once that block is
+// occupied and gives it 60 km/h; it notes each block the plan manager marks
+// occupied from then on, as in `occupiedBlocks`, until `count` were marked,
+// and then gives the train 0 km/h.
+std::string drivingWeb(const std::vector<int>& fedElements, int train, size_t count)
+{
+    ScriptedManager manager(MANAGER_TYPE_WEB);
+    std::map<long, std::set<int>> elementsOfBlock;
+    std::vector<int> occupied;
+    bool placed = false;
+    auto set = [&](int subject, const std::string& content) {
+        CCommand command(CMD_TYPE_SET, static_cast<command_subject_t>(subject), CONTAINER_TYPE_SINGLE);
+        *command.content() = norvane::testsupport::parsedJson(content);
+        manager.send(MANAGER_TYPE_PLAN, command);
+    };
+    manager.onMessage = [&](const IMessage& message) {
+        std::unique_ptr<ICommand> command(message.cmd());
+        if (message.sender().type() != MANAGER_TYPE_PLAN || command->type() != CMD_TYPE_SET ||
+            command->subject() != OBJECT_TYPE_BLOCK) {
+            return;
+        }
+        const Json::Value& content = *command->content();
+        const long id = content["id"].asInt();
+        for (const Json::Value& element : content["parameter"]["items"]) {
+            elementsOfBlock[id].insert(element.asInt());
+        }
+        if (content["parameter"]["occupied"]["value"].asInt() != BLOCK_OCCUPIED) {
+            return;
+        }
+        const int feed = feedAmong(fedElements, elementsOfBlock[id]);
+        if (!placed && feed == 0) {
+            placed = true;
+            set(OBJECT_TYPE_BLOCK,
+                "{\"id\": " + std::to_string(id) +
+                    ", \"type\": 9, \"parameter\": {\"itemID\": {\"value\": " + std::to_string(train) + "}}}");
+            set(OBJECT_TYPE_TRAIN, "{\"id\": " + std::to_string(train) +
+                                       ", \"type\": 11, \"parameter\": {\"direction\": {\"value\": 1}, "
+                                       "\"speedTarget\": {\"value\": 60}}}");
+        }
+        if (placed && (occupied.empty() || occupied.back() != feed)) {
+            occupied.push_back(feed);
+        }
+    };
+    const long start = nowMs();
+    std::string failures =
+        manager.runUntil([&] { return occupied.size() >= count || nowMs() - start > LAPS_PATIENCE_MS; });
+    set(OBJECT_TYPE_TRAIN,
+        "{\"id\": " + std::to_string(train) + ", \"type\": 11, \"parameter\": {\"speedTarget\": {\"value\": 0}}}");
+    failures += manager.runUntil([] { return true; });
+    return failures + "tracked: " + sequence(occupied);
+}
+
+// A train peer that only listens, for `patienceMs`.
+std::string listeningTrainManager(long patienceMs = PATIENCE_MS)
 {
     ScriptedManager manager(MANAGER_TYPE_TRAIN);
     manager.onMessage = [](const IMessage&) {};
     const long start = nowMs();
-    return manager.runUntil([&] { return nowMs() - start > PATIENCE_MS; });
+    return manager.runUntil([&] { return nowMs() - start > patienceMs; });
+}
+
+// The base manager in a child on the board the program builds (the simulated
+// board in the example layout), in its run state; `run` then turns it and
+// gives the child's report.
+std::string
+onTheProgramsBoard(const std::function<std::string(BaseManagerAccess&, norvane::simulation::CSimulatedBrain&)>& run)
+{
+    realClocks();
+    std::unique_ptr<norvane::hardware::Brain> board(norvane::simulation::BoardAssembly::buildBrain());
+    norvane::simulation::CSimulatedBrain* simulated = dynamic_cast<norvane::simulation::CSimulatedBrain*>(board.get());
+    if (simulated == nullptr || simulated->layout() == nullptr || !simulated->layout()->usable()) {
+        return std::string("no simulated layout");
+    }
+    if (board->detectBases() != 0 || board->detectBricks() != 0) {
+        return std::string("chain not detected");
+    }
+    BaseManager manager(board.get());
+    BaseManagerAccess access(manager);
+    const long start = nowMs();
+    while (access.state() != BaseManager::BASE_MANAGER_STATE_RUN && nowMs() - start < PATIENCE_MS) {
+        access.turn();
+    }
+    // The start-up neither reads the plugs' master data nor asks the
+    // bricks for their plugs yet: the bridges get the master data of a
+    // two-channel bridge and are reported as after a restart of their
+    // bricks.
+    for (IBaseObject* object : access.objects().elements) {
+        if (trackplan::PlugView* plug = dynamic_cast<trackplan::PlugView*>(object)) {
+            trackplan::masterData_t record = {};
+            record.itemSubtype = trackplan::ITEM_SUBTYPE_BRIDGE_PEV;
+            record.itemDescription = "Zweikanal-Bruecke";
+            plug->setMasterDataDirect(record);
+        }
+    }
+    for (size_t b = 0; b < 2; ++b) {
+        simulated->chain().bricks().at(b)->plugIn(0, BRIDGE_PLUGS[b]);
+    }
+    return run(access, *simulated);
 }
 
 // A bridge plug as the base manager forwards it, with its "occupied" value
@@ -274,46 +373,18 @@ TEST_F(SimulatedOvalProcessTest, TheBlockOfTheStandingTrainIsOccupiedAsItsBrickR
     // Until the test lets it go; then reports the feeds of the blocks under
     // the world's train.
     Child base([&](const Child::Link& link) {
-        realClocks();
-        std::unique_ptr<norvane::hardware::Brain> board(norvane::simulation::BoardAssembly::buildBrain());
-        norvane::simulation::CSimulatedBrain* simulated =
-            dynamic_cast<norvane::simulation::CSimulatedBrain*>(board.get());
-        if (simulated == nullptr || simulated->layout() == nullptr || !simulated->layout()->usable()) {
-            return std::string("no simulated layout");
-        }
-        if (board->detectBases() != 0 || board->detectBricks() != 0) {
-            return std::string("chain not detected");
-        }
-        BaseManager manager(board.get());
-        BaseManagerAccess access(manager);
-        const long start = nowMs();
-        while (access.state() != BaseManager::BASE_MANAGER_STATE_RUN && nowMs() - start < PATIENCE_MS) {
-            access.turn();
-        }
-        // The start-up neither reads the plugs' master data nor asks the
-        // bricks for their plugs yet: the bridges get the master data of a
-        // two-channel bridge and are reported as after a restart of their
-        // bricks.
-        for (IBaseObject* object : access.objects().elements) {
-            if (trackplan::PlugView* plug = dynamic_cast<trackplan::PlugView*>(object)) {
-                trackplan::masterData_t record = {};
-                record.itemSubtype = trackplan::ITEM_SUBTYPE_BRIDGE_PEV;
-                record.itemDescription = "Zweikanal-Bruecke";
-                plug->setMasterDataDirect(record);
+        return onTheProgramsBoard([&](BaseManagerAccess& access, norvane::simulation::CSimulatedBrain& board) {
+            const long start = nowMs();
+            while (!goGiven(link) && nowMs() - start < PATIENCE_MS) {
+                access.turn();
             }
-        }
-        for (size_t b = 0; b < 2; ++b) {
-            simulated->chain().bricks().at(b)->plugIn(0, BRIDGE_PLUGS[b]);
-        }
-        while (!goGiven(link) && nowMs() - start < PATIENCE_MS) {
-            access.turn();
-        }
-        norvane::simulation::SimulatedLayout& world = *simulated->layout();
-        std::vector<int> under;
-        for (trackplan::Block* block : world.driver().blocksUnder(world.train(1))) {
-            under.push_back(feedAmong(worldElements, block->getElementIds()));
-        }
-        return "under the train: " + sequence(under);
+            norvane::simulation::SimulatedLayout& world = *board.layout();
+            std::vector<int> under;
+            for (trackplan::Block* block : world.driver().blocksUnder(world.train(1))) {
+                under.push_back(feedAmong(worldElements, block->getElementIds()));
+            }
+            return "under the train: " + sequence(under);
+        });
     });
     std::unique_ptr<Child> plan = managerChild(MANAGER_TYPE_PLAN, brain);
     std::unique_ptr<Child> database = managerChild(MANAGER_TYPE_DATABASE, brain);
@@ -324,4 +395,102 @@ TEST_F(SimulatedOvalProcessTest, TheBlockOfTheStandingTrainIsOccupiedAsItsBrickR
     EXPECT_EQ(web.report(), std::string(ANALYSED) + "occupied: 0 ");
     base.go();
     EXPECT_EQ(base.report(), "under the train: 0 ");
+}
+
+// The base manager on the program's board drives a train the browser sets on
+// the block fed first and gives 60 km/h: lines reach every bridge channel
+// under it, the world's train runs round the oval, the bricks report where
+// it is, and the plan manager follows it block by block; braked to 0 it
+// stops within its section.
+TEST_F(SimulatedOvalProcessTest, APlacedTrainIsDrivenRoundTheOvalAndTrackedBlockByBlock)
+{
+    // The placing block and two laps.
+    const size_t blocks = 9;
+    const std::vector<int> fedElements = rowElements;
+    const std::vector<int> worldElements = fileElements;
+    ASSERT_EQ(seeded.trains.size(), 1u);
+    const int trainId = seeded.trains[0];
+    norvane::hardware::Brain* brain = board_->brain();
+    Child web([&](const Child::Link&) { return drivingWeb(fedElements, trainId, blocks); });
+    Child train([](const Child::Link&) { return listeningTrainManager(LAPS_PATIENCE_MS); });
+    // Drives until the test lets it go, noting each block the world's train
+    // enters; then gives the train time to stop and reports the channels
+    // driven, the blocks entered and whether the train stayed where it
+    // stopped.
+    Child base([&](const Child::Link& link) {
+        return onTheProgramsBoard([&](BaseManagerAccess& access, norvane::simulation::CSimulatedBrain& board) {
+            norvane::simulation::SimulatedLayout& world = *board.layout();
+            auto under = [&] {
+                std::vector<int> feeds;
+                for (trackplan::Block* block : world.driver().blocksUnder(world.train(1))) {
+                    feeds.push_back(feedAmong(worldElements, block->getElementIds()));
+                }
+                return feeds;
+            };
+            std::vector<int> previous = under();
+            std::vector<int> entered = previous;
+            auto turnFor = [&](long ms, bool untilGo) {
+                const long from = nowMs();
+                while (nowMs() - from < ms && !(untilGo && goGiven(link))) {
+                    access.turn();
+                    const std::vector<int> now = under();
+                    for (int feed : now) {
+                        if (std::find(previous.begin(), previous.end(), feed) == previous.end()) {
+                            entered.push_back(feed);
+                        }
+                    }
+                    previous = now;
+                }
+            };
+            turnFor(LAPS_PATIENCE_MS, true);
+            std::string driven;
+            for (size_t b = 0; b < 2; ++b) {
+                std::set<std::string> channels;
+                for (const std::string& line : board.chain().bricks().at(b)->commands()) {
+                    if (line.rfind("ruvo train chgDirPwm", 0) == 0) {
+                        channels.insert(line.substr(line.rfind(' ') + 1));
+                    }
+                }
+                for (const std::string& channel : channels) {
+                    driven += std::to_string(b + 1) + ":" + channel + " ";
+                }
+            }
+            // Braking takes the train's deceleration and the time the stop
+            // needs to reach the bricks: the train stands once its head has
+            // not moved for a second, and must then stay where it stood.
+            const norvane::simulation::RailStretch* head = world.driver().headOf(world.train(1));
+            const long braked = nowMs();
+            bool standing = false;
+            while (head != nullptr && !standing && nowMs() - braked < 15000) {
+                const norvane::simulation::RailStretch before = *head;
+                turnFor(1000, false);
+                head = world.driver().headOf(world.train(1));
+                standing = head != nullptr && head->track == before.track && head->to == before.to;
+            }
+            if (!standing) {
+                return std::string("the world's train did not stop");
+            }
+            const std::vector<int> stood = under();
+            const double stoodAt = head->to;
+            turnFor(3000, false);
+            head = world.driver().headOf(world.train(1));
+            const bool stayed = head != nullptr && head->to == stoodAt && under() == stood;
+            return "driven: " + driven + "entered: " + sequence(entered) + "stopped in: " + sequence(stood) +
+                   (stayed ? "and stayed" : "and moved on");
+        });
+    });
+    std::unique_ptr<Child> plan = managerChild(MANAGER_TYPE_PLAN, brain);
+    std::unique_ptr<Child> database = managerChild(MANAGER_TYPE_DATABASE, brain);
+    std::unique_ptr<Child> com = startCommunicationManager(brain);
+    ASSERT_TRUE(web.started() && train.started() && base.started() && plan->started() && database->started() &&
+                com->started());
+
+    const std::string tracked = web.report();
+    base.go();
+    const std::string driven = base.report();
+    // Round the oval against the order of the file's feeds, twice, on both
+    // channels of both bridges; braked as it entered the first block again,
+    // it stops in that block.
+    EXPECT_EQ(tracked, "tracked: 0 3 2 1 0 3 2 1 0 ");
+    EXPECT_EQ(driven, "driven: 1:1 1:2 2:1 2:2 entered: 0 3 2 1 0 3 2 1 0 stopped in: 0 and stayed");
 }

@@ -11,7 +11,9 @@
 #include "railroad/railroadobjects/views/PlugTables.h"
 #include "railroad/railroadobjects/views/PlugView.h"
 #include "railroad/railroadobjects/views/PowerSupplyView.h"
+#include "railroad/railroadobjects/views/TrainView.h"
 #include "simulation/layout/LayoutFile.h"
+#include "trackplan/rolling/DecoderType.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -86,6 +88,20 @@ SeededLayout LayoutFileSeed::write(database::CDatabase& db, const simulation::La
             micro.setParValue("itemID", supply->second);
         }
         seeded.microElements.push_back(created(db, micro));
+    }
+    for (const simulation::LayoutFile::train_t& description : file.trains()) {
+        TrainView train;
+        train.setParValue("name", ("Zug " + std::to_string(description.id)).c_str());
+        const int id = created(db, train);
+        // What the browser's train dialog and a calibration run store.
+        db.query("UPDATE v_trains SET decoderType = ?, length = ?, speedMax = ?, speedIntMin = ?, speedIntMax = ?, "
+                 "vMRwSAt1kmh = ?, pwmAt1kmh = ?, vMRwSAtSpeedMax = ?, pwmAtSpeedMax = ? WHERE id = ?",
+                 {std::to_string(DECODER_TYPE_ANALOG_DC), std::to_string(description.lengthMm),
+                  std::to_string(description.speedMaxKmh), std::to_string(description.pwmMin),
+                  std::to_string(description.pwmMax), std::to_string(description.atOneKmhMmPerS),
+                  std::to_string(description.pwmMin), std::to_string(description.atTopMmPerS),
+                  std::to_string(description.pwmMax), std::to_string(id)});
+        seeded.trains.push_back(id);
     }
     return seeded;
 }

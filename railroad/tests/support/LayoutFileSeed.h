@@ -25,7 +25,9 @@ namespace testviews {
 // element and the element under it, connected to channel 1 or 2 of the plug
 // of the train brick that feeds it. Each such plug is one two-channel bridge
 // plug (power-supply plug, item subtype 14) with the serial the chain file
-// gives the brick's plug, written once however many channels it feeds.
+// gives the brick's plug, written once however many channels it feeds. Each
+// physical train becomes an analogue DC train, calibrated as it runs in the
+// world, not yet set on the layout.
 // Throws the database layer's error text when a call fails, and a text
 // naming the misfit when a feed's brick has no plug in `plugOfBrick` or no
 // element lies under its micro element.

@@ -20,8 +20,13 @@ struct SeededLayout {
     std::vector<int> feeds;
     // The plug of each feed, in the order of the feeds.
     std::vector<int> plugs;
+    // The trains, in the order the layout names them.
+    std::vector<int> trains;
 
-    size_t objects() const { return elements.size() + microElements.size() + feeds.size() + plugs.size(); }
+    size_t objects() const
+    {
+        return elements.size() + microElements.size() + feeds.size() + plugs.size() + trains.size();
+    }
 };
 
 // Writes a layout of chosen size into a database through the views' own
