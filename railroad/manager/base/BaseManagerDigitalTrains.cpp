@@ -170,6 +170,7 @@ void BaseManager::setUpDigiTrackConnection__(hardware::RailroadBrickController* 
         mode->setDigiTrainsList(&digiTrains__);
     }
     powerPlugs__.insert(plug);
+    checkBrickTypeForMuxOrPsAndSendAction__(pnps__.count(plug->serialNumber()) != 0 ? brickOfPlug__(plug) : nullptr);
     determineNextDigiStopStartTimestamp__(&digiStopStartTimestamp__, brain_,
                                           static_cast<int>(digiSlotsOccupiedMap__.size()));
     for (const std::pair<const int, TrainView*>& entry : digiSlotsOccupiedMap__) {

@@ -121,11 +121,32 @@ TEST_F(BaseManagerDeviceMessagesTest, ASyncRequestIsAnsweredOnlyAtLowPwmFrequenc
     }
 }
 
+TEST_F(BaseManagerDeviceMessagesTest, SettingUpTrackConnectionsTellsTheWebManagerTheBrickSizeOnce)
+{
+    int notices = 0;
+    for (const Json::Value& action : sentTo(MANAGER_TYPE_WEB, CMD_TYPE_ACTION)) {
+        const int id = action["actionID"].asInt();
+        notices += id == INTERNAL_NOTIFICATION_ACTION_MUX_OR_PS_DETECTED_BRICK_M ||
+                   id == INTERNAL_NOTIFICATION_ACTION_MUX_OR_PS_DETECTED_BRICK_H;
+    }
+    EXPECT_EQ(notices, 1);
+}
+
 TEST_F(BaseManagerDeviceMessagesTest, AnOvercurrentIsShownAtAPowerSupplyAndResetElsewhere)
 {
+    // The set-up's brick-size notice is no part of this.
+    auto overloads = [this] {
+        std::vector<Json::Value> found;
+        for (const Json::Value& action : sentTo(MANAGER_TYPE_WEB, CMD_TYPE_ACTION)) {
+            if (action["actionID"].asInt() == INTERNAL_NOTIFICATION_ACTION_BRICK_OVERLOADED) {
+                found.push_back(action);
+            }
+        }
+        return found;
+    };
     device(1).reportStatus(RuvoAppMsg::IT_OVERCURRENT, RuvoAppMsg::BRICK, {});
     turns();
-    std::vector<Json::Value> actions = sentTo(MANAGER_TYPE_WEB, CMD_TYPE_ACTION);
+    std::vector<Json::Value> actions = overloads();
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0]["actionID"].asInt(), INTERNAL_NOTIFICATION_ACTION_BRICK_OVERLOADED);
     EXPECT_EQ(actions[0]["ids"][0].asInt(), 51);
@@ -134,7 +155,7 @@ TEST_F(BaseManagerDeviceMessagesTest, AnOvercurrentIsShownAtAPowerSupplyAndReset
     device(2).reportStatus(RuvoAppMsg::IT_OVERCURRENT, RuvoAppMsg::BRICK, {});
     turns();
     EXPECT_TRUE(hasLineStartingWith(received(2), "reg rst"));
-    EXPECT_EQ(sentTo(MANAGER_TYPE_WEB, CMD_TYPE_ACTION).size(), 1u);
+    EXPECT_EQ(overloads().size(), 1u);
     std::vector<Json::Value> notes = sentTo(MANAGER_TYPE_WEB, CMD_TYPE_NOTIFICATION);
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[1]["type"].asInt(), NOTIFICATION_ID_INFO_SHORTCUT_PLEASE_RESOLVE);
