@@ -94,6 +94,8 @@ protected:
     trackplan::TrackerController trackerController_;
 
 private:
+    // True for a container, whose catalogue of track elements is taken.
+    bool takeContainer__(ITrackplanObject* obj, int type);
     // Start-up and run turn.
     void askForCatalogues__();
     void waitForCatalogues__();

@@ -66,15 +66,25 @@ void TrackplanManager::acceptAndSend__(ITrackplanObject* obj)
     }
 }
 
+// Containers that are not single objects carry nothing for the plan but the
+// track element catalogue, which the trackplan takes.
+bool TrackplanManager::takeContainer__(ITrackplanObject* obj, int type)
+{
+    if (obj->containerType() == parameter::CONTAINER_TYPE_SINGLE) {
+        return false;
+    }
+    if (obj->containerType() == parameter::CONTAINER_TYPE_CATALOGUE && type == CATALOGUE_TYPE_TRACKPLANELEMENTTYPES) {
+        if (TrackElementCatalogue* catalogue = dynamic_cast<TrackElementCatalogue*>(obj)) {
+            trackplan_.setTrackplanElementCatalogue(catalogue);
+        }
+    }
+    return true;
+}
+
 int TrackplanManager::processNew_(ITrackplanObject* obj)
 {
     const int type = typeOf_(obj);
-    if (obj->containerType() != parameter::CONTAINER_TYPE_SINGLE) {
-        if (obj->containerType() == parameter::CONTAINER_TYPE_CATALOGUE && type == CATALOGUE_TYPE_TRACKPLANELEMENTTYPES) {
-            if (TrackElementCatalogue* catalogue = dynamic_cast<TrackElementCatalogue*>(obj)) {
-                trackplan_.setTrackplanElementCatalogue(catalogue);
-            }
-        }
+    if (takeContainer__(obj, type)) {
         return 0;
     }
     if (!isCataloguesReceived__()) {
@@ -208,12 +218,7 @@ void TrackplanManager::processNewPlug__(ITrackplanObject* obj)
 int TrackplanManager::processUpdates_(ITrackplanObject* obj)
 {
     const int type = typeOf_(obj);
-    if (obj->containerType() != parameter::CONTAINER_TYPE_SINGLE) {
-        if (obj->containerType() == parameter::CONTAINER_TYPE_CATALOGUE && type == CATALOGUE_TYPE_TRACKPLANELEMENTTYPES) {
-            if (TrackElementCatalogue* catalogue = dynamic_cast<TrackElementCatalogue*>(obj)) {
-                trackplan_.setTrackplanElementCatalogue(catalogue);
-            }
-        }
+    if (takeContainer__(obj, type)) {
         return 0;
     }
     if (!isCataloguesReceived__()) {
