@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "railroad/tests/TrackplanManagerFixture.h"
+#include "testsupport/CapturedOutput.h"
 #include "testsupport/TempFolder.h"
 #include "tools/Delay.h"
 
@@ -17,6 +18,8 @@ using norvane::parameter::CONTAINER_TYPE_ALL;
 using norvane::parameter::CONTAINER_TYPE_CATALOGUE;
 using norvane::parameter::CONTAINER_TYPE_NDEF;
 using norvane::parameter::CONTAINER_TYPE_SINGLE;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::contains;
 using norvane::testsupport::InstantDelay;
 using trackplan::testsupport::ReferenceLayout;
 
@@ -145,6 +148,23 @@ TEST_F(TrackplanManagerTest, BlocksAtBumpersWithConnectedDelimitersAreNotCounted
         }
     }
     EXPECT_EQ(notifications, (std::vector<std::string>{"11000017 Gleisplan erfolgreich analysiert. Er hat 3 Blöcke"}));
+}
+
+// A layer transition's "itemID" names the layer it leads to, not a turnout.
+TEST_F(TrackplanManagerTest, ALayerTransitionIsNoTurnoutToConnect)
+{
+    using trackplan::TrackplanPosition;
+    // Two transitions leading into each other from layer 1 up to layer 2.
+    ReferenceLayout layout("layer transition");
+    layout.placeLayerTransition(TrackplanPosition(1, 0, 1), 1, 90);
+    layout.placeLayerTransition(TrackplanPosition(1, 0, 2), -1, 90);
+    layout.placeAll({
+        {TRACKPLAN_ELEMENT_TYPE_BUMPER, {0, 0, 1}, 270},
+        {TRACKPLAN_ELEMENT_TYPE_BUMPER, {0, 0, 2}, 270},
+    });
+    const std::string log = capturedOutput([&] { runningWith(layout); });
+    EXPECT_TRUE(contains(log, "Gleisplan erfolgreich analysiert"));
+    EXPECT_FALSE(contains(log, "TurnoutView not found"));
 }
 
 TEST_F(TrackplanManagerTest, AReanalysisIsRefusedBeforeRunAndEndsWithASecondReady)
