@@ -1,14 +1,16 @@
 // Which managers hear of a changed object, one table per object type: each
-// row is one SET reaching the plan manager in RUN and the SETs, actions and
-// notifications it sends on, in their order.
+// row is one SET reaching the plan manager in RUN and the SETs and actions
+// it sends on, in their order.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "railroad/tests/TrackplanManagerFixture.h"
 #include "testsupport/CapturedOutput.h"
+#include "testsupport/ManualClock.h"
 #include "testsupport/ParsedJson.h"
 
 using namespace norvane::railroadcontrol;
@@ -40,7 +42,7 @@ std::string activePlug(long id, int subtype, int itemType, const std::string& mo
 }
 
 struct Row {
-    const char* what;
+    std::string what;
     uint8_t sender;
     std::string content;
     // Receiver and command type of each message sent on.
@@ -230,4 +232,40 @@ TEST_F(TrackplanManagerDistributionTest, APlugsReadingsNeverLeaveAndASwitchedOff
                    });
     });
     EXPECT_TRUE(contains(log, "char subSubtype ist leer"));
+}
+
+// The speeds of a train accelerating to its target, as its tracker sets
+// them.
+TEST_F(TrackplanManagerDistributionTest, TheBaseManagerHearsEverySpeedAndTheBrowserStepsOfTwoAndTheTarget)
+{
+    deliver(DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE,
+            form(31, 11, R"("speedTarget": {"value": 10.0})"));
+    sent();
+    const std::set<double> shown = {0.5, 2.5, 4.5, 6.5, 8.5, 10.0};
+    std::vector<Row> rows;
+    for (double speed = 0.5; speed <= 10.0; speed += 0.5) {
+        std::vector<std::vector<int>> receivers = {SET_TO_BASE};
+        if (shown.count(speed) != 0) {
+            receivers.push_back(SET_TO_WEB);
+        }
+        const std::string value = std::to_string(speed);
+        rows.push_back({"speed " + value, WEB, form(31, 11, R"("speed": {"value": )" + value + "}"), receivers});
+    }
+    expectRows(OBJECT_TYPE_TRAIN, rows);
+}
+
+TEST_F(TrackplanManagerDistributionTest, APositionIsStoredAtMostOnceASecondWithTheWholeTrainAndShownEveryTime)
+{
+    norvane::testsupport::InstalledClock clock(1000, 0);
+    deliver(DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE, form(31, 11, ""));
+    sent();
+    const auto moved = [](int x) { return form(31, 11, R"("x1": {"value": )" + std::to_string(x) + "}"); };
+    expectRows(OBJECT_TYPE_TRAIN,
+               {{"moved", WEB, moved(10), {SET_TO_WEB}}, {"moved again", WEB, moved(11), {SET_TO_WEB}}});
+    clock.advance(1, 1000000);
+    const std::vector<Json::Value> stored =
+        expectRows(OBJECT_TYPE_TRAIN, {{"moved a second later", WEB, moved(12), {SET_TO_DATABASE, SET_TO_WEB}}});
+    EXPECT_GT(stored[0]["command"]["content"]["parameter"].size(), 20u);
+    EXPECT_EQ(stored[0]["command"]["content"]["parameter"]["x1"]["value"].asInt(), 12);
+    expectRows(OBJECT_TYPE_TRAIN, {{"and moved again", WEB, moved(13), {SET_TO_WEB}}});
 }
