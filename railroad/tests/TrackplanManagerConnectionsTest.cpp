@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "railroad/railroadobjects/views/MicroElementView.h"
+#include "railroad/railroadobjects/views/PlugView.h"
 #include "railroad/tests/TrackplanManagerFixture.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/ParsedJson.h"
@@ -206,4 +207,33 @@ TEST_F(TrackplanManagerConnectionsTest, AMicroElementWithoutItemIsNeitherConnect
     for (const char* complaint : {"no item with id", "error in dynamic cast accessory", "no accessory view"}) {
         EXPECT_FALSE(contains(log, complaint)) << complaint;
     }
+}
+
+TEST_F(TrackplanManagerConnectionsTest, AnIdNamingNothingOrAnObjectOfAnotherTypeConnectsNothing)
+{
+    plug(901, 9);
+    item(OBJECT_TYPE_TURNOUT, 911, nullptr, 0);
+    const long signalMicro = signal->getId();
+    struct Case {
+        const char* what;
+        int type;
+        std::string parameters;
+    } const cases[] = {
+        {"a turnout's plug that is no object", OBJECT_TYPE_TURNOUT, number("plugID", 9999)},
+        {"a turnout's plug that is a turnout", OBJECT_TYPE_TURNOUT, number("plugID", 911)},
+        {"a signal's element that is no object", OBJECT_TYPE_SIGNAL, number("elementID", 9999)},
+        {"a signal's element that is a plug", OBJECT_TYPE_SIGNAL, number("elementID", 901)},
+    };
+    long id = 920;
+    for (const Case& c : cases) {
+        ++id;
+        deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, c.type, CONTAINER_TYPE_SINGLE, form(id, c.type, c.parameters));
+        ASSERT_NE(stored(id, c.type), nullptr) << c.what;
+        EXPECT_FALSE(c.type == OBJECT_TYPE_SIGNAL && stored(id, c.type)->hasViewObjectModel()) << c.what;
+    }
+    trackplan::PlugView* plugView = dynamic_cast<trackplan::PlugView*>(stored(901, OBJECT_TYPE_PLUG));
+    ASSERT_NE(plugView, nullptr);
+    EXPECT_TRUE(plugView->items().empty());
+    EXPECT_EQ(intOf(signalMicro, OBJECT_TYPE_TRACKPLANMICROELEMENT, "itemID"), 0);
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
 }
