@@ -201,17 +201,36 @@ TEST_F(TrackplanManagerDistributionTest, APlugIsShownInFullWhenActiveAndNeitherB
 
 TEST_F(TrackplanManagerDistributionTest, APlugsReadingsNeverLeaveAndASwitchedOffUncouplingTrackIsAnnounced)
 {
+    expectRows(OBJECT_TYPE_PLUG,
+               {
+                   {"new sensor plug", BASE, activePlug(311, 6, 1), {SET_TO_WEB}},
+                   // A plug without item is marked so at its first change.
+                   {"sensor plug named", WEB, form(311, 17, R"("name": {"value": "S"})"), {SET_TO_WEB, SET_TO_BASE}},
+                   {"pressed", BASE, form(311, 17, R"("pressed": {"value": 1})"), {}},
+                   {"new power-supply plug", BASE, activePlug(312, 5, 1), {SET_TO_WEB}},
+                   {"power-supply plug named", WEB, form(312, 17, R"("name": {"value": "B"})"),
+                    {SET_TO_WEB, SET_TO_BASE}},
+                   {"occupied", BASE, form(312, 17, R"("occupied": {"value": 1})"), {}},
+               });
+    EXPECT_EQ(stored(311, OBJECT_TYPE_PLUG)->getPar("pressed")->getP("value")->asInt(), 1);
+    EXPECT_EQ(stored(312, OBJECT_TYPE_PLUG)->getPar("occupied")->getP("value")->asInt(), 1);
+    // Nor do they go along with another change.
+    for (const Row& row : std::vector<Row>{
+             {"released and named", BASE, form(311, 17, R"("pressed": {"value": 0}, "name": {"value": "T"})"),
+              {SET_TO_BASE}},
+             {"free and named", BASE, form(312, 17, R"("occupied": {"value": 0}, "name": {"value": "C"})"),
+              {SET_TO_BASE}},
+         }) {
+        const std::vector<Json::Value> toBase = expectRows(OBJECT_TYPE_PLUG, {row});
+        ASSERT_EQ(toBase.size(), 1u);
+        EXPECT_EQ(toBase[0]["command"]["content"]["parameter"].getMemberNames(), std::vector<std::string>{"name"})
+            << row.what;
+    }
+
     const std::vector<int> actionToWeb = {WEB, CMD_TYPE_ACTION};
     std::vector<Json::Value> last = expectRows(
         OBJECT_TYPE_PLUG,
         {
-            {"new sensor plug", BASE, activePlug(311, 6, 1), {SET_TO_WEB}},
-            // A plug without item is marked so at its first change.
-            {"sensor plug named", WEB, form(311, 17, R"("name": {"value": "S"})"), {SET_TO_WEB, SET_TO_BASE}},
-            {"pressed", BASE, form(311, 17, R"("pressed": {"value": 1})"), {}},
-            {"new power-supply plug", BASE, activePlug(312, 5, 1), {SET_TO_WEB}},
-            {"power-supply plug named", WEB, form(312, 17, R"("name": {"value": "B"})"), {SET_TO_WEB, SET_TO_BASE}},
-            {"occupied", BASE, form(312, 17, R"("occupied": {"value": 1})"), {}},
             {"new uncoupling track", BASE, activePlug(313, 7, 1, R"(, "subSubtype": {"value": "14"})"), {SET_TO_WEB}},
             {"uncoupling track on", WEB, form(313, 17, R"("state": {"value": 3})"), {SET_TO_WEB, SET_TO_BASE}},
             {"uncoupling track off", WEB, form(313, 17, R"("state": {"value": 5})"), {SET_TO_BASE, actionToWeb}},
@@ -219,8 +238,6 @@ TEST_F(TrackplanManagerDistributionTest, APlugsReadingsNeverLeaveAndASwitchedOff
     ASSERT_EQ(last.size(), 2u);
     EXPECT_EQ(last[1]["command"]["content"]["actionID"].asInt(), 27);
     EXPECT_EQ(last[1]["command"]["content"]["ids"], parsedJson("[313]"));
-    EXPECT_EQ(stored(311, OBJECT_TYPE_PLUG)->getPar("pressed")->getP("value")->asInt(), 1);
-    EXPECT_EQ(stored(312, OBJECT_TYPE_PLUG)->getPar("occupied")->getP("value")->asInt(), 1);
 
     // An accessory plug without its accessory type.
     const std::string log = capturedOutput([&] {
