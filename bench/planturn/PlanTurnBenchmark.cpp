@@ -1,16 +1,19 @@
 // One run turn of the plan manager, its sleep left out, against the tracker
 // controller's task alone on the same layout. The layout: 25 ovals of 20
 // elements stacked in rows, each joined to the next by a crossover block,
-// 500 elements (the run prints the number of blocks); 20 trains are placed
-// on blocks spread over it and drive off. The manager has gone
-// through its start-up over its queues and built the plan from the views.
-// The run prints one turn's time as a fraction of the 1 ms turn, the SET
+// 500 elements, each oval cut by 7 isolators with their signals, 151 blocks
+// (the run prints their number); 20 trains are placed on blocks
+// spread over it and drive off. The manager has gone through its start-up
+// over its queues and built the plan from the views. The run prints one
+// turn's time, typical and longest, as a fraction of the 1 ms turn, the SET
 // messages per train and second (one turn being 1 ms) to the base and to
 // the web manager, and the ratio of the turn against the tracker task.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +44,8 @@ using trackplan::testsupport::ReferenceLayout;
 namespace {
 
 const int OVALS = 25;
-const int OVAL_WIDTH = 10;
+// Isolators per oval; the block round each crossover is shared by two ovals.
+const int ISOLATORS_PER_OVAL = 7;
 const int TRAINS = 20;
 
 class BenchPlanManager : public TrackplanManager {
@@ -98,7 +102,7 @@ struct Peers {
 struct RunningPlan {
     RunningPlan() : board(), delay(), peers(), manager(board.brain.get())
     {
-        std::unique_ptr<ReferenceLayout> layout = ReferenceLayout::ovalsJoinedByCrossovers(OVALS, OVAL_WIDTH);
+        std::unique_ptr<ReferenceLayout> layout = ReferenceLayout::signalledOvals(OVALS, ISOLATORS_PER_OVAL);
         ATrackplan scratch;
         LayoutViews views(*layout, scratch);
         for (std::unique_ptr<ElementView>& view : views.elements) {
@@ -179,6 +183,20 @@ struct RunningPlan {
     size_t blockCount = 0;
 };
 
+// The longest single turn of every repetition, on the thread's processor
+// time: a shared machine's preemptions are not the turn's. The first turn
+// after the trains were placed passes every change of the placing on, so it
+// is kept apart.
+double longestTurnUs = 0.0;
+double longestFirstTurnUs = 0.0;
+
+double threadMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
 void runTurn(benchmark::State& state)
 {
     RunningPlan running;
@@ -188,9 +206,15 @@ void runTurn(benchmark::State& state)
     }
     long turns = 0;
     for (auto _ : state) {
+        const double start = threadMicroseconds();
         running.manager.turn();
+        double& longest = turns == 0 ? longestFirstTurnUs : longestTurnUs;
+        longest = std::max(longest, threadMicroseconds() - start);
+        // What the peers do with the messages is not the turn's work.
         if (++turns % 64 == 0) {
+            state.PauseTiming();
             running.peers.drain();
+            state.ResumeTiming();
         }
     }
     running.peers.drain();
@@ -225,7 +249,10 @@ int main(int argc, char** argv)
         std::printf("plan turn: one run turn with %d trains takes %.2f us, %.1f %% of the 1 ms turn\n", TRAINS,
                     microseconds, microseconds / 10.0);
     }
-    reporter.printMedianRatio("plan turn", "one run turn, 20 trains, 500 elements: plan manager / tracker task",
+    std::printf("plan turn: the longest single turn took %.2f us, %.1f %% of the 1 ms turn; the first turn after "
+                "placing the trains up to %.2f us\n",
+                longestTurnUs, longestTurnUs / 10.0, longestFirstTurnUs);
+    reporter.printMedianRatio("plan turn", "one run turn, 20 trains, 500 elements, 150 blocks: plan manager / tracker task",
                               "plan turn", "tracker task");
     return 0;
 }

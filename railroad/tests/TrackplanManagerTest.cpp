@@ -3,10 +3,12 @@
 // throttle towards the browser.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "railroad/tests/TrackplanManagerFixture.h"
+#include "testsupport/CapturedOutput.h"
 #include "testsupport/TempFolder.h"
 #include "tools/Delay.h"
 
@@ -16,7 +18,10 @@ using norvane::parameter::CONTAINER_TYPE_ALL;
 using norvane::parameter::CONTAINER_TYPE_CATALOGUE;
 using norvane::parameter::CONTAINER_TYPE_NDEF;
 using norvane::parameter::CONTAINER_TYPE_SINGLE;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::contains;
 using norvane::testsupport::InstantDelay;
+using trackplan::testsupport::ReferenceLayout;
 
 namespace {
 
@@ -88,6 +93,78 @@ TEST_F(TrackplanManagerTest, APlanWithoutElementsIsReportedInvalidAfterTheWaitAn
     turns(3);
     EXPECT_EQ(sent(), (std::vector<std::vector<int>>{READY_TO_BASE, READY_TO_WEB, READY_TO_TRAIN, READY_TO_DATABASE}));
     EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+}
+
+TEST_F(TrackplanManagerTest, ATrackElementArrivingAfter150TurnsRestartsTheWaitForTheBuild)
+{
+    upToTheBuild();
+    cataloguesDelivered();
+    trackElementCatalogueDelivered();
+    turns(150);
+    sent();
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TRACKPLANELEMENT, CONTAINER_TYPE_SINGLE,
+            R"({"id": 5, "type": 5, "parameter": {"subtype": {"value": 3}}})");
+    // The element is shown, and the 200 turns start again.
+    EXPECT_EQ(sent(), (std::vector<std::vector<int>>{{MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TRACKPLANELEMENT}}));
+    turns(199);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_INIT_TRACKPLAN);
+    turns(1);
+    // A lone turnout is no valid plan, but it was built.
+    std::vector<Json::Value> built = peers.received();
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_EQ(built[0]["command"]["content"]["type"].asInt(), 11000018);
+}
+
+// Bumpers whose delimiters are connected end in blocks of their own, which
+// the browser does not count.
+TEST_F(TrackplanManagerTest, BlocksAtBumpersWithConnectedDelimitersAreNotCountedInTheSuccessNotification)
+{
+    std::unique_ptr<ReferenceLayout> yard = ReferenceLayout::yard();
+    // A fifth block: the straight siding's bumper behind a delimiter.
+    yard->addIsolator(norvane::railroadcontrol::trackplan::TrackplanPosition(3, 6, 0),
+                      norvane::railroadcontrol::trackplan::TrackplanMicroPosition(0, 0, 0));
+    upToTheBuild();
+    cataloguesDelivered();
+    trackElementCatalogueDelivered();
+    layoutDelivered(*yard);
+    // Ids in placing order: the bumpers are 1, 4, 6 and 8, the isolators 9
+    // to 12; the bumper at 6 is delimited by 10, the one at 4 by 12, the one
+    // at 8 has no delimiter of its own.
+    for (const char* bumper : {R"({"id": 4, "type": 5, "parameter": {"connDelimME": {"value": 12}}})",
+                               R"({"id": 6, "type": 5, "parameter": {"connDelimME": {"value": 10}}})"}) {
+        deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TRACKPLANELEMENT, CONTAINER_TYPE_SINGLE, bumper);
+    }
+    turns(204);
+    ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+    std::unique_ptr<TRuvoObjectContainer<ITrackplanObject*>> blocks(
+        manager.objectstorage.objects->get(OBJECT_TYPE_BLOCK, CONTAINER_TYPE_ALL));
+    EXPECT_EQ(blocks->elements.size(), 5u);
+    std::vector<std::string> notifications;
+    for (const Json::Value& message : peers.received()) {
+        if (message["command"]["type"].asInt() == CMD_TYPE_NOTIFICATION) {
+            notifications.push_back(std::to_string(message["command"]["content"]["type"].asInt()) + " " +
+                                    message["command"]["content"]["value"].asString());
+        }
+    }
+    EXPECT_EQ(notifications, (std::vector<std::string>{"11000017 Gleisplan erfolgreich analysiert. Er hat 3 Blöcke"}));
+}
+
+// A layer transition's "itemID" names the layer it leads to, not a turnout.
+TEST_F(TrackplanManagerTest, ALayerTransitionIsNoTurnoutToConnect)
+{
+    using trackplan::TrackplanPosition;
+    // Two transitions leading into each other from layer 1 up to layer 2.
+    ReferenceLayout layout("layer transition");
+    layout.placeLayerTransition(TrackplanPosition(1, 0, 1), 1, 90);
+    layout.placeLayerTransition(TrackplanPosition(1, 0, 2), -1, 90);
+    layout.placeAll({
+        {TRACKPLAN_ELEMENT_TYPE_BUMPER, {0, 0, 1}, 270},
+        {TRACKPLAN_ELEMENT_TYPE_BUMPER, {0, 0, 2}, 270},
+    });
+    const std::string log = capturedOutput([&] { runningWith(layout); });
+    EXPECT_TRUE(contains(log, "Gleisplan erfolgreich analysiert"));
+    EXPECT_FALSE(contains(log, "TurnoutView not found"));
 }
 
 TEST_F(TrackplanManagerTest, AReanalysisIsRefusedBeforeRunAndEndsWithASecondReady)

@@ -57,6 +57,13 @@ bool TrackplanManager::hasSpeedUpdateSendToManager(double lastSentKmh, double ne
 void TrackplanManager::sendUpdate__(ITrackplanObject* obj, ruvoize_type_t form)
 {
     const int type = typeOf_(obj);
+    if (type == OBJECT_TYPE_PLUG) {
+        // Button and occupancy readings come from the base manager and stay
+        // here: settled before the command is made, so that no later change
+        // carries a reading back over a newer one.
+        acceptAndDeploy__(obj, "pressed");
+        acceptAndDeploy__(obj, "occupied");
+    }
     std::unique_ptr<ICommand> cmd(CCommandFactory::getInstance(
         CMD_TYPE_SET, static_cast<command_subject_t>(type), obj->containerType(), obj, form));
     const bool full = form == RUVOIZE_FULL;
@@ -149,8 +156,7 @@ void TrackplanManager::sendTrain__(ITrackplanObject* obj, ICommand* cmd, ruvoize
     }
 }
 
-// Button and occupancy readings stay here; a plug switched off, a box and a
-// multiplexer are not shown.
+// A plug switched off, a box and a multiplexer are not shown.
 void TrackplanManager::sendPlug__(ITrackplanObject* obj, ICommand* cmd, ruvoize_type_t form)
 {
     if (obj->getPar("notification") == nullptr || obj->getPar("active") == nullptr) {
@@ -159,8 +165,6 @@ void TrackplanManager::sendPlug__(ITrackplanObject* obj, ICommand* cmd, ruvoize_
                intOf__(obj, "itemType") != 4 && intOf__(obj, "itemType") != 5) {
         sendToGUI(obj, RUVOIZE_FULL);
     }
-    acceptAndDeploy__(obj, "pressed");
-    acceptAndDeploy__(obj, "occupied");
     if (!obj->undeployed() && form != RUVOIZE_FULL) {
         return;
     }

@@ -1,0 +1,288 @@
+// Which managers hear of a changed object, one table per object type: each
+// row is one SET reaching the plan manager in RUN and the SETs and actions
+// it sends on, in their order.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "railroad/tests/TrackplanManagerFixture.h"
+#include "testsupport/CapturedOutput.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/ParsedJson.h"
+
+using namespace norvane::railroadcontrol;
+using namespace norvane::railroadcontrol::testmanagers;
+using norvane::testsupport::capturedOutput;
+using norvane::testsupport::contains;
+using norvane::testsupport::parsedJson;
+
+namespace {
+
+const int DATABASE = MANAGER_TYPE_DATABASE;
+const int WEB = MANAGER_TYPE_WEB;
+const int BASE = MANAGER_TYPE_BASE;
+const int TRAIN = MANAGER_TYPE_TRAIN;
+
+// An object's SET content with the given parameters.
+std::string form(long id, int type, const std::string& parameters)
+{
+    return R"({"id": )" + std::to_string(id) + R"(, "type": )" + std::to_string(type) + R"(, "parameter": {)" +
+           parameters + "}}";
+}
+
+// A plug switched on, with its kind and the kind of its device.
+std::string activePlug(long id, int subtype, int itemType, const std::string& more = "")
+{
+    return form(id, OBJECT_TYPE_PLUG,
+                R"("subtype": {"value": )" + std::to_string(subtype) + R"(}, "itemType": {"value": )" +
+                    std::to_string(itemType) + R"(}, "active": {"value": 1})" + more);
+}
+
+struct Row {
+    std::string what;
+    uint8_t sender;
+    std::string content;
+    // Receiver and command type of each message sent on.
+    std::vector<std::vector<int>> sent;
+};
+
+class TrackplanManagerDistributionTest : public TrackplanManagerTest {
+protected:
+    void SetUp() override
+    {
+        upToTheBuild();
+        cataloguesDelivered();
+        turns(204);
+        ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+        sent();
+    }
+
+    // The rows' SETs one after the other, each checked on its own; returns
+    // what the last one sent.
+    std::vector<Json::Value> expectRows(int type, const std::vector<Row>& rows)
+    {
+        std::vector<Json::Value> last;
+        for (const Row& row : rows) {
+            deliver(row.sender, CMD_TYPE_SET, type, CONTAINER_TYPE_SINGLE, row.content);
+            last = peers.received();
+            std::vector<std::vector<int>> messages;
+            for (const Json::Value& message : last) {
+                messages.push_back({message["to"].asInt(), message["command"]["type"].asInt()});
+                if (message["command"]["type"].asInt() == CMD_TYPE_SET) {
+                    EXPECT_EQ(message["command"]["subject"].asInt(), type) << row.what;
+                }
+            }
+            EXPECT_EQ(messages, row.sent) << row.what;
+        }
+        return last;
+    }
+};
+
+const std::vector<int> SET_TO_DATABASE = {DATABASE, CMD_TYPE_SET};
+const std::vector<int> SET_TO_WEB = {WEB, CMD_TYPE_SET};
+const std::vector<int> SET_TO_BASE = {BASE, CMD_TYPE_SET};
+const std::vector<int> SET_TO_TRAIN = {TRAIN, CMD_TYPE_SET};
+
+} // namespace
+
+TEST_F(TrackplanManagerDistributionTest, Turnout)
+{
+    expectRows(OBJECT_TYPE_TURNOUT,
+               {
+                   // As the database has it: only shown.
+                   {"new", DATABASE, form(201, 1, R"("name": {"value": "W1"})"), {SET_TO_WEB}},
+                   {"locked only", WEB, form(201, 1, R"("locked": {"value": 1})"), {SET_TO_DATABASE, SET_TO_WEB}},
+                   {"name", WEB, form(201, 1, R"("name": {"value": "W2"})"), {SET_TO_DATABASE, SET_TO_WEB}},
+               });
+}
+
+TEST_F(TrackplanManagerDistributionTest, Accessory)
+{
+    expectRows(OBJECT_TYPE_ACCESSORY,
+               {
+                   {"new", DATABASE, form(202, 4, R"("name": {"value": "L1"})"), {SET_TO_DATABASE, SET_TO_WEB}},
+                   {"name", WEB, form(202, 4, R"("name": {"value": "L2"})"), {SET_TO_DATABASE, SET_TO_WEB}},
+               });
+}
+
+TEST_F(TrackplanManagerDistributionTest, PowerSupplyVoltageAndDigitalFormatAreStoredButNotShown)
+{
+    expectRows(OBJECT_TYPE_POWERSUPPLY,
+               {
+                   {"new", DATABASE, form(203, 8, R"("name": {"value": "B1"})"), {SET_TO_DATABASE, SET_TO_WEB}},
+                   {"voltage only", WEB, form(203, 8, R"("voltage": {"value": 14})"), {SET_TO_DATABASE}},
+                   {"digital format only", WEB, form(203, 8, R"("digitalFormat": {"value": 1})"), {SET_TO_DATABASE}},
+                   {"voltage and name", WEB, form(203, 8, R"("voltage": {"value": 16}, "name": {"value": "B2"})"),
+                    {SET_TO_DATABASE, SET_TO_WEB}},
+               });
+}
+
+TEST_F(TrackplanManagerDistributionTest, ABlockIsShownAndNeverStored)
+{
+    // The blocks come from an analysed plan.
+    std::unique_ptr<trackplan::testsupport::ReferenceLayout> oval = trackplan::testsupport::ReferenceLayout::oval();
+    trackElementCatalogueDelivered();
+    layoutDelivered(*oval);
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_ACTION, 0, CONTAINER_TYPE_NDEF,
+            R"({"actionID": )" + std::to_string(INTERNAL_NOTIFICATION_ACTION_TRACKPLAN_CHANGED) + "}");
+    turns(204);
+    ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+    std::unique_ptr<TRuvoObjectContainer<ITrackplanObject*>> blocks(
+        manager.objectstorage.objects->get(OBJECT_TYPE_BLOCK, CONTAINER_TYPE_ALL));
+    ASSERT_FALSE(blocks->elements.empty());
+    const long id = idOf(blocks->elements.front());
+    sent();
+    expectRows(OBJECT_TYPE_BLOCK,
+               {{"notification", WEB, form(id, 9, R"("notification": {"value": 1})"), {SET_TO_WEB}}});
+}
+
+TEST_F(TrackplanManagerDistributionTest, Sensor)
+{
+    expectRows(OBJECT_TYPE_SENSOR,
+               {
+                   {"new", DATABASE, form(204, 16, R"("name": {"value": "S1"})"),
+                    {SET_TO_DATABASE, SET_TO_WEB, SET_TO_BASE}},
+                   {"name", WEB, form(204, 16, R"("name": {"value": "S2"})"),
+                    {SET_TO_DATABASE, SET_TO_WEB, SET_TO_BASE}},
+               });
+}
+
+TEST_F(TrackplanManagerDistributionTest, SettingsGoToEveryKeeper)
+{
+    expectRows(OBJECT_TYPE_SETTINGS,
+               {
+                   {"new", DATABASE, form(42, 19, R"("settingSubtype": {"value": 3}, "intValue": {"value": 1})"),
+                    {SET_TO_DATABASE, SET_TO_WEB, SET_TO_BASE, SET_TO_TRAIN}},
+                   {"value", WEB, form(42, 19, R"("intValue": {"value": 2})"),
+                    {SET_TO_DATABASE, SET_TO_WEB, SET_TO_BASE, SET_TO_TRAIN}},
+               });
+}
+
+TEST_F(TrackplanManagerDistributionTest, ACalibrationIsLoggedOnly)
+{
+    const std::string log = capturedOutput([&] {
+        expectRows(OBJECT_TYPE_CALIBRATION, {
+                                                {"new", DATABASE, form(205, 20, ""), {}},
+                                                {"update", BASE, form(205, 20, R"("name": {"value": "C"})"), {}},
+                                            });
+    });
+    EXPECT_TRUE(contains(log, "calibration received"));
+}
+
+TEST_F(TrackplanManagerDistributionTest, APlugIsShownInFullWhenActiveAndNeitherBoxNorMultiplexer)
+{
+    const std::vector<Json::Value> shown =
+        expectRows(OBJECT_TYPE_PLUG, {
+                                         {"new", BASE, activePlug(301, 9, 1), {SET_TO_WEB}},
+                                         {"notification", BASE, form(301, 17, R"("notification": {"value": 1})"),
+                                          {SET_TO_WEB, SET_TO_BASE}},
+                                     });
+    // The browser gets the whole plug as a command of its own, the base
+    // manager the change.
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0]["command"]["content"]["parameter"]["subtype"]["value"].asInt(), 9);
+    EXPECT_EQ(shown[1]["command"]["content"]["parameter"].getMemberNames(), (std::vector<std::string>{"notification"}));
+
+    expectRows(OBJECT_TYPE_PLUG,
+               {
+                   {"name", WEB, form(301, 17, R"("name": {"value": "P"})"), {SET_TO_BASE}},
+                   {"switched off", WEB, form(301, 17, R"("active": {"value": 0})"), {SET_TO_BASE}},
+                   {"notification while off", BASE, form(301, 17, R"("notification": {"value": 0})"), {SET_TO_BASE}},
+                   {"new box", BASE, activePlug(302, 9, 4), {}},
+                   {"box notification", BASE, form(302, 17, R"("notification": {"value": 1})"), {SET_TO_BASE}},
+                   {"new multiplexer", BASE, activePlug(303, 9, 5), {}},
+                   {"multiplexer notification", BASE, form(303, 17, R"("notification": {"value": 1})"),
+                    {SET_TO_BASE}},
+               });
+}
+
+TEST_F(TrackplanManagerDistributionTest, APlugsReadingsNeverLeaveAndASwitchedOffUncouplingTrackIsAnnounced)
+{
+    expectRows(OBJECT_TYPE_PLUG,
+               {
+                   {"new sensor plug", BASE, activePlug(311, 6, 1), {SET_TO_WEB}},
+                   // A plug without item is marked so at its first change.
+                   {"sensor plug named", WEB, form(311, 17, R"("name": {"value": "S"})"), {SET_TO_WEB, SET_TO_BASE}},
+                   {"pressed", BASE, form(311, 17, R"("pressed": {"value": 1})"), {}},
+                   {"new power-supply plug", BASE, activePlug(312, 5, 1), {SET_TO_WEB}},
+                   {"power-supply plug named", WEB, form(312, 17, R"("name": {"value": "B"})"),
+                    {SET_TO_WEB, SET_TO_BASE}},
+                   {"occupied", BASE, form(312, 17, R"("occupied": {"value": 1})"), {}},
+               });
+    EXPECT_EQ(stored(311, OBJECT_TYPE_PLUG)->getPar("pressed")->getP("value")->asInt(), 1);
+    EXPECT_EQ(stored(312, OBJECT_TYPE_PLUG)->getPar("occupied")->getP("value")->asInt(), 1);
+    // Nor do they go along with another change.
+    for (const Row& row : std::vector<Row>{
+             {"released and named", BASE, form(311, 17, R"("pressed": {"value": 0}, "name": {"value": "T"})"),
+              {SET_TO_BASE}},
+             {"free and named", BASE, form(312, 17, R"("occupied": {"value": 0}, "name": {"value": "C"})"),
+              {SET_TO_BASE}},
+         }) {
+        const std::vector<Json::Value> toBase = expectRows(OBJECT_TYPE_PLUG, {row});
+        ASSERT_EQ(toBase.size(), 1u);
+        EXPECT_EQ(toBase[0]["command"]["content"]["parameter"].getMemberNames(), std::vector<std::string>{"name"})
+            << row.what;
+    }
+
+    const std::vector<int> actionToWeb = {WEB, CMD_TYPE_ACTION};
+    std::vector<Json::Value> last = expectRows(
+        OBJECT_TYPE_PLUG,
+        {
+            {"new uncoupling track", BASE, activePlug(313, 7, 1, R"(, "subSubtype": {"value": "14"})"), {SET_TO_WEB}},
+            {"uncoupling track on", WEB, form(313, 17, R"("state": {"value": 3})"), {SET_TO_WEB, SET_TO_BASE}},
+            {"uncoupling track off", WEB, form(313, 17, R"("state": {"value": 5})"), {SET_TO_BASE, actionToWeb}},
+        });
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last[1]["command"]["content"]["actionID"].asInt(), 27);
+    EXPECT_EQ(last[1]["command"]["content"]["ids"], parsedJson("[313]"));
+
+    // An accessory plug without its accessory type.
+    const std::string log = capturedOutput([&] {
+        expectRows(OBJECT_TYPE_PLUG,
+                   {
+                       {"new accessory plug", BASE, activePlug(314, 7, 1), {SET_TO_WEB}},
+                       {"accessory plug off", WEB, form(314, 17, R"("state": {"value": 5})"),
+                        {SET_TO_WEB, SET_TO_BASE}},
+                   });
+    });
+    EXPECT_TRUE(contains(log, "char subSubtype ist leer"));
+}
+
+// The speeds of a train accelerating to its target, as its tracker sets
+// them.
+TEST_F(TrackplanManagerDistributionTest, TheBaseManagerHearsEverySpeedAndTheBrowserStepsOfTwoAndTheTarget)
+{
+    deliver(DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE,
+            form(31, 11, R"("speedTarget": {"value": 10.0})"));
+    sent();
+    const std::set<double> shown = {0.5, 2.5, 4.5, 6.5, 8.5, 10.0};
+    std::vector<Row> rows;
+    for (double speed = 0.5; speed <= 10.0; speed += 0.5) {
+        std::vector<std::vector<int>> receivers = {SET_TO_BASE};
+        if (shown.count(speed) != 0) {
+            receivers.push_back(SET_TO_WEB);
+        }
+        const std::string value = std::to_string(speed);
+        rows.push_back({"speed " + value, WEB, form(31, 11, R"("speed": {"value": )" + value + "}"), receivers});
+    }
+    expectRows(OBJECT_TYPE_TRAIN, rows);
+}
+
+TEST_F(TrackplanManagerDistributionTest, APositionIsStoredAtMostOnceASecondWithTheWholeTrainAndShownEveryTime)
+{
+    norvane::testsupport::InstalledClock clock(1000, 0);
+    deliver(DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE, form(31, 11, ""));
+    sent();
+    const auto moved = [](int x) { return form(31, 11, R"("x1": {"value": )" + std::to_string(x) + "}"); };
+    expectRows(OBJECT_TYPE_TRAIN,
+               {{"moved", WEB, moved(10), {SET_TO_WEB}}, {"moved again", WEB, moved(11), {SET_TO_WEB}}});
+    clock.advance(1, 1000000);
+    const std::vector<Json::Value> stored =
+        expectRows(OBJECT_TYPE_TRAIN, {{"moved a second later", WEB, moved(12), {SET_TO_DATABASE, SET_TO_WEB}}});
+    EXPECT_GT(stored[0]["command"]["content"]["parameter"].size(), 20u);
+    EXPECT_EQ(stored[0]["command"]["content"]["parameter"]["x1"]["value"].asInt(), 12);
+    expectRows(OBJECT_TYPE_TRAIN, {{"and moved again", WEB, moved(13), {SET_TO_WEB}}});
+}
