@@ -1,7 +1,7 @@
 // 1000 texts of 2 KB for 5 connected browsers through the websocket server,
 // against the same 5 readers taking the same bytes from plain TCP sockets on
 // loopback. Each run ends when every reader has every text; the closing line
-// gives the ratio of the two medians.
+// gives the median of the ratios of the two, run in pairs.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -35,8 +34,14 @@ const int TEXT_LENGTH = 2048;
 const int READERS = 5;
 const int RUNS = 31;
 
-// Median seconds of a run, by way, for the closing ratio.
-std::map<std::string, double> medianSeconds;
+// For the closing lines: the median seconds of a run of each way, and the
+// median of the ratios of the runs made one right after the other.
+struct Medians {
+    double websocket = 0;
+    double plain = 0;
+    double ratio = 0;
+};
+Medians medians;
 
 std::vector<std::string> makeTexts()
 {
@@ -248,18 +253,26 @@ public:
             // A browser more than 100 texts behind would be let go: the owner
             // waits while the server holds that many that a browser has not taken.
             while (server__->heldBytes() >= (CWebsocket::MAX_MESSAGE_QUEUE - 1) * text.size()) {
-                server__->service();
+                wait__();
             }
             server__->send(text.data(), static_cast<int>(text.size()));
             ++expected__;
         }
         while (fewestTexts(readers__) < expected__) {
-            server__->service();
+            wait__();
         }
         return std::chrono::duration<double>(Clock::now() - begin).count();
     }
 
 private:
+    // The owner serves and gives way to the readers, as the plain way's
+    // writer sleeps in its send while a reader is behind.
+    void wait__()
+    {
+        server__->service();
+        std::this_thread::yield();
+    }
+
     std::unique_ptr<CWebsocket> server__;
     std::vector<std::unique_ptr<Reader>> readers__;
     uint64_t expected__ = 0;
@@ -335,9 +348,9 @@ double median(std::vector<double> values)
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// Both ways are set up once and run in turn, the first of each pair
+// Both ways are set up once and run in pairs, the first of each pair
 // alternating, so that what else the machine does falls on both alike; the
-// medians leave out the runs it hit hardest.
+// medians leave out the pairs it hit hardest.
 void BM_WebsocketAgainstPlainTcp(benchmark::State& state)
 {
     const std::vector<std::string> texts = makeTexts();
@@ -349,6 +362,7 @@ void BM_WebsocketAgainstPlainTcp(benchmark::State& state)
     }
     std::vector<double> websocketSeconds;
     std::vector<double> plainSeconds;
+    std::vector<double> ratios;
     for (auto _ : state) {
         if (websocketSeconds.size() % 2 == 0) {
             websocketSeconds.push_back(websocket.run(texts));
@@ -357,26 +371,25 @@ void BM_WebsocketAgainstPlainTcp(benchmark::State& state)
             plainSeconds.push_back(plain.run(texts));
             websocketSeconds.push_back(websocket.run(texts));
         }
+        ratios.push_back(websocketSeconds.back() / plainSeconds.back());
         state.SetIterationTime(websocketSeconds.back() + plainSeconds.back());
     }
     state.SetBytesProcessed(state.iterations() * 2 * READERS * TEXTS * TEXT_LENGTH);
-    medianSeconds["websocket"] = median(websocketSeconds);
-    medianSeconds["plain TCP"] = median(plainSeconds);
+    medians.websocket = median(websocketSeconds);
+    medians.plain = median(plainSeconds);
+    medians.ratio = median(ratios);
 }
 
 BENCHMARK(BM_WebsocketAgainstPlainTcp)->Iterations(RUNS)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void printRatio()
 {
-    auto websocket = medianSeconds.find("websocket");
-    auto plain = medianSeconds.find("plain TCP");
-    if (websocket == medianSeconds.end() || plain == medianSeconds.end() || plain->second <= 0) {
+    if (medians.ratio <= 0) {
         return;
     }
-    std::printf("\n%d texts of %d bytes to %d readers, median of %d runs of each way, in turn\n", TEXTS, TEXT_LENGTH,
-                READERS, RUNS);
-    std::printf("websocket %.3f ms, plain TCP %.3f ms, ratio websocket / plain TCP = %.2f\n",
-                websocket->second * 1e3, plain->second * 1e3, websocket->second / plain->second);
+    std::printf("\n%d texts of %d bytes to %d readers, %d pairs of runs, medians\n", TEXTS, TEXT_LENGTH, READERS, RUNS);
+    std::printf("websocket %.3f ms, plain TCP %.3f ms, ratio websocket / plain TCP = %.2f\n", medians.websocket * 1e3,
+                medians.plain * 1e3, medians.ratio);
 }
 
 } // namespace
