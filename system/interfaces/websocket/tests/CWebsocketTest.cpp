@@ -734,6 +734,17 @@ TEST_F(CWebsocketTest, AnUnansweredCloseIsHeldOnlyForAMoment)
     clock.advance(1, 0);
     ASSERT_TRUE(pump([&] { return browser.ended(); }));
     EXPECT_EQ(browser.closeStatus(), 1000);
+
+    // One still held when the server closes goes with it.
+    WebsocketTestClient& held = connectBrowser();
+    held.setWriting(false);
+    held.sendText("a");
+    held.sendClose();
+    held.setWriting(true);
+    settle();
+    server->close();
+    ASSERT_TRUE(pump([&] { return held.ended(); }));
+    EXPECT_EQ(held.closeStatus(), 0);
 }
 
 TEST_F(CWebsocketTest, FaultsFailTheConnectionInTheFrameThatCarriesThem)
