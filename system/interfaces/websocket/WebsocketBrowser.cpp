@@ -104,7 +104,7 @@ WebsocketBrowser::WebsocketBrowser(asio::ip::tcp::socket socket, const std::stri
       peer__(peer), limits__(limits), owner__(owner), state__(STATE_HANDSHAKE), accepted__(now), since__(now),
       heard__(now), progress__(now), more__(false), reading__(false), skipping__(false), holding__(false),
       textOffset__(0), pinging__(false), pingPending__(false), pinged__(0), closeStatus__(0), endingHeld__(false),
-      endingSince__(0)
+      endingSince__(0), binaryRefused__(false)
 {
 }
 
@@ -228,8 +228,9 @@ void WebsocketBrowser::readDone__(const error_code& error)
         return;
     }
     if (stream__.got_binary()) {
+        // Refused once the owner has answered the texts before it; nothing more is read.
         input__.consume(input__.size());
-        close(websocket::close_code::unknown_data, "binary frame refused", heard__);
+        binaryRefused__ = true;
         return;
     }
     size_t length = input__.size();
@@ -381,18 +382,22 @@ void WebsocketBrowser::check(uint64_t now)
 void WebsocketBrowser::releaseEnding__(uint64_t now)
 {
     BrowserSocket& socket = stream__.next_layer();
-    if (!socket.endingWaits()) {
-        return;
+    if (socket.endingWaits() && endingMayGo__(now)) {
+        socket.releaseEnding();
+    } else if (binaryRefused__ && endingMayGo__(now)) {
+        close(websocket::close_code::unknown_data, "binary frame refused", now);
     }
+}
+
+bool WebsocketBrowser::endingMayGo__(uint64_t now)
+{
     if (!endingHeld__) {
         endingHeld__ = true;
         endingSince__ = now;
     }
     // Held for a moment at most, so that a browser cannot keep its place by it.
-    if (owner__.answered(*this) ||
-        now - endingSince__ >= std::min(limits__.timeoutMicroseconds, CLOSE_LINGER_MICROSECONDS)) {
-        socket.releaseEnding();
-    }
+    return owner__.answered(*this) ||
+           now - endingSince__ >= std::min(limits__.timeoutMicroseconds, CLOSE_LINGER_MICROSECONDS);
 }
 
 void WebsocketBrowser::ping__(uint64_t now)

@@ -79,9 +79,11 @@ private:
     void ended__(const boost::system::error_code& error);
     void writePiece__();
     void written__(const boost::system::error_code& error, size_t bytes);
-    // Lets the browser's frame that ends the connection through once the
-    // owner answered what came before it, or after a moment.
+    // Lets the browser's frame that ends the connection through, or ends
+    // it for a binary message, once the owner answered what came before it,
+    // or after a moment.
     void releaseEnding__(uint64_t now);
+    bool endingMayGo__(uint64_t now);
     void ping__(uint64_t now);
     void startClose__();
     void finish__();
@@ -116,6 +118,7 @@ private:
     uint16_t closeStatus__; // a close waiting for a ping to be out; 0 when none
     bool endingHeld__;      // the browser's frame that ends the connection waits for the owner's answers
     uint64_t endingSince__;
+    bool binaryRefused__; // a binary message came: the connection ends once the texts before it are answered
 };
 
 } // namespace interfaces

@@ -688,6 +688,7 @@ TEST_F(CWebsocketTest, TextsSentBeforeTheEndOfAConnectionAreAnsweredFirst)
          [](Client& b) { b.sendFrame(Client::OPCODE_CLOSE, true, std::string("\x03\xec", 2)); }, 1002},
         {"unmasked frame", [](Client& b) { b.sendFrame(Client::OPCODE_TEXT, true, "x", false); }, 1002},
         {"unknown opcode", [](Client& b) { b.sendFrame(3, true, "x"); }, 1002},
+        {"binary message", [](Client& b) { b.sendFrame(Client::OPCODE_BINARY, true, "{}"); }, 1003},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
