@@ -160,6 +160,9 @@ void WebsocketTestClient::sendFrame(int opcode, bool final, const std::string& p
 
 void WebsocketTestClient::flush()
 {
+    if (!writing_) {
+        return;
+    }
     while (!outbox_.empty()) {
         ssize_t n = ::send(socket_, outbox_.data(), outbox_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n <= 0) {

@@ -31,6 +31,12 @@ public:
     void poll();
     // While off, poll() only writes: the server's output piles up.
     void setReading(bool on) { reading_ = on; }
+    // While off, frames wait in the client; turned on, what waits goes out in one write.
+    void setWriting(bool on)
+    {
+        writing_ = on;
+        flush();
+    }
     // A receive buffer this small, set before connect(), makes it pile up soon.
     void setReceiveBuffer(int bytes) { receiveBuffer_ = bytes; }
 
@@ -60,6 +66,7 @@ private:
     bool upgraded_;
     bool ended_;
     bool reading_;
+    bool writing_ = true;
     int receiveBuffer_;
     int closeStatus_;
     std::string response_;

@@ -1,7 +1,7 @@
 // 1000 texts of 2 KB for 5 connected browsers through the websocket server,
 // against the same 5 readers taking the same bytes from plain TCP sockets on
 // loopback. Each run ends when every reader has every text; the closing line
-// gives the ratio of the two.
+// gives the median of the ratios of the two, run in pairs.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,10 +32,16 @@ namespace {
 const int TEXTS = 1000;
 const int TEXT_LENGTH = 2048;
 const int READERS = 5;
-const int RUNS = 20;
+const int RUNS = 31;
 
-// Seconds per run, by path, for the closing ratio.
-std::map<std::string, double> secondsPerRun;
+// For the closing lines: the median seconds of a run of each way, and the
+// median of the ratios of the runs made one right after the other.
+struct Medians {
+    double websocket = 0;
+    double plain = 0;
+    double ratio = 0;
+};
+Medians medians;
 
 std::vector<std::string> makeTexts()
 {
@@ -206,133 +211,185 @@ uint64_t fewestTexts(const std::vector<std::unique_ptr<Reader>>& readers)
     return fewest;
 }
 
-void BM_Websocket(benchmark::State& state)
-{
-    const std::vector<std::string> texts = makeTexts();
-    std::unique_ptr<CWebsocket> server(new CWebsocket());
-    if (server->open(INTERFACE_SUBTYPE_SERVER) != 0) {
-        state.SkipWithError("the websocket server does not start");
-        return;
+// The server with its readers, every one past its init message.
+class WebsocketFanOut {
+public:
+    ~WebsocketFanOut()
+    {
+        readers__.clear();
+        server__.reset();
     }
-    const int port = server->port();
-    std::vector<std::unique_ptr<Reader>> readers;
-    for (int n = 0; n < READERS; ++n) {
-        readers.emplace_back(new Reader());
-        if (!readers.back()->open(port, true)) {
-            state.SkipWithError("a reader cannot connect");
-            return;
+
+    bool open()
+    {
+        server__.reset(new CWebsocket());
+        if (server__->open(INTERFACE_SUBTYPE_SERVER) != 0) {
+            return false;
         }
-        readers.back()->start();
-    }
-    // Every browser first takes its init message.
-    bool initSent = false;
-    while (fewestTexts(readers) < 1) {
-        server->service();
-        if (!initSent && server->initRequest()) {
-            server->updateInitMsg("{}", 2);
-            initSent = true;
+        for (int n = 0; n < READERS; ++n) {
+            readers__.emplace_back(new Reader());
+            if (!readers__.back()->open(server__->port(), true)) {
+                return false;
+            }
+            readers__.back()->start();
         }
+        bool initSent = false;
+        while (fewestTexts(readers__) < 1) {
+            server__->service();
+            if (!initSent && server__->initRequest()) {
+                server__->updateInitMsg("{}", 2);
+                initSent = true;
+            }
+        }
+        expected__ = 1;
+        return true;
     }
-    uint64_t expected = 1;
-    double total = 0;
-    for (auto _ : state) {
+
+    // Seconds until every reader has every text.
+    double run(const std::vector<std::string>& texts)
+    {
         Clock::time_point begin = Clock::now();
         for (const std::string& text : texts) {
             // A browser more than 100 texts behind would be let go: the owner
             // waits while the server holds that many that a browser has not taken.
-            while (server->heldBytes() >= (CWebsocket::MAX_MESSAGE_QUEUE - 1) * text.size()) {
-                server->service();
+            while (server__->heldBytes() >= (CWebsocket::MAX_MESSAGE_QUEUE - 1) * text.size()) {
+                wait__();
             }
-            server->send(text.data(), static_cast<int>(text.size()));
-            ++expected;
+            server__->send(text.data(), static_cast<int>(text.size()));
+            ++expected__;
         }
-        while (fewestTexts(readers) < expected) {
-            server->service();
+        while (fewestTexts(readers__) < expected__) {
+            wait__();
         }
-        double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
+        return std::chrono::duration<double>(Clock::now() - begin).count();
     }
-    state.SetBytesProcessed(state.iterations() * READERS * TEXTS * TEXT_LENGTH);
-    secondsPerRun["websocket"] = total / static_cast<double>(state.iterations());
-    readers.clear();
-    server.reset();
-}
 
-void BM_PlainTcp(benchmark::State& state)
-{
-    const std::vector<std::string> texts = makeTexts();
-    int listening = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        listen(listening, READERS) != 0) {
-        close(listening);
-        state.SkipWithError("no listening socket");
-        return;
+private:
+    // The owner serves and gives way to the readers, as the plain way's
+    // writer sleeps in its send while a reader is behind.
+    void wait__()
+    {
+        server__->service();
+        std::this_thread::yield();
     }
-    std::vector<std::unique_ptr<Reader>> readers;
-    std::vector<int> clients;
-    for (int n = 0; n < READERS; ++n) {
-        readers.emplace_back(new Reader());
-        int client = -1;
-        if (readers.back()->open(ntohs(address.sin_port), false)) {
-            client = accept(listening, nullptr, nullptr);
+
+    std::unique_ptr<CWebsocket> server__;
+    std::vector<std::unique_ptr<Reader>> readers__;
+    uint64_t expected__ = 0;
+};
+
+// The plainest way: the same readers on plain loopback TCP, written to in turn.
+class PlainFanOut {
+public:
+    ~PlainFanOut()
+    {
+        for (int client : clients__) {
+            close(client);
         }
-        if (client < 0) {
-            state.SkipWithError("a reader cannot connect");
-            break;
+        readers__.clear();
+        if (listening__ >= 0) {
+            close(listening__);
         }
-        clients.push_back(client);
-        readers.back()->start();
     }
-    uint64_t expected = 0;
-    double total = 0;
-    for (auto _ : state) {
-        if (clients.size() != static_cast<size_t>(READERS)) {
-            break;
+
+    bool open()
+    {
+        listening__ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (bind(listening__, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            getsockname(listening__, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            listen(listening__, READERS) != 0) {
+            return false;
         }
+        for (int n = 0; n < READERS; ++n) {
+            readers__.emplace_back(new Reader());
+            if (!readers__.back()->open(ntohs(address.sin_port), false)) {
+                return false;
+            }
+            int client = accept(listening__, nullptr, nullptr);
+            if (client < 0) {
+                return false;
+            }
+            clients__.push_back(client);
+            readers__.back()->start();
+        }
+        return true;
+    }
+
+    double run(const std::vector<std::string>& texts)
+    {
         Clock::time_point begin = Clock::now();
         for (const std::string& text : texts) {
-            for (int client : clients) {
+            for (int client : clients__) {
                 sendAll(client, text.data(), text.size());
             }
         }
-        expected += TEXTS;
-        while (fewestTexts(readers) < expected) {
+        expected__ += texts.size();
+        while (fewestTexts(readers__) < expected__) {
             std::this_thread::yield();
         }
-        double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
+        return std::chrono::duration<double>(Clock::now() - begin).count();
     }
-    state.SetBytesProcessed(state.iterations() * READERS * TEXTS * TEXT_LENGTH);
-    if (state.iterations() > 0) {
-        secondsPerRun["plain TCP"] = total / static_cast<double>(state.iterations());
-    }
-    for (int client : clients) {
-        close(client);
-    }
-    readers.clear();
-    close(listening);
+
+private:
+    int listening__ = -1;
+    std::vector<int> clients__;
+    std::vector<std::unique_ptr<Reader>> readers__;
+    uint64_t expected__ = 0;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-BENCHMARK(BM_Websocket)->Iterations(RUNS)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainTcp)->Iterations(RUNS)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Both ways are set up once and run in pairs, the first of each pair
+// alternating, so that what else the machine does falls on both alike; the
+// medians leave out the pairs it hit hardest.
+void BM_WebsocketAgainstPlainTcp(benchmark::State& state)
+{
+    const std::vector<std::string> texts = makeTexts();
+    WebsocketFanOut websocket;
+    PlainFanOut plain;
+    if (!websocket.open() || !plain.open()) {
+        state.SkipWithError("a server or a reader cannot start");
+        return;
+    }
+    std::vector<double> websocketSeconds;
+    std::vector<double> plainSeconds;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        if (websocketSeconds.size() % 2 == 0) {
+            websocketSeconds.push_back(websocket.run(texts));
+            plainSeconds.push_back(plain.run(texts));
+        } else {
+            plainSeconds.push_back(plain.run(texts));
+            websocketSeconds.push_back(websocket.run(texts));
+        }
+        ratios.push_back(websocketSeconds.back() / plainSeconds.back());
+        state.SetIterationTime(websocketSeconds.back() + plainSeconds.back());
+    }
+    state.SetBytesProcessed(state.iterations() * 2 * READERS * TEXTS * TEXT_LENGTH);
+    medians.websocket = median(websocketSeconds);
+    medians.plain = median(plainSeconds);
+    medians.ratio = median(ratios);
+}
+
+BENCHMARK(BM_WebsocketAgainstPlainTcp)->Iterations(RUNS)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void printRatio()
 {
-    auto websocket = secondsPerRun.find("websocket");
-    auto plain = secondsPerRun.find("plain TCP");
-    if (websocket == secondsPerRun.end() || plain == secondsPerRun.end() || plain->second <= 0) {
+    if (medians.ratio <= 0) {
         return;
     }
-    std::printf("\n%d texts of %d bytes to %d readers, mean of %d runs\n", TEXTS, TEXT_LENGTH, READERS, RUNS);
-    std::printf("websocket %.3f ms, plain TCP %.3f ms, ratio websocket / plain TCP = %.2f\n",
-                websocket->second * 1e3, plain->second * 1e3, websocket->second / plain->second);
+    std::printf("\n%d texts of %d bytes to %d readers, %d pairs of runs, medians\n", TEXTS, TEXT_LENGTH, READERS, RUNS);
+    std::printf("websocket %.3f ms, plain TCP %.3f ms, ratio websocket / plain TCP = %.2f\n", medians.websocket * 1e3,
+                medians.plain * 1e3, medians.ratio);
 }
 
 } // namespace

@@ -53,7 +53,8 @@ std::vector<std::string> configuredList(const char* key)
 
 CWebsocket::CWebsocket()
     : CInterface(INTERFACE_TYPE_WEBSOCKET), maxConnections__(MAX_CONNECTIONS), passes__(0), receivedText__(false),
-      initRequests__(0), initValid__(false), refusals__("Websocket")
+      delivered__(0), taken__(0), answered__(0), foundNothing__(false), initRequests__(0), initValid__(false),
+      refusals__("Websocket")
 {
     limits__.protocol = PROTOCOL_NAME;
     limits__.maxMessage = MAX_FRAME_LENGTH;
@@ -155,11 +156,17 @@ int CWebsocket::receive(char* buffer, int size)
     if (buffer == nullptr || size < 0) {
         return -1;
     }
+    if (foundNothing__) {
+        // The owner has answered what it took before.
+        answered__ = taken__;
+    }
     service();
+    foundNothing__ = false;
     while (!received__.empty()) {
         std::string oldest;
         oldest.swap(received__.front());
         received__.pop_front();
+        ++taken__;
         int length = static_cast<int>(oldest.size());
         if (length <= size) {
             std::memcpy(buffer, oldest.data(), oldest.size());
@@ -171,6 +178,7 @@ int CWebsocket::receive(char* buffer, int size)
                                       "Websocket: frame of %d bytes longer than the reader's buffer of %d bytes dropped",
                                       length, size);
     }
+    foundNothing__ = true;
     return 0;
 }
 
@@ -265,7 +273,7 @@ void CWebsocket::established(WebsocketBrowser& browser)
     feed__(browser, ClockSource::getInstance()->microseconds());
 }
 
-bool CWebsocket::deliver(std::string& text)
+bool CWebsocket::deliver(WebsocketBrowser& browser, std::string& text)
 {
     // At most 99 texts wait, as in a ring of 100 slots.
     if (received__.size() + 1 >= static_cast<size_t>(MAX_MESSAGE_QUEUE)) {
@@ -273,7 +281,13 @@ bool CWebsocket::deliver(std::string& text)
     }
     received__.emplace_back();
     received__.back().swap(text);
+    browser.lastText = ++delivered__;
     return true;
+}
+
+bool CWebsocket::answered(const WebsocketBrowser& browser) const
+{
+    return browser.lastText <= answered__ && browser.txTail == sent__.end() && !browser.writing();
 }
 
 void CWebsocket::writable(WebsocketBrowser& browser)

@@ -90,7 +90,8 @@ private:
     CWebsocket& operator=(const CWebsocket&) = delete;
 
     void established(WebsocketBrowser& browser) override;
-    bool deliver(std::string& text) override;
+    bool deliver(WebsocketBrowser& browser, std::string& text) override;
+    bool answered(const WebsocketBrowser& browser) const override;
     void writable(WebsocketBrowser& browser) override;
 
     // Takes a new connection, or refuses it when every place is taken.
@@ -113,6 +114,13 @@ private:
     SentTexts sent__;
     std::deque<std::string> received__;
     bool receivedText__;
+    // Texts delivered by browsers, taken by the owner, and taken in an
+    // earlier turn of the owner's, which ends with a receive() that found
+    // nothing.
+    uint64_t delivered__;
+    uint64_t taken__;
+    uint64_t answered__;
+    bool foundNothing__;
     std::shared_ptr<const std::string> initText__;
     uint16_t initRequests__; // browsers that asked for the init message and do not have it yet
     bool initValid__;        // the init message may be sent

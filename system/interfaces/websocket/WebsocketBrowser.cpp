@@ -100,10 +100,11 @@ bool endsInCutCharacter(const std::string& text)
 
 WebsocketBrowser::WebsocketBrowser(asio::ip::tcp::socket socket, const std::string& peer, uint64_t now,
                                    const WebsocketLimits& limits, WebsocketOwner& owner)
-    : txTail(0), initRequested(false), initialised(false), stream__(BrowserSocket(std::move(socket))), peer__(peer),
-      limits__(limits), owner__(owner), state__(STATE_HANDSHAKE), accepted__(now), since__(now), heard__(now),
-      progress__(now), more__(false), reading__(false), skipping__(false), holding__(false), textOffset__(0),
-      pinging__(false), pingPending__(false), pinged__(0), closeStatus__(0)
+    : txTail(0), lastText(0), initRequested(false), initialised(false), stream__(BrowserSocket(std::move(socket))),
+      peer__(peer), limits__(limits), owner__(owner), state__(STATE_HANDSHAKE), accepted__(now), since__(now),
+      heard__(now), progress__(now), more__(false), reading__(false), skipping__(false), holding__(false),
+      textOffset__(0), pinging__(false), pingPending__(false), pinged__(0), closeStatus__(0), endingHeld__(false),
+      endingSince__(0), binaryRefused__(false)
 {
 }
 
@@ -227,8 +228,9 @@ void WebsocketBrowser::readDone__(const error_code& error)
         return;
     }
     if (stream__.got_binary()) {
+        // Refused once the owner has answered the texts before it; nothing more is read.
         input__.consume(input__.size());
-        close(websocket::close_code::unknown_data, "binary frame refused", heard__);
+        binaryRefused__ = true;
         return;
     }
     size_t length = input__.size();
@@ -264,7 +266,7 @@ void WebsocketBrowser::readDone__(const error_code& error)
 
 bool WebsocketBrowser::handOver__()
 {
-    if (!owner__.deliver(held__)) {
+    if (!owner__.deliver(*this, held__)) {
         return false;
     }
     holding__ = false;
@@ -361,6 +363,7 @@ void WebsocketBrowser::check(uint64_t now)
             drop(nullptr);
         }
     } else if (state__ == STATE_OPEN) {
+        releaseEnding__(now);
         if (holding__) {
             // Not read while the receive ring is full: an answer to a ping could not be seen.
             heard__ = now;
@@ -374,6 +377,27 @@ void WebsocketBrowser::check(uint64_t now)
             ping__(now);
         }
     }
+}
+
+void WebsocketBrowser::releaseEnding__(uint64_t now)
+{
+    BrowserSocket& socket = stream__.next_layer();
+    if (socket.endingWaits() && endingMayGo__(now)) {
+        socket.releaseEnding();
+    } else if (binaryRefused__ && endingMayGo__(now)) {
+        close(websocket::close_code::unknown_data, "binary frame refused", now);
+    }
+}
+
+bool WebsocketBrowser::endingMayGo__(uint64_t now)
+{
+    if (!endingHeld__) {
+        endingHeld__ = true;
+        endingSince__ = now;
+    }
+    // Held for a moment at most, so that a browser cannot keep its place by it.
+    return owner__.answered(*this) ||
+           now - endingSince__ >= std::min(limits__.timeoutMicroseconds, CLOSE_LINGER_MICROSECONDS);
 }
 
 void WebsocketBrowser::ping__(uint64_t now)
@@ -404,6 +428,8 @@ void WebsocketBrowser::close(uint16_t status, const std::string& reason, uint64_
     state__ = STATE_CLOSING;
     since__ = now;
     closeStatus__ = status;
+    // No answer follows: the browser's close, when it sent one, is read.
+    stream__.next_layer().releaseEnding();
     // Nothing follows the close frame: it must not wait for more.
     stream__.next_layer().moreFollows(false);
     // The library takes one ping or close at a time.
@@ -435,9 +461,7 @@ void WebsocketBrowser::drop(const char* reason)
 void WebsocketBrowser::finish__()
 {
     state__ = STATE_FINISHED;
-    error_code ignored;
-    stream__.next_layer().next_layer().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-    stream__.next_layer().next_layer().close(ignored);
+    stream__.next_layer().close();
     text__.reset();
     held__.clear();
     held__.shrink_to_fit();

@@ -56,8 +56,10 @@ public:
     const std::string& peer() const { return peer__; }
 
     // Kept for the server: the next sent text this browser has to write,
-    // and where it stands with the init message.
+    // the number of its last delivered text, and where it stands with the
+    // init message.
     uint64_t txTail;
+    uint64_t lastText;
     bool initRequested;
     bool initialised;
 
@@ -77,6 +79,11 @@ private:
     void ended__(const boost::system::error_code& error);
     void writePiece__();
     void written__(const boost::system::error_code& error, size_t bytes);
+    // Lets the browser's frame that ends the connection through, or ends
+    // it for a binary message, once the owner answered what came before it,
+    // or after a moment.
+    void releaseEnding__(uint64_t now);
+    bool endingMayGo__(uint64_t now);
     void ping__(uint64_t now);
     void startClose__();
     void finish__();
@@ -109,6 +116,9 @@ private:
     bool pingPending__; // the library is still writing a ping
     uint64_t pinged__;
     uint16_t closeStatus__; // a close waiting for a ping to be out; 0 when none
+    bool endingHeld__;      // the browser's frame that ends the connection waits for the owner's answers
+    uint64_t endingSince__;
+    bool binaryRefused__; // a binary message came: the connection ends once the texts before it are answered
 };
 
 } // namespace interfaces

@@ -16,7 +16,10 @@ public:
     virtual void established(WebsocketBrowser& browser) = 0;
     // A complete text from the browser; false when it cannot be taken yet
     // (the browser then holds it and reads no further).
-    virtual bool deliver(std::string& text) = 0;
+    virtual bool deliver(WebsocketBrowser& browser, std::string& text) = 0;
+    // Whether the owner has had its turn for every text the browser
+    // delivered, and the browser has written all that was sent to it since.
+    virtual bool answered(const WebsocketBrowser& browser) const = 0;
     // The browser has written everything it was given.
     virtual void writable(WebsocketBrowser& browser) = 0;
 };

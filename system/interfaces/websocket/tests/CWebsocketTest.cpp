@@ -647,12 +647,17 @@ TEST_F(CWebsocketTest, CloseFramesAreAnsweredAsTheProtocolSays)
     struct Case {
         int status;   // sent; -1: a payload of one byte
         int answered; // status of the server's close frame
+        const char* reason = "bye";
     };
     const Case cases[] = {
         {1000, 1000}, {1001, 1001}, {1003, 1003}, {1011, 1011}, {3000, 3000}, {4999, 4999},
         // Not used, reserved, never to be sent, or undefined: the connection fails.
         {0, 1002},    {999, 1002},  {1004, 1002}, {1005, 1002}, {1006, 1002}, {1015, 1002},
         {1016, 1002}, {1100, 1002}, {2000, 1002}, {2999, 1002}, {5000, 1002}, {65535, 1002}, {-1, 1002},
+        // The reason must be UTF-8; a status that is wrong is the fault found first.
+        {1000, 1000, "\xce\xba\xe1\xbd\xb9\xcf\x83\xce\xbc\xce\xb5"},
+        {1000, 1007, "\xff"}, {1001, 1007, "ok\xed\xa0\x80"}, {3000, 1007, "\xe2\x82"},
+        {999, 1002, "\xff"}, {5000, 1002, "\xff"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
@@ -660,11 +665,87 @@ TEST_F(CWebsocketTest, CloseFramesAreAnsweredAsTheProtocolSays)
         WebsocketTestClient& browser = connectBrowser();
         std::string payload = c.status < 0 ? std::string(1, '\x03')
                                            : std::string{static_cast<char>(c.status >> 8), static_cast<char>(c.status)};
-        browser.sendFrame(WebsocketTestClient::OPCODE_CLOSE, true, payload + "bye");
+        browser.sendFrame(WebsocketTestClient::OPCODE_CLOSE, true, payload + c.reason);
         std::string log = capturedOutput([&] { ASSERT_TRUE(pump([&] { return browser.ended(); })); });
         EXPECT_EQ(browser.closeStatus(), c.answered);
-        EXPECT_EQ(contains(log, "close frame with"), c.answered == 1002) << log;
+        EXPECT_EQ(contains(log, "close frame with"), c.answered != c.status) << log;
     }
+}
+
+TEST_F(CWebsocketTest, TextsSentBeforeTheEndOfAConnectionAreAnsweredFirst)
+{
+    struct Case {
+        const char* name;
+        std::function<void(WebsocketTestClient&)> end;
+        int status;
+    };
+    using Client = WebsocketTestClient;
+    const Case cases[] = {
+        {"close", [](Client& b) { b.sendClose(); }, 1000},
+        {"close with a reason not UTF-8",
+         [](Client& b) { b.sendFrame(Client::OPCODE_CLOSE, true, std::string("\x03\xe8\xc0\xaf", 4)); }, 1007},
+        {"close with a reserved status",
+         [](Client& b) { b.sendFrame(Client::OPCODE_CLOSE, true, std::string("\x03\xec", 2)); }, 1002},
+        {"unmasked frame", [](Client& b) { b.sendFrame(Client::OPCODE_TEXT, true, "x", false); }, 1002},
+        {"unknown opcode", [](Client& b) { b.sendFrame(3, true, "x"); }, 1002},
+        {"binary message", [](Client& b) { b.sendFrame(Client::OPCODE_BINARY, true, "{}"); }, 1003},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start("");
+        WebsocketTestClient& browser = connectBrowser();
+        server->updateInitMsg("{}", 2);
+        // All in one write.
+        browser.setWriting(false);
+        browser.sendText("a");
+        browser.sendFragments({"b", "c"});
+        c.end(browser);
+        browser.setWriting(true);
+        // The owner answers each text as it takes it.
+        char buffer[16];
+        capturedOutput([&] {
+            ASSERT_TRUE(pump([&] {
+                int length = server->receive(buffer, sizeof(buffer));
+                if (length > 0) {
+                    std::string answer = "re:" + std::string(buffer, length);
+                    server->send(answer.data(), static_cast<int>(answer.size()));
+                }
+                return browser.ended();
+            }));
+        });
+        EXPECT_EQ(browser.texts(), (std::vector<std::string>{"{}", "re:a", "re:bc"}));
+        EXPECT_EQ(browser.closeStatus(), c.status);
+    }
+}
+
+TEST_F(CWebsocketTest, AnUnansweredCloseIsHeldOnlyForAMoment)
+{
+    ManualClock clock(1000, 0);
+    ClockSource::getInstance()->replace(&clock);
+    start("");
+    WebsocketTestClient& browser = connectBrowser();
+    browser.setWriting(false);
+    browser.sendText("a");
+    browser.sendClose();
+    browser.setWriting(true);
+    // The owner takes nothing: the close waits for it a second.
+    settle();
+    browser.poll();
+    EXPECT_FALSE(browser.ended());
+    clock.advance(1, 0);
+    ASSERT_TRUE(pump([&] { return browser.ended(); }));
+    EXPECT_EQ(browser.closeStatus(), 1000);
+
+    // One still held when the server closes goes with it.
+    WebsocketTestClient& held = connectBrowser();
+    held.setWriting(false);
+    held.sendText("a");
+    held.sendClose();
+    held.setWriting(true);
+    settle();
+    server->close();
+    ASSERT_TRUE(pump([&] { return held.ended(); }));
+    EXPECT_EQ(held.closeStatus(), 0);
 }
 
 TEST_F(CWebsocketTest, FaultsFailTheConnectionInTheFrameThatCarriesThem)
