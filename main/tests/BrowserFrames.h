@@ -4,6 +4,7 @@
 #include <json/json.h>
 
 #include <string>
+#include <vector>
 
 namespace norvane {
 namespace maintest {
@@ -97,6 +98,18 @@ inline std::string save(int id, const std::string& name)
 inline std::string leaveEditor()
 {
     return R"({"id": 65, "parameter": {"editMode": false}})";
+}
+
+// A train's members, as the train dialog lists them.
+inline std::string trainMembers(int train, const std::vector<int>& members)
+{
+    Json::Value frame;
+    frame["id"] = train;
+    frame["parameter"]["items"] = Json::Value(Json::arrayValue);
+    for (int member : members) {
+        frame["parameter"]["items"].append(member);
+    }
+    return text(frame);
 }
 
 // A train's speed control.

@@ -36,6 +36,7 @@ const char* const LAYOUT = NORVANE_SOURCE_DIR "/simulation/layout/examples/oval.
 // feed the track.
 const int BRIDGE_MODULE = 14;
 const int POWER_SUPPLY_PLUG = 5;
+const char* const FIRST_BRIDGE_BRICK = "RB10000000000001";
 const int ANALOG_DC = 7;
 // A block's "occupied" while a train is in it.
 const int OCCUPIED = 2;
@@ -114,14 +115,18 @@ public:
                 client_->poll();
                 for (; seen_ < client_->texts().size() && found.isNull(); ++seen_) {
                     Json::Value frame = parsed(client_->texts()[seen_]);
-                    if (frame.isArray()) {
-                        for (const Json::Value& part : frame) {
-                            if (found.isNull() && part.isObject() && match(part)) {
-                                found = part;
-                            }
+                    if (!frame.isArray()) {
+                        Json::Value single(Json::arrayValue);
+                        single.append(frame);
+                        frame = single;
+                    }
+                    for (const Json::Value& part : frame) {
+                        if (part.isObject() && watch) {
+                            watch(part);
                         }
-                    } else if (frame.isObject() && match(frame)) {
-                        found = frame;
+                        if (found.isNull() && part.isObject() && match(part)) {
+                            found = part;
+                        }
                     }
                 }
                 return !found.isNull();
@@ -158,6 +163,9 @@ public:
         }
         return arrays;
     }
+
+    // Shown every object frame as it is looked at, once per connection.
+    std::function<void(const Json::Value&)> watch;
 
     // Every frame received, for a failure's message.
     std::string transcript() const
@@ -202,6 +210,62 @@ std::vector<Json::Value> objectsOf(const Json::Value& state, const std::string& 
     return found;
 }
 
+// The row ids of the track elements under the file's feeds, in the order
+// of the feeds, from the rows made of the file's elements (`rowOf`: file id
+// to row id).
+std::vector<int> fedElements(const LayoutFile& file, const std::map<int, int>& rowOf)
+{
+    std::vector<int> fed;
+    for (const LayoutFile::feed_t& feed : file.feeds()) {
+        for (const Json::Value& micro : file.microElements()) {
+            if (micro["id"].asInt() != feed.microElement) {
+                continue;
+            }
+            for (const Json::Value& element : file.elements()) {
+                const Json::Value& a = element["parameter"];
+                const Json::Value& b = micro["parameter"];
+                if (a["x1"] == b["x1"] && a["y1"] == b["y1"] && a["layer"] == b["layer"]) {
+                    fed.push_back(rowOf.at(element["id"].asInt()));
+                }
+            }
+        }
+    }
+    return fed;
+}
+
+// The blocks as their frames show them: each named by the place among the
+// feeds of the fed element it holds.
+class Blocks {
+public:
+    explicit Blocks(const std::vector<int>& fed) : fed_(fed) {}
+
+    void note(const Json::Value& frame)
+    {
+        const Json::Value items = at(frame, {"parameter", "items"});
+        if (!items.isArray() || at(frame, {"parameter", "occupied"}).isNull()) {
+            return;
+        }
+        for (const Json::Value& item : items) {
+            for (size_t f = 0; f < fed_.size(); ++f) {
+                if (item == fed_[f]) {
+                    feedOfBlock_[frame["id"].asInt()] = static_cast<int>(f);
+                }
+            }
+        }
+    }
+
+    // -1 for a block not seen.
+    int feedOf(int block) const
+    {
+        const auto found = feedOfBlock_.find(block);
+        return found != feedOfBlock_.end() ? found->second : -1;
+    }
+
+private:
+    std::vector<int> fed_;
+    std::map<int, int> feedOfBlock_;
+};
+
 class RuvoBrainEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -221,6 +285,15 @@ protected:
     {
         browser.send(frame);
         Json::Value view = browser.await([&](const Json::Value& f) { return f["session"] == session; });
+        return view["id"].asInt();
+    }
+
+    // A new item asked for under a name; its id, 0 when it did not come.
+    int named(Browser& browser, const std::string& name, const std::string& frame)
+    {
+        browser.send(frame);
+        Json::Value view =
+            browser.await([&](const Json::Value& f) { return at(f, {"parameter", "name", "value"}) == name; });
         return view["id"].asInt();
     }
 
@@ -252,6 +325,10 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     });
     const std::vector<int> bridges(bridgeIds.begin(), bridgeIds.end());
     ASSERT_EQ(bridges.size(), 2u) << browser.transcript();
+    // The chain's first train brick comes first.
+    const auto bridgeOf = [&](const LayoutFile::feed_t& feed) {
+        return bridges.at(feed.brick == FIRST_BRIDGE_BRICK ? 0 : 1);
+    };
     for (size_t b = 0; b < bridges.size(); ++b) {
         Json::Value type;
         type["subtype"] = POWER_SUPPLY_PLUG;
@@ -301,7 +378,7 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     // Each feed through its connection menu to its bridge's channel.
     for (const LayoutFile::feed_t& feed : file.feeds()) {
         const int micro = rowOf.at(feed.microElement);
-        const int plug = bridges.at(feed.brick == "RB10000000000001" ? 0 : 1);
+        const int plug = bridgeOf(feed);
         Json::Value connector;
         connector["connector"] = 1;
         browser.send(frames::change(micro, connector));
@@ -331,6 +408,129 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     browser.send(frames::leaveEditor());
     EXPECT_TRUE(browser.heard("Gleisplan-Analyse wird durchgeführt")) << browser.transcript();
     EXPECT_TRUE(browser.heard("Gleisplan erfolgreich analysiert. Er hat 4 Blöcke")) << browser.transcript();
+
+    // The browser reloads, as it was told; the new state holds the blocks.
+    ASSERT_TRUE(browser.connect()) << run.printed();
+    Blocks blocks(fedElements(file, rowOf));
+    browser.watch = [&](const Json::Value& f) { blocks.note(f); };
+    ASSERT_FALSE(browser.await([&](const Json::Value& f) { return f["type"] == "block"; }).isNull())
+        << browser.transcript();
+
+    // An analogue locomotive as the world's train is built, and a train of it.
+    Json::Value loco;
+    loco["name"] = "Lok 1";
+    loco["type"] = 1;
+    loco["speedMax"] = 120;
+    loco["speedIntMin"] = 100;
+    loco["speedIntMax"] = 1000;
+    loco["length"] = 150;
+    const int locoId = named(browser, "Lok 1", frames::newItem("trainItem", loco));
+    ASSERT_GT(locoId, 0) << browser.transcript();
+    // Its dialog offers the decoder types once it exists.
+    Json::Value decoder;
+    decoder["decoderType"] = ANALOG_DC;
+    browser.send(frames::change(locoId, decoder));
+    ASSERT_FALSE(browser
+                     .await([&](const Json::Value& f) {
+                         return f["id"] == locoId && at(f, {"parameter", "decoderType", "value"}) == ANALOG_DC;
+                     })
+                     .isNull())
+        << browser.transcript();
+    Json::Value train;
+    train["name"] = "Zug 1";
+    const int trainId = named(browser, "Zug 1", frames::newItem("train", train));
+    ASSERT_GT(trainId, 0) << browser.transcript();
+    browser.send(frames::trainMembers(trainId, {locoId}));
+    ASSERT_FALSE(browser
+                     .await([&](const Json::Value& f) {
+                         return f["id"] == trainId && at(f, {"parameter", "items"}) == parsed("[" + std::to_string(locoId) + "]");
+                     })
+                     .isNull())
+        << browser.transcript();
+
+    // The block the world's train stands in asks which train it is: the
+    // page shown again lists the new train there.
+    ASSERT_TRUE(browser.connect()) << run.printed();
+    int standing = 0;
+    ASSERT_FALSE(browser
+                     .await([&](const Json::Value& f) {
+                         const Json::Value offered = at(f, {"parameter", "itemID", "values"});
+                         bool listed = false;
+                         for (const Json::Value& id : offered) {
+                             listed = listed || id == trainId;
+                         }
+                         if (listed && at(f, {"parameter", "occupied"}) == OCCUPIED) {
+                             standing = f["id"].asInt();
+                         }
+                         return standing != 0;
+                     })
+                     .isNull())
+        << browser.transcript();
+    EXPECT_EQ(blocks.feedOf(standing), 0);
+    Json::Value placing;
+    placing["itemID"] = trainId;
+    browser.send(frames::change(standing, placing));
+    ASSERT_FALSE(browser
+                     .await([&](const Json::Value& f) {
+                         return f["id"] == trainId && (f["active"] == 1 || f["active"] == true);
+                     })
+                     .isNull())
+        << browser.transcript();
+    browser.send(frames::trainSpeed(trainId, 60));
+
+    // Round the oval against the order of the file's feeds, twice.
+    std::vector<int> tracked = {0};
+    browser.await(
+        [&](const Json::Value& f) {
+            if (at(f, {"parameter", "occupied"}) == OCCUPIED) {
+                const int feed = blocks.feedOf(f["id"].asInt());
+                if (feed != tracked.back()) {
+                    tracked.push_back(feed);
+                }
+            }
+            return tracked.size() == 9;
+        },
+        LAPS_PATIENCE_S);
+    EXPECT_EQ(tracked, (std::vector<int>{0, 3, 2, 1, 0, 3, 2, 1, 0})) << browser.transcript();
+    browser.send(frames::trainSpeed(trainId, 0));
+    EXPECT_FALSE(browser
+                     .await([&](const Json::Value& f) {
+                         const Json::Value speed = at(f, {"parameter", "speed", "value"});
+                         return f["id"] == trainId && speed.isNumeric() && speed.asDouble() == 0.0;
+                     })
+                     .isNull())
+        << browser.transcript();
+
+    // Stopped and started again on the same database, as the service does.
+    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+    int stopped = run.awaitEnd(PATIENCE_S);
+    ASSERT_TRUE(WIFEXITED(stopped) && WEXITSTATUS(stopped) == 0) << stopped << "\n" << run.printed();
+    ASSERT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(browser.connect()) << run.printed();
+    state = initialState(browser);
+    ASSERT_TRUE(state.isArray()) << browser.transcript() << run.printed();
+    std::map<int, Json::Value> shown;
+    for (const Json::Value& object : state) {
+        if (object.isObject() && object["id"].isIntegral()) {
+            shown[object["id"].asInt()] = object;
+        }
+    }
+    for (const auto& row : rowOf) {
+        EXPECT_EQ(shown.count(row.second), 1u) << "no element " << row.second << " of the file's " << row.first;
+    }
+    for (size_t f = 0; f < file.feeds().size(); ++f) {
+        const LayoutFile::feed_t& feed = file.feeds()[f];
+        const Json::Value supply = shown[at(shown[rowOf.at(feed.microElement)], {"parameter", "itemID"}).asInt()];
+        EXPECT_EQ(at(supply, {"parameter", "plugID", "value"}), bridgeOf(feed)) << f;
+    }
+    for (size_t b = 0; b < bridges.size(); ++b) {
+        EXPECT_EQ(at(shown[bridges[b]], {"parameter", "type", "value"}), POWER_SUPPLY_PLUG);
+        EXPECT_EQ(at(shown[bridges[b]], {"parameter", "name", "value"}), "Bruecke " + std::to_string(b + 1));
+    }
+    EXPECT_EQ(at(shown[locoId], {"parameter", "decoderType", "value"}), ANALOG_DC);
+    EXPECT_EQ(at(shown[locoId], {"parameter", "name", "value"}), "Lok 1");
+    EXPECT_EQ(at(shown[trainId], {"parameter", "items"}), parsed("[" + std::to_string(locoId) + "]"));
 
     ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
     int status = run.awaitEnd(PATIENCE_S);
