@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,9 +31,7 @@ namespace {
 const int PORT = 8181;
 const char* const PROTOCOL = "ruvo-2013-06-19";
 const char* const LAYOUT = NORVANE_SOURCE_DIR "/simulation/layout/examples/oval.json";
-// The module of a two-channel bridge plug, and the plug type that makes it
-// feed the track.
-const int BRIDGE_MODULE = 14;
+// The plug type that makes a two-channel bridge feed the track.
 const int POWER_SUPPLY_PLUG = 5;
 const char* const FIRST_BRIDGE_BRICK = "RB10000000000001";
 const int ANALOG_DC = 7;
@@ -43,7 +40,7 @@ const int OCCUPIED = 2;
 // Generous: the system runs under the sanitizers beside other tests.
 const int PATIENCE_S = 120;
 // Two laps of the oval at 60 km/h take about 90 s.
-const int LAPS_PATIENCE_S = 300;
+const int LAPS_PATIENCE_S = 180;
 
 // The editor's names of the layout file's track element subtypes.
 const std::map<int, std::string> TRACK_KINDS = {{5, "straight"}, {7, "curve90"}};
@@ -318,7 +315,8 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     // the order of their bricks on the bus.
     std::set<int> bridgeIds;
     browser.await([&](const Json::Value& f) {
-        if (f["type"] == "plug" && at(f, {"parameter", "subtype", "values"}).isMember(std::to_string(POWER_SUPPLY_PLUG))) {
+        const Json::Value offered = at(f, {"parameter", "subtype", "values"});
+        if (f["type"] == "plug" && offered.isObject() && offered.isMember(std::to_string(POWER_SUPPLY_PLUG))) {
             bridgeIds.insert(f["id"].asInt());
         }
         return bridgeIds.size() == 2;
@@ -441,9 +439,10 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     const int trainId = named(browser, "Zug 1", frames::newItem("train", train));
     ASSERT_GT(trainId, 0) << browser.transcript();
     browser.send(frames::trainMembers(trainId, {locoId}));
+    const Json::Value members = parsed("[" + std::to_string(locoId) + "]");
     ASSERT_FALSE(browser
                      .await([&](const Json::Value& f) {
-                         return f["id"] == trainId && at(f, {"parameter", "items"}) == parsed("[" + std::to_string(locoId) + "]");
+                         return f["id"] == trainId && at(f, {"parameter", "items"}) == members;
                      })
                      .isNull())
         << browser.transcript();
@@ -530,7 +529,7 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     }
     EXPECT_EQ(at(shown[locoId], {"parameter", "decoderType", "value"}), ANALOG_DC);
     EXPECT_EQ(at(shown[locoId], {"parameter", "name", "value"}), "Lok 1");
-    EXPECT_EQ(at(shown[trainId], {"parameter", "items"}), parsed("[" + std::to_string(locoId) + "]"));
+    EXPECT_EQ(at(shown[trainId], {"parameter", "items"}), members);
 
     ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
     int status = run.awaitEnd(PATIENCE_S);
