@@ -128,6 +128,24 @@ TEST(WebManagerEditsTest, LeavingThePlanEditorHasTheChangedPlanReanalysedAndRelo
     EXPECT_TRUE(web.sent().empty());
 }
 
+// Object ids grow past the switch's id: an element may have it as well.
+TEST(WebManagerEditsTest, TheEditorSwitchIsToldApartFromAnElementWithItsId)
+{
+    WebRequestRig web;
+    web.store(OBJECT_TYPE_TRACKPLANELEMENT, 65, R"({"subtype": {"value": 5}, "x1": {"value": 2}})");
+    web.rig.web->somethingChangedOnTrackplan__ = true;
+    web.settle();
+
+    web.poll(R"({"id": 65, "parameter": {"editMode": false}})");
+    EXPECT_EQ(actions(web.sent()),
+              std::vector<Json::Value>{action(MANAGER_TYPE_PLAN, R"({"actionID": 4, "ids": [0]})")});
+    EXPECT_EQ(web.shown(*web.watcher), std::vector<Json::Value>{parsedJson(R"({"target": "locationReload"})")});
+
+    // The element itself is still edited under its id.
+    web.poll(R"({"id": 65, "parameter": {"x1": 3}})");
+    EXPECT_EQ(deployed(web.sent())[65]["x1"]["value"], 3);
+}
+
 TEST(WebManagerEditsTest, ChoosingAConnectorBoxOrATerminalBlockPlugsItInVirtually)
 {
     struct Case {

@@ -157,6 +157,12 @@ void WebManager::processWebRequestChange__(Json::Value& request, RequestPoll& po
     if (!WebRequest::integerId(request, id)) {
         return;
     }
+    // The database gives the switch's id to a railroad object too, sooner
+    // or later: only the switch carries "editMode".
+    if (id == EDIT_MODE_SWITCH_ID && !WebRequest::parameter(request, "editMode").isNull()) {
+        processWebRequestEditMode__(request, poll);
+        return;
+    }
     IWebObject* obj = findById__(id);
     if (obj == nullptr) {
         LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "Object not in the storage : %d", id);

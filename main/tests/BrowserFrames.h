@@ -1,0 +1,128 @@
+#ifndef NORVANE_MAIN_TESTS_BROWSERFRAMES_H
+#define NORVANE_MAIN_TESTS_BROWSERFRAMES_H
+
+#include <json/json.h>
+
+#include <string>
+#include <vector>
+
+namespace norvane {
+namespace maintest {
+
+// The frames a browser's pages send to the web manager, as the plan editor,
+// the connection menu, the plug dialog and the train pages build them.
+namespace frames {
+
+inline std::string text(const Json::Value& frame)
+{
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return Json::writeString(writer, frame);
+}
+
+// A new track element of the editor's palette (`kind` as "straight" or
+// "curve90") on a grid cell; it comes back with `session`.
+inline std::string newTrackElement(const std::string& session, const std::string& kind, const Json::Value& x1,
+                                   const Json::Value& y1, const Json::Value& layer, const Json::Value& rotation)
+{
+    Json::Value frame;
+    frame["id"] = 0;
+    frame["target"] = "plan";
+    frame["type"] = "track";
+    frame["session"] = session;
+    frame["parameter"]["type"]["value"] = kind;
+    frame["parameter"]["x1"] = x1;
+    frame["parameter"]["y1"] = y1;
+    frame["parameter"]["layer"] = layer;
+    frame["parameter"]["rotation"] = rotation;
+    return text(frame);
+}
+
+// A new micro element of the power palette (`kind` "isolator" or "power")
+// at a place within a grid cell.
+inline std::string newPowerMicroElement(const std::string& session, const std::string& kind, const Json::Value& x1,
+                                        const Json::Value& y1, const Json::Value& layer, const Json::Value& x2,
+                                        const Json::Value& y2)
+{
+    Json::Value frame;
+    frame["id"] = 0;
+    frame["target"] = "plan";
+    frame["type"] = "power";
+    frame["session"] = session;
+    frame["parameter"]["type"]["value"] = kind;
+    frame["parameter"]["x1"] = x1;
+    frame["parameter"]["y1"] = y1;
+    frame["parameter"]["layer"] = layer;
+    frame["parameter"]["x2"] = x2;
+    frame["parameter"]["y2"] = y2;
+    return text(frame);
+}
+
+// A new object of the items pages ("trainItem", "train") with its
+// parameters as {"value": ...} members.
+inline std::string newItem(const std::string& type, const Json::Value& values)
+{
+    Json::Value frame;
+    frame["id"] = 0;
+    frame["target"] = "items";
+    frame["type"] = type;
+    for (const std::string& name : values.getMemberNames()) {
+        frame["parameter"][name]["value"] = values[name];
+    }
+    return text(frame);
+}
+
+// A change of an object's parameters, each given as {"value": v}.
+inline std::string change(int id, const Json::Value& values)
+{
+    Json::Value frame;
+    frame["id"] = id;
+    for (const std::string& name : values.getMemberNames()) {
+        frame["parameter"][name]["value"] = values[name];
+    }
+    return text(frame);
+}
+
+// The save button of an item's dialog, with the name entered.
+inline std::string save(int id, const std::string& name)
+{
+    Json::Value frame;
+    frame["id"] = id;
+    frame["target"] = "items";
+    frame["action"] = "save";
+    frame["parameter"]["name"]["value"] = name;
+    return text(frame);
+}
+
+// The plan editor's switch turned off.
+inline std::string leaveEditor()
+{
+    return R"({"id": 65, "parameter": {"editMode": false}})";
+}
+
+// A train's members, as the train dialog lists them.
+inline std::string trainMembers(int train, const std::vector<int>& members)
+{
+    Json::Value frame;
+    frame["id"] = train;
+    frame["parameter"]["items"] = Json::Value(Json::arrayValue);
+    for (int member : members) {
+        frame["parameter"]["items"].append(member);
+    }
+    return text(frame);
+}
+
+// A train's speed control.
+inline std::string trainSpeed(int train, double kmh)
+{
+    Json::Value frame;
+    frame["id"] = train;
+    frame["parameter"]["speed"]["target"] = kmh;
+    return text(frame);
+}
+
+} // namespace frames
+} // namespace maintest
+} // namespace norvane
+
+#endif
