@@ -1,6 +1,7 @@
 #include "railroad/railroadobjects/CCommonObject.h"
 
 #include <set>
+#include <utility>
 
 #include "parameter/JsonConverter.h"
 #include "railroad/railroadobjects/TableLookup.h"
@@ -56,7 +57,7 @@ int CCommonObject::ruvoize(Json::Value& root, ruvoize_type_t type)
     root["type"] = intValue_("type");
     Json::Value parameters;
     parameter_.jsonize(parameters, static_cast<parameter::jsonize_type_t>(type));
-    root["parameter"] = parameters;
+    root["parameter"] = std::move(parameters);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "parameter/JsonConverter.h"
+#include "railroad/railroadobjects/views/ItemSetForm.h"
 #include "parameter/ValueConversion.h"
 #include "template/Settings.h"
 #include "tools/CLogger.h"
@@ -689,18 +690,28 @@ int PlugView::ruvoize(Json::Value& root, ruvoize_type_t type)
 
 void PlugView::writeItemSets__(Json::Value& root, ruvoize_type_t type)
 {
+    static const ItemSetForm FULL_FORM(ITEM_SET_PARAMETERS);
+    static const size_t ID = FULL_FORM.position("id");
+    static const size_t CMD = FULL_FORM.position("cmd");
     Json::Value objects;
     // Made with the first set: a plug without sets sends no list of ids.
     Json::Value* ids = nullptr;
+    std::vector<IProp*> values;
     for (auto& entry : moreItems__) {
         Parameterisable* set = entry.second;
         if (set == nullptr) {
             continue;
         }
-        IProp* id = set->getValueP("id");
         if (ids == nullptr) {
             ids = &root["objectIds"];
         }
+        if (type == RUVOIZE_FULL && FULL_FORM.valuesOf(*set, values)) {
+            ids->append(values[ID]->asInt());
+            FULL_FORM.append(values, objects);
+            announcedOnce__(*set->getPar(CMD));
+            continue;
+        }
+        IProp* id = set->getValueP("id");
         ids->append(id != nullptr ? id->asInt() : entry.first);
         if (!set->undeployed() && type != RUVOIZE_FULL) {
             continue;
@@ -716,10 +727,8 @@ void PlugView::writeItemSets__(Json::Value& root, ruvoize_type_t type)
             if (std::strcmp(name, "id") == 0) {
                 object["id"] = value->asInt();
             } else if (std::strcmp(name, "cmd") == 0 && value->asInt() == ITEM_CMD_ADDED) {
-                // A freshly added item is announced once only.
                 object["cmd"] = ITEM_CMD_ADDED;
-                value->set(ITEM_CMD_KNOWN);
-                par->deployChange();
+                announcedOnce__(*par);
             } else if (par->undeployed() || type == RUVOIZE_FULL) {
                 object[name] = value->asInt();
             }
@@ -729,6 +738,15 @@ void PlugView::writeItemSets__(Json::Value& root, ruvoize_type_t type)
         }
     }
     root["objects"] = std::move(objects);
+}
+
+void PlugView::announcedOnce__(IPar& cmd)
+{
+    IProp* value = cmd.getP("value");
+    if (value != nullptr && value->asInt() == ITEM_CMD_ADDED) {
+        value->set(ITEM_CMD_KNOWN);
+        cmd.deployChange();
+    }
 }
 
 int PlugView::deruvoize(Json::Value& root)
