@@ -671,15 +671,27 @@ bool PlugView::hasRequired__(std::initializer_list<const char*> names)
 int PlugView::ruvoize(Json::Value& root, ruvoize_type_t type)
 {
     CCommonObject::ruvoize(root, type);
-    if (!multiItem()) {
+    const int subtype = intValue_("subtype");
+    const int itemSubtype = intValue_("itemSubtype");
+    if (!multiItemFor__(subtype, itemSubtype)) {
         return 0;
     }
-    if (getSubtype() == PLUG_TYPE_POWERSUPPLY && isBridgePEV()) {
+    if (subtype == PLUG_TYPE_POWERSUPPLY && itemSubtype == ITEM_SUBTYPE_BRIDGE_PEV) {
+        // Made with the first value written: an update without changed records carries none.
+        Json::Value* settings = nullptr;
         for (int channel = 0; channel < 2; ++channel) {
+            Json::Value* values = nullptr;
             for (auto& entry : ps__[channel].props) {
-                if (entry.second.undeployed() || type == RUVOIZE_FULL) {
-                    root["powerSupplySettings"][std::to_string(channel)][entry.first] = entry.second.get();
+                if (!entry.second.undeployed() && type != RUVOIZE_FULL) {
+                    continue;
                 }
+                if (values == nullptr) {
+                    if (settings == nullptr) {
+                        settings = &root["powerSupplySettings"];
+                    }
+                    values = &(*settings)[channel == 0 ? "0" : "1"];
+                }
+                (*values)[entry.first] = entry.second.get();
             }
         }
         return 0;
@@ -821,10 +833,11 @@ void PlugView::readItemSets__(Json::Value& root)
             set->setPar("id", id);
             set->setPar("cmd", ITEM_CMD_KNOWN);
         }
-        for (const std::string& name : object.getMemberNames()) {
-            IProp* value = set->getValueP(name.c_str());
+        for (Json::Value::const_iterator member = object.begin(); member != object.end(); ++member) {
+            const char* end = nullptr;
+            IProp* value = set->getValueP(member.memberName(&end));
             int number = 0;
-            if (value != nullptr && JsonConverter::toInt(object[name], number)) {
+            if (value != nullptr && JsonConverter::toInt(*member, number)) {
                 value->request(number);
             }
         }
