@@ -1,6 +1,7 @@
 #include "parameter/CParameterContainer.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "parameter/JsonConverter.h"
 #include "parameter/Parameter.h"
@@ -203,9 +204,13 @@ void CParameterContainer::refuseChange()
 
 void CParameterContainer::deployChange()
 {
-    for (iterator_ = elements.begin(); iterator_ != elements.end(); ++iterator_) {
-        (*iterator_)->deployChange();
+    // Only the undeployed parameters have anything to deploy. Deploying one
+    // takes it off that list, so the walk goes over a copy.
+    const std::vector<IPar*> undeployed(undeployed__.begin(), undeployed__.end());
+    for (IPar* par : undeployed) {
+        par->deployChange();
     }
+    iterator_ = elements.end();
 }
 
 void CParameterContainer::view(Json::Value& root, view_type_t type)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "parameter/TFinder.h"
@@ -118,7 +119,8 @@ protected:
     // The element the name index holds under `name` (not null).
     virtual T findNamed_(const char* name)
     {
-        typename std::map<std::string, T, std::less<>>::iterator found = namedElements.find(name);
+        // A view: the comparisons then know the length instead of measuring the text each time.
+        typename std::map<std::string, T, std::less<>>::iterator found = namedElements.find(std::string_view(name));
         return found == namedElements.end() ? T() : found->second;
     }
 

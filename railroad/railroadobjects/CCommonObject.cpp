@@ -1,6 +1,7 @@
 #include "railroad/railroadobjects/CCommonObject.h"
 
 #include <set>
+#include <utility>
 
 #include "parameter/JsonConverter.h"
 #include "railroad/railroadobjects/TableLookup.h"
@@ -52,11 +53,12 @@ IPar* CCommonObject::id()
 
 int CCommonObject::ruvoize(Json::Value& root, ruvoize_type_t type)
 {
-    root["id"] = intValue_("id");
-    root["type"] = intValue_("type");
+    // Keys that are literals are not copied into every form.
+    root[Json::StaticString("id")] = intValue_("id");
+    root[Json::StaticString("type")] = intValue_("type");
     Json::Value parameters;
     parameter_.jsonize(parameters, static_cast<parameter::jsonize_type_t>(type));
-    root["parameter"] = parameters;
+    root[Json::StaticString("parameter")] = std::move(parameters);
     return 0;
 }
 

@@ -150,6 +150,46 @@ TEST_F(DigitalBusPlugTest, AddedItemIsAnnouncedOnce)
     EXPECT_FALSE(base.undeployed());
 }
 
+TEST_F(DigitalBusPlugTest, ItemSetsOfTheFullFormAsText)
+{
+    (*base.getDigitalItemList())[102]->getValueP("brightness")->set(70);
+    // A set of another make carries just what it has.
+    Parameterisable* odd = new Parameterisable();
+    odd->addPar("state", parameter::NORVANE_PAR_NUMBER, parameter::NORVANE_PAR_VISIBILITY_VISIBLE);
+    odd->setPar("state", 1);
+    (*base.getDigitalItemList())[103] = odd;
+    struct Case {
+        ruvoize_type_t type;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {RUVOIZE_FULL,
+         R"({"objectIds":[101,102,103],"objects":[)"
+         R"({"brightness":0,"channel":0,"cmd":3,"current":0,"digitalAddress":17,"digitalProtocol":0,)"
+         R"("digitalSlot":0,"id":101,"invert":0,"pulseDuration":0,"speed":0,"state":0,"subtype":0,"type":0},)"
+         R"({"brightness":70,"channel":0,"cmd":2,"current":0,"digitalAddress":18,"digitalProtocol":0,)"
+         R"("digitalSlot":0,"id":102,"invert":0,"pulseDuration":0,"speed":0,"state":0,"subtype":0,"type":0},)"
+         R"({"state":1}]})"},
+        // The first full form has announced set 101 once.
+        {RUVOIZE_FULL,
+         R"({"objectIds":[101,102,103],"objects":[)"
+         R"({"brightness":0,"channel":0,"cmd":2,"current":0,"digitalAddress":17,"digitalProtocol":0,)"
+         R"("digitalSlot":0,"id":101,"invert":0,"pulseDuration":0,"speed":0,"state":0,"subtype":0,"type":0},)"
+         R"({"brightness":70,"channel":0,"cmd":2,"current":0,"digitalAddress":18,"digitalProtocol":0,)"
+         R"("digitalSlot":0,"id":102,"invert":0,"pulseDuration":0,"speed":0,"state":0,"subtype":0,"type":0},)"
+         R"({"state":1}]})"},
+        {RUVOIZE_UPDATE, R"({"objectIds":[101,102,103],"objects":[{"brightness":70,"id":102},{"state":1}]})"},
+    };
+    for (const Case& c : cases) {
+        Json::Value form;
+        base.ruvoize(form, c.type);
+        form.removeMember("id");
+        form.removeMember("type");
+        form.removeMember("parameter");
+        EXPECT_EQ(Json::FastWriter().write(form), std::string(c.text) + "\n") << c.type;
+    }
+}
+
 TEST_F(DigitalBusPlugTest, FormDropsSetsTheSenderNoLongerHoldsAndCreatesNewOnes)
 {
     Json::Value form = sent(base, RUVOIZE_UPDATE);

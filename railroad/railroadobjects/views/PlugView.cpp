@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "parameter/JsonConverter.h"
+#include "railroad/railroadobjects/views/ItemSetForm.h"
 #include "parameter/ValueConversion.h"
 #include "template/Settings.h"
 #include "tools/CLogger.h"
@@ -670,15 +671,27 @@ bool PlugView::hasRequired__(std::initializer_list<const char*> names)
 int PlugView::ruvoize(Json::Value& root, ruvoize_type_t type)
 {
     CCommonObject::ruvoize(root, type);
-    if (!multiItem()) {
+    const int subtype = intValue_("subtype");
+    const int itemSubtype = intValue_("itemSubtype");
+    if (!multiItemFor__(subtype, itemSubtype)) {
         return 0;
     }
-    if (getSubtype() == PLUG_TYPE_POWERSUPPLY && isBridgePEV()) {
+    if (subtype == PLUG_TYPE_POWERSUPPLY && itemSubtype == ITEM_SUBTYPE_BRIDGE_PEV) {
+        // Made with the first value written: an update without changed records carries none.
+        Json::Value* settings = nullptr;
         for (int channel = 0; channel < 2; ++channel) {
+            Json::Value* values = nullptr;
             for (auto& entry : ps__[channel].props) {
-                if (entry.second.undeployed() || type == RUVOIZE_FULL) {
-                    root["powerSupplySettings"][std::to_string(channel)][entry.first] = entry.second.get();
+                if (!entry.second.undeployed() && type != RUVOIZE_FULL) {
+                    continue;
                 }
+                if (values == nullptr) {
+                    if (settings == nullptr) {
+                        settings = &root["powerSupplySettings"];
+                    }
+                    values = &(*settings)[channel == 0 ? "0" : "1"];
+                }
+                (*values)[entry.first] = entry.second.get();
             }
         }
         return 0;
@@ -689,18 +702,28 @@ int PlugView::ruvoize(Json::Value& root, ruvoize_type_t type)
 
 void PlugView::writeItemSets__(Json::Value& root, ruvoize_type_t type)
 {
+    static const ItemSetForm FULL_FORM(ITEM_SET_PARAMETERS);
+    static const size_t ID = FULL_FORM.position("id");
+    static const size_t CMD = FULL_FORM.position("cmd");
     Json::Value objects;
     // Made with the first set: a plug without sets sends no list of ids.
     Json::Value* ids = nullptr;
+    std::vector<IProp*> values;
     for (auto& entry : moreItems__) {
         Parameterisable* set = entry.second;
         if (set == nullptr) {
             continue;
         }
-        IProp* id = set->getValueP("id");
         if (ids == nullptr) {
             ids = &root["objectIds"];
         }
+        if (type == RUVOIZE_FULL && FULL_FORM.valuesOf(*set, values)) {
+            ids->append(values[ID]->asInt());
+            FULL_FORM.append(values, objects);
+            announcedOnce__(*set->getPar(CMD));
+            continue;
+        }
+        IProp* id = set->getValueP("id");
         ids->append(id != nullptr ? id->asInt() : entry.first);
         if (!set->undeployed() && type != RUVOIZE_FULL) {
             continue;
@@ -716,10 +739,8 @@ void PlugView::writeItemSets__(Json::Value& root, ruvoize_type_t type)
             if (std::strcmp(name, "id") == 0) {
                 object["id"] = value->asInt();
             } else if (std::strcmp(name, "cmd") == 0 && value->asInt() == ITEM_CMD_ADDED) {
-                // A freshly added item is announced once only.
                 object["cmd"] = ITEM_CMD_ADDED;
-                value->set(ITEM_CMD_KNOWN);
-                par->deployChange();
+                announcedOnce__(*par);
             } else if (par->undeployed() || type == RUVOIZE_FULL) {
                 object[name] = value->asInt();
             }
@@ -729,6 +750,15 @@ void PlugView::writeItemSets__(Json::Value& root, ruvoize_type_t type)
         }
     }
     root["objects"] = std::move(objects);
+}
+
+void PlugView::announcedOnce__(IPar& cmd)
+{
+    IProp* value = cmd.getP("value");
+    if (value != nullptr && value->asInt() == ITEM_CMD_ADDED) {
+        value->set(ITEM_CMD_KNOWN);
+        cmd.deployChange();
+    }
 }
 
 int PlugView::deruvoize(Json::Value& root)
@@ -803,10 +833,11 @@ void PlugView::readItemSets__(Json::Value& root)
             set->setPar("id", id);
             set->setPar("cmd", ITEM_CMD_KNOWN);
         }
-        for (const std::string& name : object.getMemberNames()) {
-            IProp* value = set->getValueP(name.c_str());
+        for (Json::Value::const_iterator member = object.begin(); member != object.end(); ++member) {
+            const char* end = nullptr;
+            IProp* value = set->getValueP(member.memberName(&end));
             int number = 0;
-            if (value != nullptr && JsonConverter::toInt(object[name], number)) {
+            if (value != nullptr && JsonConverter::toInt(*member, number)) {
                 value->request(number);
             }
         }

@@ -262,6 +262,8 @@ private:
     static bool browserInt__(const Json::Value& value, int& out);
     void requestOccupied__(const Json::Value& value);
     void writeItemSets__(Json::Value& root, ruvoize_type_t type);
+    // A set just added is announced in one form only: its "cmd" becomes known.
+    static void announcedOnce__(parameter::IPar& cmd);
     void readItemSets__(Json::Value& root);
 
     bool itemAttachment__(Observable* obs);

@@ -1,0 +1,68 @@
+#include "railroad/railroadobjects/views/ItemSetForm.h"
+
+#include <cstring>
+
+#include "parameter/IPar.h"
+
+namespace norvane {
+namespace railroadcontrol {
+namespace trackplan {
+
+using parameter::IPar;
+using parameter::IProp;
+
+namespace {
+
+const char* const VALUE = "value";
+
+} // namespace
+
+ItemSetForm::ItemSetForm(const std::vector<const char*>& names) : names__(names), prepared__(Json::objectValue)
+{
+    for (const char* name : names__) {
+        prepared__[Json::StaticString(name)] = 0;
+    }
+    for (Json::Value::const_iterator member = prepared__.begin(); member != prepared__.end(); ++member) {
+        nameOfMember__.push_back(position(member.name().c_str()));
+    }
+}
+
+size_t ItemSetForm::position(const char* name) const
+{
+    size_t position = 0;
+    while (position < names__.size() && std::strcmp(names__[position], name) != 0) {
+        ++position;
+    }
+    return position;
+}
+
+bool ItemSetForm::valuesOf(parameter::Parameterisable& set, std::vector<IProp*>& values) const
+{
+    if (set.countPar() != names__.size()) {
+        return false;
+    }
+    values.clear();
+    for (size_t i = 0; i < names__.size(); ++i) {
+        IPar* par = set.getPar(i);
+        IProp* value = par != nullptr && std::strcmp(par->name(), names__[i]) == 0 ? par->getP(VALUE) : nullptr;
+        if (value == nullptr) {
+            return false;
+        }
+        values.push_back(value);
+    }
+    return true;
+}
+
+void ItemSetForm::append(const std::vector<IProp*>& values, Json::Value& objects) const
+{
+    Json::Value& object = objects.append(prepared__);
+    size_t member = 0;
+    for (Json::Value& value : object) {
+        Json::Value number(values[nameOfMember__[member++]]->asInt());
+        value.swapPayload(number);
+    }
+}
+
+} // namespace trackplan
+} // namespace railroadcontrol
+} // namespace norvane
