@@ -32,7 +32,8 @@ public:
     // The time stamp the brick's time base shows now.
     int timeStamp();
     // What channel 1 or 2 puts on the rails now: PWM 0 to 1000 and the
-    // polarity bit; 0 for any other channel.
+    // polarity bit; 0 for any other channel, and no PWM during an emergency
+    // stop.
     int pwm(int channel);
     int direction(int channel);
     // The decoder on the track that the brick reads and programs.
@@ -53,6 +54,15 @@ public:
     int decoderSpeedStep(int slot);
     int decoderDirection(int slot);
     long decoderFunctions(int slot);
+    // The power, 0 to 1000, the decoder of a slot gives its motor: its speed
+    // step as a share of the highest step of its speed-step mode (the add's
+    // protocol and speed steps), 0 at a stop step, for an empty slot and
+    // during an emergency stop.
+    int decoderPwm(int slot);
+    // "emergency on" halts every decoder at once and cuts the channels'
+    // outputs until "emergency off"; the decoders then stand until they are
+    // driven again.
+    bool emergency() const;
     // The reason (7 to 11) every following add is answered with instead of
     // reason 5; 0 accepts again.
     void refuseDecoderAdds(int reason);
@@ -79,6 +89,9 @@ private:
     };
     struct decoder_t {
         int address = 0;
+        // The steps at and below which it stands, and its highest.
+        int stopStep = 0;
+        int highestStep = 0;
         channel_t drive;
     };
 
@@ -92,6 +105,8 @@ private:
     // The drive in force now and the level of its ramp.
     const drive_t& inForce__(channel_t& state);
     int level__(channel_t& state);
+    // "emergency on" and "emergency off"; false for other lines.
+    bool takeEmergencyLine__(const std::string& command);
     // "digi add" and "digi remove"; false for other lines.
     bool takeDecoderLine__(const std::string& command);
     // "digi dirSpd", "digi chgDirMM1" and "digi fnc"; false for other lines
@@ -106,6 +121,7 @@ private:
     int addRefusal__ = 0;
     int detected__[CHANNELS];
     bool decoderSilent__ = false;
+    bool emergency__ = false;
     // The decoder on the programming track of the brick.
     CProgrammingDecoder programmingDecoder__;
 };
