@@ -95,6 +95,24 @@ bool CChainTrainBrick::takeStateLine__(const std::string& command)
             return true;
         }
     }
+    std::vector<long> n;
+    // The digital sub-mode from a start stamp, with the direction bit of
+    // the track: the brick runs digital from then on.
+    if (numbersAfter(command, "ruvo submode digi ", n)) {
+        if (n.size() != 3 || !within(n[0], 0, 1) || !within(n[1], 0, TIMESTAMPS - 1)) {
+            return false;
+        }
+        if (!stayAnalogue__) {
+            enterSystemMode_(SUBMODES[2].state);
+        }
+        return true;
+    }
+    n.clear();
+    // The digital signal restarted in step with the other bricks: the
+    // simulated decoders keep no signal time.
+    if (numbersAfter(command, "digi time restart ", n)) {
+        return n.size() == 3 && within(n[0], 0, TIMESTAMPS - 1) && within(n[1], 0, TIMESTAMPS - 1);
+    }
     if (command == "occ det ?") {
         for (int channel = 1; channel <= CHANNELS; ++channel) {
             reportDetected__(channel, timeStamp());
@@ -253,6 +271,11 @@ void CChainTrainBrick::answerDecoder__(uint8_t reason, int slot)
 void CChainTrainBrick::silenceDecoderAnswers(bool silent)
 {
     decoderSilent__ = silent;
+}
+
+void CChainTrainBrick::stayAnalogue(bool analogue)
+{
+    stayAnalogue__ = analogue;
 }
 
 bool CChainTrainBrick::takeDecoderDriveLine__(const std::string& command)

@@ -68,6 +68,9 @@ public:
     void refuseDecoderAdds(int reason);
     // Takes adds and removes without answering them.
     void silenceDecoderAnswers(bool silent);
+    // Takes the digital sub-mode with its start stamp and stays in the state
+    // it runs in, as a brick that does not turn digital.
+    void stayAnalogue(bool analogue);
 
 protected:
     void onAsciiCommand(const std::string& command) override;
@@ -98,7 +101,9 @@ private:
     // "ruvo train chgDirPwm", "ruvo train pwm" and "ruvo train dir"; false for other lines
     // and for lines out of range.
     bool takeDriveLine__(const std::string& command);
-    // The sub-mode lines and "occ det ?"; false for other lines.
+    // The sub-mode lines (the digital one also with direction bit and
+    // start stamp), "digi time restart" and "occ det ?"; false for other
+    // lines.
     bool takeStateLine__(const std::string& command);
     void reportDetected__(int channel, int timeStamp);
     void schedule__(channel_t& state, int timeStamp, const drive_t& drive);
@@ -122,6 +127,7 @@ private:
     int detected__[CHANNELS];
     bool decoderSilent__ = false;
     bool emergency__ = false;
+    bool stayAnalogue__ = false;
     // The decoder on the programming track of the brick.
     CProgrammingDecoder programmingDecoder__;
 };

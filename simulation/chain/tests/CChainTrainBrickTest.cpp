@@ -183,7 +183,16 @@ TEST_F(CChainTrainBrickReportTest, SubModesAreAnsweredWithTheStateTheBrickRunsIn
     bridge->onAsciiCommand("ruvo submode acSync");
     bridge->onAsciiCommand("ruvo submode digi");
     bridge->onAsciiCommand("ruvo submode detect");
-    EXPECT_EQ(reports(), (std::vector<std::string>{"state 4", "state 7", "state 8"}));
+    // The digital sub-mode from a start stamp, as a track connection turns
+    // digital; a restart of the signal changes no state.
+    bridge->onAsciiCommand("ruvo submode dc");
+    bridge->onAsciiCommand("ruvo submode digi 1 44 1");
+    bridge->onAsciiCommand("digi time restart 46 47 1");
+    bridge->onAsciiCommand("ruvo submode digi 2 44 1");
+    bridge->onAsciiCommand("ruvo submode dc");
+    bridge->stayAnalogue(true);
+    bridge->onAsciiCommand("ruvo submode digi 1 44 1");
+    EXPECT_EQ(reports(), (std::vector<std::string>{"state 4", "state 7", "state 8", "state 4", "state 8", "state 4"}));
 }
 
 TEST_F(CChainTrainBrickReportTest, AChannelReportsWhatItDetectsWhenItChangesAndWhenAsked)
