@@ -35,7 +35,13 @@ const double NS_PER_S = 1e9;
 } // namespace
 
 VirtualDriver::VirtualDriver(Trackplan& plan)
-    : plan__(plan), trains__(), blockHolds__(), sensorHolds__(), noLengthLogged__(false), motor__(nullptr)
+    : plan__(plan),
+      rules__{static_cast<double>(Settings::getInstance()->getStandardElementLengthInMm())},
+      trains__(),
+      blockHolds__(),
+      sensorHolds__(),
+      noLengthLogged__(false),
+      motor__(nullptr)
 {
 }
 
@@ -51,7 +57,7 @@ int VirtualDriver::place(Train* train, Block* block, Isolator* entry)
         TRACKPLAN_ERROR("train %d is on the layout already", train->getId());
         return -1;
     }
-    const DrivenTrain::rules_t rules = rules__();
+    const DrivenTrain::rules_t& rules = rules__;
     Segment* segment = plan__.getSegmentOf(block);
     if (segment == nullptr || segment->railnet == nullptr) {
         TRACKPLAN_ERROR("block %d belongs to no analysed segment", block->getLocalId());
@@ -86,7 +92,7 @@ int VirtualDriver::remove(Train* train)
         TRACKPLAN_ERROR("train is not on the layout");
         return -1;
     }
-    const DrivenTrain::rules_t rules = rules__();
+    const DrivenTrain::rules_t& rules = rules__;
     std::vector<timed_event_t> events;
     schedule__(found->train->fold(rules), now__(), 0.0, &events);
     trains__.erase(found);
@@ -97,7 +103,7 @@ int VirtualDriver::remove(Train* train)
 void VirtualDriver::step()
 {
     const uint64_t now = now__();
-    const DrivenTrain::rules_t rules = rules__();
+    const DrivenTrain::rules_t& rules = rules__;
     const bool measurable = rules.elementLengthMm > 0.0;
     if (!measurable && !noLengthLogged__) {
         TRACKPLAN_ERROR("the track type gives no element length: trains stand still");
@@ -182,11 +188,6 @@ int VirtualDriver::timeStampAt__(uint64_t ns)
     using hardware::CSimulatedPruDriver;
     const uint32_t pulses = CSimulatedPruDriver::PULSES_PER_CYCLE - CSimulatedPruDriver::counterAt(ns);
     return static_cast<int>(pulses / CSimulatedPruDriver::PULSES_PER_TIME_STAMP);
-}
-
-DrivenTrain::rules_t VirtualDriver::rules__()
-{
-    return DrivenTrain::rules_t{static_cast<double>(Settings::getInstance()->getStandardElementLengthInMm())};
 }
 
 void VirtualDriver::schedule__(const std::vector<LayoutEvent>& events, uint64_t startNs, double speed,

@@ -62,7 +62,9 @@ Train::driving_direction_t BrickMotor::direction(Train& train)
     const auto address = addresses__.find(&train);
     if (address != addresses__.end()) {
         const int slot = under == nullptr ? -1 : slotOf__(*under->brick, address->second);
-        if (slot < 0) {
+        // A standing decoder turns nothing: its direction counts once it
+        // drives.
+        if (slot < 0 || under->brick->decoderPwm(slot) == 0) {
             return Train::DRIVING_DIRECTION_UNKNOWN;
         }
         return under->brick->decoderDirection(slot) != 0 ? Train::DRIVING_DIRECTION_FORWARD

@@ -30,7 +30,7 @@ class VirtualDriver;
 // stands. A train with a decoder runs instead at the power its decoder gives
 // the motor, read from the slot of the feeding brick's decoder array that
 // holds its address, in the direction the decoder is driven in (1 the way
-// it was placed heading); held by no slot, it stands.
+// it was placed heading) while it drives; held by no slot, it stands.
 class BrickMotor : public ITrainMotor {
 public:
     BrickMotor(const VirtualDriver& driver, railroadcontrol::trackplan::Trackplan& plan);
