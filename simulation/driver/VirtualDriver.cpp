@@ -36,12 +36,12 @@ const double NS_PER_S = 1e9;
 
 VirtualDriver::VirtualDriver(Trackplan& plan)
     : plan__(plan),
-      rules__{static_cast<double>(Settings::getInstance()->getStandardElementLengthInMm())},
       trains__(),
       blockHolds__(),
       sensorHolds__(),
       noLengthLogged__(false),
-      motor__(nullptr)
+      motor__(nullptr),
+      measuredMm__(0.0)
 {
 }
 
@@ -57,7 +57,7 @@ int VirtualDriver::place(Train* train, Block* block, Isolator* entry)
         TRACKPLAN_ERROR("train %d is on the layout already", train->getId());
         return -1;
     }
-    const DrivenTrain::rules_t& rules = rules__;
+    const DrivenTrain::rules_t rules = rules__();
     Segment* segment = plan__.getSegmentOf(block);
     if (segment == nullptr || segment->railnet == nullptr) {
         TRACKPLAN_ERROR("block %d belongs to no analysed segment", block->getLocalId());
@@ -92,7 +92,7 @@ int VirtualDriver::remove(Train* train)
         TRACKPLAN_ERROR("train is not on the layout");
         return -1;
     }
-    const DrivenTrain::rules_t& rules = rules__;
+    const DrivenTrain::rules_t rules = rules__();
     std::vector<timed_event_t> events;
     schedule__(found->train->fold(rules), now__(), 0.0, &events);
     trains__.erase(found);
@@ -103,7 +103,7 @@ int VirtualDriver::remove(Train* train)
 void VirtualDriver::step()
 {
     const uint64_t now = now__();
-    const DrivenTrain::rules_t& rules = rules__;
+    const DrivenTrain::rules_t rules = rules__();
     const bool measurable = rules.elementLengthMm > 0.0;
     if (!measurable && !noLengthLogged__) {
         TRACKPLAN_ERROR("the track type gives no element length: trains stand still");
@@ -188,6 +188,23 @@ int VirtualDriver::timeStampAt__(uint64_t ns)
     using hardware::CSimulatedPruDriver;
     const uint32_t pulses = CSimulatedPruDriver::PULSES_PER_CYCLE - CSimulatedPruDriver::counterAt(ns);
     return static_cast<int>(pulses / CSimulatedPruDriver::PULSES_PER_TIME_STAMP);
+}
+
+DrivenTrain::rules_t VirtualDriver::rules__()
+{
+    const double length = static_cast<double>(Settings::getInstance()->getStandardElementLengthInMm());
+    // The track system's settings may arrive after trains were placed: the
+    // layout is measured anew and they stay where they stood, or they would
+    // jump against their contacts.
+    if (length > 0.0 && measuredMm__ > 0.0 && length != measuredMm__) {
+        for (placed_train_t& placed : trains__) {
+            placed.train->rescale(length / measuredMm__);
+        }
+    }
+    if (length > 0.0) {
+        measuredMm__ = length;
+    }
+    return DrivenTrain::rules_t{length};
 }
 
 void VirtualDriver::schedule__(const std::vector<LayoutEvent>& events, uint64_t startNs, double speed,

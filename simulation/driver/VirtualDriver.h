@@ -95,6 +95,7 @@ private:
 
     static uint64_t now__();
     static int timeStampAt__(uint64_t ns);
+    DrivenTrain::rules_t rules__();
     // The events of one train from `startNs` on, the train running at `speed`
     // mm/s (0: all at once).
     static void schedule__(const std::vector<LayoutEvent>& events, uint64_t startNs, double speed,
@@ -105,10 +106,6 @@ private:
     DrivenTrain* find__(const railroadcontrol::trackplan::Train* train) const;
 
     railroadcontrol::trackplan::Trackplan& plan__;
-    // The world's scale as the driver was made: it stays when the
-    // controller's settings of the track system arrive later, or the trains
-    // would jump against their contacts.
-    const DrivenTrain::rules_t rules__;
     // In the order they were placed, which orders reports of the same moment.
     std::vector<placed_train_t> trains__;
     // How many stays of trains each block and sensor holds.
@@ -116,6 +113,8 @@ private:
     std::map<railroadcontrol::trackplan::SensorSwitch*, int> sensorHolds__;
     bool noLengthLogged__;
     ITrainMotor* motor__;
+    // The element length the placed trains' positions were measured in.
+    double measuredMm__;
 };
 
 } // namespace simulation

@@ -205,9 +205,10 @@ private:
 
 
 // The controller's settings of the track system may arrive after the world
-// was laid out: the world keeps its scale, and the placed train passes every
-// contact in turn, each opening once its tail has passed.
-TEST_F(VirtualDriverTest, TheWorldKeepsItsScaleWhenTheTrackSystemChanges)
+// was laid out: the world is measured anew, each placed train standing where
+// it stood, so that it passes every contact in turn, each opening once its
+// tail has passed.
+TEST_F(VirtualDriverTest, ANewTrackSystemMeasuresTheWorldAnewWithTheTrainsWhereTheyStood)
 {
     const track_type_t trackType = Settings::getInstance()->getTrackType();
     Settings::getInstance()->setTrackType(TRACK_TYPE_Z);
@@ -224,7 +225,11 @@ TEST_F(VirtualDriverTest, TheWorldKeepsItsScaleWhenTheTrackSystemChanges)
         }
     }
     ASSERT_EQ(0, driver->place(&train, start, c));
-    Settings::getInstance()->setTrackType(TRACK_TYPE_G);
+    const double standsAt = driver->headOf(&train)->to;
+    // Z elements are 110 mm long, N elements 120 mm.
+    Settings::getInstance()->setTrackType(TRACK_TYPE_N);
+    driver->step();
+    EXPECT_DOUBLE_EQ(standsAt * 120.0 / 110.0, driver->headOf(&train)->to);
     drive(200);
     run(10.0, [this]() { return reports.entries.size() == 8; });
     Settings::getInstance()->setTrackType(trackType);
