@@ -520,6 +520,9 @@ TEST_F(SimulatedOvalProcessTest, APlacedTrainIsDrivenRoundTheOvalAndTrackedBlock
                 const long from = nowMs();
                 while (nowMs() - from < ms && !(untilGo && goGiven(link))) {
                     access.turn();
+                    // The world moves at bus transfers; a slow turn must not
+                    // look like a standing train.
+                    world.step();
                     const std::vector<int> now = under();
                     for (int feed : now) {
                         if (std::find(previous.begin(), previous.end(), feed) == previous.end()) {
@@ -664,6 +667,7 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
         std::string halted = "not stopped";
         while (!goGiven(link) && nowMs() - start < LAPS_PATIENCE_MS + PATIENCE_MS) {
             access.turn();
+            world.step();
             const long now = nowMs();
             if (stoppedAt == 0 && got(0, "emergency on")) {
                 stoppedAt = now;
