@@ -5,10 +5,12 @@
 // blocks the plan manager marks occupied, and sets a train on the layout and
 // drives it.
 #include <gtest/gtest.h>
+#include <json/json.h>
 #include <poll.h>
 #include <time.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,12 +33,14 @@
 #include "railroad/tests/support/LayoutFileSeed.h"
 #include "simulation/board/BoardAssembly.h"
 #include "simulation/board/CSimulatedBrain.h"
+#include "simulation/chain/CChainTrainBrick.h"
 #include "simulation/driver/RailStretch.h"
 #include "simulation/driver/VirtualDriver.h"
 #include "simulation/layout/LayoutFile.h"
 #include "simulation/layout/SimulatedLayout.h"
 #include "testsupport/Child.h"
 #include "testsupport/ParsedJson.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/TestDatabase.h"
 #include "tools/ClockSource.h"
 #include "tools/Delay.h"
@@ -58,6 +62,8 @@ namespace {
 
 // The plugs of the two train bricks, as the chain file names them.
 const char* const BRIDGE_PLUGS[] = {"PL10000000000001", "PL10000000000002"};
+// The plug of the brick that reads the contacts.
+const char* const CONTACT_PLUG = "PL10000000000003";
 // What a block's "occupied" holds while a train is in it.
 const int BLOCK_OCCUPIED = 2;
 const long PATIENCE_MS = 60000;
@@ -215,9 +221,11 @@ std::string listeningTrainManager(long patienceMs = PATIENCE_MS)
 
 // The base manager in a child on the board the program builds (the simulated
 // board in the example layout), in its run state; `run` then turns it and
-// gives the child's report.
+// gives the child's report. With `contacts` the third brick's plug, the
+// contacts' bridge, is plugged in too.
 std::string
-onTheProgramsBoard(const std::function<std::string(BaseManagerAccess&, norvane::simulation::CSimulatedBrain&)>& run)
+onTheProgramsBoard(const std::function<std::string(BaseManagerAccess&, norvane::simulation::CSimulatedBrain&)>& run,
+                   bool contacts = false)
 {
     realClocks();
     std::unique_ptr<norvane::hardware::Brain> board(norvane::simulation::BoardAssembly::buildBrain());
@@ -225,9 +233,8 @@ onTheProgramsBoard(const std::function<std::string(BaseManagerAccess&, norvane::
     if (simulated == nullptr || simulated->layout() == nullptr || !simulated->layout()->usable()) {
         return std::string("no simulated layout");
     }
-    if (board->detectBases() != 0 || board->detectBricks() != 0) {
-        return std::string("chain not detected");
-    }
+    // The chain is detected by the manager's start-up, which would find a
+    // second set of bricks beside any found here.
     BaseManager manager(board.get());
     BaseManagerAccess access(manager);
     const long start = nowMs();
@@ -236,18 +243,23 @@ onTheProgramsBoard(const std::function<std::string(BaseManagerAccess&, norvane::
     }
     // The start-up neither reads the plugs' master data nor asks the
     // bricks for their plugs yet: the bridges get the master data of a
-    // two-channel bridge and are reported as after a restart of their
-    // bricks.
+    // two-channel bridge, the contacts' bridge that of a twelve-contact
+    // bridge, and are reported as after a restart of their bricks.
     for (IBaseObject* object : access.objects().elements) {
         if (trackplan::PlugView* plug = dynamic_cast<trackplan::PlugView*>(object)) {
+            const bool contactBridge = plug->serialNumber().getAsStr() == CONTACT_PLUG;
             trackplan::masterData_t record = {};
-            record.itemSubtype = trackplan::ITEM_SUBTYPE_BRIDGE_PEV;
-            record.itemDescription = "Zweikanal-Bruecke";
+            record.itemSubtype =
+                contactBridge ? trackplan::ITEM_SUBTYPE_BRIDGE_WAV : trackplan::ITEM_SUBTYPE_BRIDGE_PEV;
+            record.itemDescription = contactBridge ? "Kontakt-Bruecke" : "Zweikanal-Bruecke";
             plug->setMasterDataDirect(record);
         }
     }
     for (size_t b = 0; b < 2; ++b) {
         simulated->chain().bricks().at(b)->plugIn(0, BRIDGE_PLUGS[b]);
+    }
+    if (contacts) {
+        simulated->chain().bricks().at(2)->plugIn(0, CONTACT_PLUG);
     }
     return run(access, *simulated);
 }
@@ -267,6 +279,81 @@ CCommand bridgePlug(int id, const char* serial, int occupied)
     plug.deployChange();
     return CCommand(CMD_TYPE_SET, static_cast<command_subject_t>(OBJECT_TYPE_PLUG), CONTAINER_TYPE_SINGLE, &plug,
                     RUVOIZE_FULL);
+}
+
+// A web peer for the purely digital oval: it sets `train` on the block
+// holding the element `placeElement` (a row's id) as soon as the plan
+// manager names that block, and gives it 60 km/h; it notes each block the
+// plan manager marks occupied from then on, as the file's ids of its
+// elements (`fileOfRow`: row id to file id), until `count` were marked;
+// then it switches the emergency stop on and, 3 s later, off.
+std::string digitalDrivingWeb(int placeElement, const std::map<int, int>& fileOfRow, int train, size_t count)
+{
+    ScriptedManager manager(MANAGER_TYPE_WEB);
+    std::map<long, std::set<int>> elementsOfBlock;
+    std::vector<std::string> occupied;
+    bool placed = false;
+    auto set = [&](int subject, const std::string& content) {
+        CCommand command(CMD_TYPE_SET, static_cast<command_subject_t>(subject), CONTAINER_TYPE_SINGLE);
+        *command.content() = norvane::testsupport::parsedJson(content);
+        manager.send(MANAGER_TYPE_PLAN, command);
+    };
+    auto emergency = [&](int on) {
+        CCommand command(CMD_TYPE_ACTION, 0, CONTAINER_TYPE_NDEF);
+        const std::string action = "{\"actionID\": 3, \"ids\": [" + std::to_string(on) + "]}";
+        *command.content() = norvane::testsupport::parsedJson(action);
+        manager.send(MANAGER_TYPE_BASE, command);
+    };
+    manager.onMessage = [&](const IMessage& message) {
+        std::unique_ptr<ICommand> command(message.cmd());
+        if (message.sender().type() != MANAGER_TYPE_PLAN || command->type() != CMD_TYPE_SET ||
+            command->subject() != OBJECT_TYPE_BLOCK) {
+            return;
+        }
+        const Json::Value& content = *command->content();
+        const long id = content["id"].asInt();
+        for (const Json::Value& element : content["parameter"]["items"]) {
+            elementsOfBlock[id].insert(element.asInt());
+        }
+        if (!placed && elementsOfBlock[id].count(placeElement) != 0) {
+            placed = true;
+            set(OBJECT_TYPE_BLOCK,
+                "{\"id\": " + std::to_string(id) +
+                    ", \"type\": 9, \"parameter\": {\"itemID\": {\"value\": " + std::to_string(train) + "}}}");
+            set(OBJECT_TYPE_TRAIN, "{\"id\": " + std::to_string(train) +
+                                       ", \"type\": 11, \"parameter\": {\"direction\": {\"value\": 1}, "
+                                       "\"speedTarget\": {\"value\": 60}}}");
+        }
+        if (!placed || content["parameter"]["occupied"]["value"].asInt() != BLOCK_OCCUPIED) {
+            return;
+        }
+        std::set<int> fileIds;
+        for (int row : elementsOfBlock[id]) {
+            const auto found = fileOfRow.find(row);
+            fileIds.insert(found == fileOfRow.end() ? 0 : found->second);
+        }
+        std::string block = "[";
+        for (int fileId : fileIds) {
+            block += (block.size() > 1 ? " " : "") + std::to_string(fileId);
+        }
+        block += "]";
+        if (occupied.empty() || occupied.back() != block) {
+            occupied.push_back(block);
+        }
+    };
+    const long start = nowMs();
+    std::string failures =
+        manager.runUntil([&] { return occupied.size() >= count || nowMs() - start > LAPS_PATIENCE_MS; });
+    emergency(1);
+    const long stopped = nowMs();
+    failures += manager.runUntil([&] { return nowMs() - stopped > 3000; });
+    emergency(0);
+    failures += manager.runUntil([] { return true; });
+    std::string tracked;
+    for (const std::string& block : occupied) {
+        tracked += block + " ";
+    }
+    return failures + "tracked: " + tracked;
 }
 
 // The test's database seeded from the example oval, and a board whose
@@ -401,7 +488,7 @@ TEST_F(SimulatedOvalProcessTest, TheBlockOfTheStandingTrainIsOccupiedAsItsBrickR
 // the block fed first and gives 60 km/h: lines reach every bridge channel
 // under it, the world's train runs round the oval, the bricks report where
 // it is, and the plan manager follows it block by block; braked to 0 it
-// stops within its section.
+// stops, its head in the block it had entered, and stays.
 TEST_F(SimulatedOvalProcessTest, APlacedTrainIsDrivenRoundTheOvalAndTrackedBlockByBlock)
 {
     // The placing block and two laps.
@@ -433,6 +520,9 @@ TEST_F(SimulatedOvalProcessTest, APlacedTrainIsDrivenRoundTheOvalAndTrackedBlock
                 const long from = nowMs();
                 while (nowMs() - from < ms && !(untilGo && goGiven(link))) {
                     access.turn();
+                    // The world moves at bus transfers; a slow turn must not
+                    // look like a standing train.
+                    world.step();
                     const std::vector<int> now = under();
                     for (int feed : now) {
                         if (std::find(previous.begin(), previous.end(), feed) == previous.end()) {
@@ -475,8 +565,11 @@ TEST_F(SimulatedOvalProcessTest, APlacedTrainIsDrivenRoundTheOvalAndTrackedBlock
             turnFor(3000, false);
             head = world.driver().headOf(world.train(1));
             const bool stayed = head != nullptr && head->to == stoodAt && under() == stood;
-            return "driven: " + driven + "entered: " + sequence(entered) + "stopped in: " + sequence(stood) +
-                   (stayed ? "and stayed" : "and moved on");
+            // Where it stops within its braking distance depends on when the
+            // stop reached it: the block of its head tells.
+            const std::string headIn = stood.empty() ? std::string("none") : std::to_string(stood.front());
+            return "driven: " + driven + "entered: " + sequence(entered) + "stopped with its head in: " + headIn +
+                   (stayed ? " and stayed" : " and moved on");
         });
     });
     std::unique_ptr<Child> plan = managerChild(MANAGER_TYPE_PLAN, brain);
@@ -488,9 +581,142 @@ TEST_F(SimulatedOvalProcessTest, APlacedTrainIsDrivenRoundTheOvalAndTrackedBlock
     const std::string tracked = web.report();
     base.go();
     const std::string driven = base.report();
-    // Round the oval against the order of the file's feeds, twice, on both
-    // channels of both bridges; braked as it entered the first block again,
-    // it stops in that block.
-    EXPECT_EQ(tracked, "tracked: 0 3 2 1 0 3 2 1 0 ");
-    EXPECT_EQ(driven, "driven: 1:1 1:2 2:1 2:2 entered: 0 3 2 1 0 3 2 1 0 stopped in: 0 and stayed");
+    // Round the oval in the order of the file's feeds, the way the train was
+    // placed heading, twice, on both channels of both bridges; braked as it
+    // entered the first block again, it stops there.
+    EXPECT_EQ(tracked, "tracked: 0 1 2 3 0 1 2 3 0 ");
+    EXPECT_EQ(driven, "driven: 1:1 1:2 2:1 2:2 entered: 0 1 2 3 0 1 2 3 0 stopped with its head in: 0 and stayed");
+}
+
+namespace {
+
+// The example oval run purely digital: its train carries a DCC decoder of
+// address 3 and is seeded as a DCC train, the third brick's bridge reads the
+// oval's contacts, and the setting "pureDigital" is on.
+class SimulatedDigitalOvalProcessTest : public SimulatedOvalProcessTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(database_.create(), 0) << database_.error();
+        std::ifstream example(OVAL_LAYOUT);
+        Json::Value layout;
+        example >> layout;
+        layout["trains"][0]["address"] = 3;
+        const std::string path = folder.path + "/oval-digital.json";
+        std::ofstream(path) << Json::FastWriter().write(layout);
+        board_.reset(new ManagerBoard(databaseKeys(TestDatabase::socket()) + "board_chain_file = " OVAL_CHAIN "\n" +
+                                      "board_layout_file = " + path + "\n"));
+        ASSERT_EQ(file.load(path), 0);
+        CDatabase db;
+        ASSERT_EQ(db.connect("localhost", TestDatabase::user(), TestDatabase::password(), database_.name()), 0);
+        seeded = LayoutFileSeed::write(db, file,
+                                       {{"RB10000000000001", BRIDGE_PLUGS[0]},
+                                        {"RB10000000000002", BRIDGE_PLUGS[1]},
+                                        {"RB10000000000003", CONTACT_PLUG}},
+                                       true);
+        ASSERT_EQ(seeded.plugs.size(), 3u);
+        for (size_t i = 0; i < seeded.elements.size(); ++i) {
+            fileOfRow[seeded.elements[i]] = file.elements()[i]["id"].asInt();
+        }
+    }
+
+    norvane::testsupport::TempFolder folder;
+    std::map<int, int> fileOfRow;
+};
+
+} // namespace
+
+// In pure-digital operation the base manager on the program's board makes
+// both bridges digital track connections; the DCC train the browser sets on
+// its block and gives 60 km/h is added to both bridges' decoder arrays,
+// driven by the digital task's batches, runs round the simulated oval, and
+// the plan manager follows it block by block through the contacts; the
+// emergency stop halts it, and its release reaches every brick and base.
+TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedByTheContacts)
+{
+    // The placing block and a lap.
+    const size_t blocks = 9;
+    ASSERT_EQ(seeded.trains.size(), 1u);
+    const int trainId = seeded.trains[0];
+    // The curve the world's train stands on.
+    const int placeElement = seeded.elements[0];
+    const std::map<int, int> rowToFile = fileOfRow;
+    norvane::hardware::Brain* brain = board_->brain();
+    Child web([&](const Child::Link&) { return digitalDrivingWeb(placeElement, rowToFile, trainId, blocks); });
+    Child train([](const Child::Link&) { return listeningTrainManager(LAPS_PATIENCE_MS); });
+    // Drives until the test lets it go; notes whether the world's train
+    // stood still from 1 s to 2.5 s after the emergency stop reached the
+    // first bridge; then reports the decoder each bridge holds in slot 0,
+    // whether both got the same "digi dirSpd" lines, and who got the
+    // release.
+    auto drive = [&](BaseManagerAccess& access, norvane::simulation::CSimulatedBrain& simulated,
+                     const Child::Link& link) {
+        norvane::simulation::CSimulatedChain& chain = simulated.chain();
+        norvane::simulation::SimulatedLayout& world = *simulated.layout();
+        auto headAt = [&] {
+            const norvane::simulation::RailStretch* head = world.driver().headOf(world.train(1));
+            return head == nullptr ? -1.0 : head->to;
+        };
+        auto got = [&](size_t device, const std::string& line) {
+            const std::vector<std::string>& lines = chain.bricks().at(device)->commands();
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        };
+        const long start = nowMs();
+        long stoppedAt = 0;
+        double headStopped = -1.0;
+        std::string halted = "not stopped";
+        while (!goGiven(link) && nowMs() - start < LAPS_PATIENCE_MS + PATIENCE_MS) {
+            access.turn();
+            world.step();
+            const long now = nowMs();
+            if (stoppedAt == 0 && got(0, "emergency on")) {
+                stoppedAt = now;
+            } else if (stoppedAt != 0 && headStopped < 0 && now - stoppedAt > 1000) {
+                headStopped = headAt();
+            } else if (headStopped >= 0 && halted == "not stopped" && now - stoppedAt > 2500) {
+                halted = headAt() == headStopped ? "halted" : "moved on";
+            }
+        }
+        std::vector<std::string> driven[2];
+        std::string report;
+        for (size_t b = 0; b < 2; ++b) {
+            auto bridge = std::dynamic_pointer_cast<norvane::simulation::CChainTrainBrick>(chain.bricks().at(b));
+            for (const std::string& line : bridge->commands()) {
+                if (line.rfind("digi dirSpd", 0) == 0) {
+                    driven[b].push_back(line);
+                }
+            }
+            report += "decoder " + std::to_string(bridge->decoderAddress(0)) + "; ";
+        }
+        report += !driven[0].empty() && driven[0] == driven[1] ? "driven alike; " : "not driven alike; ";
+        for (size_t b = 0; b < 3; ++b) {
+            report += got(b, "emergency off") ? "released " : "not released ";
+        }
+        const std::vector<std::string>& baseLines = chain.base(0).commands();
+        const bool regOn = std::find(baseLines.begin(), baseLines.end(), "reg on") != baseLines.end();
+        report += regOn ? "reg on; " : "no reg on; ";
+        return report + halted;
+    };
+    Child base([&](const Child::Link& link) {
+        return onTheProgramsBoard(
+            [&](BaseManagerAccess& access, norvane::simulation::CSimulatedBrain& simulated) {
+                return drive(access, simulated, link);
+            },
+            true);
+    });
+    std::unique_ptr<Child> plan = managerChild(MANAGER_TYPE_PLAN, brain);
+    std::unique_ptr<Child> database = managerChild(MANAGER_TYPE_DATABASE, brain);
+    std::unique_ptr<Child> com = startCommunicationManager(brain);
+    ASSERT_TRUE(web.started() && train.started() && base.started() && plan->started() && database->started() &&
+                com->started());
+
+    const std::string tracked = web.report();
+    base.go();
+    const std::string driven = base.report();
+    // Round the oval the way the train was placed heading, through the
+    // blocks the contacts bound: each named by the file's ids of its
+    // elements, the short ones between the two contacts at a joint holding
+    // none.
+    EXPECT_EQ(tracked, "tracked: [1 2 11 12] [] [3 4] [] [5 6 7 8] [] [9 10] [] [1 2 11 12] ");
+    EXPECT_EQ(driven, "decoder 3; decoder 3; driven alike; released released released reg on; halted");
 }

@@ -1,5 +1,6 @@
 #include "simulation/chain/CChainTrainBrick.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -12,6 +13,19 @@ const int PWM_MAX = 1000;
 const uint8_t REASON_ADD_DONE = 5;
 const uint8_t REASON_REMOVE_DONE = 6;
 const char* const PROTOCOL_WORDS[] = {"dcc", "mm1", "mm2"};
+
+// The speed-step modes of a decoder, by the protocol and speed steps of its
+// add: DCC with 14 or 28 steps stands at step 0; DCC with 128 steps (step 1
+// its emergency stop), the mode of any other DCC add, and Motorola stand up
+// to step 1.
+struct step_mode_t {
+    const char* protocol;
+    long speedSteps;
+    int stopStep;
+    int highestStep;
+};
+const step_mode_t STEP_MODES[] = {{"dcc", 14, 0, 14}, {"dcc", 28, 0, 28}, {"mm1", -1, 1, 15}, {"mm2", -1, 1, 15}};
+const step_mode_t DCC_128_STEPS = {"dcc", 128, 1, 127};
 
 // The sub-modes, with the brick state each one runs in.
 struct submode_t {
@@ -64,8 +78,8 @@ void CChainTrainBrick::onAsciiCommand(const std::string& command)
         }
         return;
     }
-    if (!takeDriveLine__(command) && !takeStateLine__(command) && !takeDecoderLine__(command) &&
-        !takeDecoderDriveLine__(command)) {
+    if (!takeDriveLine__(command) && !takeStateLine__(command) && !takeEmergencyLine__(command) &&
+        !takeDecoderLine__(command) && !takeDecoderDriveLine__(command)) {
         CChainBrick::onAsciiCommand(command);
         return;
     }
@@ -80,6 +94,24 @@ bool CChainTrainBrick::takeStateLine__(const std::string& command)
             enterSystemMode_(submode.state);
             return true;
         }
+    }
+    std::vector<long> n;
+    // The digital sub-mode from a start stamp, with the direction bit of
+    // the track: the brick runs digital from then on.
+    if (numbersAfter(command, "ruvo submode digi ", n)) {
+        if (n.size() != 3 || !within(n[0], 0, 1) || !within(n[1], 0, TIMESTAMPS - 1)) {
+            return false;
+        }
+        if (!stayAnalogue__) {
+            enterSystemMode_(SUBMODES[2].state);
+        }
+        return true;
+    }
+    n.clear();
+    // The digital signal restarted in step with the other bricks: the
+    // simulated decoders keep no signal time.
+    if (numbersAfter(command, "digi time restart ", n)) {
+        return n.size() == 3 && within(n[0], 0, TIMESTAMPS - 1) && within(n[1], 0, TIMESTAMPS - 1);
     }
     if (command == "occ det ?") {
         for (int channel = 1; channel <= CHANNELS; ++channel) {
@@ -152,7 +184,7 @@ bool CChainTrainBrick::takeDriveLine__(const std::string& command)
         // The polarity turns at once; the PWM stays as it is now.
         drive_t drive;
         drive.direction = static_cast<int>(n[0]);
-        drive.startPwm = pwm(channel);
+        drive.startPwm = level__(channels__[channel - 1]);
         drive.endPwm = drive.startPwm;
         schedule__(channels__[channel - 1], -1, drive);
         return true;
@@ -185,12 +217,47 @@ bool CChainTrainBrick::takeDecoderLine__(const std::string& command)
             answerDecoder__(static_cast<uint8_t>(addRefusal__), slot);
             return true;
         }
-        decoders__[slot] = decoder_t();
-        decoders__[slot].address = static_cast<int>(n[0]);
+        decoder_t decoder;
+        decoder.address = static_cast<int>(n[0]);
+        step_mode_t mode = DCC_128_STEPS;
+        for (const step_mode_t& known : STEP_MODES) {
+            if (word == std::string(known.protocol) && (known.speedSteps == -1 || n[1] == known.speedSteps)) {
+                mode = known;
+            }
+        }
+        decoder.stopStep = mode.stopStep;
+        decoder.highestStep = mode.highestStep;
+        decoders__[slot] = decoder;
         answerDecoder__(REASON_ADD_DONE, slot);
         return true;
     }
     return false;
+}
+
+bool CChainTrainBrick::takeEmergencyLine__(const std::string& command)
+{
+    if (command == "emergency off") {
+        emergency__ = false;
+        return true;
+    }
+    if (command != "emergency on") {
+        return false;
+    }
+    emergency__ = true;
+    for (std::pair<const int, decoder_t>& held : decoders__) {
+        drive_t standing = inForce__(held.second.drive);
+        standing.startPwm = 0;
+        standing.endPwm = 0;
+        standing.steps = 0;
+        standing.kickPwm = 0;
+        schedule__(held.second.drive, -1, standing);
+    }
+    return true;
+}
+
+bool CChainTrainBrick::emergency() const
+{
+    return emergency__;
 }
 
 void CChainTrainBrick::answerDecoder__(uint8_t reason, int slot)
@@ -204,6 +271,11 @@ void CChainTrainBrick::answerDecoder__(uint8_t reason, int slot)
 void CChainTrainBrick::silenceDecoderAnswers(bool silent)
 {
     decoderSilent__ = silent;
+}
+
+void CChainTrainBrick::stayAnalogue(bool analogue)
+{
+    stayAnalogue__ = analogue;
 }
 
 bool CChainTrainBrick::takeDecoderDriveLine__(const std::string& command)
@@ -274,6 +346,20 @@ int CChainTrainBrick::decoderDirection(int slot)
     return decoder == nullptr ? 0 : inForce__(decoder->drive).direction;
 }
 
+int CChainTrainBrick::decoderPwm(int slot)
+{
+    decoder_t* decoder = decoder__(slot);
+    if (decoder == nullptr || emergency__) {
+        return 0;
+    }
+    const int step = level__(decoder->drive);
+    if (step <= decoder->stopStep) {
+        return 0;
+    }
+    const int above = std::min(step, decoder->highestStep) - decoder->stopStep;
+    return PWM_MAX * above / (decoder->highestStep - decoder->stopStep);
+}
+
 long CChainTrainBrick::decoderFunctions(int slot)
 {
     decoder_t* decoder = decoder__(slot);
@@ -328,7 +414,7 @@ int CChainTrainBrick::level__(channel_t& state)
 
 int CChainTrainBrick::pwm(int channel)
 {
-    return within(channel, 1, CHANNELS) ? level__(channels__[channel - 1]) : 0;
+    return within(channel, 1, CHANNELS) && !emergency__ ? level__(channels__[channel - 1]) : 0;
 }
 
 int CChainTrainBrick::direction(int channel)

@@ -32,7 +32,8 @@ public:
     // The time stamp the brick's time base shows now.
     int timeStamp();
     // What channel 1 or 2 puts on the rails now: PWM 0 to 1000 and the
-    // polarity bit; 0 for any other channel.
+    // polarity bit; 0 for any other channel, and no PWM during an emergency
+    // stop.
     int pwm(int channel);
     int direction(int channel);
     // The decoder on the track that the brick reads and programs.
@@ -53,11 +54,23 @@ public:
     int decoderSpeedStep(int slot);
     int decoderDirection(int slot);
     long decoderFunctions(int slot);
+    // The power, 0 to 1000, the decoder of a slot gives its motor: its speed
+    // step as a share of the highest step of its speed-step mode (the add's
+    // protocol and speed steps), 0 at a stop step, for an empty slot and
+    // during an emergency stop.
+    int decoderPwm(int slot);
+    // "emergency on" halts every decoder at once and cuts the channels'
+    // outputs until "emergency off"; the decoders then stand until they are
+    // driven again.
+    bool emergency() const;
     // The reason (7 to 11) every following add is answered with instead of
     // reason 5; 0 accepts again.
     void refuseDecoderAdds(int reason);
     // Takes adds and removes without answering them.
     void silenceDecoderAnswers(bool silent);
+    // Takes the digital sub-mode with its start stamp and stays in the state
+    // it runs in, as a brick that does not turn digital.
+    void stayAnalogue(bool analogue);
 
 protected:
     void onAsciiCommand(const std::string& command) override;
@@ -79,19 +92,26 @@ private:
     };
     struct decoder_t {
         int address = 0;
+        // The steps at and below which it stands, and its highest.
+        int stopStep = 0;
+        int highestStep = 0;
         channel_t drive;
     };
 
     // "ruvo train chgDirPwm", "ruvo train pwm" and "ruvo train dir"; false for other lines
     // and for lines out of range.
     bool takeDriveLine__(const std::string& command);
-    // The sub-mode lines and "occ det ?"; false for other lines.
+    // The sub-mode lines (the digital one also with direction bit and
+    // start stamp), "digi time restart" and "occ det ?"; false for other
+    // lines.
     bool takeStateLine__(const std::string& command);
     void reportDetected__(int channel, int timeStamp);
     void schedule__(channel_t& state, int timeStamp, const drive_t& drive);
     // The drive in force now and the level of its ramp.
     const drive_t& inForce__(channel_t& state);
     int level__(channel_t& state);
+    // "emergency on" and "emergency off"; false for other lines.
+    bool takeEmergencyLine__(const std::string& command);
     // "digi add" and "digi remove"; false for other lines.
     bool takeDecoderLine__(const std::string& command);
     // "digi dirSpd", "digi chgDirMM1" and "digi fnc"; false for other lines
@@ -106,6 +126,8 @@ private:
     int addRefusal__ = 0;
     int detected__[CHANNELS];
     bool decoderSilent__ = false;
+    bool emergency__ = false;
+    bool stayAnalogue__ = false;
     // The decoder on the programming track of the brick.
     CProgrammingDecoder programmingDecoder__;
 };

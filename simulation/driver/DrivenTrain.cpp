@@ -86,6 +86,14 @@ std::vector<LayoutEvent> DrivenTrain::fold(const rules_t& rules)
     return events;
 }
 
+void DrivenTrain::rescale(double factor)
+{
+    for (RailStretch& stretch : stretches__) {
+        stretch.from *= factor;
+        stretch.to *= factor;
+    }
+}
+
 bool DrivenTrain::atDeadEnd() const
 {
     return deadEnd__;

@@ -51,6 +51,9 @@ public:
     std::vector<LayoutEvent> reverse(const rules_t& rules);
     // Takes the train off: every block left, every contact opened.
     std::vector<LayoutEvent> fold(const rules_t& rules);
+    // The layout measured anew at `factor` times its former scale: the train
+    // stays where it stood, each stretch at the same share of its track.
+    void rescale(double factor);
 
     bool atDeadEnd() const;
     // The stretch under the head, walked in the direction of travel.

@@ -35,7 +35,13 @@ const double NS_PER_S = 1e9;
 } // namespace
 
 VirtualDriver::VirtualDriver(Trackplan& plan)
-    : plan__(plan), trains__(), blockHolds__(), sensorHolds__(), noLengthLogged__(false), motor__(nullptr)
+    : plan__(plan),
+      trains__(),
+      blockHolds__(),
+      sensorHolds__(),
+      noLengthLogged__(false),
+      motor__(nullptr),
+      measuredMm__(0.0)
 {
 }
 
@@ -186,7 +192,19 @@ int VirtualDriver::timeStampAt__(uint64_t ns)
 
 DrivenTrain::rules_t VirtualDriver::rules__()
 {
-    return DrivenTrain::rules_t{static_cast<double>(Settings::getInstance()->getStandardElementLengthInMm())};
+    const double length = static_cast<double>(Settings::getInstance()->getStandardElementLengthInMm());
+    // The track system's settings may arrive after trains were placed: the
+    // layout is measured anew and they stay where they stood, or they would
+    // jump against their contacts.
+    if (length > 0.0 && measuredMm__ > 0.0 && length != measuredMm__) {
+        for (placed_train_t& placed : trains__) {
+            placed.train->rescale(length / measuredMm__);
+        }
+    }
+    if (length > 0.0) {
+        measuredMm__ = length;
+    }
+    return DrivenTrain::rules_t{length};
 }
 
 void VirtualDriver::schedule__(const std::vector<LayoutEvent>& events, uint64_t startNs, double speed,

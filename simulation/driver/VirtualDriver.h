@@ -95,7 +95,7 @@ private:
 
     static uint64_t now__();
     static int timeStampAt__(uint64_t ns);
-    static DrivenTrain::rules_t rules__();
+    DrivenTrain::rules_t rules__();
     // The events of one train from `startNs` on, the train running at `speed`
     // mm/s (0: all at once).
     static void schedule__(const std::vector<LayoutEvent>& events, uint64_t startNs, double speed,
@@ -113,6 +113,8 @@ private:
     std::map<railroadcontrol::trackplan::SensorSwitch*, int> sensorHolds__;
     bool noLengthLogged__;
     ITrainMotor* motor__;
+    // The element length the placed trains' positions were measured in.
+    double measuredMm__;
 };
 
 } // namespace simulation

@@ -35,10 +35,22 @@ void BrickMotor::placed(Block* block, Isolator* entry)
     invert__ = block->blockDirectionIfStartsAt(entry) != railroadcontrol::trackplan::BLOCK_DIRECTION_FORWARD;
 }
 
+void BrickMotor::decoder(const Train* train, int address)
+{
+    addresses__[train] = address;
+}
+
 double BrickMotor::speed(Train& train)
 {
     const channel_t* under = under__(train);
-    const int pwm = under == nullptr ? 0 : under->brick->pwm(under->channel);
+    const auto address = addresses__.find(&train);
+    int pwm = 0;
+    if (under != nullptr && address == addresses__.end()) {
+        pwm = under->brick->pwm(under->channel);
+    } else if (under != nullptr) {
+        const int slot = slotOf__(*under->brick, address->second);
+        pwm = slot < 0 ? 0 : under->brick->decoderPwm(slot);
+    }
     // Below the train's lowest PWM its motor does not turn: the PWM a
     // standing train is given for its detection leaves it standing.
     return pwm < train.pwmMin ? 0.0 : ModelSpeed::atPwm(train, pwm);
@@ -47,6 +59,17 @@ double BrickMotor::speed(Train& train)
 Train::driving_direction_t BrickMotor::direction(Train& train)
 {
     const channel_t* under = under__(train);
+    const auto address = addresses__.find(&train);
+    if (address != addresses__.end()) {
+        const int slot = under == nullptr ? -1 : slotOf__(*under->brick, address->second);
+        // A standing decoder turns nothing: its direction counts once it
+        // drives.
+        if (slot < 0 || under->brick->decoderPwm(slot) == 0) {
+            return Train::DRIVING_DIRECTION_UNKNOWN;
+        }
+        return under->brick->decoderDirection(slot) != 0 ? Train::DRIVING_DIRECTION_FORWARD
+                                                          : Train::DRIVING_DIRECTION_BACKWARD;
+    }
     const int heading = heading__(train);
     if (under == nullptr || heading == 0) {
         return Train::DRIVING_DIRECTION_UNKNOWN;
@@ -68,6 +91,16 @@ const BrickMotor::channel_t* BrickMotor::under__(const Train& train) const
     }
     const auto found = feeds__.find(head->block->connector());
     return found == feeds__.end() ? nullptr : &found->second;
+}
+
+int BrickMotor::slotOf__(CChainTrainBrick& brick, int address)
+{
+    for (int slot = 0; slot < CChainTrainBrick::DECODER_SLOTS; ++slot) {
+        if (brick.decoderAddress(slot) == address) {
+            return slot;
+        }
+    }
+    return -1;
 }
 
 int BrickMotor::heading__(const Train& train) const

@@ -27,7 +27,10 @@ class VirtualDriver;
 // drives the placed train on the way it heads, polarity 1 back, in every
 // block alike with respect to the blocks' own orientation (in- to
 // out-delimiters). A train over no fed block, or fed below its lowest PWM,
-// stands.
+// stands. A train with a decoder runs instead at the power its decoder gives
+// the motor, read from the slot of the feeding brick's decoder array that
+// holds its address, in the direction the decoder is driven in (1 the way
+// it was placed heading) while it drives; held by no slot, it stands.
 class BrickMotor : public ITrainMotor {
 public:
     BrickMotor(const VirtualDriver& driver, railroadcontrol::trackplan::Trackplan& plan);
@@ -37,6 +40,8 @@ public:
     void feed(const railroadcontrol::trackplan::PowerSupply* supply, CChainTrainBrick* brick, int channel);
     // A train was put into `block` behind `entry`, heading away from it.
     void placed(railroadcontrol::trackplan::Block* block, railroadcontrol::trackplan::Isolator* entry);
+    // The train carries a decoder of that address.
+    void decoder(const railroadcontrol::trackplan::Train* train, int address);
 
     double speed(railroadcontrol::trackplan::Train& train) override;
     railroadcontrol::trackplan::Train::driving_direction_t direction(
@@ -50,6 +55,8 @@ private:
 
     // The channel feeding the block under the train's head, or null.
     const channel_t* under__(const railroadcontrol::trackplan::Train& train) const;
+    // The slot of the brick's decoder array that holds the address, or -1.
+    static int slotOf__(CChainTrainBrick& brick, int address);
     // +1 while the train's head runs from an in- to an out-delimiter of its
     // block, -1 the other way, 0 when its track leads through none of them.
     int heading__(const railroadcontrol::trackplan::Train& train) const;
@@ -57,6 +64,7 @@ private:
     const VirtualDriver& driver__;
     railroadcontrol::trackplan::Trackplan& plan__;
     std::map<const railroadcontrol::trackplan::PowerSupply*, channel_t> feeds__;
+    std::map<const railroadcontrol::trackplan::Train*, int> addresses__;
     // The polarity that drives trains against the blocks' orientation.
     bool invert__;
 };

@@ -15,6 +15,8 @@ const Json::ArrayIndex GEOMETRY_COLUMNS = 9;
 const int CHANNELS = 2;
 const int INPUTS = 12;
 const int PWM_MAX = 1000;
+// The highest long DCC address.
+const int DECODER_ADDRESS_MAX = 10239;
 
 // What makes the file unusable, for the log line.
 struct unusable_t {
@@ -161,6 +163,8 @@ int LayoutFile::parse(const std::string& json)
             made.atTopMmPerS = positive(train, "atTop", where);
             made.block = wholeNumber(train, "block", 1, INT32_MAX, where);
             made.entry = wholeNumber(train, "entry", 1, INT32_MAX, where);
+            made.decoderAddress =
+                train.isMember("address") ? wholeNumber(train, "address", 1, DECODER_ADDRESS_MAX, where) : 0;
             trains__.push_back(made);
         }
     } catch (const unusable_t& unusable) {

@@ -24,7 +24,10 @@ namespace simulation {
 // sensor micro element and the input (0 to 11) of the brick that senses it.
 // A train stands in the block of the power-supply micro element "block",
 // behind the isolator micro element "entry"; lengths in mm, speeds in km/h,
-// its measured speeds on the model ("atOneKmh", "atTop") in mm/s.
+// its measured speeds on the model ("atOneKmh", "atTop") in mm/s. A train
+// with an "address" (1 to 10239) carries a DCC decoder of that address and
+// runs at what the decoder slot holding it is driven to; without one it is
+// analogue.
 class LayoutFile {
 public:
     struct feed_t {
@@ -47,6 +50,8 @@ public:
         double atTopMmPerS;
         int block;
         int entry;
+        // 0 for an analogue train.
+        int decoderAddress;
     };
 
     // 0, or -1 after a log line naming what is wrong (the file then holds

@@ -135,7 +135,8 @@ void SimulatedLayout::build__(CSimulatedChain& chain, const LayoutFile& file)
     for (const LayoutFile::train_t& description : file.trains()) {
         std::unique_ptr<Train> train(new Train());
         train->setId(description.id);
-        train->setDecType(railroadcontrol::DECODER_TYPE_ANALOG_DC);
+        train->setDecType(description.decoderAddress == 0 ? railroadcontrol::DECODER_TYPE_ANALOG_DC
+                                                          : railroadcontrol::DECODER_TYPE_DCC_TRAIN);
         train->pwmMin = description.pwmMin;
         train->pwmMax = description.pwmMax;
         train->setTopSpeed(physics::Velocity(description.speedMaxKmh, physics::VELOCITY_UNIT_KILOMETER_PER_HOUR));
@@ -153,6 +154,9 @@ void SimulatedLayout::build__(CSimulatedChain& chain, const LayoutFile& file)
                            std::to_string(description.block)};
         }
         motor__->placed(block, entry);
+        if (description.decoderAddress != 0) {
+            motor__->decoder(train.get(), description.decoderAddress);
+        }
         trains__.push_back(std::move(train));
     }
 }

@@ -10,9 +10,12 @@
 #include "railroad/railroadobjects/views/MicroElementView.h"
 #include "railroad/railroadobjects/views/PlugTables.h"
 #include "railroad/railroadobjects/views/PlugView.h"
+#include "railroad/railroadobjects/SettingsTables.h"
 #include "railroad/railroadobjects/views/PowerSupplyView.h"
+#include "railroad/railroadobjects/views/SensorSwitchView.h"
 #include "railroad/railroadobjects/views/TrainView.h"
 #include "simulation/layout/LayoutFile.h"
+#include "trackplan/microelements/specifications/SensorSwitch.h"
 #include "trackplan/rolling/DecoderType.h"
 
 namespace norvane {
@@ -31,6 +34,22 @@ int created(database::CDatabase& db, IDatabaseObject& view)
     return id;
 }
 
+// The row of the plug with that serial, written the first time it is asked
+// for.
+int plugRow(database::CDatabase& db, const std::string& serial, int subtype, int itemSubtype,
+            std::map<std::string, int>& plugRows, SeededLayout& seeded)
+{
+    if (plugRows.count(serial) == 0) {
+        trackplan::PlugView plug;
+        plug.setParValue("serialNumber", serial.c_str());
+        plug.setParValue("subtype", subtype);
+        plug.setParValue("itemSubtype", itemSubtype);
+        plugRows[serial] = created(db, plug);
+        seeded.plugs.push_back(plugRows[serial]);
+    }
+    return plugRows[serial];
+}
+
 template <typename View>
 void read(View& view, const Json::Value& form)
 {
@@ -43,7 +62,7 @@ void read(View& view, const Json::Value& form)
 } // namespace
 
 SeededLayout LayoutFileSeed::write(database::CDatabase& db, const simulation::LayoutFile& file,
-                                   const std::map<std::string, std::string>& plugOfBrick)
+                                   const std::map<std::string, std::string>& plugOfBrick, bool pureDigital)
 {
     SeededLayout seeded;
     // The file's ids are its own; the rows get the database's.
@@ -59,20 +78,14 @@ SeededLayout LayoutFileSeed::write(database::CDatabase& db, const simulation::La
         if (plugSerial == plugOfBrick.end()) {
             throw "no plug for brick " + feed.brick + "\n";
         }
-        if (plugRows.count(plugSerial->second) == 0) {
-            trackplan::PlugView plug;
-            plug.setParValue("serialNumber", plugSerial->second.c_str());
-            plug.setParValue("subtype", trackplan::PLUG_TYPE_POWERSUPPLY);
-            plug.setParValue("itemSubtype", trackplan::ITEM_SUBTYPE_BRIDGE_PEV);
-            plugRows[plugSerial->second] = created(db, plug);
-            seeded.plugs.push_back(plugRows[plugSerial->second]);
-        }
+        const int plug = plugRow(db, plugSerial->second, trackplan::PLUG_TYPE_POWERSUPPLY,
+                                 trackplan::ITEM_SUBTYPE_BRIDGE_PEV, plugRows, seeded);
         const size_t element = elementUnder(file, feed.microElement);
         if (element == file.elements().size()) {
             throw "no element under micro element " + std::to_string(feed.microElement) + "\n";
         }
         PowerSupplyView supply;
-        supply.setParValue("plugID", plugRows[plugSerial->second]);
+        supply.setParValue("plugID", plug);
         supply.setParValue("channel", feed.channel);
         supply.setParValue("elementID", seeded.elements[element]);
         supply.setParValue("name", ("Einspeisung " + std::to_string(seeded.feeds.size() + 1)).c_str());
@@ -80,12 +93,33 @@ SeededLayout LayoutFileSeed::write(database::CDatabase& db, const simulation::La
         seeded.feeds.push_back(id);
         supplyOfMicroElement[feed.microElement] = id;
     }
+    // The contacts' sensors, by their micro elements.
+    std::map<int, int> sensorOfMicroElement;
+    for (const simulation::LayoutFile::contact_t& contact : file.contacts()) {
+        const auto plugSerial = plugOfBrick.find(contact.brick);
+        if (!pureDigital || plugSerial == plugOfBrick.end()) {
+            continue;
+        }
+        const int plug = plugRow(db, plugSerial->second, trackplan::PLUG_TYPE_SENSOR,
+                                 trackplan::ITEM_SUBTYPE_BRIDGE_WAV, plugRows, seeded);
+        SensorSwitchView sensor;
+        sensor.setParValue("name", ("Kontakt " + std::to_string(contact.input)).c_str());
+        sensor.setParValue("subtype", trackplan::SENSOR_TYPE_CONTACT);
+        sensor.setParValue("plugID", plug);
+        // Channel 2 reads input 0.
+        sensor.setParValue("channel", contact.input + 2);
+        sensorOfMicroElement[contact.microElement] = created(db, sensor);
+    }
     for (const Json::Value& form : file.microElements()) {
         MicroElementView micro;
         read(micro, form);
         const auto supply = supplyOfMicroElement.find(form["id"].asInt());
         if (supply != supplyOfMicroElement.end()) {
             micro.setParValue("itemID", supply->second);
+        }
+        const auto sensor = sensorOfMicroElement.find(form["id"].asInt());
+        if (sensor != sensorOfMicroElement.end()) {
+            micro.setParValue("itemID", sensor->second);
         }
         seeded.microElements.push_back(created(db, micro));
     }
@@ -101,7 +135,16 @@ SeededLayout LayoutFileSeed::write(database::CDatabase& db, const simulation::La
                   std::to_string(description.pwmMax), std::to_string(description.atOneKmhMmPerS),
                   std::to_string(description.pwmMin), std::to_string(description.atTopMmPerS),
                   std::to_string(description.pwmMax), std::to_string(id)});
+        if (pureDigital && description.decoderAddress != 0) {
+            db.query("UPDATE v_trains SET decoderType = ?, address = ?, speedSteps = ? WHERE id = ?",
+                     {std::to_string(DECODER_TYPE_DCC_TRAIN), std::to_string(description.decoderAddress), "128",
+                      std::to_string(id)});
+        }
         seeded.trains.push_back(id);
+    }
+    if (pureDigital) {
+        db.query("UPDATE v_settings SET intValue = 1 WHERE settingSubtype = ?",
+                 {std::to_string(SETTING_SUBTYPE_PURE_DIGITAL)});
     }
     return seeded;
 }

@@ -28,6 +28,12 @@ namespace testviews {
 // gives the brick's plug, written once however many channels it feeds. Each
 // physical train becomes an analogue DC train, calibrated as it runs in the
 // world, not yet set on the layout.
+// Purely digital (`pureDigital`), the setting "pureDigital" is on, each
+// train with a decoder address in the file is a DCC train of that address
+// with 128 speed steps, and the contacts of a brick in `plugOfBrick` become
+// contact sensors on its plug, a twelve-contact bridge (sensor plug, item
+// subtype 16), each on its input's channel and connected to its micro
+// element.
 // Throws the database layer's error text when a call fails, and a text
 // naming the misfit when a feed's brick has no plug in `plugOfBrick` or no
 // element lies under its micro element.
@@ -36,7 +42,7 @@ public:
     // `plugOfBrick`: the serial of the plug in each train brick feeding the
     // layout, brick serial to plug serial.
     static SeededLayout write(database::CDatabase& db, const simulation::LayoutFile& file,
-                              const std::map<std::string, std::string>& plugOfBrick);
+                              const std::map<std::string, std::string>& plugOfBrick, bool pureDigital = false);
     // The place among the file's elements of the one the micro element lies
     // on (its rows' id is the seed's element at that place); the number of
     // elements when there is none.

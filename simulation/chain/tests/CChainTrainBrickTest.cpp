@@ -183,7 +183,16 @@ TEST_F(CChainTrainBrickReportTest, SubModesAreAnsweredWithTheStateTheBrickRunsIn
     bridge->onAsciiCommand("ruvo submode acSync");
     bridge->onAsciiCommand("ruvo submode digi");
     bridge->onAsciiCommand("ruvo submode detect");
-    EXPECT_EQ(reports(), (std::vector<std::string>{"state 4", "state 7", "state 8"}));
+    // The digital sub-mode from a start stamp, as a track connection turns
+    // digital; a restart of the signal changes no state.
+    bridge->onAsciiCommand("ruvo submode dc");
+    bridge->onAsciiCommand("ruvo submode digi 1 44 1");
+    bridge->onAsciiCommand("digi time restart 46 47 1");
+    bridge->onAsciiCommand("ruvo submode digi 2 44 1");
+    bridge->onAsciiCommand("ruvo submode dc");
+    bridge->stayAnalogue(true);
+    bridge->onAsciiCommand("ruvo submode digi 1 44 1");
+    EXPECT_EQ(reports(), (std::vector<std::string>{"state 4", "state 7", "state 8", "state 4", "state 8", "state 4"}));
 }
 
 TEST_F(CChainTrainBrickReportTest, AChannelReportsWhatItDetectsWhenItChangesAndWhenAsked)
@@ -256,6 +265,49 @@ TEST_F(CChainTrainBrickTest, ADecoderIsDrivenFromItsStartStamp)
     EXPECT_EQ(brick.decoderSpeedStep(4), 20);
     EXPECT_EQ(brick.decoderFunctions(4), 5);
     EXPECT_EQ(brick.decoderSpeedStep(6), 0);
+}
+
+TEST_F(CChainTrainBrickTest, ADecoderGivesItsMotorItsStepAsAShareOfItsSpeedStepMode)
+{
+    const struct {
+        const char* add;
+        int step;
+        int pwm;
+    } cases[] = {
+        {"digi add dcc 3 128 0 199 200", 127, 1000}, {"digi add dcc 3 128 0 199 200", 64, 500},
+        {"digi add dcc 3 128 0 199 200", 1, 0},      {"digi add dcc 3 28 0 199 200", 14, 500},
+        {"digi add dcc 3 28 0 199 200", 1, 35},      {"digi add dcc 3 14 0 199 200", 14, 1000},
+        {"digi add mm2 3 14 0 199 200", 8, 500},     {"digi add mm1 3 14 0 199 200", 1, 0},
+    };
+    for (const auto& c : cases) {
+        brick.onAsciiCommand(c.add);
+        // The stamp now: at once, without ramp.
+        const std::string step = std::to_string(c.step);
+        brick.onAsciiCommand("digi dirSpd 0 199 200 1 " + step + " " + step + " 0");
+        EXPECT_EQ(brick.decoderPwm(0), c.pwm) << c.add << " step " << c.step;
+    }
+    EXPECT_EQ(brick.decoderPwm(5), 0);
+}
+
+TEST_F(CChainTrainBrickTest, AnEmergencyStopHaltsDecodersAndChannelsUntilReleased)
+{
+    brick.onAsciiCommand("digi add dcc 3 128 4 199 200");
+    brick.onAsciiCommand("digi dirSpd 4 199 200 1 127 127 0");
+    brick.onAsciiCommand("ruvo train pwm 600 1");
+    ASSERT_EQ(brick.decoderPwm(4), 1000);
+    brick.onAsciiCommand("emergency on");
+    EXPECT_TRUE(brick.emergency());
+    EXPECT_EQ(brick.decoderPwm(4), 0);
+    EXPECT_EQ(brick.pwm(1), 0);
+    // Released, the channel feeds again; the decoder stands, facing as it
+    // did, until it is driven again.
+    brick.onAsciiCommand("emergency off");
+    EXPECT_FALSE(brick.emergency());
+    EXPECT_EQ(brick.pwm(1), 600);
+    EXPECT_EQ(brick.decoderSpeedStep(4), 0);
+    EXPECT_EQ(brick.decoderDirection(4), 1);
+    brick.onAsciiCommand("digi dirSpd 4 199 200 1 64 64 0");
+    EXPECT_EQ(brick.decoderPwm(4), 500);
 }
 
 TEST_F(CChainTrainBrickTest, TheChainFileNamesTrainBricks)

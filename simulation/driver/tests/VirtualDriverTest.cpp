@@ -203,6 +203,39 @@ private:
     bool pureDigital__;
 };
 
+
+// The controller's settings of the track system may arrive after the world
+// was laid out: the world is measured anew, each placed train standing where
+// it stood, so that it passes every contact in turn, each opening once its
+// tail has passed.
+TEST_F(VirtualDriverTest, ANewTrackSystemMeasuresTheWorldAnewWithTheTrainsWhereTheyStood)
+{
+    const track_type_t trackType = Settings::getInstance()->getTrackType();
+    Settings::getInstance()->setTrackType(TRACK_TYPE_Z);
+    Settings::getInstance()->setPureDigital(true);
+    layout = ReferenceLayout::oval();
+    sensorAt(TrackplanPosition(0, 1, 0), "A");
+    sensorAt(TrackplanPosition(3, 1, 0), "B");
+    SensorSwitch* c = sensorAt(TrackplanPosition(2, 0, 0), "C");
+    analyse();
+    Block* start = nullptr;
+    for (Block* block : blocks()) {
+        if (block->hasElementAt(TrackplanPosition(0, 0, 0))) {
+            start = block;
+        }
+    }
+    ASSERT_EQ(0, driver->place(&train, start, c));
+    const double standsAt = driver->headOf(&train)->to;
+    // Z elements are 110 mm long, N elements 120 mm.
+    Settings::getInstance()->setTrackType(TRACK_TYPE_N);
+    driver->step();
+    EXPECT_DOUBLE_EQ(standsAt * 120.0 / 110.0, driver->headOf(&train)->to);
+    drive(200);
+    run(10.0, [this]() { return reports.entries.size() == 8; });
+    Settings::getInstance()->setTrackType(trackType);
+    EXPECT_EQ("A* A. B* B. C* C. A* A.", reports.sequence());
+}
+
 } // namespace
 
 // Four blocks round the oval: W (0,0 and 0,1), S (1,1 and 2,1), E (3,1 and

@@ -54,6 +54,9 @@ TEST(LayoutFileTest, AFileThatDoesNotFitIsLoggedAndHoldsNothing)
         {std::string(R"({"trains": [)") + TRAIN + R"(, {"id": 2}]})", "train 1: \"length\" must be a number above 0"},
         {R"({"trains": [{"id": 2, "length": 100, "speedMax": 80, "pwmMin": 500, "pwmMax": 400}]})",
          "train 0: \"pwmMax\" must be a whole number from 501 to 1000"},
+        {R"({"trains": [{"id": 2, "length": 100, "speedMax": 80, "pwmMin": 1, "pwmMax": 1000, "atOneKmh": 4.0,
+             "atTop": 380.0, "block": 31, "entry": 24, "address": 10240}]})",
+         "train 0: \"address\" must be a whole number from 1 to 10239"},
     };
     for (const auto& c : cases) {
         LayoutFile file;

@@ -206,6 +206,75 @@ TEST_F(SimulatedLayoutTest, TheOtherPolarityRunsTheTrainBack)
     EXPECT_EQ((std::vector<std::string>{"W+", "S+", "W-"}), occupancy());
 }
 
+// The oval's train carrying a DCC decoder of address 3, in a purely
+// digital layout: both train bricks hold it in slot 2.
+TEST_F(SimulatedLayoutTest, ADigitalTrainRunsAtItsDecoderAndIsSeenOnlyByTheContacts)
+{
+    std::ifstream example(LAYOUT_EXAMPLE);
+    Json::Value layout;
+    example >> layout;
+    layout["trains"][0]["address"] = 3;
+    LayoutFile digital;
+    ASSERT_EQ(0, digital.parse(Json::FastWriter().write(layout)));
+    // The world stands as the board is built, before the layout's settings
+    // arrive: the block it is placed in reports it once.
+    SimulatedLayout world(chain, digital);
+    ASSERT_TRUE(world.usable());
+    run(STEP_S);
+    EXPECT_EQ(std::vector<std::string>{"W+"}, occupancy());
+    reports.clear();
+    Settings::getInstance()->setPureDigital(true);
+    railroadcontrol::trackplan::Train* train = world.train(1);
+    std::shared_ptr<CChainTrainBrick> first = std::dynamic_pointer_cast<CChainTrainBrick>(chain.bricks()[0]);
+    auto stamps = [&] {
+        const int now = first->timeStamp();
+        return " " + std::to_string(now) + " " + std::to_string((now + 1) % CChainTrainBrick::TIMESTAMPS) + " ";
+    };
+    auto toBoth = [&](const std::string& line) {
+        send(1, line.c_str());
+        send(2, line.c_str());
+    };
+    auto firstClosed = [&] {
+        std::string order;
+        for (const std::string& report : reports) {
+            for (char input : report[0] == 'k' ? report.substr(1) : "") {
+                if (order.find(input) == std::string::npos) {
+                    order += input;
+                }
+            }
+        }
+        return order;
+    };
+    // Speed steps without a slot holding the address leave it standing.
+    toBoth("digi add dcc 7 128 2" + stamps());
+    toBoth("digi dirSpd 2" + stamps() + "1 127 127 0");
+    run(2.0);
+    EXPECT_TRUE(reports.empty());
+
+    toBoth("digi add dcc 3 128 2" + stamps());
+    toBoth("digi dirSpd 2" + stamps() + "1 127 127 0");
+    run(12.0);
+    // Round the oval the way it was placed heading, past every contact in
+    // turn; the supplies report nothing.
+    EXPECT_EQ(firstClosed(), "01234567");
+    EXPECT_TRUE(occupancy().empty());
+
+    toBoth("emergency on");
+    run(0.2);
+    reports.clear();
+    const double head = world.driver().headOf(train)->to;
+    run(2.0);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(head, world.driver().headOf(train)->to);
+    // Released, it stands until it is driven again.
+    toBoth("emergency off");
+    run(1.0);
+    EXPECT_EQ(head, world.driver().headOf(train)->to);
+    toBoth("digi dirSpd 2" + stamps() + "1 127 127 0");
+    run(1.0);
+    EXPECT_NE(head, world.driver().headOf(train)->to);
+}
+
 TEST_F(SimulatedLayoutTest, AFileThatDoesNotFitTheChainOrThePlanRunsNoTrains)
 {
     std::ifstream example(LAYOUT_EXAMPLE);

@@ -51,6 +51,7 @@ protected:
         for (int port = 1; port <= 2; ++port) {
             trainBrick(port).silenceDecoderAnswers(false);
             trainBrick(port).refuseDecoderAdds(0);
+            trainBrick(port).stayAnalogue(false);
         }
     }
 
@@ -405,6 +406,7 @@ TEST_F(BaseManagerDigitalTrainsTest, APlugIsSwitchedToDigitalOnce)
         commandsBefore[0] = device(1).commands().size();
         return lines;
     };
+    trainBrick(1).stayAnalogue(true);
     access->addDigiPlug(plug);
     access->addDigiPlug(plug);
     taskAndTurns();

@@ -1,8 +1,11 @@
-// The base manager driving an analogue train over the simulated example
-// oval: its drive lines reach the two bridge bricks over the simulated bus,
-// the world runs the train at what the bricks apply, and the bricks'
-// occupancy reports come back to the bridges' plug views.
+// The base manager driving trains over the simulated example oval: its
+// drive lines reach the two bridge bricks over the simulated bus, the world
+// runs an analogue train at what the bricks apply and a digital one at what
+// their decoder slots hold, and the bricks' occupancy reports, or in a purely
+// digital layout the contacts' key words, come back to the plug views.
 #include <gtest/gtest.h>
+
+#include <json/json.h>
 
 #include <fstream>
 #include <iterator>
@@ -13,10 +16,12 @@
 #include "board/pru/CSimulatedPruDriver.h"
 #include "hardware/brain/Brain.h"
 #include "railroad/manager/base/tests/BaseManagerAccess.h"
+#include "railroad/railroadobjects/views/PlugTables.h"
 #include "railroad/railroadobjects/views/PlugView.h"
 #include "railroad/railroadobjects/views/TrainView.h"
 #include "railroad/tests/ManagerBoard.h"
 #include "railroad/tests/ScriptedManager.h"
+#include "simulation/chain/CChainTrainBrick.h"
 #include "simulation/chain/CSimulatedChain.h"
 #include "simulation/layout/LayoutFile.h"
 #include "simulation/layout/SimulatedLayout.h"
@@ -35,6 +40,7 @@ using trackplan::PlugView;
 
 const int TRAIN = 1;
 const char* const BRIDGES[] = {"PL10000000000001", "PL10000000000002"};
+const char* const SENSOR_BRIDGE = "PL10000000000003";
 
 std::string exampleChain()
 {
@@ -95,6 +101,7 @@ protected:
         access->plugsMap().clear();
         access->trainPlugLists().clear();
         manager.reset();
+        Settings::getInstance()->setPureDigital(false);
     }
 
     // Moves every clock on by `ms` and lets the manager poll the bricks;
@@ -129,7 +136,7 @@ protected:
     std::unique_ptr<testmanagers::ScriptedManager> com;
     std::unique_ptr<BaseManager> manager;
     std::unique_ptr<BaseManagerAccess> access;
-    hardware::RailroadBrickController controllers[2];
+    hardware::RailroadBrickController controllers[3];
     std::vector<std::unique_ptr<PlugView>> plugs;
     std::unique_ptr<simulation::SimulatedLayout> world;
     int occupied[2] = {0, 0};
@@ -191,6 +198,125 @@ TEST_F(BaseManagerSimulatedLayoutTest, ATrainDrivenOnEveryChannelRunsRoundAndIts
     run(5000);
     EXPECT_EQ(changes.size(), stopped);
     EXPECT_EQ(world->driver().blocksUnder(world->train(TRAIN)), under);
+}
+
+// In a purely digital layout the oval's train, carrying a DCC decoder of
+// address 3, is added to both bridges' decoder arrays, driven by the digital
+// task's batches, seen by the contacts of the third brick's bridge, and
+// halted by the emergency stop.
+TEST_F(BaseManagerSimulatedLayoutTest, ADigitalTrainIsDrivenSeenByTheContactsAndHaltedByTheEmergencyStop)
+{
+    std::ifstream example(OVAL_LAYOUT);
+    Json::Value layout;
+    example >> layout;
+    layout["trains"][0]["address"] = 3;
+    simulation::LayoutFile file;
+    ASSERT_EQ(file.parse(Json::FastWriter().write(layout)), 0);
+    // One world at a time steps with the bus.
+    world.reset();
+    world.reset(new simulation::SimulatedLayout(board.chain(), file));
+    // The world stands before the layout's settings arrive.
+    run(100);
+    Settings::getInstance()->setPureDigital(true);
+    hardware::Brick* sensing = board.brain()->bricks->elements.at(2);
+    sensing->readSubtype();
+    sensing->setPnpSerial(Serial(SENSOR_BRIDGE));
+    PlugView contacts;
+    contacts.setParValue("id", 103);
+    contacts.setParValue("subtype", trackplan::PLUG_TYPE_SENSOR);
+    contacts.setParValue("serialNumber", SENSOR_BRIDGE);
+    contacts.setParValue("itemSubtype", trackplan::ITEM_SUBTYPE_BRIDGE_WAV);
+    contacts.initPlugType();
+    contacts.acceptChange();
+    contacts.deployChange();
+    access->pnps()[Serial(SENSOR_BRIDGE)] = sensing;
+    access->plugsMap()[std::make_pair(Serial(SENSOR_BRIDGE), 0)] = &contacts;
+    controllers[2].connect(sensing);
+    controllers[2].setWorkingMode(hardware::BRICK_WORKING_MODE_SWITCH_RAIL, sensing, 1);
+    controllers[2].getWorkingMode()->addObject(&contacts, 0);
+    testsupport::capturedOutput([&] { controllers[2].getWorkingMode()->updateWorker(); });
+    access->brickControllers()[Serial(SENSOR_BRIDGE)] = &controllers[2];
+    // The bridges as track connections turned digital.
+    for (const std::unique_ptr<PlugView>& plug : plugs) {
+        plug->setParValue("active", 1);
+        access->powerPlugs().insert(plug.get());
+        access->addDigiPlug(plug.get());
+    }
+
+    std::unique_ptr<TrainView> train(new TrainView());
+    train->setPar("id", TRAIN);
+    train->setPar("decoderType", DECODER_TYPE_DCC_TRAIN);
+    train->setPar("address", 3);
+    train->setPar("speedSteps", 128);
+    train->setPar("speedIntMin", 1);
+    train->setPar("speedIntMax", 1000);
+    train->setPar("speedMax", 120.0);
+    train->setPar("active", 0);
+    train->acceptChange();
+    train->deployChange();
+    train->getValueP("active")->request(1);
+    access->updateTrain(train.get());
+    run(500);
+    auto decoders = [&](int slot) {
+        std::vector<int> addresses;
+        for (size_t b = 0; b < 2; ++b) {
+            auto bridge = std::dynamic_pointer_cast<simulation::CChainTrainBrick>(board.chain().bricks()[b]);
+            addresses.push_back(bridge->decoderAddress(slot));
+        }
+        return addresses;
+    };
+    EXPECT_EQ(decoders(0), (std::vector<int>{3, 3}));
+    EXPECT_EQ(train->getValueP("digitalSlot")->asInt(), 0);
+
+    // The contacts closed from here on, each noted the first time.
+    std::string closedOrder;
+    auto noteContacts = [&](int ms) {
+        for (int t = 0; t < ms; t += STEP_MS) {
+            run(STEP_MS);
+            const int pressed = contacts.getValueP("pressed")->asInt();
+            for (int input = 0; input < 12; ++input) {
+                const char name = static_cast<char>('0' + input);
+                if ((pressed & (1 << input)) != 0 && closedOrder.find(name) == std::string::npos) {
+                    closedOrder += name;
+                }
+            }
+        }
+    };
+    // Full speed forward at once.
+    train->getValueP("direction")->request(1);
+    train->getValueP("speed")->request(120.0);
+    train->getValueP("endSpeed")->request(120.0);
+    train->getValueP("driveDuration")->request(0);
+    access->processUpdates(train.get());
+    noteContacts(12000);
+    // One line of one batch for both bridges: forward, speed step 2 to 127
+    // (full speed) at once.
+    std::vector<std::string> driven[2];
+    for (size_t b = 0; b < 2; ++b) {
+        for (const std::string& line : board.chain().bricks()[b]->commands()) {
+            if (line.rfind("digi dirSpd", 0) == 0) {
+                driven[b].push_back(line);
+            }
+        }
+    }
+    ASSERT_EQ(driven[0].size(), 1u);
+    EXPECT_EQ(driven[0], driven[1]);
+    EXPECT_EQ(driven[0][0].substr(driven[0][0].size() - 10), " 1 2 127 0");
+    EXPECT_EQ(driven[0][0].rfind("digi dirSpd 0 ", 0), 0u);
+    EXPECT_EQ(closedOrder, "01234567");
+    // The bridges report no occupancy in a purely digital layout.
+    EXPECT_EQ(changes, (std::vector<std::string>{"1:4"}));
+
+    access->updateEmergency(true);
+    run(200);
+    const double head = world->driver().headOf(world->train(TRAIN))->to;
+    run(2000);
+    EXPECT_EQ(world->driver().headOf(world->train(TRAIN))->to, head);
+    access->updateEmergency(false);
+    for (size_t b = 0; b < 3; ++b) {
+        EXPECT_EQ(board.chain().bricks()[b]->commands().back(), "emergency off") << b;
+    }
+    EXPECT_EQ(board.chain().base(0).commands().back(), "reg on");
 }
 
 } // namespace
