@@ -477,7 +477,7 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
         << browser.transcript();
     browser.send(frames::trainSpeed(trainId, 60));
 
-    // Round the oval against the order of the file's feeds, twice.
+    // Round the oval in the order of the file's feeds, twice.
     std::vector<int> tracked = {0};
     browser.await(
         [&](const Json::Value& f) {
@@ -490,7 +490,7 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
             return tracked.size() == 9;
         },
         LAPS_PATIENCE_S);
-    EXPECT_EQ(tracked, (std::vector<int>{0, 3, 2, 1, 0, 3, 2, 1, 0})) << browser.transcript();
+    EXPECT_EQ(tracked, (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3, 0})) << browser.transcript();
     browser.send(frames::trainSpeed(trainId, 0));
     EXPECT_FALSE(browser
                      .await([&](const Json::Value& f) {
