@@ -174,7 +174,7 @@ void WebManager::processUnprocessed__()
     processUnprocessedObjects_();
     somethingChangedOnTrackplan__ = false;
     handleInitRequest__();
-    sendToWebsocketFromCharPtr__(initialState__(true).c_str());
+    sendToWebsocketFromCharPtr__(sendInitMsg__(true).c_str());
     sendNotificationMsgTextString__("Das System ist gestartet", NOTIFICATION_ID_INFO_INITIALIZATION,
                                     WEB_NOTIFICATION_TYPE_INFO, true);
     state__ = WEB_MANAGER_STATE_RUN;

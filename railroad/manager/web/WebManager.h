@@ -268,7 +268,7 @@ protected:
     void sendToWebsocketFromCharPtr__(const char* textChar);
     // The initial state's text; the objects' views only with
     // `viewAllObjects` once the objects are shown.
-    std::string initialState__(bool viewAllObjects);
+    std::string sendInitMsg__(bool viewAllObjects);
     // The initial state, or, when a text in it is no valid UTF-8, the one
     // without objects, with the notification that says so.
     std::string checkedInitialState__();

@@ -149,7 +149,7 @@ bool WebManager::objectsShown__() const
     return state__ == WEB_MANAGER_STATE_PROCESS_UNPROCESSED || state__ == WEB_MANAGER_STATE_RUN;
 }
 
-std::string WebManager::initialState__(bool viewAllObjects)
+std::string WebManager::sendInitMsg__(bool viewAllObjects)
 {
     LOGGER("<--", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
     static const std::string leading = written(leadingElements());
@@ -229,7 +229,7 @@ void WebManager::appendFullView__(std::string& text, IWebObject* obj, int type, 
 
 std::string WebManager::checkedInitialState__()
 {
-    std::string text = initialState__(true);
+    std::string text = sendInitMsg__(true);
     if (tools::Utf8Tools::is_utf8(text.c_str())) {
         LOGGER("is valid utf8", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
         return text;
@@ -237,7 +237,7 @@ std::string WebManager::checkedInitialState__()
     CLogger::getInstance()->error("is not valid utf8", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
     sendNotification__(WEB_ERROR_CODE_NOT_UTF8_ENCODED_CHAR_IN_INIT_MSG,
                        NOTIFICATION_ID_ERROR_NOT_UTF8_ENCODED_CHAR_IN_INIT_MSG, WEB_NOTIFICATION_TYPE_ERROR, true);
-    return initialState__(false);
+    return sendInitMsg__(false);
 }
 
 void WebManager::handleInitRequest__()
