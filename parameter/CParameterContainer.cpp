@@ -1,6 +1,7 @@
 #include "parameter/CParameterContainer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "parameter/JsonConverter.h"
@@ -10,12 +11,23 @@
 namespace norvane {
 namespace parameter {
 
-CParameterContainer::CParameterContainer() : TObjectContainer<IPar*>(), IJsonizable(), IChangable(), undeployed__()
+namespace {
+
+unsigned long nextRevision()
+{
+    static std::atomic<unsigned long> last(0);
+    return ++last;
+}
+
+} // namespace
+
+CParameterContainer::CParameterContainer()
+    : TObjectContainer<IPar*>(), IJsonizable(), IChangable(), undeployed__(), revision__(nextRevision())
 {
 }
 
 CParameterContainer::CParameterContainer(const CParameterContainer& other)
-    : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__()
+    : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__(), revision__(nextRevision())
 {
     holdAll__();
 }
@@ -28,6 +40,7 @@ CParameterContainer& CParameterContainer::operator=(const CParameterContainer& o
         releaseAll__();
         TObjectContainer<IPar*>::operator=(other);
         holdAll__();
+        revise__();
     }
     return *this;
 }
@@ -60,6 +73,11 @@ void CParameterContainer::release__(IPar* par, bool deleteLast)
     if (holders.empty() && deleteLast) {
         delete par;
     }
+}
+
+void CParameterContainer::revise__()
+{
+    revision__ = nextRevision();
 }
 
 void CParameterContainer::parameterChanged__(IPar* par, bool undeployed)
@@ -105,6 +123,7 @@ void CParameterContainer::add(IPar* par)
     TObjectContainer<IPar*>::add(par);
     if (size() > before) {
         hold__(par);
+        revise__();
     }
 }
 
@@ -114,6 +133,7 @@ IPar* CParameterContainer::remove(IPar* par)
     IPar* next = TObjectContainer<IPar*>::remove(par);
     if (size() < before) {
         release__(par, false);
+        revise__();
     }
     return next;
 }

@@ -21,6 +21,10 @@ namespace parameter {
 //
 // A container knows which of its parameters are undeployed, told by the
 // parameters themselves, so an update form visits only those.
+//
+// Its revision is a number no other container had before: it is drawn anew
+// whenever a parameter is added or removed or a value of one changes, so a
+// form written once can be reused for as long as the revision stays.
 class CParameterContainer : public TObjectContainer<IPar*>, public IJsonizable, public IChangable {
 public:
     CParameterContainer();
@@ -43,6 +47,8 @@ public:
     void view(Json::Value& root, view_type_t type);
     void unview(Json::Value& root);
 
+    unsigned long revision() const { return revision__; }
+
 private:
     friend class IPar;
 
@@ -55,8 +61,10 @@ private:
     void releaseAll__();
     void parameterChanged__(IPar* par, bool undeployed);
     long positionOf__(IPar* par);
+    void revise__();
 
     UndeployedParameters undeployed__;
+    unsigned long revision__;
 };
 
 } // namespace parameter

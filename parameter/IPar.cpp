@@ -12,5 +12,12 @@ void IPar::tellHolders_(bool undeployed)
     }
 }
 
+void IPar::tellHoldersRevised_()
+{
+    for (CParameterContainer* holder : holders__) {
+        holder->revise__();
+    }
+}
+
 } // namespace parameter
 } // namespace norvane

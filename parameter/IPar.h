@@ -79,6 +79,9 @@ protected:
     // undeployed or deployed: each keeps its undeployed parameters for its
     // update form.
     void tellHolders_(bool undeployed);
+    // Tells every container that holds the parameter that a value or a
+    // property of it changed.
+    void tellHoldersRevised_();
 
 private:
     friend class CParameterContainer;

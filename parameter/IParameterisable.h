@@ -25,6 +25,9 @@ public:
     virtual IPar* getPar(const char* name) = 0;
     virtual IPar* getPar(size_t index) = 0;
     virtual size_t countPar() const = 0;
+    // Drawn anew on every change of the object's parameters or their values,
+    // never the same for two objects.
+    virtual unsigned long revision() const = 0;
 
 protected:
     IParameterisable() {}

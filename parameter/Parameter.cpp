@@ -83,6 +83,7 @@ int Parameter::delP(const char* name)
     }
     drop__(found->second);
     properties__.erase(found);
+    tellHoldersRevised_();
     return 0;
 }
 
@@ -132,6 +133,7 @@ void Parameter::adopt__(const char* name, IProp* property)
     if (std::strcmp(name, VALUE) == 0) {
         value__ = property;
     }
+    tellHoldersRevised_();
 }
 
 std::string Parameter::listP()

@@ -63,6 +63,7 @@ private:
 
     protected:
         void undeployedChanged_(bool undeployed) override { owner__->tellHolders_(undeployed); }
+        void valueChanged_() override { owner__->tellHoldersRevised_(); }
 
     private:
         Parameter* owner__;

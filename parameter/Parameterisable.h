@@ -34,6 +34,7 @@ public:
     IPar* getPar(const char* name) override;
     IPar* getPar(size_t index) override;
     size_t countPar() const override;
+    unsigned long revision() const override { return parameter_.revision(); }
     virtual IPar* addPar(const std::string& name, norvane_par_t type, norvane_par_visibility_t visibility);
     virtual IPar* getPar(const std::string& name);
     // A position written as a plain number; getPar(0) would otherwise be ambiguous.

@@ -140,6 +140,9 @@ private:
         if (identity_) {
             IdentityChanges::changed(this);
         }
+        if (undeployedCounter_ != nullptr) {
+            undeployedCounter_->valueChanged();
+        }
     }
 
     void setUndeployed_(bool undeployed)

@@ -6,7 +6,8 @@ namespace parameter {
 
 // How many parts of an owner are undeployed, kept up to date by the parts
 // themselves, so that the owner answers undeployed() without visiting each;
-// the owner hears when the count leaves zero or comes back to it.
+// the owner hears when the count leaves zero or comes back to it, and each
+// time the value of a part changes.
 class UndeployedCount {
 public:
     UndeployedCount() : count__(0) {}
@@ -26,8 +27,11 @@ public:
     bool any() const { return count__ > 0; }
     int count() const { return count__; }
 
+    void valueChanged() { valueChanged_(); }
+
 protected:
     virtual void undeployedChanged_(bool) {}
+    virtual void valueChanged_() {}
 
 private:
     int count__;

@@ -1,5 +1,6 @@
 #include "tools/Utf8Tools.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -18,6 +19,20 @@ const size_t CONTEXT_AFTER = 29;
 bool inRange(unsigned char c, unsigned char low, unsigned char high)
 {
     return c >= low && c <= high;
+}
+
+// Whether the eight bytes are all printable ASCII (0x20 to 0x7E).
+bool printableAscii(const unsigned char* bytes)
+{
+    const uint64_t ones = 0x0101010101010101ULL;
+    const uint64_t highs = 0x8080808080808080ULL;
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof(word));
+    // With no high bit set, a byte below 0x20 borrows into its own high bit
+    // when 0x20 is taken from it, and 0x7F is the one byte that 0x7F turns
+    // into zero.
+    const uint64_t del = word ^ (ones * 0x7F);
+    return (word & highs) == 0 && ((word - ones * 0x20) & highs) == 0 && ((del - ones) & ~del & highs) == 0;
 }
 
 } // namespace
@@ -107,8 +122,15 @@ bool Utf8Tools::is_utf8(const char* utf8String)
         return false;
     }
     const unsigned char* text = reinterpret_cast<const unsigned char*>(utf8String);
+    // Printable ASCII makes up nearly all of a browser message: it is passed
+    // over eight bytes at a time, each other byte gets the full check.
+    const size_t total = strlen(utf8String);
     size_t offset = 0;
     while (text[offset] != 0) {
+        if (offset + 8 <= total && printableAscii(text + offset)) {
+            offset += 8;
+            continue;
+        }
         size_t length = acceptedLength(utf8String + offset);
         if (length == 0) {
             reportWrongByte(text, offset);

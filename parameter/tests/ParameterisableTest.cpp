@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,66 @@ TEST(ParameterisableTest, ForceRequestedValuesArePendingAgain)
     EXPECT_EQ(output.getValueP("state")->ReqAsInt(), 3);
     EXPECT_STREQ(output.getValueP("label")->ReqAsChar(), "x");
     EXPECT_FALSE(output.getValueP("invert")->ReqAsBool());
+}
+
+TEST(ParameterisableTest, EveryChangeOfTheParametersGivesANewRevision)
+{
+    struct Case {
+        const char* change;
+        std::function<void(Output&)> apply;
+        bool revised;
+    };
+    const Case cases[] = {
+        {"a value set", [](Output& o) { o.setPar("state", 5); }, true},
+        {"a text set", [](Output& o) { o.setPar("label", "Gleis 3"); }, true},
+        {"the value it has", [](Output& o) { o.setPar("invert", 0); }, false},
+        {"a request only", [](Output& o) { o.getValueP("state")->request(3); }, false},
+        {"a request accepted",
+         [](Output& o) {
+             o.getValueP("state")->request(3);
+             o.acceptChange();
+         },
+         true},
+        {"a request refused",
+         [](Output& o) {
+             o.getValueP("state")->request(3);
+             o.refuseChange();
+         },
+         false},
+        {"passed on", [](Output& o) { o.deployChange(); }, false},
+        {"another property made", [](Output& o) { o.getPar("voltage")->getP("min"); }, true},
+        {"a property deleted", [](Output& o) { o.getPar("voltage")->delP("value"); }, true},
+        {"a parameter added", [](Output& o) { o.addPar("extra", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE); },
+         true},
+        {"read only",
+         [](Output& o) {
+             o.getValueP("state")->asInt();
+             o.getPar("label");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        Output output;
+        const unsigned long before = output.revision();
+        c.apply(output);
+        EXPECT_EQ(output.revision() != before, c.revised);
+    }
+}
+
+TEST(ParameterisableTest, NoTwoObjectsShareARevisionAndSharedParametersReviseEveryHolder)
+{
+    Output output;
+    Output other;
+    EXPECT_NE(output.revision(), other.revision());
+    // A copy holds the very same parameters: a change through it changes
+    // what the original shows too.
+    Output copy(output);
+    EXPECT_NE(copy.revision(), output.revision());
+    const unsigned long before = output.revision();
+    copy.setPar("state", 2);
+    EXPECT_NE(output.revision(), before);
+    EXPECT_EQ(output.getValueP("state")->asInt(), 2);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "railroad/manager/web/CompactJson.h"
 #include "railroad/tests/WebManagerRig.h"
 #include "testsupport/CapturedOutput.h"
 
@@ -39,6 +40,42 @@ TEST(WebManagerOutputTest, TheInitialStateShowsLayersFirstThenTheOtherObjectsInS
 
     WebsocketTestClient& browser = rig.connectServed();
     expectInitialState(parsedJson(browser.texts()[0]), {3, 4, 7, 9, 12}, {11000017, 11000025});
+}
+
+TEST(WebManagerOutputTest, AnInitialStateShowsWhatChangedSinceTheLastOneAndNothingElse)
+{
+    WebManagerRig rig;
+    rig.startUp();
+    rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_LAYER, 3, named("Keller"));
+    rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_TURNOUT, 7, named("W7"));
+    rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_SIGNAL, 8, named("S8"));
+    rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_TRACKPLANELEMENT, 12, "{}");
+    const std::string first = rig.connectServed().texts()[0];
+
+    // One change from the plan manager, one made in place and passed on,
+    // one element removed and one new at its place in the store.
+    rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_TURNOUT, 7, named("W7a"));
+    IWebObject* signal = rig.object(8, OBJECT_TYPE_SIGNAL);
+    ASSERT_NE(signal, nullptr);
+    signal->getPar("name")->getP("value")->set("S8a");
+    signal->deployChange();
+    rig.deliver(MANAGER_TYPE_PLAN, CMD_TYPE_REMOVE, OBJECT_TYPE_TRACKPLANELEMENT,
+                norvane::parameter::CONTAINER_TYPE_SINGLE,
+                R"({"id": 12, "type": )" + std::to_string(OBJECT_TYPE_TRACKPLANELEMENT) + "}");
+    rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_TRACKPLANELEMENT, 13, "{}");
+    const std::string second = rig.connectServed().texts()[0];
+
+    std::string expected = first;
+    for (const std::pair<std::string, std::string> change :
+         {std::make_pair("\"W7\"", "\"W7a\""), std::make_pair("\"S8\"", "\"S8a\""),
+          std::make_pair("\"id\":12,", "\"id\":13,")}) {
+        size_t at = expected.find(change.first);
+        ASSERT_NE(at, std::string::npos) << change.first;
+        expected.replace(at, change.first.size(), change.second);
+    }
+    EXPECT_EQ(second, expected);
+    // The text the compact writer gives for the whole array.
+    EXPECT_EQ(CompactJson::write(parsedJson(second)), second);
 }
 
 TEST(WebManagerOutputTest, ChangesFromOtherManagersReachEveryBrowserOnceStartUpIsOver)

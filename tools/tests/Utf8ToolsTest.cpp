@@ -79,6 +79,32 @@ TEST_F(Utf8ToolsTest, AcceptsExactlyTheListedSequences)
     }
 }
 
+TEST_F(Utf8ToolsTest, EveryByteOfALongTextIsChecked)
+{
+    // Long runs of printable ASCII are read several bytes at a time: a byte
+    // at any place among them, and at their ends, gets the same verdict.
+    struct Case {
+        std::string byte;
+        bool valid;
+    };
+    const Case cases[] = {
+        {" ", true},     {"~", true},      {"\t", true},     {"\xC3\xA4", true}, {"\x1F", false},
+        {"\x01", false}, {"\x7F", false}, {"\x80", false}, {"\xC3", false},     {"\xFF", false},
+    };
+    const std::string text(20, 'a');
+    for (const Case& c : cases) {
+        for (size_t offset = 0; offset <= text.size(); ++offset) {
+            std::string probe = std::string(text).insert(offset, c.byte);
+            SCOPED_TRACE(::testing::PrintToString(probe));
+            std::vector<LogEntry> log = captureLog([&] { EXPECT_EQ(check(probe), c.valid); });
+            ASSERT_EQ(log.size(), c.valid ? 0u : 2u);
+            if (!c.valid) {
+                EXPECT_EQ(log[0].message, std::to_string(offset));
+            }
+        }
+    }
+}
+
 TEST_F(Utf8ToolsTest, WrongByteIsReportedWithItsContext)
 {
     struct Case {

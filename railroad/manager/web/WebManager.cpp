@@ -22,7 +22,7 @@ WebManager::WebManager(hardware::Brain* brain)
           interfaces::CInterfaceFactory::getInstance(interfaces::INTERFACE_TYPE_WEBSOCKET, nullptr))),
       sessions__(), systemCommands__(), openNotifications__(), state__(WEB_MANAGER_STATE_POR), tempBuf__(),
       somethingChangedOnTrackplan__(false), emergencyStop__(false), initSent__(false), measurementAdded__(false),
-      websocketOpen__(false), nextWebsocketAttempt__(0)
+      websocketOpen__(false), nextWebsocketAttempt__(0), viewTexts__()
 {
     messagesPerTurn_ = MESSAGES_PER_TURN;
     openWebsocket__();
@@ -174,9 +174,7 @@ void WebManager::processUnprocessed__()
     processUnprocessedObjects_();
     somethingChangedOnTrackplan__ = false;
     handleInitRequest__();
-    Json::Value root(Json::arrayValue);
-    sendInitMsg__(root, true);
-    sendToWebsocket__(root);
+    sendToWebsocketFromCharPtr__(sendInitMsg__(true).c_str());
     sendNotificationMsgTextString__("Das System ist gestartet", NOTIFICATION_ID_INFO_INITIALIZATION,
                                     WEB_NOTIFICATION_TYPE_INFO, true);
     state__ = WEB_MANAGER_STATE_RUN;

@@ -14,6 +14,7 @@
 
 #include "railroad/manager/RailroadManager.h"
 #include "railroad/manager/web/SystemCommandQueue.h"
+#include "railroad/manager/web/ViewTextCache.h"
 #include "railroad/manager/web/WebMessageTexts.h"
 #include "railroad/targets.h"
 #include "railroad/viewer/PlugViewer.h"
@@ -265,18 +266,29 @@ protected:
     // Browser output.
     void sendToWebsocket__(const Json::Value& root);
     void sendToWebsocketFromCharPtr__(const char* textChar);
-    void sendInitMsg__(Json::Value& root, bool viewAllObjects);
+    // The initial state's text; the objects' views only with
+    // `viewAllObjects` once the objects are shown.
+    std::string sendInitMsg__(bool viewAllObjects);
+    // The initial state, or, when a text in it is no valid UTF-8, the one
+    // without objects, with the notification that says so.
+    std::string checkedInitialState__();
     void handleInitRequest__();
-    void generateWebOutput__(IWebObject* obj, Json::Value& root, parameter::view_type_t t);
+    // The view's result.
+    int generateWebOutput__(IWebObject* obj, Json::Value& root, parameter::view_type_t t);
     void updateView__(IWebObject* obj, parameter::view_type_t t);
     void updateAndDeployIWebObject__(IWebObject* wObj);
     void sendChangesToGuiAndDeploy__(IWebObject* wObj);
     bool objectsShown__() const;
     IWebObject* catalogueOf__(IWebObject* obj);
+    IWebObject* catalogueOfType__(int type);
     void showShortCircuit__(IWebObject* powerSupply, parameter::view_type_t t);
     void placeTrainOnBlock__(IWebObject* block, Json::Value& root, int result);
     void sendBlockWithTrain__(IWebObject* block, int trainId);
     void addSession__(IWebObject* obj, Json::Value& root);
+    // Appends ',' and the object's full view to the initial state's text:
+    // `kept` when it was written with the same catalogue, else written anew.
+    void appendFullView__(std::string& text, IWebObject* obj, int type, IWebObject* catalogue,
+                          const ViewTextCache::kept_view_t* kept);
 
     // Lists in the block view's "itemID" the trains that may stand on the
     // block: those with members that are not running; for a block that has
@@ -365,6 +377,7 @@ protected:
     bool websocketOpen__;
     // Microseconds of the process clock.
     uint64_t nextWebsocketAttempt__;
+    ViewTextCache viewTexts__;
 };
 
 } // namespace railroadcontrol

@@ -184,6 +184,7 @@ int WebManager::processNew_(IWebObject* obj)
     obj->acceptChange();
     int type = WebObjectValues::typeOf(obj);
     if (obj->containerType() == parameter::CONTAINER_TYPE_CATALOGUE) {
+        viewTexts__.clear();
         result = 0;
     } else if (type == OBJECT_TYPE_TRACKPLAN) {
         result = -1;

@@ -105,6 +105,32 @@ const std::vector<Json::Value>& settingsElements()
     return elements;
 }
 
+// Elements written once, each after a ','.
+std::string written(const std::vector<Json::Value>& elements)
+{
+    std::string text;
+    for (const Json::Value& element : elements) {
+        text += ',';
+        text += CompactJson::write(element);
+    }
+    return text;
+}
+
+// The objects whose full view reads nothing but the object, its catalogue
+// and the settings of settingsRead(): their written views are kept. They
+// make up the bulk of a layout.
+bool viewKeptAsText(int type)
+{
+    return type == OBJECT_TYPE_LAYER || type == OBJECT_TYPE_TRACKPLANELEMENT ||
+           type == OBJECT_TYPE_TRACKPLANMICROELEMENT || type == OBJECT_TYPE_TURNOUT || type == OBJECT_TYPE_SIGNAL;
+}
+
+long settingsRead()
+{
+    const Settings* settings = Settings::getInstance();
+    return static_cast<long>(settings->getTrackType()) * 2 + (settings->isPureDigital() ? 1 : 0);
+}
+
 } // namespace
 
 void WebManager::sendToWebsocket__(const Json::Value& root)
@@ -123,44 +149,95 @@ bool WebManager::objectsShown__() const
     return state__ == WEB_MANAGER_STATE_PROCESS_UNPROCESSED || state__ == WEB_MANAGER_STATE_RUN;
 }
 
-void WebManager::sendInitMsg__(Json::Value& root, bool viewAllObjects)
+std::string WebManager::sendInitMsg__(bool viewAllObjects)
 {
     LOGGER("<--", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
-    for (const Json::Value& element : leadingElements()) {
-        root.append(element);
-    }
+    static const std::string leading = written(leadingElements());
+    static const std::string settings = written(settingsElements());
+    // The array written element by element: the same text as the compact
+    // writer gives for the whole array.
+    std::string text = "[" + leading.substr(1);
     if (objectsShown__() && viewAllObjects) {
+        viewTexts__.startRound(settingsRead());
+        text.reserve(viewTexts__.length() + objectstorage.objects->elements.size() + 4096);
+        // A few catalogues serve every object: each is looked up once.
+        std::unordered_map<int, IWebObject*> catalogues;
+        auto catalogueOf = [this, &catalogues](int type) {
+            auto found = catalogues.find(type);
+            if (found == catalogues.end()) {
+                found = catalogues.emplace(type, type == OBJECT_TYPE_LAYER ? nullptr : catalogueOfType__(type)).first;
+            }
+            return found->second;
+        };
         std::vector<IWebObject*> others;
         for (IWebObject* obj : objectstorage.objects->elements) {
-            if (typeOf(obj) != OBJECT_TYPE_LAYER) {
+            // The type as kept saves reading it from the object.
+            const ViewTextCache::kept_view_t* kept = obj->undeployed() ? nullptr : viewTexts__.find(obj);
+            int type = kept != nullptr ? kept->type : typeOf(obj);
+            if (type != OBJECT_TYPE_LAYER) {
                 others.push_back(obj);
                 continue;
             }
-            Json::Value layer;
-            obj->view(layer, VIEW_TYPE_FULL, nullptr);
-            if (!layer.isNull()) {
-                root.append(std::move(layer));
-            }
+            appendFullView__(text, obj, type, catalogueOf(type), kept);
         }
         for (IWebObject* obj : others) {
-            Json::Value view;
-            generateWebOutput__(obj, view, VIEW_TYPE_FULL);
-            if (!view.isNull()) {
-                root.append(std::move(view));
-            }
+            const ViewTextCache::kept_view_t* kept = obj->undeployed() ? nullptr : viewTexts__.find(obj);
+            int type = kept != nullptr ? kept->type : typeOf(obj);
+            appendFullView__(text, obj, type, catalogueOf(type), kept);
             processObjectNotifications__(obj);
         }
+        viewTexts__.endRound();
     }
-    for (const Json::Value& element : settingsElements()) {
-        root.append(element);
-    }
+    text += settings;
     Json::Value cvEditor;
     cvEditor__->sendInitMsg(cvEditor);
-    root.append(std::move(cvEditor));
+    text += ',';
+    text += CompactJson::write(cvEditor);
     for (const std::pair<const std::string, Json::Value>& notification : openNotifications__) {
-        root.append(notification.second);
+        text += ',';
+        text += CompactJson::write(notification.second);
     }
+    text += ']';
     LOGGER("-->", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+    return text;
+}
+
+void WebManager::appendFullView__(std::string& text, IWebObject* obj, int type, IWebObject* catalogue,
+                                  const ViewTextCache::kept_view_t* kept)
+{
+    if (kept != nullptr && kept->catalogue == catalogue) {
+        if (!kept->text.empty()) {
+            text += ',';
+            text += kept->text;
+        }
+        return;
+    }
+    Json::Value view;
+    const int result = type == OBJECT_TYPE_LAYER ? obj->view(view, VIEW_TYPE_FULL, nullptr)
+                                                 : generateWebOutput__(obj, view, VIEW_TYPE_FULL);
+    std::string written = view.isNull() ? std::string() : CompactJson::write(view);
+    if (!written.empty()) {
+        text += ',';
+        text += written;
+    }
+    // A view that reported more than its form, or an object with changes
+    // not yet passed on, is written anew next time.
+    if (viewKeptAsText(type) && result == 0 && !obj->undeployed()) {
+        viewTexts__.keep(obj, type, catalogue, std::move(written));
+    }
+}
+
+std::string WebManager::checkedInitialState__()
+{
+    std::string text = sendInitMsg__(true);
+    if (tools::Utf8Tools::is_utf8(text.c_str())) {
+        LOGGER("is valid utf8", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        return text;
+    }
+    CLogger::getInstance()->error("is not valid utf8", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+    sendNotification__(WEB_ERROR_CODE_NOT_UTF8_ENCODED_CHAR_IN_INIT_MSG,
+                       NOTIFICATION_ID_ERROR_NOT_UTF8_ENCODED_CHAR_IN_INIT_MSG, WEB_NOTIFICATION_TYPE_ERROR, true);
+    return sendInitMsg__(false);
 }
 
 void WebManager::handleInitRequest__()
@@ -168,19 +245,7 @@ void WebManager::handleInitRequest__()
     if (!websocket__->initRequest()) {
         return;
     }
-    Json::Value root(Json::arrayValue);
-    sendInitMsg__(root, true);
-    std::string text = CompactJson::write(root);
-    if (tools::Utf8Tools::is_utf8(text.c_str())) {
-        LOGGER("is valid utf8", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
-    } else {
-        CLogger::getInstance()->error("is not valid utf8", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
-        root = Json::Value(Json::arrayValue);
-        sendNotification__(WEB_ERROR_CODE_NOT_UTF8_ENCODED_CHAR_IN_INIT_MSG,
-                           NOTIFICATION_ID_ERROR_NOT_UTF8_ENCODED_CHAR_IN_INIT_MSG, WEB_NOTIFICATION_TYPE_ERROR, true);
-        sendInitMsg__(root, false);
-        text = CompactJson::write(root);
-    }
+    std::string text = checkedInitialState__();
     websocket__->updateInitMsg(text.c_str(), static_cast<int>(text.size()));
     if (!initSent__) {
         tools::Delay::getInstance()->ms(100);
@@ -190,15 +255,20 @@ void WebManager::handleInitRequest__()
 
 IWebObject* WebManager::catalogueOf__(IWebObject* obj)
 {
+    return catalogueOfType__(typeOf(obj));
+}
+
+IWebObject* WebManager::catalogueOfType__(int type)
+{
     std::map<object_types_t, catalogue_types_t>::const_iterator catalogue =
-        object_catalogue_map.find(static_cast<object_types_t>(typeOf(obj)));
+        object_catalogue_map.find(static_cast<object_types_t>(type));
     if (catalogue == object_catalogue_map.end()) {
         return nullptr;
     }
     return objectstorage.catalogues->find(static_cast<long>(catalogue->second), parameter::FIND_CRITERIA_TYPE);
 }
 
-void WebManager::generateWebOutput__(IWebObject* obj, Json::Value& root, view_type_t t)
+int WebManager::generateWebOutput__(IWebObject* obj, Json::Value& root, view_type_t t)
 {
     root = Json::Value();
     IWebObject* catalogue = catalogueOf__(obj);
@@ -218,6 +288,7 @@ void WebManager::generateWebOutput__(IWebObject* obj, Json::Value& root, view_ty
     } else if (result == VIEW_RESULT_BLOCK_NOTIFICATION || result == VIEW_RESULT_BLOCK_DIGITAL_ADDRESS) {
         placeTrainOnBlock__(obj, root, result);
     }
+    return result;
 }
 
 // The browsers mark the track element under a power supply's micro element
@@ -339,6 +410,8 @@ int WebManager::processUpdates_(IWebObject* obj)
         LOGGER("catalogue received by processUpdates", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
         LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "catalogue undeployed? %s; catalogue requested? %s",
                obj->undeployed() ? "yes" : "no", obj->requested() ? "yes" : "no");
+        // The kept views were written with the catalogue as it was.
+        viewTexts__.clear();
         result = -1;
     } else if (objectsShown__()) {
         if (obj->undeployed()) {

@@ -196,11 +196,7 @@ void WebManager::processBackupSettings__(Json::Value& parameter)
                              return REMOVAL_PAUSE_MICROSECONDS;
                          });
     // Every browser gets the file list without the removed file.
-    systemCommands__.then([this] {
-        Json::Value root(Json::arrayValue);
-        sendInitMsg__(root, true);
-        sendToWebsocket__(root);
-    });
+    systemCommands__.then([this] { sendToWebsocketFromCharPtr__(sendInitMsg__(true).c_str()); });
 }
 
 // Every shutdown page request goes back to every browser, after the shutdown
