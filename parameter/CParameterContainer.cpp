@@ -9,14 +9,16 @@
 namespace norvane {
 namespace parameter {
 
-CParameterContainer::CParameterContainer() : TObjectContainer<IPar*>(), IJsonizable(), IChangable(), undeployed__()
+CParameterContainer::CParameterContainer()
+    : TObjectContainer<IPar*>(), IJsonizable(), IChangable(), undeployed__(), names__()
 {
 }
 
 CParameterContainer::CParameterContainer(const CParameterContainer& other)
-    : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__()
+    : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__(), names__()
 {
     holdAll__();
+    nameAll__();
 }
 
 CParameterContainer& CParameterContainer::operator=(const CParameterContainer& other)
@@ -27,6 +29,7 @@ CParameterContainer& CParameterContainer::operator=(const CParameterContainer& o
         releaseAll__();
         TObjectContainer<IPar*>::operator=(other);
         holdAll__();
+        nameAll__();
     }
     return *this;
 }
@@ -84,6 +87,39 @@ long CParameterContainer::positionOf__(IPar* par)
     return static_cast<long>(std::find(elements.begin(), elements.end(), par) - elements.begin());
 }
 
+IPar* CParameterContainer::findNamed_(const char* name)
+{
+    return named__(name);
+}
+
+IPar* CParameterContainer::named__(std::string_view name) const
+{
+    std::unordered_map<std::string_view, IPar*>::const_iterator found = names__.find(name);
+    return found == names__.end() ? nullptr : found->second;
+}
+
+// The keys are those of the ordered index, which keeps them in place until
+// their entry is erased.
+void CParameterContainer::name__(IPar* par)
+{
+    const char* name = par->name();
+    if (name == nullptr) {
+        return;
+    }
+    std::map<std::string, IPar*, std::less<>>::iterator named = namedElements.find(name);
+    if (named != namedElements.end()) {
+        names__[named->first] = named->second;
+    }
+}
+
+void CParameterContainer::nameAll__()
+{
+    names__.clear();
+    for (std::map<std::string, IPar*, std::less<>>::value_type& named : namedElements) {
+        names__.emplace(named.first, named.second);
+    }
+}
+
 void CParameterContainer::holdAll__()
 {
     for (IPar* par : elements) {
@@ -103,6 +139,7 @@ void CParameterContainer::add(IPar* par)
     long before = size();
     TObjectContainer<IPar*>::add(par);
     if (size() > before) {
+        name__(par);
         hold__(par);
     }
 }
@@ -110,6 +147,11 @@ void CParameterContainer::add(IPar* par)
 IPar* CParameterContainer::remove(IPar* par)
 {
     long before = size();
+    // Before the ordered index lets go of the key this index points into.
+    const char* name = par != nullptr ? par->name() : nullptr;
+    if (name != nullptr) {
+        names__.erase(name);
+    }
     IPar* next = TObjectContainer<IPar*>::remove(par);
     if (size() < before) {
         release__(par, false);

@@ -1,6 +1,9 @@
 #ifndef NORVANE_PARAMETER_CPARAMETERCONTAINER_H
 #define NORVANE_PARAMETER_CPARAMETERCONTAINER_H
 
+#include <string_view>
+#include <unordered_map>
+
 #include "parameter/IChangable.h"
 #include "parameter/IJsonizable.h"
 #include "parameter/IPar.h"
@@ -43,8 +46,18 @@ public:
     void view(Json::Value& root, view_type_t type);
     void unview(Json::Value& root);
 
+protected:
+    IPar* findNamed_(const char* name) override;
+
 private:
     friend class IPar;
+
+    // The parameter under the name, by the hash index; null when none.
+    IPar* named__(std::string_view name) const;
+    // Files the parameter under its name, as the name index does: a later
+    // parameter of the same name takes the place of the earlier one.
+    void name__(IPar* par);
+    void nameAll__();
 
     // Holds a parameter just added at the end of the list.
     void hold__(IPar* par);
@@ -57,6 +70,10 @@ private:
     long positionOf__(IPar* par);
 
     UndeployedParameters undeployed__;
+    // The name index again, hashed: objects are updated by parameter name
+    // many times a turn, and the ordered index compares whole names all the
+    // way down. The keys are the parameters' own names.
+    std::unordered_map<std::string_view, IPar*> names__;
 };
 
 } // namespace parameter

@@ -125,6 +125,11 @@ int Parameter::setP(const char* name, IProp* source)
     return 0;
 }
 
+bool Parameter::valueAlone__() const
+{
+    return value__ != nullptr && properties__.size() == 1;
+}
+
 void Parameter::adopt__(const char* name, IProp* property)
 {
     properties__.emplace(name, property);
@@ -236,6 +241,9 @@ int Parameter::dejsonize(Json::Value& root)
 
 bool Parameter::requested()
 {
+    if (valueAlone__()) {
+        return value__->requested();
+    }
     for (property_container_t::value_type& entry : properties__) {
         if (entry.second->requested()) {
             return true;
@@ -251,6 +259,10 @@ bool Parameter::undeployed()
 
 void Parameter::acceptChange()
 {
+    if (valueAlone__()) {
+        value__->acceptChange();
+        return;
+    }
     for (property_container_t::value_type& entry : properties__) {
         entry.second->acceptChange();
     }
@@ -265,6 +277,10 @@ void Parameter::refuseChange()
 
 void Parameter::deployChange()
 {
+    if (valueAlone__()) {
+        value__->deployChange();
+        return;
+    }
     for (property_container_t::value_type& entry : properties__) {
         entry.second->deployChange();
     }

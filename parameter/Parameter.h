@@ -52,6 +52,9 @@ public:
     void deployChange() override;
 
 private:
+    // Most parameters hold their value only: the change cycle then visits it
+    // without walking the map of properties.
+    bool valueAlone__() const;
     void adopt__(const char* name, IProp* property);
     // Deletes a property, or ends the one made inside the parameter.
     void drop__(IProp* property);
