@@ -89,34 +89,14 @@ long CParameterContainer::positionOf__(IPar* par)
 
 IPar* CParameterContainer::findNamed_(const char* name)
 {
-    return named__(name);
-}
-
-IPar* CParameterContainer::named__(std::string_view name) const
-{
-    std::unordered_map<std::string_view, IPar*>::const_iterator found = names__.find(name);
-    return found == names__.end() ? nullptr : found->second;
-}
-
-// The keys are those of the ordered index, which keeps them in place until
-// their entry is erased.
-void CParameterContainer::name__(IPar* par)
-{
-    const char* name = par->name();
-    if (name == nullptr) {
-        return;
-    }
-    std::map<std::string, IPar*, std::less<>>::iterator named = namedElements.find(name);
-    if (named != namedElements.end()) {
-        names__[named->first] = named->second;
-    }
+    return names__.find(name);
 }
 
 void CParameterContainer::nameAll__()
 {
     names__.clear();
     for (std::map<std::string, IPar*, std::less<>>::value_type& named : namedElements) {
-        names__.emplace(named.first, named.second);
+        names__.put(named.second);
     }
 }
 
@@ -139,7 +119,7 @@ void CParameterContainer::add(IPar* par)
     long before = size();
     TObjectContainer<IPar*>::add(par);
     if (size() > before) {
-        name__(par);
+        names__.put(par);
         hold__(par);
     }
 }
@@ -147,7 +127,6 @@ void CParameterContainer::add(IPar* par)
 IPar* CParameterContainer::remove(IPar* par)
 {
     long before = size();
-    // Before the ordered index lets go of the key this index points into.
     const char* name = par != nullptr ? par->name() : nullptr;
     if (name != nullptr) {
         names__.erase(name);
@@ -194,6 +173,12 @@ int CParameterContainer::dejsonize(Json::Value& root)
                                                "parameters: JSON %s instead of an object, skipped",
                                                JsonConverter::typeName(root));
         return -1;
+    }
+    // The parameters of an object lie apart in memory: ask for all those the
+    // message names at once instead of waiting for each in turn.
+    for (Json::Value::const_iterator member = root.begin(); member != root.end(); ++member) {
+        const char* end = nullptr;
+        names__.prefetch(member.memberName(&end));
     }
     for (Json::Value::iterator member = root.begin(); member != root.end(); ++member) {
         const char* end = nullptr;

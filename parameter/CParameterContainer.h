@@ -1,12 +1,10 @@
 #ifndef NORVANE_PARAMETER_CPARAMETERCONTAINER_H
 #define NORVANE_PARAMETER_CPARAMETERCONTAINER_H
 
-#include <string_view>
-#include <unordered_map>
-
 #include "parameter/IChangable.h"
 #include "parameter/IJsonizable.h"
 #include "parameter/IPar.h"
+#include "parameter/ParameterNames.h"
 #include "parameter/TObjectContainer.h"
 #include "parameter/UndeployedParameters.h"
 #include "parameter/ViewType.h"
@@ -52,11 +50,7 @@ protected:
 private:
     friend class IPar;
 
-    // The parameter under the name, by the hash index; null when none.
-    IPar* named__(std::string_view name) const;
-    // Files the parameter under its name, as the name index does: a later
-    // parameter of the same name takes the place of the earlier one.
-    void name__(IPar* par);
+    // Files the parameters as the ordered name index holds them.
     void nameAll__();
 
     // Holds a parameter just added at the end of the list.
@@ -72,8 +66,8 @@ private:
     UndeployedParameters undeployed__;
     // The name index again, hashed: objects are updated by parameter name
     // many times a turn, and the ordered index compares whole names all the
-    // way down. The keys are the parameters' own names.
-    std::unordered_map<std::string_view, IPar*> names__;
+    // way down.
+    ParameterNames names__;
 };
 
 } // namespace parameter

@@ -17,7 +17,7 @@ const char* const VALUE = "value";
 } // namespace
 
 Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
-    : name__(name), value__(nullptr), valueInside__(nullptr), valueSpace__(), properties__(), valueType__(valueType), undeployedProperties__(this), visibility__(visibility),
+    : name__(name), value__(nullptr), valueAlone__(false), valueInside__(nullptr), valueSpace__(), properties__(), valueType__(valueType), undeployedProperties__(this), visibility__(visibility),
       databasePar__(false)
 {
     valueInside__ = PropertyFactory::makeAt(valueSpace__, VALUE, valueType);
@@ -83,6 +83,7 @@ int Parameter::delP(const char* name)
     }
     drop__(found->second);
     properties__.erase(found);
+    noteProperties__();
     return 0;
 }
 
@@ -125,9 +126,9 @@ int Parameter::setP(const char* name, IProp* source)
     return 0;
 }
 
-bool Parameter::valueAlone__() const
+void Parameter::noteProperties__()
 {
-    return value__ != nullptr && properties__.size() == 1;
+    valueAlone__ = value__ != nullptr && properties__.size() == 1;
 }
 
 void Parameter::adopt__(const char* name, IProp* property)
@@ -137,6 +138,7 @@ void Parameter::adopt__(const char* name, IProp* property)
     if (std::strcmp(name, VALUE) == 0) {
         value__ = property;
     }
+    noteProperties__();
 }
 
 std::string Parameter::listP()
@@ -241,7 +243,7 @@ int Parameter::dejsonize(Json::Value& root)
 
 bool Parameter::requested()
 {
-    if (valueAlone__()) {
+    if (valueAlone__) {
         return value__->requested();
     }
     for (property_container_t::value_type& entry : properties__) {
@@ -259,7 +261,7 @@ bool Parameter::undeployed()
 
 void Parameter::acceptChange()
 {
-    if (valueAlone__()) {
+    if (valueAlone__) {
         value__->acceptChange();
         return;
     }
@@ -277,7 +279,7 @@ void Parameter::refuseChange()
 
 void Parameter::deployChange()
 {
-    if (valueAlone__()) {
+    if (valueAlone__) {
         value__->deployChange();
         return;
     }
