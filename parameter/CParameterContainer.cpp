@@ -22,14 +22,15 @@ unsigned long nextRevision()
 } // namespace
 
 CParameterContainer::CParameterContainer()
-    : TObjectContainer<IPar*>(), IJsonizable(), IChangable(), undeployed__(), revision__(nextRevision())
+    : TObjectContainer<IPar*>(), IJsonizable(), IChangable(), undeployed__(), revision__(nextRevision()), names__()
 {
 }
 
 CParameterContainer::CParameterContainer(const CParameterContainer& other)
-    : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__(), revision__(nextRevision())
+    : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__(), revision__(nextRevision()), names__()
 {
     holdAll__();
+    nameAll__();
 }
 
 CParameterContainer& CParameterContainer::operator=(const CParameterContainer& other)
@@ -41,6 +42,7 @@ CParameterContainer& CParameterContainer::operator=(const CParameterContainer& o
         TObjectContainer<IPar*>::operator=(other);
         holdAll__();
         revise__();
+        nameAll__();
     }
     return *this;
 }
@@ -103,6 +105,19 @@ long CParameterContainer::positionOf__(IPar* par)
     return static_cast<long>(std::find(elements.begin(), elements.end(), par) - elements.begin());
 }
 
+IPar* CParameterContainer::findNamed_(const char* name)
+{
+    return names__.find(name);
+}
+
+void CParameterContainer::nameAll__()
+{
+    names__.clear();
+    for (std::map<std::string, IPar*, std::less<>>::value_type& named : namedElements) {
+        names__.put(named.second);
+    }
+}
+
 void CParameterContainer::holdAll__()
 {
     for (IPar* par : elements) {
@@ -122,6 +137,7 @@ void CParameterContainer::add(IPar* par)
     long before = size();
     TObjectContainer<IPar*>::add(par);
     if (size() > before) {
+        names__.put(par);
         hold__(par);
         revise__();
     }
@@ -130,6 +146,10 @@ void CParameterContainer::add(IPar* par)
 IPar* CParameterContainer::remove(IPar* par)
 {
     long before = size();
+    const char* name = par != nullptr ? par->name() : nullptr;
+    if (name != nullptr) {
+        names__.erase(name);
+    }
     IPar* next = TObjectContainer<IPar*>::remove(par);
     if (size() < before) {
         release__(par, false);
@@ -173,6 +193,12 @@ int CParameterContainer::dejsonize(Json::Value& root)
                                                "parameters: JSON %s instead of an object, skipped",
                                                JsonConverter::typeName(root));
         return -1;
+    }
+    // The parameters of an object lie apart in memory: ask for all those the
+    // message names at once instead of waiting for each in turn.
+    for (Json::Value::const_iterator member = root.begin(); member != root.end(); ++member) {
+        const char* end = nullptr;
+        names__.prefetch(member.memberName(&end));
     }
     for (Json::Value::iterator member = root.begin(); member != root.end(); ++member) {
         const char* end = nullptr;

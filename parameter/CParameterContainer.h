@@ -4,6 +4,7 @@
 #include "parameter/IChangable.h"
 #include "parameter/IJsonizable.h"
 #include "parameter/IPar.h"
+#include "parameter/ParameterNames.h"
 #include "parameter/TObjectContainer.h"
 #include "parameter/UndeployedParameters.h"
 #include "parameter/ViewType.h"
@@ -49,8 +50,14 @@ public:
 
     unsigned long revision() const { return revision__; }
 
+protected:
+    IPar* findNamed_(const char* name) override;
+
 private:
     friend class IPar;
+
+    // Files the parameters as the ordered name index holds them.
+    void nameAll__();
 
     // Holds a parameter just added at the end of the list.
     void hold__(IPar* par);
@@ -65,6 +72,10 @@ private:
 
     UndeployedParameters undeployed__;
     unsigned long revision__;
+    // The name index again, hashed: objects are updated by parameter name
+    // many times a turn, and the ordered index compares whole names all the
+    // way down.
+    ParameterNames names__;
 };
 
 } // namespace parameter

@@ -17,7 +17,7 @@ const char* const VALUE = "value";
 } // namespace
 
 Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
-    : name__(name), value__(nullptr), valueInside__(nullptr), valueSpace__(), properties__(), valueType__(valueType), undeployedProperties__(this), visibility__(visibility),
+    : name__(name), value__(nullptr), valueAlone__(false), valueInside__(nullptr), valueSpace__(), properties__(), valueType__(valueType), undeployedProperties__(this), visibility__(visibility),
       databasePar__(false)
 {
     valueInside__ = PropertyFactory::makeAt(valueSpace__, VALUE, valueType);
@@ -84,6 +84,7 @@ int Parameter::delP(const char* name)
     drop__(found->second);
     properties__.erase(found);
     tellHoldersRevised_();
+    noteProperties__();
     return 0;
 }
 
@@ -126,6 +127,11 @@ int Parameter::setP(const char* name, IProp* source)
     return 0;
 }
 
+void Parameter::noteProperties__()
+{
+    valueAlone__ = value__ != nullptr && properties__.size() == 1;
+}
+
 void Parameter::adopt__(const char* name, IProp* property)
 {
     properties__.emplace(name, property);
@@ -134,6 +140,7 @@ void Parameter::adopt__(const char* name, IProp* property)
         value__ = property;
     }
     tellHoldersRevised_();
+    noteProperties__();
 }
 
 std::string Parameter::listP()
@@ -238,6 +245,9 @@ int Parameter::dejsonize(Json::Value& root)
 
 bool Parameter::requested()
 {
+    if (valueAlone__) {
+        return value__->requested();
+    }
     for (property_container_t::value_type& entry : properties__) {
         if (entry.second->requested()) {
             return true;
@@ -253,6 +263,10 @@ bool Parameter::undeployed()
 
 void Parameter::acceptChange()
 {
+    if (valueAlone__) {
+        value__->acceptChange();
+        return;
+    }
     for (property_container_t::value_type& entry : properties__) {
         entry.second->acceptChange();
     }
@@ -267,6 +281,10 @@ void Parameter::refuseChange()
 
 void Parameter::deployChange()
 {
+    if (valueAlone__) {
+        value__->deployChange();
+        return;
+    }
     for (property_container_t::value_type& entry : properties__) {
         entry.second->deployChange();
     }

@@ -52,6 +52,7 @@ public:
     void deployChange() override;
 
 private:
+    void noteProperties__();
     void adopt__(const char* name, IProp* property);
     // Deletes a property, or ends the one made inside the parameter.
     void drop__(IProp* property);
@@ -75,6 +76,9 @@ private:
     // The "value" property (also in the map), or null once deleted: an
     // update form mostly carries it alone.
     IProp* value__;
+    // Most parameters hold their value only: the change cycle then visits it
+    // without walking the map of properties, which lies further away.
+    bool valueAlone__;
     // The first "value" property is made here, next to what a form reads of
     // the parameter, not elsewhere in memory; null once deleted.
     IProp* valueInside__;

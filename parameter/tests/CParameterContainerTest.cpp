@@ -247,6 +247,37 @@ TEST(CParameterContainerOwnershipTest, CopiesShareAndTheLastHolderDeletes)
     EXPECT_EQ(log, "");
 }
 
+// A later parameter of a name already held is the one found under it; the
+// removal of either lets go of the name, in the container and in a copy.
+TEST(CParameterContainerNamesTest, NameLookupFollowsAddsRemovalsAndCopies)
+{
+    CParameterContainer container;
+    IPar* first = ParameterFactory::getInstance("state", NORVANE_PAR_STATE, NORVANE_PAR_VISIBILITY_VISIBLE);
+    IPar* second = ParameterFactory::getInstance("state", NORVANE_PAR_STATE, NORVANE_PAR_VISIBILITY_VISIBLE);
+    IPar* invert = ParameterFactory::getInstance("invert", NORVANE_PAR_FLAG, NORVANE_PAR_VISIBILITY_INVISIBLE);
+    container.add(first);
+    container.add(invert);
+    container.add(second);
+    EXPECT_EQ(container.find("state", FIND_CRITERIA_NAME), second);
+    EXPECT_EQ(container.find("invert", FIND_CRITERIA_NAME), invert);
+    EXPECT_EQ(container.find("stat", FIND_CRITERIA_NAME), nullptr);
+
+    container.remove(second);
+    CParameterContainer copy(container);
+    CParameterContainer assigned;
+    assigned = container;
+    for (CParameterContainer* held : {&container, &copy, &assigned}) {
+        EXPECT_EQ(held->find("state", FIND_CRITERIA_NAME), nullptr);
+        EXPECT_EQ(held->find("invert", FIND_CRITERIA_NAME), invert);
+        EXPECT_EQ(held->size(), 2);
+    }
+
+    // A name filed again after its removal is found again.
+    container.add(second);
+    EXPECT_EQ(container.find("state", FIND_CRITERIA_NAME), second);
+    EXPECT_EQ(copy.find("state", FIND_CRITERIA_NAME), nullptr);
+}
+
 // A parameter held by several containers (copies, and a container it was
 // added to on its own) tells each of them when it changes or is deployed,
 // through whichever container the change came.

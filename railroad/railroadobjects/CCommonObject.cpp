@@ -72,8 +72,10 @@ int CCommonObject::deruvoize(Json::Value& root)
     if (idValue != nullptr) {
         idValue->set(idMember != nullptr && idMember->isInt() ? idMember->asInt() : 0);
     }
-    if (root.isMember("parameter") && root["parameter"].isObject()) {
-        parameter_.dejsonize(root["parameter"]);
+    // Looked up once: every update of every object passes here.
+    const Json::Value* parameters = parameter::JsonConverter::member(root, "parameter");
+    if (parameters != nullptr && parameters->isObject()) {
+        parameter_.dejsonize(const_cast<Json::Value&>(*parameters));
     }
     return 0;
 }

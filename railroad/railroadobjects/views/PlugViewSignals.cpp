@@ -149,66 +149,77 @@ bool among(int value, const std::vector<int>& values)
     return false;
 }
 
-// The row of a table for every aspect and signal type, made once, so that a
-// lookup reads one entry.
+// The row of a table for every signal type and aspect, made once, so that a
+// lookup reads one byte of one small table: the aspects of a type lie
+// together, and the whole index stays within the nearest cache.
 template <typename Row>
 class AspectIndex {
 public:
-    explicit AspectIndex(const std::vector<Row>& table) : forAll__(SIGNAL_STATE_BUMPER + 1, nullptr), byType__()
+    explicit AspectIndex(const std::vector<Row>& table)
+        : table__(table), forAll__(ASPECTS, NONE), types__(0), byType__()
     {
-        std::vector<std::vector<const Row*>> rows(forAll__.size());
-        int types = 0;
-        for (const Row& row : table) {
-            for (int aspect : row.aspects) {
-                rows[aspect].push_back(&row);
+        std::vector<std::vector<uint8_t>> rows(ASPECTS);
+        for (size_t place = 0; place < table.size(); ++place) {
+            for (int aspect : table[place].aspects) {
+                rows[static_cast<size_t>(aspect)].push_back(static_cast<uint8_t>(place));
             }
-            for (int type : row.types) {
-                types = std::max(types, type + 1);
+            for (int type : table[place].types) {
+                types__ = std::max(types__, type + 1);
             }
         }
-        byType__.assign(forAll__.size(), std::vector<const Row*>(static_cast<size_t>(types), nullptr));
-        for (size_t aspect = 0; aspect < rows.size(); ++aspect) {
+        byType__.assign(static_cast<size_t>(types__) * ASPECTS, NONE);
+        for (size_t aspect = 0; aspect < ASPECTS; ++aspect) {
             // The last row for all types counts; a row naming the type wins,
             // the first of them.
-            for (const Row* row : rows[aspect]) {
-                if (row->types.empty()) {
-                    forAll__[aspect] = row;
+            for (uint8_t place : rows[aspect]) {
+                if (table[place].types.empty()) {
+                    forAll__[aspect] = place;
                 }
             }
-            for (int type = 0; type < types; ++type) {
-                const Row* chosen = forAll__[aspect];
-                for (const Row* row : rows[aspect]) {
-                    if (among(type, row->types)) {
-                        chosen = row;
+            for (int type = 0; type < types__; ++type) {
+                uint8_t chosen = forAll__[aspect];
+                for (uint8_t place : rows[aspect]) {
+                    if (among(type, table[place].types)) {
+                        chosen = place;
                         break;
                     }
                 }
-                byType__[aspect][static_cast<size_t>(type)] = chosen;
+                byType__[static_cast<size_t>(type) * ASPECTS + aspect] = chosen;
             }
         }
     }
 
-    // The row of the type for the aspect, else the aspect's row for all
-    // types; null when the aspect has neither.
+    // The place in the table of the type's row for the aspect, else of the
+    // aspect's row for all types; -1 when the aspect has neither.
+    int placeFor(int aspect, int type) const
+    {
+        if (aspect < 0 || aspect >= static_cast<int>(ASPECTS)) {
+            return -1;
+        }
+        uint8_t place = type < 0 || type >= types__
+                            ? forAll__[static_cast<size_t>(aspect)]
+                            : byType__[static_cast<size_t>(type) * ASPECTS + static_cast<size_t>(aspect)];
+        return place == NONE ? -1 : place;
+    }
+
     const Row* rowFor(int aspect, int type) const
     {
-        if (aspect < 0 || aspect >= static_cast<int>(forAll__.size())) {
-            return nullptr;
-        }
-        const std::vector<const Row*>& byType = byType__[static_cast<size_t>(aspect)];
-        if (type < 0 || type >= static_cast<int>(byType.size())) {
-            return forAll__[static_cast<size_t>(aspect)];
-        }
-        return byType[static_cast<size_t>(type)];
+        int place = placeFor(aspect, type);
+        return place < 0 ? nullptr : &table__[static_cast<size_t>(place)];
     }
 
 private:
-    std::vector<const Row*> forAll__;
-    std::vector<std::vector<const Row*>> byType__;
+    static constexpr size_t ASPECTS = SIGNAL_STATE_BUMPER + 1;
+    // No row; the tables have fewer rows.
+    static constexpr uint8_t NONE = 255;
+
+    const std::vector<Row>& table__;
+    std::vector<uint8_t> forAll__;
+    int types__;
+    // The rows of type t at t * ASPECTS, by aspect.
+    std::vector<uint8_t> byType__;
 };
 
-const AspectIndex<lamp_row_t> SEMAPHORE_OUTPUT_INDEX(SEMAPHORE_OUTPUTS);
-const AspectIndex<lamp_row_t> LIGHT_OUTPUT_INDEX(LIGHT_OUTPUTS);
 const AspectIndex<decoder_row_t> SEMAPHORE_DECODER_INDEX(SEMAPHORE_DECODER);
 const AspectIndex<decoder_row_t> LIGHT_DECODER_INDEX(LIGHT_DECODER);
 
@@ -223,12 +234,56 @@ lamps_t exchanged(lamps_t set, int a, int b)
 // The lamps 1 to 31 of the set, in rising order.
 const lamps_t LAMPS = ~lamps_t(1);
 
-void appendLamps(lamps_t set, bool onOff, std::vector<PlugView::acc_sig_to_params_set_chan_result_t>& entries)
+// Writes the set's lamps from `entry` on and gives the place after them.
+PlugView::acc_sig_to_params_set_chan_result_t* writeLamps(lamps_t set, bool onOff,
+                                                          PlugView::acc_sig_to_params_set_chan_result_t* entry)
 {
     for (lamps_t left = set & LAMPS; left != 0; left &= left - 1) {
-        entries.push_back({onOff, __builtin_ctz(left)});
+        *entry++ = {onOff, __builtin_ctz(left)};
     }
+    return entry;
 }
+
+typedef std::vector<PlugView::acc_sig_to_params_set_chan_result_t> entries_t;
+
+// The instructions of the lamps: first those off, then those on.
+entries_t entriesOf(lamps_t on, lamps_t off)
+{
+    PlugView::acc_sig_to_params_set_chan_result_t entries[2 * 31];
+    return entries_t(entries, writeLamps(on, ON, writeLamps(off, OFF, entries)));
+}
+
+// The output instructions of every row of a lamp table, for a plain and for
+// an inverted plug, made once: a set is then one copy of a row's, and the
+// rows are few enough to stay in the nearest cache.
+class LampSets {
+public:
+    explicit LampSets(const std::vector<lamp_row_t>& table) : index__(table), plain__(), inverted__()
+    {
+        for (const lamp_row_t& row : table) {
+            plain__.push_back(entriesOf(row.on, row.off));
+            inverted__.push_back(row.swapA != 0 ? entriesOf(exchanged(row.on, row.swapA, row.swapB),
+                                                            exchanged(row.off, row.swapA, row.swapB))
+                                                : plain__.back());
+        }
+    }
+
+    // The instructions for the aspect on the type; null when the aspect has
+    // no row for it.
+    const entries_t* setFor(int aspect, int type, bool invert) const
+    {
+        int place = index__.placeFor(aspect, type);
+        return place < 0 ? nullptr : &(invert ? inverted__ : plain__)[static_cast<size_t>(place)];
+    }
+
+private:
+    AspectIndex<lamp_row_t> index__;
+    std::vector<entries_t> plain__;
+    std::vector<entries_t> inverted__;
+};
+
+const LampSets SEMAPHORE_OUTPUT_SETS(SEMAPHORE_OUTPUTS);
+const LampSets LIGHT_OUTPUT_SETS(LIGHT_OUTPUTS);
 
 // Numbers joined by commas.
 std::string listText(const std::vector<int>& numbers)
@@ -249,9 +304,13 @@ PlugView::acc_sig_to_params_set_result_t PlugView::produceSignalParametersSet(si
                                                                               signal_state_t state, int invert,
                                                                               bool digital)
 {
-    LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Typ: %d, State: %d, inv: %s, digi: %s",
-           static_cast<int>(type), static_cast<int>(state), invert != 0 ? "true" : "false",
-           digital ? "true" : "false");
+    // Asked for every aspect change: the line is not even formatted where
+    // the level hides it.
+    if (tools::CLogger::getInstance()->getLogLevel() >= LOG_LEVEL_BASIC) {
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Typ: %d, State: %d, inv: %s, digi: %s",
+               static_cast<int>(type), static_cast<int>(state), invert != 0 ? "true" : "false",
+               digital ? "true" : "false");
+    }
     acc_sig_to_params_set_result_t result;
     // Semaphores are driven by pulses on their coils.
     result.usePulseDuration = type >= SIGNAL_TYPE_SIGNAL_1 && type <= SIGNAL_TYPE_SIGNAL_4;
@@ -263,21 +322,11 @@ PlugView::acc_sig_to_params_set_result_t PlugView::produceSignalParametersSet(si
         }
         return result;
     }
-    const lamp_row_t* row = (result.usePulseDuration ? SEMAPHORE_OUTPUT_INDEX : LIGHT_OUTPUT_INDEX)
-                                .rowFor(static_cast<int>(state), type);
-    if (row == nullptr) {
-        return result;
+    const entries_t* set = (result.usePulseDuration ? SEMAPHORE_OUTPUT_SETS : LIGHT_OUTPUT_SETS)
+                               .setFor(static_cast<int>(state), type, invert != 0);
+    if (set != nullptr) {
+        result.channelParameters = *set;
     }
-    lamps_t on = row->on;
-    lamps_t off = row->off;
-    if (invert != 0 && row->swapA != 0) {
-        on = exchanged(on, row->swapA, row->swapB);
-        off = exchanged(off, row->swapA, row->swapB);
-    }
-    result.channelParameters.reserve(
-        static_cast<size_t>(__builtin_popcount(off & LAMPS) + __builtin_popcount(on & LAMPS)));
-    appendLamps(off, OFF, result.channelParameters);
-    appendLamps(on, ON, result.channelParameters);
     return result;
 }
 

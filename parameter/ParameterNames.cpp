@@ -1,0 +1,138 @@
+#include "parameter/ParameterNames.h"
+
+#include <cstring>
+
+#include "parameter/IPar.h"
+
+namespace norvane {
+namespace parameter {
+
+namespace {
+
+const size_t FIRST_SIZE = 8;
+
+} // namespace
+
+ParameterNames::ParameterNames() : slots__(), count__(0) {}
+
+uint32_t ParameterNames::hashOf__(std::string_view name)
+{
+    // FNV-1a: names are short, and this is cheaper than a general hash.
+    uint32_t hash = 2166136261u;
+    for (char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    return hash;
+}
+
+bool ParameterNames::named__(IPar* par, std::string_view name)
+{
+    const char* own = par->name();
+    return own != nullptr && std::strncmp(own, name.data(), name.size()) == 0 && own[name.size()] == '\0';
+}
+
+size_t ParameterNames::slotOf__(std::string_view name, uint32_t hash) const
+{
+    size_t mask = slots__.size() - 1;
+    size_t at = hash & mask;
+    while (slots__[at].par != nullptr && (slots__[at].hash != hash || !named__(slots__[at].par, name))) {
+        at = (at + 1) & mask;
+    }
+    return at;
+}
+
+IPar* ParameterNames::find(std::string_view name) const
+{
+    if (count__ == 0) {
+        return nullptr;
+    }
+    return slots__[slotOf__(name, hashOf__(name))].par;
+}
+
+void ParameterNames::prefetch(std::string_view name) const
+{
+    if (count__ == 0) {
+        return;
+    }
+    uint32_t hash = hashOf__(name);
+    size_t mask = slots__.size() - 1;
+    size_t at = hash & mask;
+    while (slots__[at].par != nullptr && slots__[at].hash != hash) {
+        at = (at + 1) & mask;
+    }
+    if (slots__[at].par != nullptr) {
+        for (int line = 0; line < 4; ++line) {
+            __builtin_prefetch(reinterpret_cast<const char*>(slots__[at].par) + 64 * line);
+        }
+    }
+}
+
+void ParameterNames::put(IPar* par)
+{
+    const char* name = par->name();
+    if (name == nullptr) {
+        return;
+    }
+    if (2 * (count__ + 1) > slots__.size()) {
+        grow__();
+    }
+    uint32_t hash = hashOf__(name);
+    Slot& slot = slots__[slotOf__(name, hash)];
+    if (slot.par == nullptr) {
+        ++count__;
+    }
+    slot = Slot{hash, par};
+}
+
+void ParameterNames::erase(std::string_view name)
+{
+    if (count__ == 0) {
+        return;
+    }
+    size_t mask = slots__.size() - 1;
+    size_t at = slotOf__(name, hashOf__(name));
+    if (slots__[at].par == nullptr) {
+        return;
+    }
+    slots__[at].par = nullptr;
+    --count__;
+    // The slots after it, up to the next free one, move back where their
+    // search would miss them now.
+    size_t free = at;
+    for (size_t next = (at + 1) & mask; slots__[next].par != nullptr; next = (next + 1) & mask) {
+        size_t home = slots__[next].hash & mask;
+        bool reachable = free <= next ? (home <= free || home > next) : (home <= free && home > next);
+        if (reachable) {
+            slots__[free] = slots__[next];
+            slots__[next].par = nullptr;
+            free = next;
+        }
+    }
+}
+
+void ParameterNames::clear()
+{
+    slots__.clear();
+    count__ = 0;
+}
+
+void ParameterNames::grow__()
+{
+    std::vector<Slot> old;
+    old.swap(slots__);
+    slots__.assign(old.empty() ? FIRST_SIZE : 2 * old.size(), Slot{0, nullptr});
+    size_t mask = slots__.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.par == nullptr) {
+            continue;
+        }
+        size_t at = slot.hash & mask;
+        while (slots__[at].par != nullptr) {
+            at = (at + 1) & mask;
+        }
+        slots__[at] = slot;
+    }
+}
+
+} // namespace parameter
+} // namespace norvane

@@ -1,0 +1,52 @@
+#ifndef NORVANE_PARAMETER_PARAMETERNAMES_H
+#define NORVANE_PARAMETER_PARAMETERNAMES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace norvane {
+namespace parameter {
+
+class IPar;
+
+// Parameters by name in one flat hash table. Objects are updated by
+// parameter name many times a turn: a lookup reads one slot of this table
+// and the parameter's own name, and compares names only where the hashes
+// agree. A parameter's name is taken to stay as it was when it was filed.
+class ParameterNames {
+public:
+    ParameterNames();
+
+    // The parameter filed under the name; null when none.
+    IPar* find(std::string_view name) const;
+    // Files the parameter under its name, in place of one filed there before.
+    void put(IPar* par);
+    void erase(std::string_view name);
+    // Asks the memory for the first cache lines of the parameter that is
+    // likely filed under the name, without reading it.
+    void prefetch(std::string_view name) const;
+    void clear();
+
+private:
+    struct Slot {
+        uint32_t hash;
+        IPar* par;
+    };
+
+    static uint32_t hashOf__(std::string_view name);
+    static bool named__(IPar* par, std::string_view name);
+    // The slot of the name, or the free slot where it would go.
+    size_t slotOf__(std::string_view name, uint32_t hash) const;
+    void grow__();
+
+    // Linear probing in a power-of-two table at most half full.
+    std::vector<Slot> slots__;
+    size_t count__;
+};
+
+} // namespace parameter
+} // namespace norvane
+
+#endif

@@ -1,0 +1,77 @@
+#include "parameter/ParameterNames.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "parameter/Parameter.h"
+
+using namespace norvane::parameter;
+
+namespace {
+
+std::unique_ptr<Parameter> parameter(const std::string& name)
+{
+    return std::unique_ptr<Parameter>(
+        new Parameter(name.c_str(), NORVANE_PROP_TYPE_INTEGER, NORVANE_PAR_VISIBILITY_VISIBLE));
+}
+
+// Forty names fill the table past several growths, so that names share
+// slots and runs; erasing from the middle of a run must leave every other
+// name of the run reachable.
+TEST(ParameterNamesTest, EveryNameStaysFoundThroughGrowthAndErasure)
+{
+    std::vector<std::unique_ptr<Parameter>> pars;
+    ParameterNames names;
+    for (int i = 0; i < 40; ++i) {
+        pars.push_back(parameter("par" + std::to_string(i)));
+        names.put(pars.back().get());
+    }
+    // Erased: 0, 3, 6, ... 39 in falling order, then 1 and 38.
+    std::vector<bool> erased(40, false);
+    for (int i = 39; i >= 0; i -= 3) {
+        names.erase("par" + std::to_string(i));
+        erased[static_cast<size_t>(i)] = true;
+    }
+    for (int i : {1, 38}) {
+        names.erase("par" + std::to_string(i));
+        erased[static_cast<size_t>(i)] = true;
+    }
+    for (int i = 0; i < 40; ++i) {
+        std::string name = "par" + std::to_string(i);
+        EXPECT_EQ(names.find(name), erased[static_cast<size_t>(i)] ? nullptr : pars[static_cast<size_t>(i)].get())
+            << name;
+    }
+    // Names that only begin or end like a filed one are not found.
+    for (const char* other : {"par", "par4x", "ar4", "", "par40"}) {
+        EXPECT_EQ(names.find(other), nullptr) << other;
+    }
+}
+
+TEST(ParameterNamesTest, ALaterParameterTakesTheNameAndClearForgetsAll)
+{
+    std::unique_ptr<Parameter> first = parameter("state");
+    std::unique_ptr<Parameter> second = parameter("state");
+    std::unique_ptr<Parameter> other = parameter("invert");
+    ParameterNames names;
+    EXPECT_EQ(names.find("state"), nullptr);
+    names.erase("state");
+    names.put(first.get());
+    names.put(other.get());
+    names.put(second.get());
+    EXPECT_EQ(names.find("state"), second.get());
+    EXPECT_EQ(names.find("invert"), other.get());
+
+    names.erase("state");
+    EXPECT_EQ(names.find("state"), nullptr);
+    EXPECT_EQ(names.find("invert"), other.get());
+
+    names.clear();
+    EXPECT_EQ(names.find("invert"), nullptr);
+    names.put(first.get());
+    EXPECT_EQ(names.find("state"), first.get());
+}
+
+} // namespace
