@@ -58,6 +58,16 @@ inline std::string newPowerMicroElement(const std::string& session, const std::s
     return text(frame);
 }
 
+// Each value as {"value": v} under its name, as a frame's "parameter".
+inline Json::Value parameters(const Json::Value& values)
+{
+    Json::Value members(Json::objectValue);
+    for (const std::string& name : values.getMemberNames()) {
+        members[name]["value"] = values[name];
+    }
+    return members;
+}
+
 // A new object of the items pages ("trainItem", "train") with its
 // parameters as {"value": ...} members.
 inline std::string newItem(const std::string& type, const Json::Value& values)
@@ -66,9 +76,7 @@ inline std::string newItem(const std::string& type, const Json::Value& values)
     frame["id"] = 0;
     frame["target"] = "items";
     frame["type"] = type;
-    for (const std::string& name : values.getMemberNames()) {
-        frame["parameter"][name]["value"] = values[name];
-    }
+    frame["parameter"] = parameters(values);
     return text(frame);
 }
 
@@ -77,9 +85,7 @@ inline std::string change(int id, const Json::Value& values)
 {
     Json::Value frame;
     frame["id"] = id;
-    for (const std::string& name : values.getMemberNames()) {
-        frame["parameter"][name]["value"] = values[name];
-    }
+    frame["parameter"] = parameters(values);
     return text(frame);
 }
 

@@ -30,10 +30,7 @@ class RuvoBrainSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (geteuid() != 0) {
-            GTEST_SKIP() << "RuvoBrain raises the queue limits and needs namespaces: run as root";
-        }
-        std::string reason = norvane::maintest::enterOwnNamespaces();
+        std::string reason = norvane::maintest::enterSystemTestPlace();
         if (!reason.empty()) {
             GTEST_SKIP() << reason;
         }

@@ -69,6 +69,17 @@ inline std::string enterOwnNamespaces()
     return reason;
 }
 
+// What a test of the whole program needs before it starts one: root, since
+// RuvoBrain raises the queue limits, and namespaces of its own. "" or the
+// reason the test is skipped.
+inline std::string enterSystemTestPlace()
+{
+    if (geteuid() != 0) {
+        return "RuvoBrain raises the queue limits and needs namespaces: run as root";
+    }
+    return enterOwnNamespaces();
+}
+
 // RuvoBrain on the simulated board, the example oval on its bridge bricks,
 // with a database, folders and queue keys of its own, as scripts/run-local
 // starts it. Its output goes to a file.

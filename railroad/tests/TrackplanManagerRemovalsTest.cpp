@@ -90,7 +90,7 @@ TEST_F(TrackplanManagerRemovalsTest, ARemovalOfNothingChangesNothing)
     runningWith(*oval);
     const size_t objects = manager.objectstorage.objects->elements.size();
     sent();
-    for (const std::string& content : {R"({"id": "3"})", R"({"id": 3.5})", R"({"id": 4444})", "{}", "null", "[3]"}) {
+    for (const char* content : {R"({"id": "3"})", R"({"id": 3.5})", R"({"id": 4444})", "{}", "null", "[3]"}) {
         const std::string log = capturedOutput([&] { removed(OBJECT_TYPE_TRACKPLANELEMENT, content); });
         EXPECT_TRUE(contains(log, "object is not in the storage anymore")) << content;
         EXPECT_TRUE(sent().empty()) << content;
