@@ -9,9 +9,9 @@
 //
 // The SETs come from a sender in the plan manager's place, beside the real
 // plan manager: the plan manager ramps only trains set on a block of their
-// own, and the oval has four; and its speed steps carry the speed alone,
-// which gives a digital train no new line on the bus (the ramp travels when
-// the train's target changes).
+// own, and eight trains do not fit the oval's four; and its speed steps
+// carry the speed alone, which gives a digital train no new line on the bus
+// (the ramp travels when the train's target changes).
 //
 // Measured:
 // - the fill of the base manager's inbox (queue "base") at the start of
@@ -147,7 +147,7 @@ public:
 
     // Sends the train's undeployed changes and deploys them; false when the
     // SET could not go.
-    bool send(TrainView& train)
+    bool sendSet(TrainView& train)
     {
         std::unique_ptr<ICommand> command(CCommandFactory::getInstance(
             CMD_TYPE_SET, OBJECT_TYPE_TRAIN, train.containerType(), &train, RUVOIZE_UPDATE));
@@ -187,7 +187,7 @@ std::string ramp(Shared& shared, const std::vector<int>& trainIds, const Child::
     }
     for (std::unique_ptr<TrainView>& train : trains) {
         train->setPar("active", 1);
-        sender.send(*train);
+        sender.sendSet(*train);
     }
     if (!untilGo(sender, link)) {
         return "the trains were not added";
@@ -205,7 +205,7 @@ std::string ramp(Shared& shared, const std::vector<int>& trainIds, const Child::
                 train.setPar("endSpeed", speedOf(step));
                 train.setPar("driveDuration", 1);
                 shared.sentNs[t][step] = nowNs();
-                if (!sender.send(train)) {
+                if (!sender.sendSet(train)) {
                     ++unsent;
                 } else if (!sender.outboxEmpty()) {
                     ++shared.keptSets;
@@ -451,6 +451,8 @@ int main(int argc, char** argv)
                     "%d SETs (%ld lines); bus time of a line %.0f us at 100 kHz\n",
                     sharedMemory->medianLatencyUs, sharedMemory->p99LatencyUs, sharedMemory->maxLatencyUs, sharedMemory->matched,
                     TRAINS * STEPS, sharedMemory->lines, sharedMemory->medianBusUs);
+        std::printf("bus time of one step's %d lines: %.1f ms at 100 kHz, for a step each ms\n", TRAINS,
+                    TRAINS * sharedMemory->medianBusUs / 1e3);
         norvane::bench::RunTimesReporter::printRatio(
             "digitalramp", "SET to \"digi dirSpd\" line / bus time of the line, medians",
             sharedMemory->medianLatencyUs / sharedMemory->medianBusUs);
