@@ -146,11 +146,12 @@ public:
     PlanPlace() : ScriptedManager(MANAGER_TYPE_TRAIN) { onMessage = [](const IMessage&) {}; }
 
     // Sends the train's undeployed changes and deploys them; false when the
-    // SET could not go.
-    bool sendSet(TrainView& train)
+    // SET could not go. `sentNs`: the moment it was handed to the outbox.
+    bool sendSet(TrainView& train, long& sentNs)
     {
         std::unique_ptr<ICommand> command(CCommandFactory::getInstance(
             CMD_TYPE_SET, OBJECT_TYPE_TRAIN, train.containerType(), &train, RUVOIZE_UPDATE));
+        sentNs = nowNs();
         const bool sent =
             interoffice_.send(managerAt(MANAGER_TYPE_PLAN), managerAt(MANAGER_TYPE_BASE), command.get()) == 0;
         train.deployChange();
@@ -187,7 +188,8 @@ std::string ramp(Shared& shared, const std::vector<int>& trainIds, const Child::
     }
     for (std::unique_ptr<TrainView>& train : trains) {
         train->setPar("active", 1);
-        sender.sendSet(*train);
+        long sentNs = 0;
+        sender.sendSet(*train, sentNs);
     }
     if (!untilGo(sender, link)) {
         return "the trains were not added";
@@ -204,8 +206,7 @@ std::string ramp(Shared& shared, const std::vector<int>& trainIds, const Child::
                 train.setPar("startSpeed", speedOf(step));
                 train.setPar("endSpeed", speedOf(step));
                 train.setPar("driveDuration", 1);
-                shared.sentNs[t][step] = nowNs();
-                if (!sender.sendSet(train)) {
+                if (!sender.sendSet(train, shared.sentNs[t][step])) {
                     ++unsent;
                 } else if (!sender.outboxEmpty()) {
                     ++shared.keptSets;
@@ -281,8 +282,8 @@ std::string drive(Shared& shared, const std::vector<int>& trainIds, BaseManagerA
     // just ended carried it, and the train's view still holds the SET it
     // came from.
     auto afterTransfer = [&] {
-        world.step();
         const long now = nowNs();
+        world.step();
         const norvane::simulation::CSimulatedBus::statistics_t after = chain.bus().statistics();
         const std::vector<std::string>& lines = chain.bricks().at(0)->commands();
         for (; linesRead < lines.size(); ++linesRead) {
