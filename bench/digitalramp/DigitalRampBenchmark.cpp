@@ -446,12 +446,12 @@ int main(int argc, char** argv)
                     sharedMemory->keptSets);
         std::printf("base inbox: max %ld bytes / %ld messages, median %ld bytes / %ld messages over %ld turns; "
                     "limit %ld bytes\n",
-                    sharedMemory->maxBytes, sharedMemory->maxMessages, sharedMemory->medianBytes, sharedMemory->medianMessages,
-                    sharedMemory->samples, sharedMemory->limitBytes);
+                    sharedMemory->maxBytes, sharedMemory->maxMessages, sharedMemory->medianBytes,
+                    sharedMemory->medianMessages, sharedMemory->samples, sharedMemory->limitBytes);
         std::printf("SET to \"digi dirSpd\" line: median %.0f us, 99th percentile %.0f us, max %.0f us, for %ld of "
                     "%d SETs (%ld lines); bus time of a line %.0f us at 100 kHz\n",
-                    sharedMemory->medianLatencyUs, sharedMemory->p99LatencyUs, sharedMemory->maxLatencyUs, sharedMemory->matched,
-                    TRAINS * STEPS, sharedMemory->lines, sharedMemory->medianBusUs);
+                    sharedMemory->medianLatencyUs, sharedMemory->p99LatencyUs, sharedMemory->maxLatencyUs,
+                    sharedMemory->matched, TRAINS * STEPS, sharedMemory->lines, sharedMemory->medianBusUs);
         std::printf("bus time of one step's %d lines: %.1f ms at 100 kHz, for a step each ms\n", TRAINS,
                     TRAINS * sharedMemory->medianBusUs / 1e3);
         norvane::bench::RunTimesReporter::printRatio(

@@ -286,7 +286,8 @@ protected:
         CDatabase db;
         ASSERT_EQ(db.connect("localhost", TestDatabase::user(), TestDatabase::password(), database_.name()), 0);
         seeded = LayoutFileSeed::write(db, file,
-                                       {{"RB10000000000001", SimulatedOvalManagers::BRIDGE_PLUGS[0]}, {"RB10000000000002", SimulatedOvalManagers::BRIDGE_PLUGS[1]}});
+                                       {{"RB10000000000001", SimulatedOvalManagers::BRIDGE_PLUGS[0]},
+                                        {"RB10000000000002", SimulatedOvalManagers::BRIDGE_PLUGS[1]}});
         ASSERT_EQ(seeded.plugs.size(), 2u);
         for (const LayoutFile::feed_t& feed : file.feeds()) {
             const size_t index = LayoutFileSeed::elementUnder(file, feed.microElement);
@@ -347,7 +348,8 @@ TEST_F(SimulatedOvalProcessTest, EachBridgeChannelFeedsABlockOfItsOwn)
                 return;
             }
             for (size_t b = 0; b < 2; ++b) {
-                manager.send(MANAGER_TYPE_PLAN, bridgePlug(plugIds[b], SimulatedOvalManagers::BRIDGE_PLUGS[b], REPORTS[reported][b]));
+                manager.send(MANAGER_TYPE_PLAN,
+                             bridgePlug(plugIds[b], SimulatedOvalManagers::BRIDGE_PLUGS[b], REPORTS[reported][b]));
             }
             ++reported;
             lastReport = nowMs();
@@ -377,7 +379,8 @@ TEST_F(SimulatedOvalProcessTest, TheBlockOfTheStandingTrainIsOccupiedAsItsBrickR
     // Until the test lets it go; then reports the feeds of the blocks under
     // the world's train.
     Child base([&](const Child::Link& link) {
-        return SimulatedOvalManagers::onTheProgramsBoard([&](BaseManagerAccess& access, norvane::simulation::CSimulatedBrain& board) {
+        return SimulatedOvalManagers::onTheProgramsBoard([&](BaseManagerAccess& access,
+                                                             norvane::simulation::CSimulatedBrain& board) {
             const long start = nowMs();
             while (!link.goGiven() && nowMs() - start < PATIENCE_MS) {
                 access.turn();
@@ -422,7 +425,8 @@ TEST_F(SimulatedOvalProcessTest, APlacedTrainIsDrivenRoundTheOvalAndTrackedBlock
     // driven, the blocks entered and whether the train stayed where it
     // stopped.
     Child base([&](const Child::Link& link) {
-        return SimulatedOvalManagers::onTheProgramsBoard([&](BaseManagerAccess& access, norvane::simulation::CSimulatedBrain& board) {
+        return SimulatedOvalManagers::onTheProgramsBoard([&](BaseManagerAccess& access,
+                                                             norvane::simulation::CSimulatedBrain& board) {
             norvane::simulation::SimulatedLayout& world = *board.layout();
             auto under = [&] {
                 std::vector<int> feeds;
