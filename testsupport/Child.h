@@ -33,6 +33,12 @@ public:
             char go;
             (void)!read(fromTest, &go, 1);
         }
+        // Whether the test let the child go on, without waiting for it.
+        bool goGiven() const
+        {
+            pollfd waiting = {fromTest, POLLIN, 0};
+            return poll(&waiting, 1, 0) == 1;
+        }
     };
 
     explicit Child(const std::function<std::string(const Link&)>& body) : pid__(-1), report__{-1, -1}

@@ -6,11 +6,9 @@
 // drives it.
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <poll.h>
 #include <time.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,11 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "board/pru/CSimulatedPruDriver.h"
-#include "comm/MasterData.h"
 #include "db/CDatabase.h"
 #include "hardware/brain/Brain.h"
-#include "railroad/manager/CManagerFactory.h"
 #include "railroad/manager/base/tests/BaseManagerAccess.h"
 #include "railroad/railroadobjects/ObjectTypes.h"
 #include "railroad/railroadobjects/views/PlugTables.h"
@@ -31,7 +26,7 @@
 #include "railroad/tests/ForkedCommunicationManager.h"
 #include "railroad/tests/ScriptedManager.h"
 #include "railroad/tests/support/LayoutFileSeed.h"
-#include "simulation/board/BoardAssembly.h"
+#include "railroad/tests/support/SimulatedOvalManagers.h"
 #include "simulation/board/CSimulatedBrain.h"
 #include "simulation/chain/CChainTrainBrick.h"
 #include "simulation/driver/RailStretch.h"
@@ -42,8 +37,6 @@
 #include "testsupport/ParsedJson.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/TestDatabase.h"
-#include "tools/ClockSource.h"
-#include "tools/Delay.h"
 #include "trackplan/abstractelements/Block.h"
 
 using namespace norvane::railroadcontrol;
@@ -60,10 +53,6 @@ using norvane::testsupport::TestDatabase;
 
 namespace {
 
-// The plugs of the two train bricks, as the chain file names them.
-const char* const BRIDGE_PLUGS[] = {"PL10000000000001", "PL10000000000002"};
-// The plug of the brick that reads the contacts.
-const char* const CONTACT_PLUG = "PL10000000000003";
 // What a block's "occupied" holds while a train is in it.
 const int BLOCK_OCCUPIED = 2;
 const long PATIENCE_MS = 60000;
@@ -76,22 +65,6 @@ long nowMs()
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
-// What the test board put in place of the clocks and the waits for its own
-// process is taken back in a child.
-void realClocks()
-{
-    norvane::tools::Delay::getInstance()->replace(norvane::tools::Delay::sleeper_t());
-    norvane::tools::ClockSource::getInstance()->replace(nullptr);
-    norvane::hardware::CSimulatedPruDriver::getInstance()->setClock(nullptr);
-}
-
-// Whether the test let the child go on, without waiting for it.
-bool goGiven(const Child::Link& link)
-{
-    pollfd waiting = {link.fromTest, POLLIN, 0};
-    return poll(&waiting, 1, 0) == 1;
 }
 
 // The place in `feeds` of the first element among `elements`, -1 for none.
@@ -112,18 +85,6 @@ std::string sequence(const std::vector<int>& feeds)
         text += std::to_string(feed) + " ";
     }
     return text;
-}
-
-// A manager of the system in a child, on the real clocks.
-std::unique_ptr<Child> managerChild(manager_type_t type, norvane::hardware::Brain* brain)
-{
-    return std::unique_ptr<Child>(new Child([type, brain](const Child::Link&) {
-        realClocks();
-        CManagerFactory factory;
-        std::unique_ptr<IManager> manager(factory.getInstance(type, brain));
-        manager->run();
-        return std::string("the manager loop ended");
-    }));
 }
 
 // A web peer: the plan manager's notifications, then "occupied:" and the
@@ -217,51 +178,6 @@ std::string listeningTrainManager(long patienceMs = PATIENCE_MS)
     manager.onMessage = [](const IMessage&) {};
     const long start = nowMs();
     return manager.runUntil([&] { return nowMs() - start > patienceMs; });
-}
-
-// The base manager in a child on the board the program builds (the simulated
-// board in the example layout), in its run state; `run` then turns it and
-// gives the child's report. With `contacts` the third brick's plug, the
-// contacts' bridge, is plugged in too.
-std::string
-onTheProgramsBoard(const std::function<std::string(BaseManagerAccess&, norvane::simulation::CSimulatedBrain&)>& run,
-                   bool contacts = false)
-{
-    realClocks();
-    std::unique_ptr<norvane::hardware::Brain> board(norvane::simulation::BoardAssembly::buildBrain());
-    norvane::simulation::CSimulatedBrain* simulated = dynamic_cast<norvane::simulation::CSimulatedBrain*>(board.get());
-    if (simulated == nullptr || simulated->layout() == nullptr || !simulated->layout()->usable()) {
-        return std::string("no simulated layout");
-    }
-    // The chain is detected by the manager's start-up, which would find a
-    // second set of bricks beside any found here.
-    BaseManager manager(board.get());
-    BaseManagerAccess access(manager);
-    const long start = nowMs();
-    while (access.state() != BaseManager::BASE_MANAGER_STATE_RUN && nowMs() - start < PATIENCE_MS) {
-        access.turn();
-    }
-    // The start-up neither reads the plugs' master data nor asks the
-    // bricks for their plugs yet: the bridges get the master data of a
-    // two-channel bridge, the contacts' bridge that of a twelve-contact
-    // bridge, and are reported as after a restart of their bricks.
-    for (IBaseObject* object : access.objects().elements) {
-        if (trackplan::PlugView* plug = dynamic_cast<trackplan::PlugView*>(object)) {
-            const bool contactBridge = plug->serialNumber().getAsStr() == CONTACT_PLUG;
-            trackplan::masterData_t record = {};
-            record.itemSubtype =
-                contactBridge ? trackplan::ITEM_SUBTYPE_BRIDGE_WAV : trackplan::ITEM_SUBTYPE_BRIDGE_PEV;
-            record.itemDescription = contactBridge ? "Kontakt-Bruecke" : "Zweikanal-Bruecke";
-            plug->setMasterDataDirect(record);
-        }
-    }
-    for (size_t b = 0; b < 2; ++b) {
-        simulated->chain().bricks().at(b)->plugIn(0, BRIDGE_PLUGS[b]);
-    }
-    if (contacts) {
-        simulated->chain().bricks().at(2)->plugIn(0, CONTACT_PLUG);
-    }
-    return run(access, *simulated);
 }
 
 // A bridge plug as the base manager forwards it, with its "occupied" value
@@ -363,13 +279,15 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(database_.create(), 0) << database_.error();
-        board_.reset(new ManagerBoard(databaseKeys(TestDatabase::socket()) + "board_chain_file = " OVAL_CHAIN "\n" +
-                                      "board_layout_file = " OVAL_LAYOUT "\n"));
-        ASSERT_EQ(file.load(OVAL_LAYOUT), 0);
+        board_.reset(new ManagerBoard(databaseKeys(TestDatabase::socket()) + "board_chain_file = " +
+                                      SimulatedOvalManagers::CHAIN_FILE + "\nboard_layout_file = " +
+                                      SimulatedOvalManagers::LAYOUT_FILE + "\n"));
+        ASSERT_EQ(file.load(SimulatedOvalManagers::LAYOUT_FILE), 0);
         CDatabase db;
         ASSERT_EQ(db.connect("localhost", TestDatabase::user(), TestDatabase::password(), database_.name()), 0);
         seeded = LayoutFileSeed::write(db, file,
-                                       {{"RB10000000000001", BRIDGE_PLUGS[0]}, {"RB10000000000002", BRIDGE_PLUGS[1]}});
+                                       {{"RB10000000000001", SimulatedOvalManagers::BRIDGE_PLUGS[0]},
+                                        {"RB10000000000002", SimulatedOvalManagers::BRIDGE_PLUGS[1]}});
         ASSERT_EQ(seeded.plugs.size(), 2u);
         for (const LayoutFile::feed_t& feed : file.feeds()) {
             const size_t index = LayoutFileSeed::elementUnder(file, feed.microElement);
@@ -418,7 +336,7 @@ TEST_F(SimulatedOvalProcessTest, EachBridgeChannelFeedsABlockOfItsOwn)
             }
             if (command->type() == CMD_TYPE_GET && command->subject() == OBJECT_TYPE_PLUG) {
                 for (size_t b = 0; b < 2; ++b) {
-                    manager.send(MANAGER_TYPE_PLAN, bridgePlug(plugIds[b], BRIDGE_PLUGS[b], 0));
+                    manager.send(MANAGER_TYPE_PLAN, bridgePlug(plugIds[b], SimulatedOvalManagers::BRIDGE_PLUGS[b], 0));
                 }
                 manager.send(MANAGER_TYPE_PLAN, CCommand(CMD_TYPE_FINISHED, OBJECT_TYPE_PLUG, CONTAINER_TYPE_ALL));
             } else if (command->type() == CMD_TYPE_READY) {
@@ -430,15 +348,16 @@ TEST_F(SimulatedOvalProcessTest, EachBridgeChannelFeedsABlockOfItsOwn)
                 return;
             }
             for (size_t b = 0; b < 2; ++b) {
-                manager.send(MANAGER_TYPE_PLAN, bridgePlug(plugIds[b], BRIDGE_PLUGS[b], REPORTS[reported][b]));
+                manager.send(MANAGER_TYPE_PLAN,
+                             bridgePlug(plugIds[b], SimulatedOvalManagers::BRIDGE_PLUGS[b], REPORTS[reported][b]));
             }
             ++reported;
             lastReport = nowMs();
         };
         return manager.runUntil([&] { return reported == reports; });
     });
-    std::unique_ptr<Child> plan = managerChild(MANAGER_TYPE_PLAN, brain);
-    std::unique_ptr<Child> database = managerChild(MANAGER_TYPE_DATABASE, brain);
+    std::unique_ptr<Child> plan = SimulatedOvalManagers::managerChild(MANAGER_TYPE_PLAN, brain);
+    std::unique_ptr<Child> database = SimulatedOvalManagers::managerChild(MANAGER_TYPE_DATABASE, brain);
     std::unique_ptr<Child> com = startCommunicationManager(brain);
     ASSERT_TRUE(web.started() && train.started() && base.started() && plan->started() && database->started() &&
                 com->started());
@@ -460,9 +379,10 @@ TEST_F(SimulatedOvalProcessTest, TheBlockOfTheStandingTrainIsOccupiedAsItsBrickR
     // Until the test lets it go; then reports the feeds of the blocks under
     // the world's train.
     Child base([&](const Child::Link& link) {
-        return onTheProgramsBoard([&](BaseManagerAccess& access, norvane::simulation::CSimulatedBrain& board) {
+        return SimulatedOvalManagers::onTheProgramsBoard([&](BaseManagerAccess& access,
+                                                             norvane::simulation::CSimulatedBrain& board) {
             const long start = nowMs();
-            while (!goGiven(link) && nowMs() - start < PATIENCE_MS) {
+            while (!link.goGiven() && nowMs() - start < PATIENCE_MS) {
                 access.turn();
             }
             norvane::simulation::SimulatedLayout& world = *board.layout();
@@ -473,8 +393,8 @@ TEST_F(SimulatedOvalProcessTest, TheBlockOfTheStandingTrainIsOccupiedAsItsBrickR
             return "under the train: " + sequence(under);
         });
     });
-    std::unique_ptr<Child> plan = managerChild(MANAGER_TYPE_PLAN, brain);
-    std::unique_ptr<Child> database = managerChild(MANAGER_TYPE_DATABASE, brain);
+    std::unique_ptr<Child> plan = SimulatedOvalManagers::managerChild(MANAGER_TYPE_PLAN, brain);
+    std::unique_ptr<Child> database = SimulatedOvalManagers::managerChild(MANAGER_TYPE_DATABASE, brain);
     std::unique_ptr<Child> com = startCommunicationManager(brain);
     ASSERT_TRUE(web.started() && train.started() && base.started() && plan->started() && database->started() &&
                 com->started());
@@ -505,7 +425,8 @@ TEST_F(SimulatedOvalProcessTest, APlacedTrainIsDrivenRoundTheOvalAndTrackedBlock
     // driven, the blocks entered and whether the train stayed where it
     // stopped.
     Child base([&](const Child::Link& link) {
-        return onTheProgramsBoard([&](BaseManagerAccess& access, norvane::simulation::CSimulatedBrain& board) {
+        return SimulatedOvalManagers::onTheProgramsBoard([&](BaseManagerAccess& access,
+                                                             norvane::simulation::CSimulatedBrain& board) {
             norvane::simulation::SimulatedLayout& world = *board.layout();
             auto under = [&] {
                 std::vector<int> feeds;
@@ -518,7 +439,7 @@ TEST_F(SimulatedOvalProcessTest, APlacedTrainIsDrivenRoundTheOvalAndTrackedBlock
             std::vector<int> entered = previous;
             auto turnFor = [&](long ms, bool untilGo) {
                 const long from = nowMs();
-                while (nowMs() - from < ms && !(untilGo && goGiven(link))) {
+                while (nowMs() - from < ms && !(untilGo && link.goGiven())) {
                     access.turn();
                     // The world moves at bus transfers; a slow turn must not
                     // look like a standing train.
@@ -572,8 +493,8 @@ TEST_F(SimulatedOvalProcessTest, APlacedTrainIsDrivenRoundTheOvalAndTrackedBlock
                    (stayed ? " and stayed" : " and moved on");
         });
     });
-    std::unique_ptr<Child> plan = managerChild(MANAGER_TYPE_PLAN, brain);
-    std::unique_ptr<Child> database = managerChild(MANAGER_TYPE_DATABASE, brain);
+    std::unique_ptr<Child> plan = SimulatedOvalManagers::managerChild(MANAGER_TYPE_PLAN, brain);
+    std::unique_ptr<Child> database = SimulatedOvalManagers::managerChild(MANAGER_TYPE_DATABASE, brain);
     std::unique_ptr<Child> com = startCommunicationManager(brain);
     ASSERT_TRUE(web.started() && train.started() && base.started() && plan->started() && database->started() &&
                 com->started());
@@ -598,22 +519,14 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(database_.create(), 0) << database_.error();
-        std::ifstream example(OVAL_LAYOUT);
-        Json::Value layout;
-        example >> layout;
-        layout["trains"][0]["address"] = 3;
         const std::string path = folder.path + "/oval-digital.json";
-        std::ofstream(path) << Json::FastWriter().write(layout);
-        board_.reset(new ManagerBoard(databaseKeys(TestDatabase::socket()) + "board_chain_file = " OVAL_CHAIN "\n" +
-                                      "board_layout_file = " + path + "\n"));
+        ASSERT_EQ(SimulatedOvalManagers::writeDigitalOval(path, 1), 0);
+        board_.reset(new ManagerBoard(databaseKeys(TestDatabase::socket()) + "board_chain_file = " +
+                                      SimulatedOvalManagers::CHAIN_FILE + "\nboard_layout_file = " + path + "\n"));
         ASSERT_EQ(file.load(path), 0);
         CDatabase db;
         ASSERT_EQ(db.connect("localhost", TestDatabase::user(), TestDatabase::password(), database_.name()), 0);
-        seeded = LayoutFileSeed::write(db, file,
-                                       {{"RB10000000000001", BRIDGE_PLUGS[0]},
-                                        {"RB10000000000002", BRIDGE_PLUGS[1]},
-                                        {"RB10000000000003", CONTACT_PLUG}},
-                                       true);
+        seeded = SimulatedOvalManagers::seedDigital(db, file);
         ASSERT_EQ(seeded.plugs.size(), 3u);
         for (size_t i = 0; i < seeded.elements.size(); ++i) {
             fileOfRow[seeded.elements[i]] = file.elements()[i]["id"].asInt();
@@ -665,7 +578,7 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
         long stoppedAt = 0;
         double headStopped = -1.0;
         std::string halted = "not stopped";
-        while (!goGiven(link) && nowMs() - start < LAPS_PATIENCE_MS + PATIENCE_MS) {
+        while (!link.goGiven() && nowMs() - start < LAPS_PATIENCE_MS + PATIENCE_MS) {
             access.turn();
             world.step();
             const long now = nowMs();
@@ -698,14 +611,14 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
         return report + halted;
     };
     Child base([&](const Child::Link& link) {
-        return onTheProgramsBoard(
+        return SimulatedOvalManagers::onTheProgramsBoard(
             [&](BaseManagerAccess& access, norvane::simulation::CSimulatedBrain& simulated) {
                 return drive(access, simulated, link);
             },
             true);
     });
-    std::unique_ptr<Child> plan = managerChild(MANAGER_TYPE_PLAN, brain);
-    std::unique_ptr<Child> database = managerChild(MANAGER_TYPE_DATABASE, brain);
+    std::unique_ptr<Child> plan = SimulatedOvalManagers::managerChild(MANAGER_TYPE_PLAN, brain);
+    std::unique_ptr<Child> database = SimulatedOvalManagers::managerChild(MANAGER_TYPE_DATABASE, brain);
     std::unique_ptr<Child> com = startCommunicationManager(brain);
     ASSERT_TRUE(web.started() && train.started() && base.started() && plan->started() && database->started() &&
                 com->started());

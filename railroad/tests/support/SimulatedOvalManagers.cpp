@@ -1,0 +1,134 @@
+#include "railroad/tests/support/SimulatedOvalManagers.h"
+
+#include <json/json.h>
+#include <time.h>
+
+#include <fstream>
+
+#include "board/pru/CSimulatedPruDriver.h"
+#include "comm/MasterData.h"
+#include "hardware/brain/Brain.h"
+#include "railroad/manager/CManagerFactory.h"
+#include "railroad/railroadobjects/views/PlugTables.h"
+#include "railroad/railroadobjects/views/PlugView.h"
+#include "railroad/tests/support/LayoutFileSeed.h"
+#include "simulation/board/BoardAssembly.h"
+#include "simulation/board/CSimulatedBrain.h"
+#include "simulation/chain/CChainTrainBrick.h"
+#include "simulation/layout/SimulatedLayout.h"
+#include "tools/ClockSource.h"
+#include "tools/Delay.h"
+
+namespace norvane {
+namespace railroadcontrol {
+namespace testmanagers {
+
+const char* const SimulatedOvalManagers::CHAIN_FILE = NORVANE_OVAL_CHAIN;
+const char* const SimulatedOvalManagers::LAYOUT_FILE = NORVANE_OVAL_LAYOUT;
+const char* const SimulatedOvalManagers::BRIDGE_PLUGS[2] = {"PL10000000000001", "PL10000000000002"};
+const char* const SimulatedOvalManagers::CONTACT_PLUG = "PL10000000000003";
+
+namespace {
+
+const long START_PATIENCE_MS = 60000;
+// The first DCC decoder address of the trains.
+const int FIRST_ADDRESS = 3;
+
+long nowMs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+} // namespace
+
+void SimulatedOvalManagers::realClocks()
+{
+    tools::Delay::getInstance()->replace(tools::Delay::sleeper_t());
+    tools::ClockSource::getInstance()->replace(nullptr);
+    hardware::CSimulatedPruDriver::getInstance()->setClock(nullptr);
+}
+
+std::unique_ptr<testsupport::Child> SimulatedOvalManagers::managerChild(manager_type_t type, hardware::Brain* brain)
+{
+    return std::unique_ptr<testsupport::Child>(new testsupport::Child([type, brain](const testsupport::Child::Link&) {
+        realClocks();
+        CManagerFactory factory;
+        std::unique_ptr<IManager> manager(factory.getInstance(type, brain));
+        manager->run();
+        return std::string("the manager loop ended");
+    }));
+}
+
+std::string SimulatedOvalManagers::onTheProgramsBoard(const board_run_t& run, bool contacts)
+{
+    realClocks();
+    std::unique_ptr<hardware::Brain> board(simulation::BoardAssembly::buildBrain());
+    simulation::CSimulatedBrain* simulated = dynamic_cast<simulation::CSimulatedBrain*>(board.get());
+    if (simulated == nullptr || simulated->layout() == nullptr || !simulated->layout()->usable()) {
+        return std::string("no simulated layout");
+    }
+    // The chain is detected by the manager's start-up, which would find a
+    // second set of bricks beside any found here.
+    BaseManager manager(board.get());
+    BaseManagerAccess access(manager);
+    const long start = nowMs();
+    while (access.state() != BaseManager::BASE_MANAGER_STATE_RUN && nowMs() - start < START_PATIENCE_MS) {
+        access.turn();
+    }
+    // The start-up neither reads the plugs' master data nor asks the
+    // bricks for their plugs yet: the bridges get the master data of a
+    // two-channel bridge, the contacts' bridge that of a twelve-contact
+    // bridge, and are reported as after a restart of their bricks.
+    for (IBaseObject* object : access.objects().elements) {
+        if (trackplan::PlugView* plug = dynamic_cast<trackplan::PlugView*>(object)) {
+            const bool contactBridge = plug->serialNumber().getAsStr() == CONTACT_PLUG;
+            trackplan::masterData_t record = {};
+            record.itemSubtype =
+                contactBridge ? trackplan::ITEM_SUBTYPE_BRIDGE_WAV : trackplan::ITEM_SUBTYPE_BRIDGE_PEV;
+            record.itemDescription = contactBridge ? "Kontakt-Bruecke" : "Zweikanal-Bruecke";
+            plug->setMasterDataDirect(record);
+        }
+    }
+    for (size_t b = 0; b < 2; ++b) {
+        simulated->chain().bricks().at(b)->plugIn(0, BRIDGE_PLUGS[b]);
+    }
+    if (contacts) {
+        simulated->chain().bricks().at(2)->plugIn(0, CONTACT_PLUG);
+    }
+    return run(access, *simulated);
+}
+
+int SimulatedOvalManagers::writeDigitalOval(const std::string& path, int trains)
+{
+    std::ifstream example(LAYOUT_FILE);
+    Json::Value layout;
+    if (!(example >> layout) || trains < 1 || !layout["trains"].isArray() || layout["trains"].empty()) {
+        return -1;
+    }
+    const Json::Value world = layout["trains"][0];
+    layout["trains"] = Json::Value(Json::arrayValue);
+    for (int t = 0; t < trains; ++t) {
+        Json::Value train = world;
+        train["id"] = world["id"].asInt() + t;
+        train["address"] = FIRST_ADDRESS + t;
+        layout["trains"].append(train);
+    }
+    std::ofstream out(path);
+    out << Json::FastWriter().write(layout);
+    return out.good() ? 0 : -1;
+}
+
+testviews::SeededLayout SimulatedOvalManagers::seedDigital(database::CDatabase& db, const simulation::LayoutFile& file)
+{
+    return testviews::LayoutFileSeed::write(db, file,
+                                            {{"RB10000000000001", BRIDGE_PLUGS[0]},
+                                             {"RB10000000000002", BRIDGE_PLUGS[1]},
+                                             {"RB10000000000003", CONTACT_PLUG}},
+                                            true);
+}
+
+} // namespace testmanagers
+} // namespace railroadcontrol
+} // namespace norvane
