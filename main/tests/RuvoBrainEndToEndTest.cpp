@@ -400,6 +400,9 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
             << browser.transcript();
     }
 
+    // Each connection works from the start: nothing is reported as failed.
+    EXPECT_EQ(run.printed().find("Error in dynamic Cast PowerSupply"), std::string::npos);
+
     browser.send(frames::leaveEditor());
     EXPECT_TRUE(browser.heard("Gleisplan-Analyse wird durchgeführt")) << browser.transcript();
     EXPECT_TRUE(browser.heard("Gleisplan erfolgreich analysiert. Er hat 4 Blöcke")) << browser.transcript();
@@ -444,9 +447,8 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
                      .isNull())
         << browser.transcript();
 
-    // The block the world's train stands in asks which train it is: the
-    // page shown again lists the new train there.
-    ASSERT_TRUE(browser.connect()) << run.printed();
+    // The block the world's train stands in asks which train it is: it
+    // lists the new train there as soon as the train has its member.
     int standing = 0;
     ASSERT_FALSE(browser
                      .await([&](const Json::Value& f) {
@@ -463,16 +465,17 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
                      .isNull())
         << browser.transcript();
     EXPECT_EQ(blocks.feedOf(standing), 0);
+    // Placed and given its speed at once.
     Json::Value placing;
     placing["itemID"] = trainId;
     browser.send(frames::change(standing, placing));
+    browser.send(frames::trainSpeed(trainId, 60));
     ASSERT_FALSE(browser
                      .await([&](const Json::Value& f) {
                          return f["id"] == trainId && (f["active"] == 1 || f["active"] == true);
                      })
                      .isNull())
         << browser.transcript();
-    browser.send(frames::trainSpeed(trainId, 60));
 
     // Round the oval in the order of the file's feeds, twice.
     std::vector<int> tracked = {0};

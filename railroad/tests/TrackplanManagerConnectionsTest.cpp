@@ -9,6 +9,7 @@
 
 #include "railroad/railroadobjects/views/MicroElementView.h"
 #include "railroad/railroadobjects/views/PlugView.h"
+#include "railroad/railroadobjects/views/PowerSupplyView.h"
 #include "railroad/tests/TrackplanManagerFixture.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/ParsedJson.h"
@@ -207,6 +208,39 @@ TEST_F(TrackplanManagerConnectionsTest, AMicroElementWithoutItemIsNeitherConnect
     for (const char* complaint : {"no item with id", "error in dynamic cast accessory", "no accessory view"}) {
         EXPECT_FALSE(contains(log, complaint)) << complaint;
     }
+}
+
+TEST_F(TrackplanManagerConnectionsTest, AnItemPlacedOnAMicroElementDrawnSinceTheBuildIsConnectedByTheNextBuild)
+{
+    plug(951, 5);
+    // A power supply drawn in the editor beside the first one: no model
+    // until the plan is built again.
+    Json::Value drawn;
+    stored(supplies[0]->getId(), OBJECT_TYPE_TRACKPLANMICROELEMENT)->ruvoize(drawn, RUVOIZE_FULL);
+    drawn["id"] = 960;
+    drawn["parameter"]["id"]["value"] = 960;
+    drawn["parameter"]["x1"]["value"] = 3;
+    const std::string log = capturedOutput([&] {
+        deliverForm(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TRACKPLANMICROELEMENT, CONTAINER_TYPE_SINGLE, drawn);
+        ASSERT_FALSE(stored(960, OBJECT_TYPE_TRACKPLANMICROELEMENT)->hasViewObjectModel());
+        deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_POWERSUPPLY, CONTAINER_TYPE_SINGLE,
+                form(961, OBJECT_TYPE_POWERSUPPLY, number("elementID", 960) + ", " + number("plugID", 951)));
+    });
+    EXPECT_FALSE(contains(log, "Error in dynamic Cast PowerSupply")) << log;
+    EXPECT_EQ(intOf(960, OBJECT_TYPE_TRACKPLANMICROELEMENT, "itemID"), 961);
+    EXPECT_EQ(intOf(961, OBJECT_TYPE_POWERSUPPLY, "plugID"), 951);
+
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_ACTION, 0, CONTAINER_TYPE_NDEF,
+            R"({"actionID": )" + std::to_string(INTERNAL_NOTIFICATION_ACTION_TRACKPLAN_CHANGED) + "}");
+    turns(204);
+    ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+    PowerSupplyView* supply = dynamic_cast<PowerSupplyView*>(stored(961, OBJECT_TYPE_POWERSUPPLY));
+    MicroElementView* micro = dynamic_cast<MicroElementView*>(stored(960, OBJECT_TYPE_TRACKPLANMICROELEMENT));
+    ASSERT_NE(supply, nullptr);
+    ASSERT_NE(micro, nullptr);
+    ASSERT_NE(micro->viewObjectModel(), nullptr);
+    EXPECT_EQ(supply->viewObjectModel(), micro->viewObjectModel());
+    EXPECT_EQ(intOf(961, OBJECT_TYPE_POWERSUPPLY, "plugID"), 951);
 }
 
 TEST_F(TrackplanManagerConnectionsTest, AnIdNamingNothingOrAnObjectOfAnotherTypeConnectsNothing)

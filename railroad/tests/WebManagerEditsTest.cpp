@@ -262,6 +262,29 @@ TEST(WebManagerEditsTest, ShowingPlugsReloadsEveryBrowser)
     }
 }
 
+TEST(WebManagerEditsTest, ASpeedGivenInThePollThatPlacesTheTrainReachesThePlanManagerAfterThePlacing)
+{
+    WebRequestRig web;
+    web.store(OBJECT_TYPE_TRAIN, 50,
+              R"({"name": {"value": "ICE"}, "trainMembers": {"value": "3"}, "decoderType": {"value": 7}})");
+    web.store(OBJECT_TYPE_BLOCK, 2000001, R"({"notification": {"value": true}})");
+    web.poll(std::vector<std::string>{R"({"id": 2000001, "parameter": {"itemID": {"value": 50}}})",
+                                      R"({"id": 50, "parameter": {"speed": {"target": 60}}})"});
+    // Placing a train stops it: the speed must come after the placing.
+    std::vector<int> order;
+    for (const Json::Value& message : web.sent()) {
+        const Json::Value& content = message["command"]["content"];
+        if (message["command"]["type"] == CMD_TYPE_SET && message["to"] == MANAGER_TYPE_PLAN) {
+            if (content["id"] == 2000001 && content["parameter"].isMember("itemID")) {
+                order.push_back(2000001);
+            } else if (content["id"] == 50 && content["parameter"].isMember("speedTarget")) {
+                order.push_back(50);
+            }
+        }
+    }
+    EXPECT_EQ(order, (std::vector<int>{2000001, 50}));
+}
+
 TEST(WebManagerEditsTest, ABumperWithoutItsSignalIsDeployedAloneWithAWarning)
 {
     WebRequestRig web;

@@ -75,6 +75,51 @@ TEST_F(WebManagerTrainsTest, ABlockListsIdleTrainsWithMembersAndOnAPureDigitalLa
     EXPECT_EQ(listed(10, -1, 0, view).first, 3) << "a notification block lists every idle train";
 }
 
+TEST_F(WebManagerTrainsTest, ABlockAskingForItsTrainShowsTheTrainsThatMayStandThereAsTheyChange)
+{
+    norvane::testsupport::WebsocketTestClient& browser = rig.connectServed();
+    rig.set(MANAGER_TYPE_TRAIN, OBJECT_TYPE_LOCOMOTIVE, 3, R"({"subtype": {"value": 1}, "decoderType": {"value": 7}})");
+    const int asking = 6000012;
+    const int quiet = 6000013;
+    rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_BLOCK, quiet, R"({"notification": {"value": false}})");
+    rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_BLOCK, asking, R"({"notification": {"value": true}, "occupied": {"value": 2}})");
+    // The trains the asking block offers in its next frame, null when none
+    // comes; and whether the quiet block was shown again.
+    size_t seen = 0;
+    bool quietShown = false;
+    const auto offered = [&] {
+        Json::Value offer;
+        rig.turnUntil([&] {
+            for (; seen < browser.texts().size() && offer.isNull(); ++seen) {
+                const Json::Value frame = parsedJson(browser.texts()[seen]);
+                if (!frame.isObject()) {
+                    continue;
+                }
+                quietShown = quietShown || frame["id"] == quiet;
+                if (frame["id"] == asking) {
+                    offer = frame["parameter"]["itemID"]["values"];
+                }
+            }
+            return !offer.isNull();
+        });
+        return offer;
+    };
+    EXPECT_EQ(offered(), Json::Value(Json::arrayValue)) << "no train yet";
+    quietShown = false;
+
+    train(50, "3", false, 7, 0);
+    EXPECT_EQ(offered(), parsedJson("[50]")) << "a new train with members";
+    train(51, "", false, 7, 0);
+    EXPECT_EQ(offered(), parsedJson("[50]")) << "a new train without members";
+    browser.sendText(R"({"id": 51, "parameter": {"items": [3]}})");
+    EXPECT_EQ(offered(), parsedJson("[50, 51]")) << "members given in the browser";
+    rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_TRAIN, 50, R"({"active": {"value": true}})");
+    EXPECT_EQ(offered(), parsedJson("[51]")) << "a train that runs";
+    rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_TRAIN, 51, R"({"name": {"value": "IC"}})");
+    EXPECT_EQ(offered(), Json::Value()) << "a change that leaves the list as it is";
+    EXPECT_FALSE(quietShown) << "a block that asks nothing";
+}
+
 TEST_F(WebManagerTrainsTest, ATrainIsPlacedOnlyWithAnAddressAndSpeedStepsItsProtocolKnows)
 {
     Settings::getInstance()->setLanguage("de");

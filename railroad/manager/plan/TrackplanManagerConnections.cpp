@@ -79,6 +79,14 @@ int TrackplanManager::connectToItem__(MicroElementView* view)
     }
     const long subtype = intOf__(view, "subtype");
     trackplan::MicroElement* model = view->viewObjectModel();
+    if (model == nullptr) {
+        // Drawn in the editor since the last build: the next build gives it
+        // its model and connects its item then.
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
+               "micro element %ld not in the built trackplan yet: item %ld connected with the next build",
+               intOf__(view, "id"), itemId);
+        return -1;
+    }
     if (isSignalKind(subtype)) {
         ITrackplanObject* item = find__(itemId, OBJECT_TYPE_SIGNAL);
         if (item == nullptr) {

@@ -296,6 +296,10 @@ protected:
     // that protocol and address. Their number and the id of the last one.
     std::pair<int, int> appendTrainsToBlock__(IWebObject* block, Json::Value& root, int viewResult, int address,
                                               int protocol);
+    // Shows the blocks that ask which train appeared on them again, with the
+    // trains that may stand there now; for a train whose members or whose
+    // running changed.
+    void renewTrainListsOfBlocks__();
     // True when the train's decoder data allow the user to place it on a
     // block; otherwise the browsers are warned, naming the train.
     bool checkTrainPlaceOnBlockByUser__(TrainView* train);

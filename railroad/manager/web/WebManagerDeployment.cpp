@@ -76,11 +76,18 @@ bool plugOnModule(IWebObject* obj, std::initializer_list<int> modules)
 
 // Always the smallest id that is left: what a follow-up enters joins the
 // same pass. Ids are looked up again here, so an object removed during the
-// poll is skipped.
+// poll is skipped. Blocks go first: placing a train stops it, so a speed
+// given to the train in the same poll has to come after the placing.
 void WebManager::deployRequests__(RequestPoll& poll)
 {
     while (!poll.requests.empty()) {
         int id = *poll.requests.begin();
+        for (int candidate : poll.requests) {
+            if (objectstorage.objects->findObject(candidate, OBJECT_TYPE_BLOCK) != nullptr) {
+                id = candidate;
+                break;
+            }
+        }
         IWebObject* obj = findById__(id);
         if (obj == nullptr) {
             poll.requests.erase(id);
@@ -113,7 +120,12 @@ void WebManager::deployRequests__(RequestPoll& poll)
                    WebObjectValues::undeployed(obj, "state")) {
             syncStatePlugAndRelatedView__(obj);
         } else {
+            const bool trainListsChanged =
+                type == OBJECT_TYPE_TRAIN && WebObjectValues::undeployed(obj, "trainMembers");
             updateAndDeployIWebObject__(obj);
+            if (trainListsChanged) {
+                renewTrainListsOfBlocks__();
+            }
         }
         poll.requests.erase(id);
     }

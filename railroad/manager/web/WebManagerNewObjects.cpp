@@ -227,6 +227,9 @@ int WebManager::processNew_(IWebObject* obj)
             break;
         }
         updateView__(obj, parameter::VIEW_TYPE_FULL);
+        if (type == OBJECT_TYPE_TRAIN) {
+            renewTrainListsOfBlocks__();
+        }
     }
     while (obj->hasNotifications()) {
         obj->setNextActionProcessed();

@@ -414,10 +414,16 @@ int WebManager::processUpdates_(IWebObject* obj)
         viewTexts__.clear();
         result = -1;
     } else if (objectsShown__()) {
+        const bool trainListsChanged =
+            typeOf(obj) == OBJECT_TYPE_TRAIN &&
+            (WebObjectValues::undeployed(obj, "active") || WebObjectValues::undeployed(obj, "trainMembers"));
         if (obj->undeployed()) {
             updateView__(obj, VIEW_TYPE_UPDATE);
         }
         obj->deployChange();
+        if (trainListsChanged) {
+            renewTrainListsOfBlocks__();
+        }
     } else {
         LOGGER("Webmanager not in runstate -> updateView kann nicht stattfinden", LOG_LEVEL_BASIC, __FILE__, __LINE__,
                __func__);

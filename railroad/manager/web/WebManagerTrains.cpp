@@ -119,6 +119,18 @@ std::pair<int, int> WebManager::appendTrainsToBlock__(IWebObject* block, Json::V
     return listed;
 }
 
+void WebManager::renewTrainListsOfBlocks__()
+{
+    if (state__ != WEB_MANAGER_STATE_RUN) {
+        return;
+    }
+    for (IWebObject* object : objectstorage.objects->elements) {
+        if (valueOf(object, "type") == OBJECT_TYPE_BLOCK && valueOf(object, "notification") != 0) {
+            updateView__(object, parameter::VIEW_TYPE_UPDATE);
+        }
+    }
+}
+
 // The first failing check is told to the browsers, naming the train.
 bool WebManager::checkTrainPlaceOnBlockByUser__(TrainView* train)
 {
