@@ -22,12 +22,14 @@ unsigned long nextRevision()
 } // namespace
 
 CParameterContainer::CParameterContainer()
-    : TObjectContainer<IPar*>(), IJsonizable(), IChangable(), undeployed__(), requested__(0), revision__(nextRevision()), names__()
+    : TObjectContainer<IPar*>(), IJsonizable(), IChangable(), undeployed__(), requested__(0),
+      revision__(nextRevision()), names__()
 {
 }
 
 CParameterContainer::CParameterContainer(const CParameterContainer& other)
-    : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__(), requested__(0), revision__(nextRevision()), names__()
+    : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__(), requested__(0),
+      revision__(nextRevision()), names__()
 {
     holdAll__();
     nameAll__();

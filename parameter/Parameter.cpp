@@ -17,8 +17,8 @@ const char* const VALUE = "value";
 } // namespace
 
 Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
-    : name__(name), value__(nullptr), valueAlone__(false), valueInside__(nullptr), valueSpace__(), properties__(), valueType__(valueType), changedProperties__(this), visibility__(visibility),
-      databasePar__(false)
+    : name__(name), value__(nullptr), valueAlone__(false), valueInside__(nullptr), valueSpace__(), properties__(),
+      valueType__(valueType), changedProperties__(this), visibility__(visibility), databasePar__(false)
 {
     valueInside__ = PropertyFactory::makeAt(valueSpace__, VALUE, valueType);
     if (valueInside__ != nullptr) {
@@ -206,7 +206,8 @@ void Parameter::setDatabasePar(bool databasePar)
 
 int Parameter::jsonize(Json::Value& root, jsonize_type_t type)
 {
-    if (type == JSONIZE_UPDATE && changedProperties__.undeployed() == 1 && value__ != nullptr && value__->undeployed()) {
+    if (type == JSONIZE_UPDATE && changedProperties__.undeployed() == 1 && value__ != nullptr &&
+        value__->undeployed()) {
         value__->jsonize(root[VALUE], type);
         return 0;
     }
