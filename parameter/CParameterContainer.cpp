@@ -22,12 +22,14 @@ unsigned long nextRevision()
 } // namespace
 
 CParameterContainer::CParameterContainer()
-    : TObjectContainer<IPar*>(), IJsonizable(), IChangable(), undeployed__(), revision__(nextRevision()), names__()
+    : TObjectContainer<IPar*>(), IJsonizable(), IChangable(), undeployed__(), requested__(0),
+      revision__(nextRevision()), names__()
 {
 }
 
 CParameterContainer::CParameterContainer(const CParameterContainer& other)
-    : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__(), revision__(nextRevision()), names__()
+    : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__(), requested__(0),
+      revision__(nextRevision()), names__()
 {
     holdAll__();
     nameAll__();
@@ -58,6 +60,9 @@ void CParameterContainer::hold__(IPar* par)
     if (par->undeployed()) {
         undeployed__.push_back(par);
     }
+    if (par->requested()) {
+        ++requested__;
+    }
 }
 
 void CParameterContainer::release__(IPar* par, bool deleteLast)
@@ -71,6 +76,9 @@ void CParameterContainer::release__(IPar* par, bool deleteLast)
     size_t undeployed = undeployed__.indexOf(par);
     if (undeployed < undeployed__.size()) {
         undeployed__.erase(undeployed);
+    }
+    if (par->requested()) {
+        --requested__;
     }
     if (holders.empty() && deleteLast) {
         delete par;
@@ -94,10 +102,14 @@ void CParameterContainer::parameterChanged__(IPar* par, bool undeployed)
     if (found < undeployed__.size()) {
         return;
     }
+    // The list keeps the order of the parameters; changes mostly come in
+    // that order too, so the place is sought from the back.
     long position = positionOf__(par);
-    IPar* const* before = std::find_if(undeployed__.begin(), undeployed__.end(),
-                                       [this, position](IPar* other) { return positionOf__(other) > position; });
-    undeployed__.insert(static_cast<size_t>(before - undeployed__.begin()), par);
+    size_t at = undeployed__.size();
+    while (at > 0 && positionOf__(undeployed__[at - 1]) > position) {
+        --at;
+    }
+    undeployed__.insert(at, par);
 }
 
 long CParameterContainer::positionOf__(IPar* par)
@@ -221,12 +233,7 @@ int CParameterContainer::dejsonize(Json::Value& root)
 
 bool CParameterContainer::requested()
 {
-    for (iterator_ = elements.begin(); iterator_ != elements.end(); ++iterator_) {
-        if ((*iterator_)->requested()) {
-            return true;
-        }
-    }
-    return false;
+    return requested__ > 0;
 }
 
 bool CParameterContainer::undeployed()
@@ -236,9 +243,12 @@ bool CParameterContainer::undeployed()
 
 void CParameterContainer::acceptChange()
 {
-    for (iterator_ = elements.begin(); iterator_ != elements.end(); ++iterator_) {
+    // Accepting a parameter takes it off the count: the walk ends with the
+    // last requested one.
+    for (iterator_ = elements.begin(); requested__ > 0 && iterator_ != elements.end(); ++iterator_) {
         (*iterator_)->acceptChange();
     }
+    iterator_ = elements.end();
 }
 
 void CParameterContainer::refuseChange()

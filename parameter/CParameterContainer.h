@@ -20,8 +20,9 @@ namespace parameter {
 // must not be deleted by anyone else. remove() hands a parameter back
 // undeleted when no other container holds it.
 //
-// A container knows which of its parameters are undeployed, told by the
-// parameters themselves, so an update form visits only those.
+// A container knows which of its parameters are undeployed and how many hold
+// a requested change, told by the parameters themselves, so an update form
+// visits only the undeployed ones and requested() visits none.
 //
 // Its revision is a number no other container had before: it is drawn anew
 // whenever a parameter is added or removed or a value of one changes, so a
@@ -67,10 +68,13 @@ private:
     void holdAll__();
     void releaseAll__();
     void parameterChanged__(IPar* par, bool undeployed);
+    void parameterRequested__(bool requested) { requested__ += requested ? 1 : -1; }
     long positionOf__(IPar* par);
     void revise__();
 
     UndeployedParameters undeployed__;
+    // How many of the held parameters hold a requested change.
+    long requested__;
     unsigned long revision__;
     // The name index again, hashed: objects are updated by parameter name
     // many times a turn, and the ordered index compares whole names all the

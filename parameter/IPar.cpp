@@ -12,6 +12,13 @@ void IPar::tellHolders_(bool undeployed)
     }
 }
 
+void IPar::tellHoldersRequested_(bool requested)
+{
+    for (CParameterContainer* holder : holders__) {
+        holder->parameterRequested__(requested);
+    }
+}
+
 void IPar::tellHoldersRevised_()
 {
     for (CParameterContainer* holder : holders__) {

@@ -79,6 +79,10 @@ protected:
     // undeployed or deployed: each keeps its undeployed parameters for its
     // update form.
     void tellHolders_(bool undeployed);
+    // Tells every container that holds the parameter that a change was
+    // requested of it or that none is any more: each counts its parameters
+    // with a requested change.
+    void tellHoldersRequested_(bool requested);
     // Tells every container that holds the parameter that a value or a
     // property of it changed.
     void tellHoldersRevised_();

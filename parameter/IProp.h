@@ -6,7 +6,7 @@
 #include "parameter/IChangable.h"
 #include "parameter/IJsonizable.h"
 #include "parameter/INamed.h"
-#include "parameter/UndeployedCount.h"
+#include "parameter/ChangeCount.h"
 #include "tools/CLogger.h"
 
 namespace norvane {
@@ -75,9 +75,9 @@ public:
     void refuseChange() override = 0;
     void deployChange() override = 0;
 
-    // Keeps the count up to date with this property's undeployed state (one
-    // while undeployed); null detaches.
-    virtual void countUndeployedIn(UndeployedCount* counter) = 0;
+    // Keeps the count up to date with this property's undeployed and
+    // requested states (one each while so); null detaches.
+    virtual void countChangesIn(ChangeCount* counter) = 0;
 
     // The property is an object's id or type value that a container indexes:
     // from now on every change of the value is told to IdentityChanges.

@@ -17,8 +17,8 @@ const char* const VALUE = "value";
 } // namespace
 
 Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
-    : name__(name), value__(nullptr), valueAlone__(false), valueInside__(nullptr), valueSpace__(), properties__(), valueType__(valueType), undeployedProperties__(this), visibility__(visibility),
-      databasePar__(false)
+    : name__(name), value__(nullptr), valueAlone__(false), valueInside__(nullptr), valueSpace__(), properties__(),
+      valueType__(valueType), changedProperties__(this), visibility__(visibility), databasePar__(false)
 {
     valueInside__ = PropertyFactory::makeAt(valueSpace__, VALUE, valueType);
     if (valueInside__ != nullptr) {
@@ -77,7 +77,7 @@ int Parameter::delP(const char* name)
     if (found == properties__.end()) {
         return -1;
     }
-    found->second->countUndeployedIn(nullptr);
+    found->second->countChangesIn(nullptr);
     if (found->second == value__) {
         value__ = nullptr;
     }
@@ -135,7 +135,7 @@ void Parameter::noteProperties__()
 void Parameter::adopt__(const char* name, IProp* property)
 {
     properties__.emplace(name, property);
-    property->countUndeployedIn(&undeployedProperties__);
+    property->countChangesIn(&changedProperties__);
     if (std::strcmp(name, VALUE) == 0) {
         value__ = property;
     }
@@ -206,7 +206,8 @@ void Parameter::setDatabasePar(bool databasePar)
 
 int Parameter::jsonize(Json::Value& root, jsonize_type_t type)
 {
-    if (type == JSONIZE_UPDATE && undeployedProperties__.count() == 1 && value__ != nullptr && value__->undeployed()) {
+    if (type == JSONIZE_UPDATE && changedProperties__.undeployed() == 1 && value__ != nullptr &&
+        value__->undeployed()) {
         value__->jsonize(root[VALUE], type);
         return 0;
     }
@@ -245,24 +246,19 @@ int Parameter::dejsonize(Json::Value& root)
 
 bool Parameter::requested()
 {
-    if (valueAlone__) {
-        return value__->requested();
-    }
-    for (property_container_t::value_type& entry : properties__) {
-        if (entry.second->requested()) {
-            return true;
-        }
-    }
-    return false;
+    return changedProperties__.anyRequested();
 }
 
 bool Parameter::undeployed()
 {
-    return undeployedProperties__.any();
+    return changedProperties__.anyUndeployed();
 }
 
 void Parameter::acceptChange()
 {
+    if (!changedProperties__.anyRequested()) {
+        return;
+    }
     if (valueAlone__) {
         value__->acceptChange();
         return;

@@ -10,7 +10,7 @@
 #include "parameter/IPar.h"
 #include "parameter/TProp.h"
 #include "parameter/TVal.h"
-#include "parameter/UndeployedCount.h"
+#include "parameter/ChangeCount.h"
 
 namespace norvane {
 namespace parameter {
@@ -58,12 +58,13 @@ private:
     void drop__(IProp* property);
 
     // Passes the parameter's change of state on to its containers.
-    class PropertyCount : public UndeployedCount {
+    class PropertyCount : public ChangeCount {
     public:
         explicit PropertyCount(Parameter* owner) : owner__(owner) {}
 
     protected:
         void undeployedChanged_(bool undeployed) override { owner__->tellHolders_(undeployed); }
+        void requestedChanged_(bool requested) override { owner__->tellHoldersRequested_(requested); }
         void valueChanged_() override { owner__->tellHoldersRevised_(); }
 
     private:
@@ -87,8 +88,9 @@ private:
     alignas(std::max_align_t) unsigned char valueSpace__[VALUE_SPACE];
     property_container_t properties__;
     norvane_prop_t valueType__;
-    // How many properties are undeployed, kept by the properties themselves.
-    PropertyCount undeployedProperties__;
+    // How many properties are undeployed and how many requested, kept by the
+    // properties themselves.
+    PropertyCount changedProperties__;
     TVal<norvane_par_visibility_t> visibility__;
     bool databasePar__;
 };

@@ -26,12 +26,12 @@ public:
         if (!requested_) {
             return;
         }
-        requested_ = false;
+        setRequested__(false);
         set_(requestValue_);
     }
     void refuseChange() override
     {
-        requested_ = false;
+        setRequested__(false);
         requestValue_ = value_;
     }
     void deployChange() override
@@ -40,15 +40,11 @@ public:
         deployed_ = value_;
     }
 
-    void countUndeployedIn(UndeployedCount* counter) override
+    void countChangesIn(ChangeCount* counter) override
     {
-        if (undeployed_ && undeployedCounter_ != nullptr) {
-            undeployedCounter_->add(-1);
-        }
-        undeployedCounter_ = counter;
-        if (undeployed_ && undeployedCounter_ != nullptr) {
-            undeployedCounter_->add(1);
-        }
+        count__(-1);
+        counter__ = counter;
+        count__(1);
     }
 
     void markAsIdentity() override { identity_ = true; }
@@ -56,7 +52,7 @@ public:
 protected:
     TPropBase(const char* name, norvane_prop_t type)
         : name_(name), value_(), requestValue_(), deployed_(), requested_(false), undeployed_(false), identity_(false),
-          type_(type), undeployedCounter_(nullptr)
+          type_(type), counter__(nullptr)
     {
     }
     // A copy takes values and flags but counts for no owner yet, and no
@@ -64,7 +60,7 @@ protected:
     TPropBase(const TPropBase& other)
         : IProp(other), name_(other.name_), value_(other.value_), requestValue_(other.requestValue_),
           deployed_(other.deployed_), requested_(other.requested_), undeployed_(other.undeployed_),
-          identity_(false), type_(other.type_), undeployedCounter_(nullptr)
+          identity_(false), type_(other.type_), counter__(nullptr)
     {
     }
     // An assigned property keeps counting for its own owner.
@@ -76,7 +72,7 @@ protected:
             value_ = other.value_;
             requestValue_ = other.requestValue_;
             deployed_ = other.deployed_;
-            requested_ = other.requested_;
+            setRequested__(other.requested_);
             type_ = other.type_;
             setUndeployed_(other.undeployed_);
             if (changed) {
@@ -109,10 +105,10 @@ protected:
                 return;
             }
             requestValue_ = value;
-            requested_ = true;
+            setRequested__(true);
         } else if (value_ == value) {
             requestValue_ = value;
-            requested_ = false;
+            setRequested__(false);
         } else if (requestValue_ != value) {
             requestValue_ = value;
         }
@@ -122,7 +118,7 @@ protected:
     void forceRequest_(const V& value)
     {
         requestValue_ = value;
-        requested_ = true;
+        setRequested__(true);
     }
 
     TVal<const char*> name_;
@@ -140,8 +136,8 @@ private:
         if (identity_) {
             IdentityChanges::changed(this);
         }
-        if (undeployedCounter_ != nullptr) {
-            undeployedCounter_->valueChanged();
+        if (counter__ != nullptr) {
+            counter__->valueChanged();
         }
     }
 
@@ -149,12 +145,35 @@ private:
     {
         bool changed = undeployed != undeployed_;
         undeployed_ = undeployed;
-        if (changed && undeployedCounter_ != nullptr) {
-            undeployedCounter_->add(undeployed ? 1 : -1);
+        if (changed && counter__ != nullptr) {
+            counter__->addUndeployed(undeployed ? 1 : -1);
         }
     }
 
-    UndeployedCount* undeployedCounter_;
+    // Adds (or with -1 takes away) this property's states to its counter.
+    void count__(int sign)
+    {
+        if (counter__ == nullptr) {
+            return;
+        }
+        if (undeployed_) {
+            counter__->addUndeployed(sign);
+        }
+        if (requested_) {
+            counter__->addRequested(sign);
+        }
+    }
+
+    void setRequested__(bool requested)
+    {
+        bool changed = requested != requested_;
+        requested_ = requested;
+        if (changed && counter__ != nullptr) {
+            counter__->addRequested(requested ? 1 : -1);
+        }
+    }
+
+    ChangeCount* counter__;
 };
 
 } // namespace parameter

@@ -64,15 +64,13 @@ bool RailroadObject::managerInterpreter()
 
 bool RailroadObject::trackplanManagerTask()
 {
-    bool accepted = false;
-    for (size_t i = 0; i < countPar(); ++i) {
-        IPar* par = getPar(i);
-        if (par != nullptr && par->requested()) {
-            par->acceptChange();
-            accepted = true;
-        }
+    // Swept every turn: the container counts its requested parameters, so
+    // most objects answer here without visiting any.
+    if (!parameter_.requested()) {
+        return false;
     }
-    return accepted;
+    parameter_.acceptChange();
+    return true;
 }
 
 const char* RailroadObject::name()
