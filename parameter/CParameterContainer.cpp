@@ -13,6 +13,10 @@ namespace parameter {
 
 namespace {
 
+// The members of a message dejsonize asks ahead for at once; more than an
+// object has parameters.
+const size_t BATCH = 64;
+
 unsigned long nextRevision()
 {
     static std::atomic<unsigned long> last(0);
@@ -207,26 +211,39 @@ int CParameterContainer::dejsonize(Json::Value& root)
         return -1;
     }
     // The parameters of an object lie apart in memory: ask for all those the
-    // message names at once instead of waiting for each in turn.
-    for (Json::Value::const_iterator member = root.begin(); member != root.end(); ++member) {
-        const char* end = nullptr;
-        names__.prefetch(member.memberName(&end));
-    }
-    for (Json::Value::iterator member = root.begin(); member != root.end(); ++member) {
-        const char* end = nullptr;
-        const char* name = member.memberName(&end);
-        IPar* par = find(name, FIND_CRITERIA_NAME);
-        if (par == nullptr) {
-            const Json::Value* value = JsonConverter::member(*member, "value");
-            norvane_prop_t type = value == nullptr ? NORVANE_PROP_TYPE_UNKNOWN : JsonConverter::propTypeOf(*value);
-            if (type == NORVANE_PROP_TYPE_UNKNOWN) {
-                LOGGER("Parameter not found", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-                continue;
-            }
-            par = new Parameter(name, type, NORVANE_PAR_VISIBILITY_VISIBLE);
-            add(par);
+    // message names at once instead of waiting for each in turn, a batch at
+    // a time. A batch keeps the members it walked and their names' keys, so
+    // the updates that follow neither walk the message nor hash again.
+    struct Named {
+        ParameterNames::Key key;
+        Json::Value* value;
+    };
+    Named batch[BATCH];
+    const Json::Value::iterator end = root.end();
+    Json::Value::iterator member = root.begin();
+    while (member != end) {
+        size_t count = 0;
+        for (; member != end && count < BATCH; ++member) {
+            const char* nameEnd = nullptr;
+            batch[count] = Named{ParameterNames::keyOf(member.memberName(&nameEnd)), &*member};
+            names__.prefetch(batch[count].key);
+            ++count;
         }
-        par->dejsonize(*member);
+        for (const Named* named = batch; named != batch + count; ++named) {
+            IPar* par = names__.find(named->key);
+            if (par == nullptr) {
+                const Json::Value* value = JsonConverter::member(*named->value, "value");
+                norvane_prop_t type =
+                    value == nullptr ? NORVANE_PROP_TYPE_UNKNOWN : JsonConverter::propTypeOf(*value);
+                if (type == NORVANE_PROP_TYPE_UNKNOWN) {
+                    LOGGER("Parameter not found", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+                    continue;
+                }
+                par = new Parameter(named->key.name.data(), type, NORVANE_PAR_VISIBILITY_VISIBLE);
+                add(par);
+            }
+            par->dejsonize(*named->value);
+        }
     }
     return 0;
 }

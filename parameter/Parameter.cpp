@@ -231,9 +231,10 @@ int Parameter::dejsonize(Json::Value& root)
                                                name__.get(), JsonConverter::typeName(root));
         return -1;
     }
-    for (Json::Value::iterator member = root.begin(); member != root.end(); ++member) {
-        const char* end = nullptr;
-        const char* key = member.memberName(&end);
+    const Json::Value::iterator end = root.end();
+    for (Json::Value::iterator member = root.begin(); member != end; ++member) {
+        const char* keyEnd = nullptr;
+        const char* key = member.memberName(&keyEnd);
         IProp* property = getP(key, JsonConverter::propTypeOf(*member));
         if (property == nullptr) {
             LOGGER("Property not found", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);

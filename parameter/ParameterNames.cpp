@@ -41,20 +41,30 @@ size_t ParameterNames::slotOf__(std::string_view name, uint32_t hash) const
     return at;
 }
 
+ParameterNames::Key ParameterNames::keyOf(std::string_view name)
+{
+    return Key{name, hashOf__(name)};
+}
+
 IPar* ParameterNames::find(std::string_view name) const
+{
+    return find(keyOf(name));
+}
+
+IPar* ParameterNames::find(const Key& key) const
 {
     if (count__ == 0) {
         return nullptr;
     }
-    return slots__[slotOf__(name, hashOf__(name))].par;
+    return slots__[slotOf__(key.name, key.hash)].par;
 }
 
-void ParameterNames::prefetch(std::string_view name) const
+void ParameterNames::prefetch(const Key& key) const
 {
     if (count__ == 0) {
         return;
     }
-    uint32_t hash = hashOf__(name);
+    uint32_t hash = key.hash;
     size_t mask = slots__.size() - 1;
     size_t at = hash & mask;
     while (slots__[at].par != nullptr && slots__[at].hash != hash) {
@@ -73,7 +83,7 @@ void ParameterNames::put(IPar* par)
     if (name == nullptr) {
         return;
     }
-    if (2 * (count__ + 1) > slots__.size()) {
+    if (4 * (count__ + 1) > 3 * slots__.size()) {
         grow__();
     }
     uint32_t hash = hashOf__(name);

@@ -17,16 +17,25 @@ class IPar;
 // agree. A parameter's name is taken to stay as it was when it was filed.
 class ParameterNames {
 public:
+    // A name with its hash, for asking about one name more than once.
+    struct Key {
+        std::string_view name;
+        uint32_t hash;
+    };
+
     ParameterNames();
+
+    static Key keyOf(std::string_view name);
 
     // The parameter filed under the name; null when none.
     IPar* find(std::string_view name) const;
+    IPar* find(const Key& key) const;
     // Files the parameter under its name, in place of one filed there before.
     void put(IPar* par);
     void erase(std::string_view name);
     // Asks the memory for the first cache lines of the parameter that is
     // likely filed under the name, without reading it.
-    void prefetch(std::string_view name) const;
+    void prefetch(const Key& key) const;
     void clear();
 
 private:
@@ -41,7 +50,8 @@ private:
     size_t slotOf__(std::string_view name, uint32_t hash) const;
     void grow__();
 
-    // Linear probing in a power-of-two table at most half full.
+    // Linear probing in a power-of-two table at most three quarters full:
+    // an object's table then spans fewer cache lines.
     std::vector<Slot> slots__;
     size_t count__;
 };

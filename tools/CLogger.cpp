@@ -73,11 +73,6 @@ void CLogger::setLogLevel(log_level_t level)
     level_ = level;
 }
 
-log_level_t CLogger::getLogLevel() const
-{
-    return level_;
-}
-
 void CLogger::restartRUVO() const
 {
     std::vector<std::string> argv = Configuration::getInstance()->getCommand(Configuration::KEY_RESTART_COMMAND);

@@ -37,7 +37,8 @@ public:
     void setFilterType(int t);
     void setFilterLog(int t);
     void setLogLevel(log_level_t level);
-    log_level_t getLogLevel() const;
+    // Inline: hot paths ask for the level before they format a line.
+    log_level_t getLogLevel() const { return level_; }
 
     // Restarts the system service with the configured command.
     void restartRUVO() const;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "parameter/Parameter.h"
 #include "parameter/ParameterFactory.h"
@@ -133,6 +134,37 @@ TEST_F(CParameterContainerTest, DejsonizeSkipsWhatItCannotPlace)
         Json::Value notAnObject = parsedJson(text);
         log = capturedOutput([&] { EXPECT_EQ(container.dejsonize(notAnObject), -1); });
         EXPECT_THAT(log, HasSubstr("instead of an object")) << text;
+    }
+}
+
+TEST_F(CParameterContainerTest, LongMessageIsTakenInWholeAndInOrder)
+{
+    // More members than dejsonize asks ahead for at once; every third
+    // parameter is known before.
+    const int count = 150;
+    std::vector<std::string> names;
+    Json::Value message;
+    for (int i = 0; i < count; ++i) {
+        names.push_back("p" + std::to_string(1000 + i));
+        if (i % 3 == 0) {
+            container.add(ParameterFactory::getInstance(names.back().c_str(), NORVANE_PAR_STATE,
+                                                        NORVANE_PAR_VISIBILITY_VISIBLE));
+        }
+        message[names.back()]["value"] = i;
+    }
+    ASSERT_EQ(container.dejsonize(message), 0);
+    ASSERT_EQ(container.size(), 2 + count);
+    for (int i = 0; i < count; ++i) {
+        IPar* par = container.find(names[i], FIND_CRITERIA_NAME);
+        ASSERT_NE(par, nullptr) << names[i];
+        EXPECT_EQ(par->getP("value")->ReqAsInt(), i) << names[i];
+    }
+    // The parameters the message brought follow the known ones in its order.
+    long next = 2 + (count + 2) / 3;
+    for (int i = 0; i < count; ++i) {
+        if (i % 3 != 0) {
+            EXPECT_STREQ(container[next++]->name(), names[i].c_str());
+        }
     }
 }
 

@@ -19,6 +19,10 @@ public:
         return instance__;
     }
 
+    // The instance if it has been made, else null; makes none. Cheaper than
+    // getInstance() on paths that only read it.
+    static T* existing() { return instance__; }
+
 protected:
     TSingleton() {}
 

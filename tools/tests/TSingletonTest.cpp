@@ -31,12 +31,15 @@ TEST(TSingletonTest, OneInstancePerProcessAcrossSharedLibraries)
 
 TEST(TSingletonTest, GuardDeletesTheInstanceAndANewOneFollows)
 {
+    EXPECT_EQ(Counted::existing(), nullptr);
     Counted* first = Counted::getInstance();
     EXPECT_EQ(Counted::getInstance(), first);
+    EXPECT_EQ(Counted::existing(), first);
     {
         TGuard<Counted> guard;
     }
     EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(Counted::existing(), nullptr);
     Counted::getInstance();
     {
         TGuard<Counted> guard;

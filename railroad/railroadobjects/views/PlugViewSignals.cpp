@@ -1,5 +1,6 @@
 // The outputs of signal aspects and the command lines of a signal plug.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -253,18 +254,46 @@ entries_t entriesOf(lamps_t on, lamps_t off)
     return entries_t(entries, writeLamps(on, ON, writeLamps(off, OFF, entries)));
 }
 
-// The output instructions of every row of a lamp table, for a plain and for
-// an inverted plug, made once: a set is then one copy of a row's, and the
-// rows are few enough to stay in the nearest cache.
+// Semaphores are driven by pulses on their coils.
+bool pulsed(int type)
+{
+    return type >= SIGNAL_TYPE_SIGNAL_1 && type <= SIGNAL_TYPE_SIGNAL_4;
+}
+
+// The output instructions of every row of the lamp tables, for a plain and
+// for an inverted plug, made once, and the place of the set of every signal
+// type and aspect: a set is then one copy of a prepared one, found through
+// one byte at a place reckoned from the type and the aspect alone. The sets
+// and the places stay within the nearest cache.
 class LampSets {
 public:
-    explicit LampSets(const std::vector<lamp_row_t>& table) : index__(table), plain__(), inverted__()
+    LampSets(const std::vector<lamp_row_t>& semaphores, const std::vector<lamp_row_t>& lights)
+        : inverted__(0), sets__(), places__()
     {
-        for (const lamp_row_t& row : table) {
-            plain__.push_back(entriesOf(row.on, row.off));
-            inverted__.push_back(row.swapA != 0 ? entriesOf(exchanged(row.on, row.swapA, row.swapB),
+        const std::vector<lamp_row_t>* tables[] = {&semaphores, &lights};
+        for (const std::vector<lamp_row_t>* table : tables) {
+            for (const lamp_row_t& row : *table) {
+                sets__.push_back(entriesOf(row.on, row.off));
+            }
+        }
+        inverted__ = sets__.size();
+        for (const std::vector<lamp_row_t>* table : tables) {
+            for (const lamp_row_t& row : *table) {
+                sets__.push_back(row.swapA != 0 ? entriesOf(exchanged(row.on, row.swapA, row.swapB),
                                                             exchanged(row.off, row.swapA, row.swapB))
-                                                : plain__.back());
+                                                : entriesOf(row.on, row.off));
+            }
+        }
+        const AspectIndex<lamp_row_t> semaphoreIndex(semaphores);
+        const AspectIndex<lamp_row_t> lightIndex(lights);
+        for (size_t type = 0; type <= TYPES; ++type) {
+            int asked = type < TYPES ? static_cast<int>(type) : -1;
+            bool pulses = pulsed(asked);
+            for (size_t aspect = 0; aspect < ASPECTS; ++aspect) {
+                int place = (pulses ? semaphoreIndex : lightIndex).placeFor(static_cast<int>(aspect), asked);
+                size_t first = pulses ? 0 : semaphores.size();
+                places__[type * ASPECTS + aspect] = place < 0 ? NONE : static_cast<uint8_t>(first + place);
+            }
         }
     }
 
@@ -272,18 +301,31 @@ public:
     // no row for it.
     const entries_t* setFor(int aspect, int type, bool invert) const
     {
-        int place = index__.placeFor(aspect, type);
-        return place < 0 ? nullptr : &(invert ? inverted__ : plain__)[static_cast<size_t>(place)];
+        if (aspect < 0 || aspect >= static_cast<int>(ASPECTS)) {
+            return nullptr;
+        }
+        size_t row = type < 0 || type >= static_cast<int>(TYPES) ? TYPES : static_cast<size_t>(type);
+        uint8_t place = places__[row * ASPECTS + static_cast<size_t>(aspect)];
+        return place == NONE ? nullptr : &sets__[place + (invert ? inverted__ : 0)];
     }
 
 private:
-    AspectIndex<lamp_row_t> index__;
-    std::vector<entries_t> plain__;
-    std::vector<entries_t> inverted__;
+    static constexpr size_t ASPECTS = SIGNAL_STATE_BUMPER + 1;
+    // The types the tables name (none higher); every other type has the
+    // rows for all types, kept at TYPES.
+    static constexpr size_t TYPES = SIGNAL_TYPE_SIGNAL_89 + 1;
+    // No row; there are fewer sets.
+    static constexpr uint8_t NONE = 255;
+
+    // Where the inverted plug's sets begin.
+    size_t inverted__;
+    // The plain plug's sets, semaphores first, then the inverted plug's.
+    std::vector<entries_t> sets__;
+    // The places of the sets of type t at t * ASPECTS, by aspect.
+    std::array<uint8_t, (TYPES + 1) * ASPECTS> places__;
 };
 
-const LampSets SEMAPHORE_OUTPUT_SETS(SEMAPHORE_OUTPUTS);
-const LampSets LIGHT_OUTPUT_SETS(LIGHT_OUTPUTS);
+const LampSets OUTPUT_SETS(SEMAPHORE_OUTPUTS, LIGHT_OUTPUTS);
 
 // Numbers joined by commas.
 std::string listText(const std::vector<int>& numbers)
@@ -298,6 +340,49 @@ std::string listText(const std::vector<int>& numbers)
     return text;
 }
 
+typedef PlugView::acc_sig_to_params_set_result_t result_t;
+
+// The lookup of a set keeps to registers that need no saving; what calls
+// other functions (the copy, the decoder's set, the log line) is made out of
+// line.
+__attribute__((noinline)) result_t copied(bool pulses, const entries_t& set)
+{
+    return {pulses, set};
+}
+
+__attribute__((noinline)) result_t decoderSet(bool pulses, signal_state_t state, signal_type_t type)
+{
+    const decoder_row_t* row =
+        (pulses ? SEMAPHORE_DECODER_INDEX : LIGHT_DECODER_INDEX).rowFor(static_cast<int>(state), type);
+    if (row == nullptr) {
+        return {pulses, {}};
+    }
+    return {pulses, {{row->output, row->channel}}};
+}
+
+// The set of the aspect on the type: a copy of the prepared one.
+inline result_t producedSet(signal_type_t type, signal_state_t state, int invert, bool digital)
+{
+    bool pulses = pulsed(type);
+    if (digital) {
+        return decoderSet(pulses, state, type);
+    }
+    const entries_t* set = OUTPUT_SETS.setFor(static_cast<int>(state), type, invert != 0);
+    if (set == nullptr) {
+        return {pulses, {}};
+    }
+    return copied(pulses, *set);
+}
+
+__attribute__((noinline, cold)) result_t loggedSetFor(signal_type_t type, signal_state_t state, int invert,
+                                                      bool digital)
+{
+    LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, "produceSignalParametersSet",
+           "Typ: %d, State: %d, inv: %s, digi: %s", static_cast<int>(type), static_cast<int>(state),
+           invert != 0 ? "true" : "false", digital ? "true" : "false");
+    return producedSet(type, state, invert, digital);
+}
+
 } // namespace
 
 PlugView::acc_sig_to_params_set_result_t PlugView::produceSignalParametersSet(signal_type_t type,
@@ -305,29 +390,12 @@ PlugView::acc_sig_to_params_set_result_t PlugView::produceSignalParametersSet(si
                                                                               bool digital)
 {
     // Asked for every aspect change: the line is not even formatted where
-    // the level hides it.
-    if (tools::CLogger::getInstance()->getLogLevel() >= LOG_LEVEL_BASIC) {
-        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Typ: %d, State: %d, inv: %s, digi: %s",
-               static_cast<int>(type), static_cast<int>(state), invert != 0 ? "true" : "false",
-               digital ? "true" : "false");
+    // the level hides it. A logger not yet made logs at its first level.
+    const tools::CLogger* logger = tools::CLogger::existing();
+    if (logger == nullptr || logger->getLogLevel() >= LOG_LEVEL_BASIC) {
+        return loggedSetFor(type, state, invert, digital);
     }
-    acc_sig_to_params_set_result_t result;
-    // Semaphores are driven by pulses on their coils.
-    result.usePulseDuration = type >= SIGNAL_TYPE_SIGNAL_1 && type <= SIGNAL_TYPE_SIGNAL_4;
-    if (digital) {
-        const decoder_row_t* row = (result.usePulseDuration ? SEMAPHORE_DECODER_INDEX : LIGHT_DECODER_INDEX)
-                                       .rowFor(static_cast<int>(state), type);
-        if (row != nullptr) {
-            result.channelParameters.push_back({row->output, row->channel});
-        }
-        return result;
-    }
-    const entries_t* set = (result.usePulseDuration ? SEMAPHORE_OUTPUT_SETS : LIGHT_OUTPUT_SETS)
-                               .setFor(static_cast<int>(state), type, invert != 0);
-    if (set != nullptr) {
-        result.channelParameters = *set;
-    }
-    return result;
+    return producedSet(type, state, invert, digital);
 }
 
 std::list<std::string> PlugView::produceSignalOrders(int startChannel)
