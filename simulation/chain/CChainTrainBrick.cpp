@@ -377,13 +377,12 @@ void CChainTrainBrick::schedule__(channel_t& state, int stamp, const drive_t& dr
     inForce__(state);
     state.pending = drive;
     state.pending.startNs = now;
-    if (stamp >= 0) {
-        // The next moment the time base shows the stamp.
-        const uint64_t ticksAhead = static_cast<uint64_t>((stamp - timeStamp() + TIMESTAMPS) % TIMESTAMPS);
-        state.pending.startNs = (now / NS_PER_TIMESTAMP + ticksAhead) * NS_PER_TIMESTAMP;
-        if (state.pending.startNs < now) {
-            state.pending.startNs = now;
-        }
+    // The next moment the time base shows the stamp. A stamp less than half
+    // a cycle behind passed while the line was on its way: it is due now,
+    // not a whole cycle (5 s) later.
+    const int ticksAhead = stamp < 0 ? 0 : (stamp - timeStamp() + TIMESTAMPS) % TIMESTAMPS;
+    if (ticksAhead > 0 && ticksAhead <= TIMESTAMPS / 2) {
+        state.pending.startNs = (now / NS_PER_TIMESTAMP + static_cast<uint64_t>(ticksAhead)) * NS_PER_TIMESTAMP;
     }
     state.hasPending = true;
 }

@@ -90,6 +90,25 @@ TEST_F(CChainTrainBrickTest, StampsWrapAndMinusOneActsAtOnce)
     EXPECT_EQ(brick.pwm(1), 0);
 }
 
+TEST_F(CChainTrainBrickTest, AStampThatPassedOnTheWayIsDueAtOnceOneHalfACycleAheadWaits)
+{
+    ASSERT_EQ(brick.timeStamp(), 200);
+    // Three stamps late: acted on now, not when the time base comes round.
+    brick.onAsciiCommand("ruvo train chgDirPwm 197 1 300 300 0 0 1");
+    EXPECT_EQ(brick.pwm(1), 300);
+    // Just behind across the wrap: at 2 a stamp of 995 has passed.
+    afterMs(5 * 801);
+    ASSERT_EQ(brick.timeStamp(), 2);
+    brick.onAsciiCommand("ruvo train chgDirPwm 995 1 400 400 0 0 2");
+    EXPECT_EQ(brick.pwm(2), 400);
+    // 499 stamps ahead is still ahead.
+    brick.onAsciiCommand("ruvo train chgDirPwm 501 1 500 500 0 0 1");
+    afterMs(5 * 498);
+    EXPECT_EQ(brick.pwm(1), 300);
+    afterMs(5);
+    EXPECT_EQ(brick.pwm(1), 500);
+}
+
 TEST_F(CChainTrainBrickTest, AKickStartDrivesTheFirstStep)
 {
     brick.onAsciiCommand("ruvo train chgDirPwm -1 0 200 600 2 550");
