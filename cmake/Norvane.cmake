@@ -13,22 +13,19 @@ function(norvane_add_library target)
     endif()
 endfunction()
 
-# norvane_add_test(<target> [PROCESSORS <n>] SOURCES <files...> LIBS <libs...>)
+# norvane_add_test(<target> SOURCES <files...> LIBS <libs...>)
 # A GoogleTest executable; each test case becomes its own CTest test so that
 # `ctest -j` spreads them over the cores.
 function(norvane_add_test target)
     if(NOT NORVANE_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "PROCESSORS" "SOURCES;LIBS" ${ARGN})
-    if(NOT ARG_PROCESSORS)
-        set(ARG_PROCESSORS 1)
-    endif()
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT 300 PROCESSORS ${ARG_PROCESSORS})
+                         PROPERTIES TIMEOUT 300)
 endfunction()
 
 # norvane_add_fuzzer(<target> LIBS <libs...>)
