@@ -225,7 +225,8 @@ int CParameterContainer::dejsonize(Json::Value& root)
         size_t count = 0;
         for (; member != end && count < BATCH; ++member) {
             const char* nameEnd = nullptr;
-            batch[count] = Named{ParameterNames::keyOf(member.memberName(&nameEnd)), &*member};
+            const char* name = member.memberName(&nameEnd);
+            batch[count] = Named{ParameterNames::keyOf(name, nameEnd), &*member};
             names__.prefetch(batch[count].key);
             ++count;
         }
