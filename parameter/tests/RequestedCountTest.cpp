@@ -245,8 +245,9 @@ const Case CASES[] = {
          s.item.parameters().add(requestedParameter("state", 2));
          s.item.parameters().add(s.item.getPar("state"));
      }},
-    {"request later parameters first, then remove one before them",
+    {"accept, request later parameters first, then remove one before them",
      [](Scene& s) {
+         s.item.acceptChange();
          s.item.value("label")->request("south");
          s.item.value("invert")->request(true);
          s.item.value("ratio")->request(0.5);
