@@ -17,6 +17,9 @@ namespace {
 // object has parameters.
 const size_t BATCH = 64;
 
+// No requested parameter to start accepting at.
+const size_t NONE = static_cast<size_t>(-1);
+
 unsigned long nextRevision()
 {
     static std::atomic<unsigned long> last(0);
@@ -27,13 +30,13 @@ unsigned long nextRevision()
 
 CParameterContainer::CParameterContainer()
     : TObjectContainer<IPar*>(), IJsonizable(), IChangable(), undeployed__(), requested__(0),
-      revision__(nextRevision()), names__()
+      firstRequested__(NONE), revision__(nextRevision()), names__()
 {
 }
 
 CParameterContainer::CParameterContainer(const CParameterContainer& other)
     : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__(), requested__(0),
-      revision__(nextRevision()), names__()
+      firstRequested__(NONE), revision__(nextRevision()), names__()
 {
     holdAll__();
     nameAll__();
@@ -65,7 +68,7 @@ void CParameterContainer::hold__(IPar* par)
         undeployed__.push_back(par);
     }
     if (par->requested()) {
-        ++requested__;
+        parameterRequested__(par, true);
     }
 }
 
@@ -86,6 +89,23 @@ void CParameterContainer::release__(IPar* par, bool deleteLast)
     }
     if (holders.empty() && deleteLast) {
         delete par;
+    }
+    // The parameters after it move up one place.
+    if (firstRequested__ != NONE && firstRequested__ > 0) {
+        --firstRequested__;
+    }
+}
+
+void CParameterContainer::parameterRequested__(IPar* par, bool requested)
+{
+    if (!requested) {
+        --requested__;
+        return;
+    }
+    ++requested__;
+    size_t position = static_cast<size_t>(positionOf__(par));
+    if (position < firstRequested__) {
+        firstRequested__ = position;
     }
 }
 
@@ -225,7 +245,8 @@ int CParameterContainer::dejsonize(Json::Value& root)
         size_t count = 0;
         for (; member != end && count < BATCH; ++member) {
             const char* nameEnd = nullptr;
-            batch[count] = Named{ParameterNames::keyOf(member.memberName(&nameEnd)), &*member};
+            const char* name = member.memberName(&nameEnd);
+            batch[count] = Named{ParameterNames::keyOf(name, nameEnd), &*member};
             names__.prefetch(batch[count].key);
             ++count;
         }
@@ -260,10 +281,16 @@ bool CParameterContainer::undeployed()
 
 void CParameterContainer::acceptChange()
 {
-    // Accepting a parameter takes it off the count: the walk ends with the
-    // last requested one.
-    for (iterator_ = elements.begin(); requested__ > 0 && iterator_ != elements.end(); ++iterator_) {
-        (*iterator_)->acceptChange();
+    // The walk starts at the first requested parameter and, since accepting
+    // a parameter takes it off the count, ends with the last one.
+    if (firstRequested__ < elements.size()) {
+        for (iterator_ = elements.begin() + static_cast<long>(firstRequested__);
+             requested__ > 0 && iterator_ != elements.end(); ++iterator_) {
+            (*iterator_)->acceptChange();
+        }
+    }
+    if (requested__ == 0) {
+        firstRequested__ = NONE;
     }
     iterator_ = elements.end();
 }

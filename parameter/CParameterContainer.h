@@ -68,13 +68,17 @@ private:
     void holdAll__();
     void releaseAll__();
     void parameterChanged__(IPar* par, bool undeployed);
-    void parameterRequested__(bool requested) { requested__ += requested ? 1 : -1; }
+    void parameterRequested__(IPar* par, bool requested);
     long positionOf__(IPar* par);
     void revise__();
 
     UndeployedParameters undeployed__;
-    // How many of the held parameters hold a requested change.
+    // How many of the held parameters hold a requested change, and a place
+    // in the list no later than the first of them (NONE when there are
+    // none): accepting starts there, not at the parameters before it, which
+    // lie apart in memory.
     long requested__;
+    size_t firstRequested__;
     unsigned long revision__;
     // The name index again, hashed: objects are updated by parameter name
     // many times a turn, and the ordered index compares whole names all the

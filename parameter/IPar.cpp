@@ -15,7 +15,7 @@ void IPar::tellHolders_(bool undeployed)
 void IPar::tellHoldersRequested_(bool requested)
 {
     for (CParameterContainer* holder : holders__) {
-        holder->parameterRequested__(requested);
+        holder->parameterRequested__(this, requested);
     }
 }
 

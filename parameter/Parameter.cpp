@@ -13,6 +13,7 @@ namespace parameter {
 namespace {
 
 const char* const VALUE = "value";
+const std::ptrdiff_t VALUE_LENGTH = 5;
 
 } // namespace
 
@@ -235,7 +236,9 @@ int Parameter::dejsonize(Json::Value& root)
     for (Json::Value::iterator member = root.begin(); member != end; ++member) {
         const char* keyEnd = nullptr;
         const char* key = member.memberName(&keyEnd);
-        IProp* property = getP(key, JsonConverter::propTypeOf(*member));
+        // A form mostly carries the value alone: known by its length first.
+        bool value = value__ != nullptr && keyEnd - key == VALUE_LENGTH && std::memcmp(key, VALUE, VALUE_LENGTH) == 0;
+        IProp* property = value ? value__ : getP(key, JsonConverter::propTypeOf(*member));
         if (property == nullptr) {
             LOGGER("Property not found", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
             continue;

@@ -11,16 +11,23 @@ namespace {
 
 const size_t FIRST_SIZE = 8;
 
+// FNV-1a: names are short, and this is cheaper than a general hash.
+const uint32_t HASH_BASIS = 2166136261u;
+
+uint32_t hashed(uint32_t hash, char c)
+{
+    return (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+}
+
 } // namespace
 
 ParameterNames::ParameterNames() : slots__(), count__(0) {}
 
 uint32_t ParameterNames::hashOf__(std::string_view name)
 {
-    // FNV-1a: names are short, and this is cheaper than a general hash.
-    uint32_t hash = 2166136261u;
+    uint32_t hash = HASH_BASIS;
     for (char c : name) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        hash = hashed(hash, c);
     }
     return hash;
 }
@@ -44,6 +51,16 @@ size_t ParameterNames::slotOf__(std::string_view name, uint32_t hash) const
 ParameterNames::Key ParameterNames::keyOf(std::string_view name)
 {
     return Key{name, hashOf__(name)};
+}
+
+ParameterNames::Key ParameterNames::keyOf(const char* begin, const char* end)
+{
+    uint32_t hash = HASH_BASIS;
+    const char* at = begin;
+    for (; at != end && *at != '\0'; ++at) {
+        hash = hashed(hash, *at);
+    }
+    return Key{std::string_view(begin, static_cast<size_t>(at - begin)), hash};
 }
 
 IPar* ParameterNames::find(std::string_view name) const

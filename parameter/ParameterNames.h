@@ -26,6 +26,9 @@ public:
     ParameterNames();
 
     static Key keyOf(std::string_view name);
+    // The key of the text from `begin` up to `end` or its first NUL, which
+    // ends a name as it ends a parameter's own name; measured while hashed.
+    static Key keyOf(const char* begin, const char* end);
 
     // The parameter filed under the name; null when none.
     IPar* find(std::string_view name) const;

@@ -74,4 +74,30 @@ TEST(ParameterNamesTest, ALaterParameterTakesTheNameAndClearForgetsAll)
     EXPECT_EQ(names.find("state"), first.get());
 }
 
+// A key taken from a stretch of text ends at the stretch's end or at a NUL
+// before it, as a message's member name is read.
+TEST(ParameterNamesTest, AKeyFromTextEndsAtItsEndOrAtANul)
+{
+    std::unique_ptr<Parameter> par4 = parameter("par4");
+    ParameterNames names;
+    names.put(par4.get());
+    const struct {
+        std::string text;
+        size_t length;
+        bool found;
+    } cases[] = {
+        {"par4", 4, true},
+        {"par4xyz", 4, true},
+        {std::string("par4\0xy", 7), 7, true},
+        {"par4x", 5, false},
+        {"par4", 3, false},
+        {std::string("par\0" "4", 5), 5, false},
+    };
+    for (const auto& c : cases) {
+        ParameterNames::Key key = ParameterNames::keyOf(c.text.data(), c.text.data() + c.length);
+        EXPECT_EQ(names.find(key), c.found ? par4.get() : nullptr) << c.text << " of " << c.length;
+        EXPECT_EQ(key.hash, ParameterNames::keyOf(key.name).hash) << c.text;
+    }
+}
+
 } // namespace

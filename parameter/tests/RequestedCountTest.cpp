@@ -245,6 +245,16 @@ const Case CASES[] = {
          s.item.parameters().add(requestedParameter("state", 2));
          s.item.parameters().add(s.item.getPar("state"));
      }},
+    {"accept, request later parameters first, then remove one before them",
+     [](Scene& s) {
+         s.item.acceptChange();
+         s.item.value("label")->request("south");
+         s.item.value("invert")->request(true);
+         s.item.value("ratio")->request(0.5);
+         IPar* state = s.item.getPar("state");
+         s.item.parameters().remove(state);
+         s.removed.emplace_back(state);
+     }},
     {"remove requested parameters",
      [](Scene& s) {
          s.item.value("state")->request(3);
@@ -303,6 +313,25 @@ TEST(RequestedCountTest, CountsFollowTheWalkThroughEveryChange)
         EXPECT_FALSE(scene.item.requested());
         c.run(scene);
         expectCountsFollowWalk(scene);
+    }
+}
+
+// Accepting starts at the first requested parameter it knows of: whatever
+// came before, a container's accept leaves none of its parameters requested.
+TEST(RequestedCountTest, AcceptingLeavesNoRequestAfterEveryChange)
+{
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        c.run(scene);
+        for (CParameterContainer* container : scene.containers()) {
+            container->acceptChange();
+            for (IPar* par : container->elements) {
+                EXPECT_FALSE(walkFindsRequest(par)) << "parameter " << par->name();
+            }
+            EXPECT_FALSE(container->requested());
+        }
+        expectCountsAgreeWithWalk(scene);
     }
 }
 
