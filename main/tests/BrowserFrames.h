@@ -20,20 +20,29 @@ inline std::string text(const Json::Value& frame)
     return Json::writeString(writer, frame);
 }
 
-// A new track element of the editor's palette (`kind` as "straight" or
-// "curve90") on a grid cell; it comes back with `session`.
-inline std::string newTrackElement(const std::string& session, const std::string& kind, const Json::Value& x1,
-                                   const Json::Value& y1, const Json::Value& layer, const Json::Value& rotation)
+// A new object of the plan editor's palette `type`, with its session, kind
+// and place.
+inline Json::Value newPlanObject(const std::string& session, const std::string& type, const std::string& kind,
+                                 const Json::Value& x1, const Json::Value& y1, const Json::Value& layer)
 {
     Json::Value frame;
     frame["id"] = 0;
     frame["target"] = "plan";
-    frame["type"] = "track";
+    frame["type"] = type;
     frame["session"] = session;
     frame["parameter"]["type"]["value"] = kind;
     frame["parameter"]["x1"] = x1;
     frame["parameter"]["y1"] = y1;
     frame["parameter"]["layer"] = layer;
+    return frame;
+}
+
+// A new track element of the editor's palette (`kind` as "straight" or
+// "curve90") on a grid cell; it comes back with `session`.
+inline std::string newTrackElement(const std::string& session, const std::string& kind, const Json::Value& x1,
+                                   const Json::Value& y1, const Json::Value& layer, const Json::Value& rotation)
+{
+    Json::Value frame = newPlanObject(session, "track", kind, x1, y1, layer);
     frame["parameter"]["rotation"] = rotation;
     return text(frame);
 }
@@ -44,15 +53,7 @@ inline std::string newPowerMicroElement(const std::string& session, const std::s
                                         const Json::Value& y1, const Json::Value& layer, const Json::Value& x2,
                                         const Json::Value& y2)
 {
-    Json::Value frame;
-    frame["id"] = 0;
-    frame["target"] = "plan";
-    frame["type"] = "power";
-    frame["session"] = session;
-    frame["parameter"]["type"]["value"] = kind;
-    frame["parameter"]["x1"] = x1;
-    frame["parameter"]["y1"] = y1;
-    frame["parameter"]["layer"] = layer;
+    Json::Value frame = newPlanObject(session, "power", kind, x1, y1, layer);
     frame["parameter"]["x2"] = x2;
     frame["parameter"]["y2"] = y2;
     return text(frame);
