@@ -63,7 +63,7 @@ CParameterContainer::~CParameterContainer()
 
 void CParameterContainer::hold__(IPar* par)
 {
-    par->holders__.push_back(this);
+    par->holders__.add(this);
     if (par->undeployed()) {
         undeployed__.push_back(par);
     }
@@ -74,12 +74,9 @@ void CParameterContainer::hold__(IPar* par)
 
 void CParameterContainer::release__(IPar* par, bool deleteLast)
 {
-    std::vector<CParameterContainer*>& holders = par->holders__;
-    std::vector<CParameterContainer*>::iterator held = std::find(holders.begin(), holders.end(), this);
-    if (held == holders.end()) {
+    if (!par->holders__.remove(this)) {
         return;
     }
-    holders.erase(held);
     size_t undeployed = undeployed__.indexOf(par);
     if (undeployed < undeployed__.size()) {
         undeployed__.erase(undeployed);
@@ -87,7 +84,7 @@ void CParameterContainer::release__(IPar* par, bool deleteLast)
     if (par->requested()) {
         --requested__;
     }
-    if (holders.empty() && deleteLast) {
+    if (par->holders__.empty() && deleteLast) {
         delete par;
     }
     // The parameters after it move up one place.

@@ -2,11 +2,11 @@
 #define NORVANE_PARAMETER_IPAR_H
 
 #include <string>
-#include <vector>
 
 #include "parameter/IChangable.h"
 #include "parameter/IJsonizable.h"
 #include "parameter/INamed.h"
+#include "parameter/ParameterHolders.h"
 #include "parameter/IProp.h"
 #include "parameter/ViewType.h"
 
@@ -94,7 +94,7 @@ private:
     // The parameter containers that hold this parameter. Copies of a
     // container share its parameters, so no single container owns them: the
     // last container that lets go deletes the parameter.
-    std::vector<CParameterContainer*> holders__;
+    ParameterHolders holders__;
 };
 
 } // namespace parameter
