@@ -36,10 +36,9 @@ CParameterContainer::CParameterContainer()
 
 CParameterContainer::CParameterContainer(const CParameterContainer& other)
     : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__(), requested__(0),
-      firstRequested__(NONE), revision__(nextRevision()), names__()
+      firstRequested__(NONE), revision__(nextRevision()), names__(other.names__)
 {
     holdAll__();
-    nameAll__();
 }
 
 CParameterContainer& CParameterContainer::operator=(const CParameterContainer& other)
@@ -51,7 +50,7 @@ CParameterContainer& CParameterContainer::operator=(const CParameterContainer& o
         TObjectContainer<IPar*>::operator=(other);
         holdAll__();
         revise__();
-        nameAll__();
+        names__ = other.names__;
     }
     return *this;
 }
@@ -143,12 +142,14 @@ IPar* CParameterContainer::findNamed_(const char* name)
     return names__.find(name);
 }
 
-void CParameterContainer::nameAll__()
+void CParameterContainer::nameElement_(const char*, IPar* par)
 {
-    names__.clear();
-    for (std::map<std::string, IPar*, std::less<>>::value_type& named : namedElements) {
-        names__.put(named.second);
-    }
+    names__.put(par);
+}
+
+void CParameterContainer::forgetName_(const char* name)
+{
+    names__.erase(name);
 }
 
 void CParameterContainer::holdAll__()
@@ -170,7 +171,6 @@ void CParameterContainer::add(IPar* par)
     long before = size();
     TObjectContainer<IPar*>::add(par);
     if (size() > before) {
-        names__.put(par);
         hold__(par);
         revise__();
     }
@@ -179,10 +179,6 @@ void CParameterContainer::add(IPar* par)
 IPar* CParameterContainer::remove(IPar* par)
 {
     long before = size();
-    const char* name = par != nullptr ? par->name() : nullptr;
-    if (name != nullptr) {
-        names__.erase(name);
-    }
     IPar* next = TObjectContainer<IPar*>::remove(par);
     if (size() < before) {
         release__(par, false);

@@ -53,12 +53,11 @@ public:
 
 protected:
     IPar* findNamed_(const char* name) override;
+    void nameElement_(const char* name, IPar* par) override;
+    void forgetName_(const char* name) override;
 
 private:
     friend class IPar;
-
-    // Files the parameters as the ordered name index holds them.
-    void nameAll__();
 
     // Holds a parameter just added at the end of the list.
     void hold__(IPar* par);
@@ -80,9 +79,10 @@ private:
     long requested__;
     size_t firstRequested__;
     unsigned long revision__;
-    // The name index again, hashed: objects are updated by parameter name
-    // many times a turn, and the ordered index compares whole names all the
-    // way down.
+    // The name index, hashed, in place of the ordered one of the object
+    // container: objects are updated by parameter name many times a turn,
+    // and an ordered index compares whole names all the way down and costs
+    // a node per parameter.
     ParameterNames names__;
 };
 

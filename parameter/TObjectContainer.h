@@ -57,7 +57,7 @@ public:
         iterator_ = elements.end() - 1;
         const char* name = element->name();
         if (name != nullptr) {
-            namedElements[name] = element;
+            nameElement_(name, element);
         }
     }
 
@@ -91,7 +91,7 @@ public:
         changing_();
         const char* name = element->name();
         if (name != nullptr) {
-            namedElements.erase(std::string(name));
+            forgetName_(name);
         }
         typename std::deque<T>::iterator held = find_(element);
         if (held == elements.end()) {
@@ -126,6 +126,12 @@ protected:
 
     // Called before an element is added or removed.
     virtual void changing_() {}
+
+    // File an element just added under its name in the name index, and take
+    // a name out of it. A container with a name index of its own keeps that
+    // one instead, and namedElements stays empty.
+    virtual void nameElement_(const char* name, T element) { namedElements[name] = element; }
+    virtual void forgetName_(const char* name) { namedElements.erase(std::string(name)); }
 
     typename std::deque<T>::iterator find_(T* element) { return find_(*element); }
 
