@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "parameter/IPar.h"
+#include "parameter/JsonConverter.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -60,6 +61,25 @@ void ItemSetForm::append(const std::vector<IProp*>& values, Json::Value& objects
     for (Json::Value& value : object) {
         Json::Value number(values[nameOfMember__[member++]]->asInt());
         value.swapPayload(number);
+    }
+}
+
+void ItemSetForm::request(const Json::Value& object, const std::vector<IProp*>& values) const
+{
+    // Members come in byte order, and so do their names cut at a NUL: the
+    // place in the names only moves on.
+    size_t member = 0;
+    for (Json::Value::const_iterator found = object.begin(); found != object.end(); ++found) {
+        const char* end = nullptr;
+        const char* name = found.memberName(&end);
+        int order = -1;
+        while (member < nameOfMember__.size() && (order = std::strcmp(names__[nameOfMember__[member]], name)) < 0) {
+            ++member;
+        }
+        int number = 0;
+        if (member < nameOfMember__.size() && order == 0 && parameter::JsonConverter::toInt(*found, number)) {
+            values[nameOfMember__[member]]->request(number);
+        }
     }
 }
 

@@ -1,11 +1,11 @@
 #include "railroad/railroadobjects/views/PlugView.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -700,9 +700,15 @@ int PlugView::ruvoize(Json::Value& root, ruvoize_type_t type)
     return 0;
 }
 
-void PlugView::writeItemSets__(Json::Value& root, ruvoize_type_t type)
+const ItemSetForm& PlugView::fullItemSetForm__()
 {
     static const ItemSetForm FULL_FORM(ITEM_SET_PARAMETERS);
+    return FULL_FORM;
+}
+
+void PlugView::writeItemSets__(Json::Value& root, ruvoize_type_t type)
+{
+    static const ItemSetForm& FULL_FORM = fullItemSetForm__();
     static const size_t ID = FULL_FORM.position("id");
     static const size_t CMD = FULL_FORM.position("cmd");
     Json::Value objects;
@@ -797,18 +803,23 @@ int PlugView::deruvoize(Json::Value& root)
 void PlugView::readItemSets__(Json::Value& root)
 {
     const Json::Value* ids = JsonConverter::member(root, "objectIds");
-    if (ids != nullptr && ids->isArray()) {
-        std::multiset<int> held;
+    // A plug that has no sets yet has none to drop.
+    if (ids != nullptr && ids->isArray() && !moreItems__.empty()) {
+        std::vector<int> held;
+        held.reserve(ids->size());
         for (const Json::Value& id : *ids) {
             int value = 0;
             if (JsonConverter::toInt(id, value)) {
-                held.insert(value);
+                held.push_back(value);
             }
         }
+        // Both in id order: a set stays while the list still names its id.
+        std::sort(held.begin(), held.end());
+        std::vector<int>::const_iterator named = held.begin();
         for (auto entry = moreItems__.begin(); entry != moreItems__.end();) {
-            auto found = held.find(entry->first);
-            if (found != held.end()) {
-                held.erase(found);
+            named = std::lower_bound(named, held.cend(), entry->first);
+            if (named != held.cend() && *named == entry->first) {
+                ++named;
                 ++entry;
                 continue;
             }
@@ -821,6 +832,10 @@ void PlugView::readItemSets__(Json::Value& root)
     if (objects == nullptr || !objects->isArray()) {
         return;
     }
+    const ItemSetForm& form = fullItemSetForm__();
+    static const size_t ID = form.position("id");
+    static const size_t CMD = form.position("cmd");
+    std::vector<IProp*> values;
     for (const Json::Value& object : *objects) {
         const Json::Value* idMember = JsonConverter::member(object, "id");
         int id = 0;
@@ -828,8 +843,19 @@ void PlugView::readItemSets__(Json::Value& root)
             continue;
         }
         Parameterisable*& set = moreItems__[id];
-        if (set == nullptr) {
+        const bool made = set == nullptr;
+        if (made) {
             set = newItemSet__();
+        }
+        if (form.valuesOf(*set, values)) {
+            if (made) {
+                values[ID]->set(id);
+                values[CMD]->set(ITEM_CMD_KNOWN);
+            }
+            form.request(object, values);
+            continue;
+        }
+        if (made) {
             set->setPar("id", id);
             set->setPar("cmd", ITEM_CMD_KNOWN);
         }
