@@ -99,8 +99,12 @@ void CParameterContainer::parameterRequested__(IPar* par, bool requested)
         return;
     }
     ++requested__;
-    size_t position = static_cast<size_t>(positionOf__(par));
-    if (position < firstRequested__) {
+    // Only a place before the first requested one moves it: the search
+    // goes no further.
+    const size_t within = std::min(firstRequested__, elements.size());
+    const std::deque<IPar*>::const_iterator end = elements.begin() + static_cast<long>(within);
+    const size_t position = static_cast<size_t>(std::find(elements.cbegin(), end, par) - elements.cbegin());
+    if (position < within || firstRequested__ == NONE) {
         firstRequested__ = position;
     }
 }
@@ -123,18 +127,16 @@ void CParameterContainer::parameterChanged__(IPar* par, bool undeployed)
         return;
     }
     // The list keeps the order of the parameters; changes mostly come in
-    // that order too, so the place is sought from the back.
-    long position = positionOf__(par);
+    // that order too, so the place is sought from the back, in one walk:
+    // the undeployed parameters after this one end the list.
     size_t at = undeployed__.size();
-    while (at > 0 && positionOf__(undeployed__[at - 1]) > position) {
-        --at;
+    for (std::deque<IPar*>::const_reverse_iterator held = elements.crbegin();
+         held != elements.crend() && *held != par && at > 0; ++held) {
+        if (*held == undeployed__[at - 1]) {
+            --at;
+        }
     }
     undeployed__.insert(at, par);
-}
-
-long CParameterContainer::positionOf__(IPar* par)
-{
-    return static_cast<long>(std::find(elements.begin(), elements.end(), par) - elements.begin());
 }
 
 IPar* CParameterContainer::findNamed_(const char* name)
@@ -161,9 +163,16 @@ void CParameterContainer::holdAll__()
 
 void CParameterContainer::releaseAll__()
 {
+    // All of them go: what the container kept of their changes goes with
+    // them at once.
     for (IPar* par : elements) {
-        release__(par, true);
+        if (par->holders__.remove(this) && par->holders__.empty()) {
+            delete par;
+        }
     }
+    undeployed__.clear();
+    requested__ = 0;
+    firstRequested__ = NONE;
 }
 
 void CParameterContainer::add(IPar* par)

@@ -68,7 +68,6 @@ private:
     void releaseAll__();
     void parameterChanged__(IPar* par, bool undeployed);
     void parameterRequested__(IPar* par, bool requested);
-    long positionOf__(IPar* par);
     void revise__();
 
     UndeployedParameters undeployed__;
