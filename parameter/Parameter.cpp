@@ -19,7 +19,7 @@ const std::ptrdiff_t VALUE_LENGTH = 5;
 } // namespace
 
 Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
-    : name__(name), value__(nullptr), valueAlone__(false), valueInside__(nullptr), valueSpace__(), properties__(),
+    : name__(name), value__(nullptr), valueAlone__(false), valueInside__(nullptr), properties__(),
       valueType__(valueType), changedProperties__(this), visibility__(visibility), databasePar__(false)
 {
     valueInside__ = PropertyFactory::makeAt(valueSpace__, VALUE, valueType);

@@ -92,6 +92,7 @@ private:
     IProp* valueInside__;
     static constexpr size_t VALUE_SPACE = std::max(
         {sizeof(TProp<const char*>), sizeof(TProp<int>), sizeof(TProp<double>), sizeof(TProp<bool>)});
+    // Left as it is until the value is made in it.
     alignas(std::max_align_t) unsigned char valueSpace__[VALUE_SPACE];
     // The properties other than "value".
     property_container_t properties__;
