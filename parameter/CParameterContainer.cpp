@@ -177,12 +177,19 @@ void CParameterContainer::releaseAll__()
 
 void CParameterContainer::add(IPar* par)
 {
-    long before = size();
-    TObjectContainer<IPar*>::add(par);
-    if (size() > before) {
-        hold__(par);
-        revise__();
+    if (par == nullptr) {
+        return;
     }
+    changing_();
+    // A parameter knows the containers that hold it: whether this one does
+    // needs no walk over the list.
+    if (std::find(par->holders__.begin(), par->holders__.end(), this) != par->holders__.end()) {
+        iterator_ = find_(par);
+        return;
+    }
+    append_(par);
+    hold__(par);
+    revise__();
 }
 
 IPar* CParameterContainer::remove(IPar* par)

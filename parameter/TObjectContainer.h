@@ -53,12 +53,7 @@ public:
         if (iterator_ != elements.end()) {
             return;
         }
-        elements.push_back(element);
-        iterator_ = elements.end() - 1;
-        const char* name = element->name();
-        if (name != nullptr) {
-            nameElement_(name, element);
-        }
+        append_(element);
     }
 
     T find(const char* name, find_criteria_t criterion)
@@ -126,6 +121,17 @@ protected:
 
     // Called before an element is added or removed.
     virtual void changing_() {}
+
+    // Adds an element that the container does not hold.
+    void append_(T element)
+    {
+        elements.push_back(element);
+        iterator_ = elements.end() - 1;
+        const char* name = element->name();
+        if (name != nullptr) {
+            nameElement_(name, element);
+        }
+    }
 
     // File an element just added under its name in the name index, and take
     // a name out of it. A container with a name index of its own keeps that
