@@ -37,12 +37,28 @@ size_t ItemSetForm::position(const char* name) const
     return position;
 }
 
+ItemSet* ItemSetForm::newSet() const
+{
+    return new ItemSet(*this, names__);
+}
+
 bool ItemSetForm::valuesOf(parameter::Parameterisable& set, std::vector<IProp*>& values) const
 {
     if (set.countPar() != names__.size()) {
         return false;
     }
     values.clear();
+    const ItemSet* own = dynamic_cast<const ItemSet*>(&set);
+    if (own != nullptr && &own->form() == this) {
+        for (IPar* par : own->parameters()) {
+            IProp* value = par != nullptr ? par->getP(VALUE) : nullptr;
+            if (value == nullptr) {
+                return false;
+            }
+            values.push_back(value);
+        }
+        return true;
+    }
     for (size_t i = 0; i < names__.size(); ++i) {
         IPar* par = set.getPar(i);
         IProp* value = par != nullptr && std::strcmp(par->name(), names__[i]) == 0 ? par->getP(VALUE) : nullptr;

@@ -8,6 +8,7 @@
 
 #include "parameter/IProp.h"
 #include "parameter/Parameterisable.h"
+#include "railroad/railroadobjects/views/ItemSet.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -28,9 +29,12 @@ public:
 
     // The position of a name in the list; the length of the list for another name.
     size_t position(const char* name) const;
+    // A new set with a number parameter for each name, at its default; the caller owns it.
+    ItemSet* newSet() const;
     // The values of the parameters of `set` in the order of the names;
     // false when the set does not have just these parameters, each with a
-    // value.
+    // value. The parameters of a set this form made are known without
+    // asking each for its name.
     bool valuesOf(parameter::Parameterisable& set, std::vector<parameter::IProp*>& values) const;
     // Appends to `objects` the object with each value under its name.
     void append(const std::vector<parameter::IProp*>& values, Json::Value& objects) const;

@@ -872,11 +872,7 @@ void PlugView::readItemSets__(Json::Value& root)
 
 Parameterisable* PlugView::newItemSet__()
 {
-    Parameterisable* set = new Parameterisable();
-    for (const char* name : ITEM_SET_PARAMETERS) {
-        set->addPar(name, NORVANE_PAR_NUMBER, VISIBLE);
-    }
-    return set;
+    return fullItemSetForm__().newSet();
 }
 
 int PlugView::settledInt__(const char* name)
