@@ -192,6 +192,11 @@ void CParameterContainer::add(IPar* par)
     revise__();
 }
 
+void CParameterContainer::reserve(size_t count)
+{
+    names__.reserve(count);
+}
+
 IPar* CParameterContainer::remove(IPar* par)
 {
     long before = size();

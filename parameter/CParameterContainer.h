@@ -1,6 +1,8 @@
 #ifndef NORVANE_PARAMETER_CPARAMETERCONTAINER_H
 #define NORVANE_PARAMETER_CPARAMETERCONTAINER_H
 
+#include <cstddef>
+
 #include "parameter/IChangable.h"
 #include "parameter/IJsonizable.h"
 #include "parameter/IPar.h"
@@ -36,6 +38,8 @@ public:
 
     void add(IPar* par);
     IPar* remove(IPar* par);
+    // Makes room in the name index for that many parameters at once.
+    void reserve(size_t count);
 
     int jsonize(Json::Value& root, jsonize_type_t type) override;
     int dejsonize(Json::Value& root) override;
