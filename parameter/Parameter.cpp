@@ -24,7 +24,10 @@ Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_vis
 {
     valueInside__ = PropertyFactory::makeAt(valueSpace__, VALUE, valueType);
     if (valueInside__ != nullptr) {
-        adopt__(VALUE, valueInside__);
+        // Adopted without telling holders: a new parameter has none yet.
+        value__ = valueInside__;
+        value__->countChangesIn(&changedProperties__);
+        noteProperties__();
     } else {
         addP(VALUE, valueType);
     }
