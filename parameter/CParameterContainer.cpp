@@ -116,25 +116,26 @@ void CParameterContainer::revise__()
 
 void CParameterContainer::parameterChanged__(IPar* par, bool undeployed)
 {
-    size_t found = undeployed__.indexOf(par);
     if (!undeployed) {
+        size_t found = undeployed__.indexOf(par);
         if (found < undeployed__.size()) {
             undeployed__.erase(found);
         }
         return;
     }
-    if (found < undeployed__.size()) {
-        return;
-    }
     // The list keeps the order of the parameters; changes mostly come in
     // that order too, so the place is sought from the back, in one walk:
-    // the undeployed parameters after this one end the list.
+    // the undeployed parameters after this one end the list, and the
+    // parameter itself, if listed already, stands just before them.
     size_t at = undeployed__.size();
     for (std::deque<IPar*>::const_reverse_iterator held = elements.crbegin();
          held != elements.crend() && *held != par && at > 0; ++held) {
         if (*held == undeployed__[at - 1]) {
             --at;
         }
+    }
+    if (at > 0 && undeployed__[at - 1] == par) {
+        return;
     }
     undeployed__.insert(at, par);
 }
