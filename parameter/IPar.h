@@ -52,6 +52,9 @@ public:
     virtual int addP(const char* name, norvane_prop_t type) = 0;
     virtual int delP(const char* name) = 0;
     virtual IProp* getP(const char* name) = 0;
+    // getP("value"), the property nearly every reader asks for, without
+    // comparing its name.
+    virtual IProp* getValueP() = 0;
     virtual int setP(const char* name, IProp* source) = 0;
     virtual std::string listP() = 0;
     virtual void view(Json::Value& root, view_type_t type) = 0;

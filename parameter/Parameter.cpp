@@ -123,6 +123,11 @@ IProp* Parameter::getP(const char* name)
     return getP(name, valueType__);
 }
 
+IProp* Parameter::getValueP()
+{
+    return value__ != nullptr ? value__ : getP(VALUE);
+}
+
 IProp* Parameter::getP(const char* name, norvane_prop_t type)
 {
     if (name == nullptr) {

@@ -35,6 +35,7 @@ public:
     int delP(const char* name) override;
     // Gets or creates (with the parameter's value type) the property.
     IProp* getP(const char* name) override;
+    IProp* getValueP() override;
     // Gets or creates (with the given type) the property.
     IProp* getP(const char* name, norvane_prop_t type);
     int setP(const char* name, IProp* source) override;

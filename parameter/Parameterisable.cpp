@@ -180,7 +180,7 @@ size_t Parameterisable::countPar() const
 IProp* Parameterisable::getValueP(const char* name)
 {
     IPar* par = getPar(name);
-    return par == nullptr ? nullptr : par->getP(VALUE);
+    return par == nullptr ? nullptr : par->getValueP();
 }
 
 template <typename V>

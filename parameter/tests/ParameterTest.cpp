@@ -188,6 +188,24 @@ TEST(ParameterTest, ValueTakesItsPlaceAmongTheOtherPropertiesInEveryWalk)
     }
 }
 
+// The value asked for directly is the one asked for by name, and is made
+// again with the parameter's value type once deleted.
+TEST(ParameterTest, ValueAskedForDirectlyIsTheValueByName)
+{
+    for (norvane_prop_t type : {NORVANE_PROP_TYPE_INTEGER, NORVANE_PROP_TYPE_STRING, NORVANE_PROP_TYPE_BOOL}) {
+        Parameter par("p", type, NORVANE_PAR_VISIBILITY_VISIBLE);
+        IProp* value = par.getValueP();
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value, par.getP("value"));
+        EXPECT_EQ(par.delP("value"), 0);
+        IProp* remade = par.getValueP();
+        ASSERT_NE(remade, nullptr);
+        EXPECT_EQ(remade->propType(), type);
+        EXPECT_EQ(remade, par.getP("value"));
+        EXPECT_EQ(par.listP().find("value="), std::string("Properties: ").size());
+    }
+}
+
 TEST(ParameterTest, StorageFormCarriesEveryPropertyOrOnlyTheUndeployedOnes)
 {
     std::unique_ptr<Parameter> par = integerParameter();
