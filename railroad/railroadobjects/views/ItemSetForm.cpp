@@ -12,12 +12,6 @@ namespace trackplan {
 using parameter::IPar;
 using parameter::IProp;
 
-namespace {
-
-const char* const VALUE = "value";
-
-} // namespace
-
 ItemSetForm::ItemSetForm(const std::vector<const char*>& names) : names__(names), prepared__(Json::objectValue)
 {
     for (const char* name : names__) {
@@ -51,7 +45,7 @@ bool ItemSetForm::valuesOf(parameter::Parameterisable& set, std::vector<IProp*>&
     const ItemSet* own = dynamic_cast<const ItemSet*>(&set);
     if (own != nullptr && &own->form() == this) {
         for (IPar* par : own->parameters()) {
-            IProp* value = par != nullptr ? par->getP(VALUE) : nullptr;
+            IProp* value = par != nullptr ? par->getValueP() : nullptr;
             if (value == nullptr) {
                 return false;
             }
@@ -61,7 +55,7 @@ bool ItemSetForm::valuesOf(parameter::Parameterisable& set, std::vector<IProp*>&
     }
     for (size_t i = 0; i < names__.size(); ++i) {
         IPar* par = set.getPar(i);
-        IProp* value = par != nullptr && std::strcmp(par->name(), names__[i]) == 0 ? par->getP(VALUE) : nullptr;
+        IProp* value = par != nullptr && std::strcmp(par->name(), names__[i]) == 0 ? par->getValueP() : nullptr;
         if (value == nullptr) {
             return false;
         }
