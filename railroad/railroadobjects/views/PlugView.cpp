@@ -188,7 +188,7 @@ bool pureDigital()
 IProp* valueOf(parameter::IParameterisable* obj, const char* name)
 {
     IPar* par = obj->getPar(name);
-    return par != nullptr ? par->getP("value") : nullptr;
+    return par != nullptr ? par->getValueP() : nullptr;
 }
 
 } // namespace
@@ -254,7 +254,7 @@ int PlugView::initPlugType()
     }
     for (size_t i = 0; i < added.size(); ++i) {
         const type_par_t& spec = parameters->second[i];
-        IProp* value = added[i] != nullptr ? added[i]->getP("value") : nullptr;
+        IProp* value = added[i] != nullptr ? added[i]->getValueP() : nullptr;
         if (value == nullptr || !spec.hasValue) {
             continue;
         }
@@ -737,7 +737,7 @@ void PlugView::writeItemSets__(Json::Value& root, ruvoize_type_t type)
         Json::Value object;
         for (size_t i = 0; i < set->countPar(); ++i) {
             IPar* par = set->getPar(i);
-            IProp* value = par != nullptr ? par->getP("value") : nullptr;
+            IProp* value = par != nullptr ? par->getValueP() : nullptr;
             if (value == nullptr) {
                 continue;
             }
@@ -760,7 +760,7 @@ void PlugView::writeItemSets__(Json::Value& root, ruvoize_type_t type)
 
 void PlugView::announcedOnce__(IPar& cmd)
 {
-    IProp* value = cmd.getP("value");
+    IProp* value = cmd.getValueP();
     if (value != nullptr && value->asInt() == ITEM_CMD_ADDED) {
         value->set(ITEM_CMD_KNOWN);
         cmd.deployChange();
