@@ -36,10 +36,9 @@ CParameterContainer::CParameterContainer()
 
 CParameterContainer::CParameterContainer(const CParameterContainer& other)
     : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__(), requested__(0),
-      firstRequested__(NONE), revision__(nextRevision()), names__()
+      firstRequested__(NONE), revision__(nextRevision()), names__(other.names__)
 {
     holdAll__();
-    nameAll__();
 }
 
 CParameterContainer& CParameterContainer::operator=(const CParameterContainer& other)
@@ -51,7 +50,7 @@ CParameterContainer& CParameterContainer::operator=(const CParameterContainer& o
         TObjectContainer<IPar*>::operator=(other);
         holdAll__();
         revise__();
-        nameAll__();
+        names__ = other.names__;
     }
     return *this;
 }
@@ -63,7 +62,7 @@ CParameterContainer::~CParameterContainer()
 
 void CParameterContainer::hold__(IPar* par)
 {
-    par->holders__.push_back(this);
+    par->holders__.add(this);
     if (par->undeployed()) {
         undeployed__.push_back(par);
     }
@@ -74,12 +73,9 @@ void CParameterContainer::hold__(IPar* par)
 
 void CParameterContainer::release__(IPar* par, bool deleteLast)
 {
-    std::vector<CParameterContainer*>& holders = par->holders__;
-    std::vector<CParameterContainer*>::iterator held = std::find(holders.begin(), holders.end(), this);
-    if (held == holders.end()) {
+    if (!par->holders__.remove(this)) {
         return;
     }
-    holders.erase(held);
     size_t undeployed = undeployed__.indexOf(par);
     if (undeployed < undeployed__.size()) {
         undeployed__.erase(undeployed);
@@ -87,7 +83,7 @@ void CParameterContainer::release__(IPar* par, bool deleteLast)
     if (par->requested()) {
         --requested__;
     }
-    if (holders.empty() && deleteLast) {
+    if (par->holders__.empty() && deleteLast) {
         delete par;
     }
     // The parameters after it move up one place.
@@ -103,8 +99,12 @@ void CParameterContainer::parameterRequested__(IPar* par, bool requested)
         return;
     }
     ++requested__;
-    size_t position = static_cast<size_t>(positionOf__(par));
-    if (position < firstRequested__) {
+    // Only a place before the first requested one moves it: the search
+    // goes no further.
+    const size_t within = std::min(firstRequested__, elements.size());
+    const std::deque<IPar*>::const_iterator end = elements.begin() + static_cast<long>(within);
+    const size_t position = static_cast<size_t>(std::find(elements.cbegin(), end, par) - elements.cbegin());
+    if (position < within || firstRequested__ == NONE) {
         firstRequested__ = position;
     }
 }
@@ -116,29 +116,28 @@ void CParameterContainer::revise__()
 
 void CParameterContainer::parameterChanged__(IPar* par, bool undeployed)
 {
-    size_t found = undeployed__.indexOf(par);
     if (!undeployed) {
+        size_t found = undeployed__.indexOf(par);
         if (found < undeployed__.size()) {
             undeployed__.erase(found);
         }
         return;
     }
-    if (found < undeployed__.size()) {
+    // The list keeps the order of the parameters; changes mostly come in
+    // that order too, so the place is sought from the back, in one walk:
+    // the undeployed parameters after this one end the list, and the
+    // parameter itself, if listed already, stands just before them.
+    size_t at = undeployed__.size();
+    for (std::deque<IPar*>::const_reverse_iterator held = elements.crbegin();
+         held != elements.crend() && *held != par && at > 0; ++held) {
+        if (*held == undeployed__[at - 1]) {
+            --at;
+        }
+    }
+    if (at > 0 && undeployed__[at - 1] == par) {
         return;
     }
-    // The list keeps the order of the parameters; changes mostly come in
-    // that order too, so the place is sought from the back.
-    long position = positionOf__(par);
-    size_t at = undeployed__.size();
-    while (at > 0 && positionOf__(undeployed__[at - 1]) > position) {
-        --at;
-    }
     undeployed__.insert(at, par);
-}
-
-long CParameterContainer::positionOf__(IPar* par)
-{
-    return static_cast<long>(std::find(elements.begin(), elements.end(), par) - elements.begin());
 }
 
 IPar* CParameterContainer::findNamed_(const char* name)
@@ -146,12 +145,14 @@ IPar* CParameterContainer::findNamed_(const char* name)
     return names__.find(name);
 }
 
-void CParameterContainer::nameAll__()
+void CParameterContainer::nameElement_(const char*, IPar* par)
 {
-    names__.clear();
-    for (std::map<std::string, IPar*, std::less<>>::value_type& named : namedElements) {
-        names__.put(named.second);
-    }
+    names__.put(par);
+}
+
+void CParameterContainer::forgetName_(const char* name)
+{
+    names__.erase(name);
 }
 
 void CParameterContainer::holdAll__()
@@ -163,29 +164,43 @@ void CParameterContainer::holdAll__()
 
 void CParameterContainer::releaseAll__()
 {
+    // All of them go: what the container kept of their changes goes with
+    // them at once.
     for (IPar* par : elements) {
-        release__(par, true);
+        if (par->holders__.remove(this) && par->holders__.empty()) {
+            delete par;
+        }
     }
+    undeployed__.clear();
+    requested__ = 0;
+    firstRequested__ = NONE;
 }
 
 void CParameterContainer::add(IPar* par)
 {
-    long before = size();
-    TObjectContainer<IPar*>::add(par);
-    if (size() > before) {
-        names__.put(par);
-        hold__(par);
-        revise__();
+    if (par == nullptr) {
+        return;
     }
+    changing_();
+    // A parameter knows the containers that hold it: whether this one does
+    // needs no walk over the list.
+    if (std::find(par->holders__.begin(), par->holders__.end(), this) != par->holders__.end()) {
+        iterator_ = find_(par);
+        return;
+    }
+    append_(par);
+    hold__(par);
+    revise__();
+}
+
+void CParameterContainer::reserve(size_t count)
+{
+    names__.reserve(count);
 }
 
 IPar* CParameterContainer::remove(IPar* par)
 {
     long before = size();
-    const char* name = par != nullptr ? par->name() : nullptr;
-    if (name != nullptr) {
-        names__.erase(name);
-    }
     IPar* next = TObjectContainer<IPar*>::remove(par);
     if (size() < before) {
         release__(par, false);

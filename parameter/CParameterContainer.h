@@ -1,6 +1,8 @@
 #ifndef NORVANE_PARAMETER_CPARAMETERCONTAINER_H
 #define NORVANE_PARAMETER_CPARAMETERCONTAINER_H
 
+#include <cstddef>
+
 #include "parameter/IChangable.h"
 #include "parameter/IJsonizable.h"
 #include "parameter/IPar.h"
@@ -36,6 +38,8 @@ public:
 
     void add(IPar* par);
     IPar* remove(IPar* par);
+    // Makes room in the name index for that many parameters at once.
+    void reserve(size_t count);
 
     int jsonize(Json::Value& root, jsonize_type_t type) override;
     int dejsonize(Json::Value& root) override;
@@ -53,12 +57,11 @@ public:
 
 protected:
     IPar* findNamed_(const char* name) override;
+    void nameElement_(const char* name, IPar* par) override;
+    void forgetName_(const char* name) override;
 
 private:
     friend class IPar;
-
-    // Files the parameters as the ordered name index holds them.
-    void nameAll__();
 
     // Holds a parameter just added at the end of the list.
     void hold__(IPar* par);
@@ -69,7 +72,6 @@ private:
     void releaseAll__();
     void parameterChanged__(IPar* par, bool undeployed);
     void parameterRequested__(IPar* par, bool requested);
-    long positionOf__(IPar* par);
     void revise__();
 
     UndeployedParameters undeployed__;
@@ -80,9 +82,10 @@ private:
     long requested__;
     size_t firstRequested__;
     unsigned long revision__;
-    // The name index again, hashed: objects are updated by parameter name
-    // many times a turn, and the ordered index compares whole names all the
-    // way down.
+    // The name index, hashed, in place of the ordered one of the object
+    // container: objects are updated by parameter name many times a turn,
+    // and an ordered index compares whole names all the way down and costs
+    // a node per parameter.
     ParameterNames names__;
 };
 

@@ -2,11 +2,11 @@
 #define NORVANE_PARAMETER_IPAR_H
 
 #include <string>
-#include <vector>
 
 #include "parameter/IChangable.h"
 #include "parameter/IJsonizable.h"
 #include "parameter/INamed.h"
+#include "parameter/ParameterHolders.h"
 #include "parameter/IProp.h"
 #include "parameter/ViewType.h"
 
@@ -52,6 +52,9 @@ public:
     virtual int addP(const char* name, norvane_prop_t type) = 0;
     virtual int delP(const char* name) = 0;
     virtual IProp* getP(const char* name) = 0;
+    // getP("value"), the property nearly every reader asks for, without
+    // comparing its name.
+    virtual IProp* getValueP() = 0;
     virtual int setP(const char* name, IProp* source) = 0;
     virtual std::string listP() = 0;
     virtual void view(Json::Value& root, view_type_t type) = 0;
@@ -94,7 +97,7 @@ private:
     // The parameter containers that hold this parameter. Copies of a
     // container share its parameters, so no single container owns them: the
     // last container that lets go deletes the parameter.
-    std::vector<CParameterContainer*> holders__;
+    ParameterHolders holders__;
 };
 
 } // namespace parameter

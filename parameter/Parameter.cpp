@@ -1,6 +1,7 @@
 #include "parameter/Parameter.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "parameter/JsonConverter.h"
 #include "parameter/PasswordField.h"
@@ -18,12 +19,15 @@ const std::ptrdiff_t VALUE_LENGTH = 5;
 } // namespace
 
 Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
-    : name__(name), value__(nullptr), valueAlone__(false), valueInside__(nullptr), valueSpace__(), properties__(),
+    : name__(name), value__(nullptr), valueAlone__(false), valueInside__(nullptr), properties__(),
       valueType__(valueType), changedProperties__(this), visibility__(visibility), databasePar__(false)
 {
     valueInside__ = PropertyFactory::makeAt(valueSpace__, VALUE, valueType);
     if (valueInside__ != nullptr) {
-        adopt__(VALUE, valueInside__);
+        // Adopted without telling holders: a new parameter has none yet.
+        value__ = valueInside__;
+        value__->countChangesIn(&changedProperties__);
+        noteProperties__();
     } else {
         addP(VALUE, valueType);
     }
@@ -31,10 +35,29 @@ Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_vis
 
 Parameter::~Parameter()
 {
-    for (property_container_t::value_type& entry : properties__) {
-        drop__(entry.second);
-    }
+    forEachProperty__([this](const char*, IProp* property) { drop__(property); });
     properties__.clear();
+}
+
+bool Parameter::isValue__(const char* name)
+{
+    return std::strcmp(name, VALUE) == 0;
+}
+
+template <typename Visit>
+void Parameter::forEachProperty__(Visit visit)
+{
+    bool valueDue = value__ != nullptr;
+    for (property_container_t::value_type& entry : properties__) {
+        if (valueDue && entry.first > std::string_view(VALUE)) {
+            visit(VALUE, value__);
+            valueDue = false;
+        }
+        visit(entry.first.c_str(), entry.second);
+    }
+    if (valueDue) {
+        visit(VALUE, value__);
+    }
 }
 
 void Parameter::drop__(IProp* property)
@@ -57,7 +80,7 @@ int Parameter::addP(const char* name, norvane_prop_t type)
     if (name == nullptr) {
         return -1;
     }
-    if (properties__.find(name) != properties__.end()) {
+    if ((isValue__(name) && value__ != nullptr) || properties__.find(name) != properties__.end()) {
         LOGGER("Property Already exists", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         return -1;
     }
@@ -74,16 +97,22 @@ int Parameter::delP(const char* name)
     if (name == nullptr) {
         return -1;
     }
-    property_container_t::iterator found = properties__.find(name);
-    if (found == properties__.end()) {
+    IProp* property = nullptr;
+    if (isValue__(name)) {
+        property = value__;
+        value__ = nullptr;
+    } else {
+        property_container_t::iterator found = properties__.find(name);
+        if (found != properties__.end()) {
+            property = found->second;
+            properties__.erase(found);
+        }
+    }
+    if (property == nullptr) {
         return -1;
     }
-    found->second->countChangesIn(nullptr);
-    if (found->second == value__) {
-        value__ = nullptr;
-    }
-    drop__(found->second);
-    properties__.erase(found);
+    property->countChangesIn(nullptr);
+    drop__(property);
     tellHoldersRevised_();
     noteProperties__();
     return 0;
@@ -94,14 +123,23 @@ IProp* Parameter::getP(const char* name)
     return getP(name, valueType__);
 }
 
+IProp* Parameter::getValueP()
+{
+    return value__ != nullptr ? value__ : getP(VALUE);
+}
+
 IProp* Parameter::getP(const char* name, norvane_prop_t type)
 {
     if (name == nullptr) {
         return nullptr;
     }
-    // Nearly every read is of the value: it is kept beside the name, so the
-    // map is not searched for it.
-    if (value__ != nullptr && std::strcmp(name, VALUE) == 0) {
+    if (isValue__(name)) {
+        if (value__ == nullptr) {
+            value__ = PropertyFactory::getInstance(name, type);
+            if (value__ != nullptr) {
+                adopt__(name, value__);
+            }
+        }
         return value__;
     }
     property_container_t::iterator found = properties__.find(name);
@@ -120,26 +158,33 @@ int Parameter::setP(const char* name, IProp* source)
     if (name == nullptr) {
         return -1;
     }
-    property_container_t::iterator found = properties__.find(name);
-    if (found == properties__.end()) {
+    IProp* property = nullptr;
+    if (isValue__(name)) {
+        property = value__;
+    } else {
+        property_container_t::iterator found = properties__.find(name);
+        property = found == properties__.end() ? nullptr : found->second;
+    }
+    if (property == nullptr) {
         return -1;
     }
-    found->second->set(source);
+    property->set(source);
     return 0;
 }
 
 void Parameter::noteProperties__()
 {
-    valueAlone__ = value__ != nullptr && properties__.size() == 1;
+    valueAlone__ = value__ != nullptr && properties__.empty();
 }
 
 void Parameter::adopt__(const char* name, IProp* property)
 {
-    properties__.emplace(name, property);
-    property->countChangesIn(&changedProperties__);
-    if (std::strcmp(name, VALUE) == 0) {
+    if (isValue__(name)) {
         value__ = property;
+    } else {
+        properties__.emplace(name, property);
     }
+    property->countChangesIn(&changedProperties__);
     tellHoldersRevised_();
     noteProperties__();
 }
@@ -147,12 +192,12 @@ void Parameter::adopt__(const char* name, IProp* property)
 std::string Parameter::listP()
 {
     std::string list("Properties: ");
-    for (property_container_t::value_type& entry : properties__) {
-        list += entry.first;
+    forEachProperty__([&list](const char* name, IProp* property) {
+        list += name;
         list += "=";
-        list += entry.second->print();
+        list += property->print();
         list += "; ";
-    }
+    });
     return list;
 }
 
@@ -212,6 +257,10 @@ int Parameter::jsonize(Json::Value& root, jsonize_type_t type)
         value__->jsonize(root[VALUE], type);
         return 0;
     }
+    if (value__ != nullptr && isJsonized(type, value__->undeployed())) {
+        // A literal key is not copied into every form.
+        value__->jsonize(root[Json::StaticString(VALUE)], type);
+    }
     for (property_container_t::value_type& entry : properties__) {
         IProp* property = entry.second;
         if (isJsonized(type, property->undeployed())) {
@@ -267,16 +316,12 @@ void Parameter::acceptChange()
         value__->acceptChange();
         return;
     }
-    for (property_container_t::value_type& entry : properties__) {
-        entry.second->acceptChange();
-    }
+    forEachProperty__([](const char*, IProp* property) { property->acceptChange(); });
 }
 
 void Parameter::refuseChange()
 {
-    for (property_container_t::value_type& entry : properties__) {
-        entry.second->refuseChange();
-    }
+    forEachProperty__([](const char*, IProp* property) { property->refuseChange(); });
 }
 
 void Parameter::deployChange()
@@ -285,9 +330,7 @@ void Parameter::deployChange()
         value__->deployChange();
         return;
     }
-    for (property_container_t::value_type& entry : properties__) {
-        entry.second->deployChange();
-    }
+    forEachProperty__([](const char*, IProp* property) { property->deployChange(); });
 }
 
 } // namespace parameter

@@ -20,6 +20,9 @@ namespace parameter {
 typedef std::map<std::string, IProp*, std::less<>> property_container_t;
 
 // The parameter: owns its properties, made through the property factory.
+// The "value" property is kept apart from the others: nearly every
+// parameter has it alone, and a map node per parameter would cost an
+// allocation and a walk each time one is made, changed or ended.
 class Parameter : public IPar {
 public:
     Parameter(const char* name, norvane_prop_t valueType, norvane_par_visibility_t visibility);
@@ -32,6 +35,7 @@ public:
     int delP(const char* name) override;
     // Gets or creates (with the parameter's value type) the property.
     IProp* getP(const char* name) override;
+    IProp* getValueP() override;
     // Gets or creates (with the given type) the property.
     IProp* getP(const char* name, norvane_prop_t type);
     int setP(const char* name, IProp* source) override;
@@ -52,6 +56,10 @@ public:
     void deployChange() override;
 
 private:
+    static bool isValue__(const char* name);
+    // Calls `visit` with the name and the property of each property in name order.
+    template <typename Visit>
+    void forEachProperty__(Visit visit);
     void noteProperties__();
     void adopt__(const char* name, IProp* property);
     // Deletes a property, or ends the one made inside the parameter.
@@ -74,8 +82,8 @@ private:
     // What a form reads of a parameter comes first, within the object's first
     // cache lines: forms visit many parameters of many objects.
     TVal<const char*> name__;
-    // The "value" property (also in the map), or null once deleted: an
-    // update form mostly carries it alone.
+    // The "value" property, or null once deleted: an update form mostly
+    // carries it alone.
     IProp* value__;
     // Most parameters hold their value only: the change cycle then visits it
     // without walking the map of properties, which lies further away.
@@ -85,7 +93,9 @@ private:
     IProp* valueInside__;
     static constexpr size_t VALUE_SPACE = std::max(
         {sizeof(TProp<const char*>), sizeof(TProp<int>), sizeof(TProp<double>), sizeof(TProp<bool>)});
+    // Left as it is until the value is made in it.
     alignas(std::max_align_t) unsigned char valueSpace__[VALUE_SPACE];
+    // The properties other than "value".
     property_container_t properties__;
     norvane_prop_t valueType__;
     // How many properties are undeployed and how many requested, kept by the

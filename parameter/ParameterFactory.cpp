@@ -1,5 +1,8 @@
 #include "parameter/ParameterFactory.h"
 
+#include <cstddef>
+#include <iterator>
+
 #include "parameter/Parameter.h"
 #include "tools/CLogger.h"
 
@@ -13,6 +16,8 @@ struct ParProp {
     norvane_prop_t property;
 };
 
+// Every kind in the order of its number from the first, so that a kind is
+// found at its place.
 const ParProp parPropMap[] = {
     {NORVANE_PAR_VELOCITY, NORVANE_PROP_TYPE_DOUBLE},
     {NORVANE_PAR_TYPE, NORVANE_PROP_TYPE_INTEGER},
@@ -38,10 +43,9 @@ const ParProp parPropMap[] = {
 
 norvane_prop_t ParameterFactory::getProperty(norvane_par_t kind)
 {
-    for (const ParProp& entry : parPropMap) {
-        if (entry.kind == kind) {
-            return entry.property;
-        }
+    const size_t place = static_cast<size_t>(kind) - static_cast<size_t>(NORVANE_PAR_VELOCITY);
+    if (place < std::size(parPropMap) && parPropMap[place].kind == kind) {
+        return parPropMap[place].property;
     }
     return NORVANE_PROP_TYPE_UNKNOWN;
 }

@@ -143,11 +143,27 @@ void ParameterNames::clear()
     count__ = 0;
 }
 
+void ParameterNames::reserve(size_t count)
+{
+    size_t size = FIRST_SIZE;
+    while (4 * count > 3 * size) {
+        size *= 2;
+    }
+    if (size > slots__.size()) {
+        resize__(size);
+    }
+}
+
 void ParameterNames::grow__()
+{
+    resize__(slots__.empty() ? FIRST_SIZE : 2 * slots__.size());
+}
+
+void ParameterNames::resize__(size_t size)
 {
     std::vector<Slot> old;
     old.swap(slots__);
-    slots__.assign(old.empty() ? FIRST_SIZE : 2 * old.size(), Slot{0, nullptr});
+    slots__.assign(size, Slot{0, nullptr});
     size_t mask = slots__.size() - 1;
     for (const Slot& slot : old) {
         if (slot.par == nullptr) {

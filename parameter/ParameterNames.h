@@ -36,6 +36,9 @@ public:
     // Files the parameter under its name, in place of one filed there before.
     void put(IPar* par);
     void erase(std::string_view name);
+    // Makes room for that many names at once, so that filing them grows
+    // the table no more.
+    void reserve(size_t count);
     // Asks the memory for the first cache lines of the parameter that is
     // likely filed under the name, without reading it.
     void prefetch(const Key& key) const;
@@ -52,6 +55,7 @@ private:
     // The slot of the name, or the free slot where it would go.
     size_t slotOf__(std::string_view name, uint32_t hash) const;
     void grow__();
+    void resize__(size_t size);
 
     // Linear probing in a power-of-two table at most three quarters full:
     // an object's table then spans fewer cache lines.

@@ -180,7 +180,7 @@ size_t Parameterisable::countPar() const
 IProp* Parameterisable::getValueP(const char* name)
 {
     IPar* par = getPar(name);
-    return par == nullptr ? nullptr : par->getP(VALUE);
+    return par == nullptr ? nullptr : par->getValueP();
 }
 
 template <typename V>
@@ -192,7 +192,7 @@ int Parameterisable::setValue__(const char* par, V val)
                par == nullptr ? "" : par);
         return -1;
     }
-    IProp* value = found->getP(VALUE);
+    IProp* value = found->getValueP();
     if (value == nullptr) {
         return -1;
     }
@@ -240,7 +240,7 @@ void Parameterisable::setParametersPropValueForceRequested(const std::vector<std
                             "Parameter mit Name \"%s\" nicht vorhanden", name.c_str());
             continue;
         }
-        IProp* value = par->getP(VALUE);
+        IProp* value = par->getValueP();
         if (value == nullptr) {
             logger->warning(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                             "Property \"value\" NICHT bei ParameterName \"%s\" vorhanden", name.c_str());
@@ -285,8 +285,8 @@ int Parameterisable::copyPar(IParameterisable* source, IParameterisable* target,
     if (parS == nullptr) {
         return -1;
     }
-    IProp* from = parS->getP(VALUE);
-    IProp* to = parT->getP(VALUE);
+    IProp* from = parS->getValueP();
+    IProp* to = parT->getValueP();
     if (from == nullptr || to == nullptr) {
         return -1;
     }
@@ -353,7 +353,7 @@ int Parameterisable::viewSub(const char* name, const char* alias, const char* su
         LOGGER(name == nullptr ? "" : name, tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         return -1;
     }
-    IProp* value = par->getP(VALUE);
+    IProp* value = par->getValueP();
     if (value == nullptr || !emits(viewType, value)) {
         return -1;
     }
@@ -390,7 +390,7 @@ int Parameterisable::viewDirect(const char* name, const char* alias, view_type_t
     if (par == nullptr) {
         return -1;
     }
-    IProp* value = par->getP(VALUE);
+    IProp* value = par->getValueP();
     if (value == nullptr || alias == nullptr || !emits(viewType, value)) {
         return 0;
     }
@@ -410,7 +410,7 @@ int Parameterisable::viewDirect(const char* name, const char* alias, view_type_t
 int Parameterisable::viewNext(const char* name, const char* alias, view_type_t viewType, Json::Value& root)
 {
     IPar* par = getPar(name);
-    IProp* value = par == nullptr ? nullptr : par->getP(VALUE);
+    IProp* value = par == nullptr ? nullptr : par->getValueP();
     if (value == nullptr || !emits(viewType, value)) {
         return -1;
     }
@@ -434,7 +434,7 @@ int Parameterisable::viewSwitch(const char* name, const char* alias, view_type_t
                                 Json::Value& type)
 {
     IPar* par = getPar(name);
-    IProp* value = par == nullptr ? nullptr : par->getP(VALUE);
+    IProp* value = par == nullptr ? nullptr : par->getValueP();
     if (value == nullptr) {
         return -1;
     }
@@ -529,7 +529,7 @@ void Parameterisable::unviewValue(const char* name, const char* alias, Json::Val
         LOGGER(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Parameter \"%s\" does not exist", name);
         return;
     }
-    IProp* value = par->getP(VALUE);
+    IProp* value = par->getValueP();
     if (value == nullptr || !acceptsBrowserValue_(par, v)) {
         return;
     }
@@ -597,7 +597,7 @@ void Parameterisable::unviewDirect(const char* name, const char* alias, Json::Va
     }
     const Json::Value& v = *found;
     IPar* par = getPar(name);
-    IProp* value = par == nullptr ? nullptr : par->getP(VALUE);
+    IProp* value = par == nullptr ? nullptr : par->getValueP();
     if (value == nullptr || !acceptsBrowserValue_(par, v)) {
         return;
     }
@@ -653,7 +653,7 @@ void Parameterisable::unviewStates(const char* name, const char* alias, Json::Va
         return;
     }
     IPar* par = getPar(name);
-    IProp* value = par == nullptr ? nullptr : par->getP(VALUE);
+    IProp* value = par == nullptr ? nullptr : par->getValueP();
     if (value == nullptr) {
         return;
     }

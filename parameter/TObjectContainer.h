@@ -53,12 +53,7 @@ public:
         if (iterator_ != elements.end()) {
             return;
         }
-        elements.push_back(element);
-        iterator_ = elements.end() - 1;
-        const char* name = element->name();
-        if (name != nullptr) {
-            namedElements[name] = element;
-        }
+        append_(element);
     }
 
     T find(const char* name, find_criteria_t criterion)
@@ -91,7 +86,7 @@ public:
         changing_();
         const char* name = element->name();
         if (name != nullptr) {
-            namedElements.erase(std::string(name));
+            forgetName_(name);
         }
         typename std::deque<T>::iterator held = find_(element);
         if (held == elements.end()) {
@@ -126,6 +121,23 @@ protected:
 
     // Called before an element is added or removed.
     virtual void changing_() {}
+
+    // Adds an element that the container does not hold.
+    void append_(T element)
+    {
+        elements.push_back(element);
+        iterator_ = elements.end() - 1;
+        const char* name = element->name();
+        if (name != nullptr) {
+            nameElement_(name, element);
+        }
+    }
+
+    // File an element just added under its name in the name index, and take
+    // a name out of it. A container with a name index of its own keeps that
+    // one instead, and namedElements stays empty.
+    virtual void nameElement_(const char* name, T element) { namedElements[name] = element; }
+    virtual void forgetName_(const char* name) { namedElements.erase(std::string(name)); }
 
     typename std::deque<T>::iterator find_(T* element) { return find_(*element); }
 

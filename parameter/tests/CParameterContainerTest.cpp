@@ -308,6 +308,9 @@ TEST(CParameterContainerNamesTest, NameLookupFollowsAddsRemovalsAndCopies)
     container.add(second);
     EXPECT_EQ(container.find("state", FIND_CRITERIA_NAME), second);
     EXPECT_EQ(copy.find("state", FIND_CRITERIA_NAME), nullptr);
+    // The hashed index is the only one: the ordered one stays empty.
+    EXPECT_TRUE(container.namedElements.empty());
+    EXPECT_TRUE(copy.namedElements.empty());
 }
 
 // A parameter held by several containers (copies, and a container it was
@@ -369,6 +372,104 @@ TEST(CParameterContainerOwnershipTest, ParametersCreatedByDejsonizeAreReleased)
     CParameterContainer catalogueEntry;
     catalogueEntry = container;
     EXPECT_EQ(catalogueEntry.size(), 2);
+}
+
+// However many containers hold a parameter, and in whichever order they let
+// go of it, it lives while one holds it and goes with the last. The
+// sanitizer build turns a leak or a second delete into a failure.
+TEST(CParameterContainerOwnershipTest, AnyNumberOfHoldersLetGoInAnyOrder)
+{
+    const std::vector<std::vector<int>> orders = {{0, 1, 2, 3}, {3, 2, 1, 0}, {1, 3, 0, 2}, {2, 0, 3, 1}};
+    for (const std::vector<int>& order : orders) {
+        std::unique_ptr<CParameterContainer> holders[4];
+        holders[0].reset(new CParameterContainer());
+        IPar* speed = ParameterFactory::getInstance("speed", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
+        holders[0]->add(speed);
+        holders[1].reset(new CParameterContainer(*holders[0]));
+        holders[2].reset(new CParameterContainer(*holders[1]));
+        holders[3].reset(new CParameterContainer());
+        holders[3]->add(speed);
+        holders[3]->add(speed);
+        int number = 0;
+        for (int gone : order) {
+            holders[gone].reset();
+            for (const std::unique_ptr<CParameterContainer>& holder : holders) {
+                if (holder == nullptr) {
+                    continue;
+                }
+                // Still alive, and still telling each remaining holder of its changes.
+                IPar* held = holder->find("speed", FIND_CRITERIA_NAME);
+                ASSERT_EQ(held, speed);
+                held->getP("value")->set(++number);
+                EXPECT_TRUE(holder->undeployed());
+                holder->deployChange();
+            }
+        }
+    }
+}
+
+// Accepting starts no later than the first requested parameter, wherever
+// the requests come in the list and in whichever order.
+TEST(CParameterContainerRequestTest, EveryRequestIsAcceptedWhateverItsPlace)
+{
+    const char* const names[] = {"a", "b", "c", "d", "e", "f"};
+    const std::vector<std::vector<int>> rounds = {{4, 1}, {5}, {0, 5, 2}, {3, 3, 0}, {2, 4, 1, 5}};
+    CParameterContainer container;
+    for (const char* name : names) {
+        container.add(ParameterFactory::getInstance(name, NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE));
+    }
+    int number = 0;
+    for (const std::vector<int>& round : rounds) {
+        for (int at : round) {
+            container[at]->getP("value")->request(++number);
+        }
+        EXPECT_TRUE(container.requested());
+        container.acceptChange();
+        EXPECT_FALSE(container.requested());
+        for (int at : round) {
+            EXPECT_FALSE(container[at]->requested()) << names[at];
+        }
+        // A value set at once (requested and accepted) leaves no request behind.
+        container[2]->getP("value")->set(++number);
+        EXPECT_FALSE(container.requested());
+    }
+    EXPECT_EQ(container[5]->getP("value")->asInt(), 17);
+    EXPECT_EQ(container[3]->getP("value")->asInt(), 11);
+}
+
+// A container assigned another one counts the requested and undeployed
+// parameters of what it now holds, not of what it held.
+TEST(CParameterContainerOwnershipTest, AssignedContainerCountsTheChangesOfItsNewParameters)
+{
+    CParameterContainer before;
+    IPar* old = ParameterFactory::getInstance("old", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
+    before.add(old);
+    old->getP("value")->request(1);
+    CParameterContainer keeper(before);
+
+    CParameterContainer source;
+    IPar* late = ParameterFactory::getInstance("late", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
+    IPar* early = ParameterFactory::getInstance("early", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
+    source.add(early);
+    source.add(late);
+    late->getP("value")->set(4);
+    late->getP("value")->request(5);
+
+    before = source;
+    EXPECT_TRUE(before.requested());
+    EXPECT_EQ(before.find("old", FIND_CRITERIA_NAME), nullptr);
+    Json::Value update;
+    before.jsonize(update, JSONIZE_UPDATE);
+    EXPECT_EQ(update, parsedJson(R"({"late": {"value": 4}})"));
+    early->getP("value")->request(2);
+    before.acceptChange();
+    EXPECT_FALSE(before.requested());
+    EXPECT_FALSE(source.requested());
+    EXPECT_EQ(late->getP("value")->asInt(), 5);
+    EXPECT_EQ(early->getP("value")->asInt(), 2);
+    // The parameter it held before is still the other holder's, with its request.
+    EXPECT_TRUE(keeper.requested());
+    EXPECT_TRUE(old->requested());
 }
 
 } // namespace

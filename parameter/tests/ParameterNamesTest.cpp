@@ -50,6 +50,34 @@ TEST(ParameterNamesTest, EveryNameStaysFoundThroughGrowthAndErasure)
     }
 }
 
+// Room made ahead, before names are filed or between them, smaller or
+// larger than the table is, loses no name and finds every one.
+TEST(ParameterNamesTest, RoomMadeAheadKeepsEveryName)
+{
+    struct Case {
+        size_t before;
+        size_t between;
+    };
+    const Case cases[] = {{0, 0}, {14, 0}, {6, 40}, {40, 3}, {1, 1}};
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<Parameter>> pars;
+        ParameterNames names;
+        names.reserve(c.before);
+        for (int i = 0; i < 30; ++i) {
+            if (i == 10) {
+                names.reserve(c.between);
+            }
+            pars.push_back(parameter("set" + std::to_string(i)));
+            names.put(pars.back().get());
+        }
+        for (int i = 0; i < 30; ++i) {
+            EXPECT_EQ(names.find("set" + std::to_string(i)), pars[static_cast<size_t>(i)].get())
+                << c.before << " " << c.between << " " << i;
+        }
+        EXPECT_EQ(names.find("set30"), nullptr);
+    }
+}
+
 TEST(ParameterNamesTest, ALaterParameterTakesTheNameAndClearForgetsAll)
 {
     std::unique_ptr<Parameter> first = parameter("state");

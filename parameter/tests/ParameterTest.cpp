@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "parameter/ParameterFactory.h"
 #include "parameter/TProp.h"
@@ -123,6 +124,86 @@ TEST(ParameterTest, ListsPropertiesInNameOrder)
     par->getP("value")->set(5);
     par->getP("max")->set(9);
     EXPECT_EQ(par->listP(), "Properties: max=9; value=5; ");
+}
+
+// The value lies apart from the other properties, yet every walk over the
+// properties meets it at its place in name order, also once it was deleted
+// and made again.
+TEST(ParameterTest, ValueTakesItsPlaceAmongTheOtherPropertiesInEveryWalk)
+{
+    struct Case {
+        std::vector<const char*> others;
+        bool remade;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {{}, false, "Properties: value=5; "},
+        {{"max"}, false, "Properties: max=1; value=5; "},
+        {{"zeta"}, false, "Properties: value=5; zeta=1; "},
+        {{"zeta", "alpha", "valu", "values"}, false, "Properties: alpha=1; valu=1; value=5; values=1; zeta=1; "},
+        {{"zeta", "alpha"}, true, "Properties: alpha=1; value=5; zeta=1; "},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<Parameter> par = integerParameter();
+        if (c.remade) {
+            IProp* first = par->getP("value");
+            first->set(9);
+            EXPECT_EQ(par->delP("value"), 0);
+            EXPECT_EQ(par->delP("value"), -1);
+            TProp<int> source("s", NORVANE_PROP_TYPE_INTEGER);
+            EXPECT_EQ(par->setP("value", &source), -1);
+            EXPECT_FALSE(par->undeployed()) << c.listed;
+            EXPECT_EQ(par->addP("value", NORVANE_PROP_TYPE_INTEGER), 0);
+        }
+        Json::Value expected(Json::objectValue);
+        for (const char* name : c.others) {
+            par->getP(name)->set(1);
+            expected[name] = 1;
+        }
+        par->getP("value")->set(5);
+        expected["value"] = 5;
+        EXPECT_EQ(par->listP(), c.listed);
+        Json::Value full;
+        par->jsonize(full, JSONIZE_FULL);
+        EXPECT_EQ(full, expected) << c.listed;
+
+        // Requests of several properties are accepted, refused and deployed together.
+        for (const char* name : c.others) {
+            par->getP(name)->request(2);
+        }
+        par->getP("value")->request(6);
+        par->acceptChange();
+        EXPECT_FALSE(par->requested()) << c.listed;
+        EXPECT_EQ(par->getP("value")->asInt(), 6);
+        for (const char* name : c.others) {
+            EXPECT_EQ(par->getP(name)->asInt(), 2) << name;
+            par->getP(name)->request(3);
+        }
+        par->getP("value")->request(7);
+        par->refuseChange();
+        EXPECT_FALSE(par->requested()) << c.listed;
+        EXPECT_EQ(par->getP("value")->ReqAsInt(), 6);
+        par->deployChange();
+        EXPECT_FALSE(par->undeployed()) << c.listed;
+    }
+}
+
+// The value asked for directly is the one asked for by name, and is made
+// again with the parameter's value type once deleted.
+TEST(ParameterTest, ValueAskedForDirectlyIsTheValueByName)
+{
+    for (norvane_prop_t type : {NORVANE_PROP_TYPE_INTEGER, NORVANE_PROP_TYPE_STRING, NORVANE_PROP_TYPE_BOOL}) {
+        Parameter par("p", type, NORVANE_PAR_VISIBILITY_VISIBLE);
+        IProp* value = par.getValueP();
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value, par.getP("value"));
+        EXPECT_EQ(par.delP("value"), 0);
+        IProp* remade = par.getValueP();
+        ASSERT_NE(remade, nullptr);
+        EXPECT_EQ(remade->propType(), type);
+        EXPECT_EQ(remade, par.getP("value"));
+        EXPECT_EQ(par.listP().find("value="), std::string("Properties: ").size());
+    }
 }
 
 TEST(ParameterTest, StorageFormCarriesEveryPropertyOrOnlyTheUndeployedOnes)

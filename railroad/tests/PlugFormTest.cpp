@@ -226,6 +226,78 @@ TEST_F(DigitalBusPlugTest, FormDropsSetsTheSenderNoLongerHoldsAndCreatesNewOnes)
     EXPECT_EQ(base.getDigitalItemList()->size(), 2u);
 }
 
+// A set's object is read member by member, as asking the set for each value
+// by name would read it: a name ends at its first NUL, members that name no
+// parameter or hold no whole number are left out, a later member of the
+// same name wins. Sets of the plug's own make, new and known, and a set of
+// another make read alike.
+TEST_F(DigitalBusPlugTest, MembersOfASetAreReadAsAskingByNameWould)
+{
+    Parameterisable* odd = new Parameterisable();
+    for (const char* name : {"state", "type", "channel", "brightness"}) {
+        odd->addPar(name, parameter::NORVANE_PAR_NUMBER, parameter::NORVANE_PAR_VISIBILITY_VISIBLE);
+    }
+    (*base.getDigitalItemList())[104] = odd;
+    Json::Value form = sent(base, RUVOIZE_UPDATE);
+    form["objectIds"] = Json::Value(Json::arrayValue);
+    for (const Json::Value& id : {Json::Value(104), Json::Value("x"), Json::Value(103), Json::Value(101),
+                                 Json::Value(104), Json::Value(101)}) {
+        form["objectIds"].append(id);
+    }
+    form["objects"] = Json::Value(Json::arrayValue);
+    for (int id : {101, 103, 104}) {
+        Json::Value object;
+        object["id"] = id;
+        object["aaa"] = 1;
+        object["brightness"] = "12";
+        object["channel"] = 2.9;
+        object["current"] = true;
+        object["digitalAddress"] = Json::Value::UInt64(5000000000ULL);
+        object["digitalSlot"] = Json::Value();
+        object["invert"].append(1);
+        object["pulseDurationX"] = 7;
+        object["speed"] = 3;
+        object["state"] = 1;
+        object[std::string("state\0x", 7)] = 4;
+        object[std::string("type\0", 5)] = 2;
+        object["zzz"] = 9;
+        form["objects"].append(object);
+    }
+    std::string log = capturedOutput([&] { base.deruvoize(form); });
+    // Listed ids keep their sets however often and in whatever order they come.
+    EXPECT_TRUE(contains(log, "erase item nr 102")) << log;
+    ASSERT_EQ(base.getDigitalItemList()->size(), 3u);
+
+    struct Expected {
+        const char* name;
+        int requested;
+    };
+    const Expected requested[] = {{"channel", 2}, {"current", 1}, {"state", 4}, {"speed", 3}, {"type", 2}};
+    const char* const untouched[] = {"brightness", "digitalAddress", "digitalSlot", "invert"};
+    for (int id : {101, 103, 104}) {
+        Parameterisable* set = (*base.getDigitalItemList())[id];
+        for (const Expected& e : requested) {
+            IProp* value = set->getValueP(e.name);
+            if (value == nullptr) {
+                continue;
+            }
+            EXPECT_TRUE(value->requested()) << id << " " << e.name;
+            EXPECT_EQ(value->ReqAsInt(), e.requested) << id << " " << e.name;
+        }
+        for (const char* name : untouched) {
+            IProp* value = set->getValueP(name);
+            EXPECT_TRUE(value == nullptr || !value->requested()) << id << " " << name;
+        }
+        for (const char* name : {"aaa", "pulseDurationX", "zzz"}) {
+            EXPECT_EQ(set->getPar(name), nullptr) << id << " " << name;
+        }
+    }
+    EXPECT_EQ(itemValue(base, 103, "id"), 103);
+    EXPECT_EQ(itemValue(base, 103, "cmd"), 2);
+    EXPECT_EQ(itemValue(base, 101, "cmd"), 3);
+    EXPECT_EQ((*base.getDigitalItemList())[104]->countPar(), 4u);
+}
+
 TEST_F(DigitalBusPlugTest, NullSetsArePassedOverAndDropped)
 {
     (*base.getDigitalItemList())[555] = nullptr;

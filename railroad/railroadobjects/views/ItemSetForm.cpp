@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "parameter/IPar.h"
+#include "parameter/JsonConverter.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -10,12 +11,6 @@ namespace trackplan {
 
 using parameter::IPar;
 using parameter::IProp;
-
-namespace {
-
-const char* const VALUE = "value";
-
-} // namespace
 
 ItemSetForm::ItemSetForm(const std::vector<const char*>& names) : names__(names), prepared__(Json::objectValue)
 {
@@ -36,15 +31,31 @@ size_t ItemSetForm::position(const char* name) const
     return position;
 }
 
+ItemSet* ItemSetForm::newSet() const
+{
+    return new ItemSet(*this, names__);
+}
+
 bool ItemSetForm::valuesOf(parameter::Parameterisable& set, std::vector<IProp*>& values) const
 {
     if (set.countPar() != names__.size()) {
         return false;
     }
     values.clear();
+    const ItemSet* own = dynamic_cast<const ItemSet*>(&set);
+    if (own != nullptr && &own->form() == this) {
+        for (IPar* par : own->parameters()) {
+            IProp* value = par != nullptr ? par->getValueP() : nullptr;
+            if (value == nullptr) {
+                return false;
+            }
+            values.push_back(value);
+        }
+        return true;
+    }
     for (size_t i = 0; i < names__.size(); ++i) {
         IPar* par = set.getPar(i);
-        IProp* value = par != nullptr && std::strcmp(par->name(), names__[i]) == 0 ? par->getP(VALUE) : nullptr;
+        IProp* value = par != nullptr && std::strcmp(par->name(), names__[i]) == 0 ? par->getValueP() : nullptr;
         if (value == nullptr) {
             return false;
         }
@@ -60,6 +71,25 @@ void ItemSetForm::append(const std::vector<IProp*>& values, Json::Value& objects
     for (Json::Value& value : object) {
         Json::Value number(values[nameOfMember__[member++]]->asInt());
         value.swapPayload(number);
+    }
+}
+
+void ItemSetForm::request(const Json::Value& object, const std::vector<IProp*>& values) const
+{
+    // Members come in byte order, and so do their names cut at a NUL: the
+    // place in the names only moves on.
+    size_t member = 0;
+    for (Json::Value::const_iterator found = object.begin(); found != object.end(); ++found) {
+        const char* end = nullptr;
+        const char* name = found.memberName(&end);
+        int order = -1;
+        while (member < nameOfMember__.size() && (order = std::strcmp(names__[nameOfMember__[member]], name)) < 0) {
+            ++member;
+        }
+        int number = 0;
+        if (member < nameOfMember__.size() && order == 0 && parameter::JsonConverter::toInt(*found, number)) {
+            values[nameOfMember__[member]]->request(number);
+        }
     }
 }
 

@@ -1,11 +1,11 @@
 #include "railroad/railroadobjects/views/PlugView.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -188,7 +188,7 @@ bool pureDigital()
 IProp* valueOf(parameter::IParameterisable* obj, const char* name)
 {
     IPar* par = obj->getPar(name);
-    return par != nullptr ? par->getP("value") : nullptr;
+    return par != nullptr ? par->getValueP() : nullptr;
 }
 
 } // namespace
@@ -254,7 +254,7 @@ int PlugView::initPlugType()
     }
     for (size_t i = 0; i < added.size(); ++i) {
         const type_par_t& spec = parameters->second[i];
-        IProp* value = added[i] != nullptr ? added[i]->getP("value") : nullptr;
+        IProp* value = added[i] != nullptr ? added[i]->getValueP() : nullptr;
         if (value == nullptr || !spec.hasValue) {
             continue;
         }
@@ -700,9 +700,15 @@ int PlugView::ruvoize(Json::Value& root, ruvoize_type_t type)
     return 0;
 }
 
-void PlugView::writeItemSets__(Json::Value& root, ruvoize_type_t type)
+const ItemSetForm& PlugView::fullItemSetForm__()
 {
     static const ItemSetForm FULL_FORM(ITEM_SET_PARAMETERS);
+    return FULL_FORM;
+}
+
+void PlugView::writeItemSets__(Json::Value& root, ruvoize_type_t type)
+{
+    static const ItemSetForm& FULL_FORM = fullItemSetForm__();
     static const size_t ID = FULL_FORM.position("id");
     static const size_t CMD = FULL_FORM.position("cmd");
     Json::Value objects;
@@ -731,7 +737,7 @@ void PlugView::writeItemSets__(Json::Value& root, ruvoize_type_t type)
         Json::Value object;
         for (size_t i = 0; i < set->countPar(); ++i) {
             IPar* par = set->getPar(i);
-            IProp* value = par != nullptr ? par->getP("value") : nullptr;
+            IProp* value = par != nullptr ? par->getValueP() : nullptr;
             if (value == nullptr) {
                 continue;
             }
@@ -754,7 +760,7 @@ void PlugView::writeItemSets__(Json::Value& root, ruvoize_type_t type)
 
 void PlugView::announcedOnce__(IPar& cmd)
 {
-    IProp* value = cmd.getP("value");
+    IProp* value = cmd.getValueP();
     if (value != nullptr && value->asInt() == ITEM_CMD_ADDED) {
         value->set(ITEM_CMD_KNOWN);
         cmd.deployChange();
@@ -797,18 +803,23 @@ int PlugView::deruvoize(Json::Value& root)
 void PlugView::readItemSets__(Json::Value& root)
 {
     const Json::Value* ids = JsonConverter::member(root, "objectIds");
-    if (ids != nullptr && ids->isArray()) {
-        std::multiset<int> held;
+    // A plug that has no sets yet has none to drop.
+    if (ids != nullptr && ids->isArray() && !moreItems__.empty()) {
+        std::vector<int> held;
+        held.reserve(ids->size());
         for (const Json::Value& id : *ids) {
             int value = 0;
             if (JsonConverter::toInt(id, value)) {
-                held.insert(value);
+                held.push_back(value);
             }
         }
+        // Both in id order: a set stays while the list still names its id.
+        std::sort(held.begin(), held.end());
+        std::vector<int>::const_iterator named = held.begin();
         for (auto entry = moreItems__.begin(); entry != moreItems__.end();) {
-            auto found = held.find(entry->first);
-            if (found != held.end()) {
-                held.erase(found);
+            named = std::lower_bound(named, held.cend(), entry->first);
+            if (named != held.cend() && *named == entry->first) {
+                ++named;
                 ++entry;
                 continue;
             }
@@ -821,6 +832,10 @@ void PlugView::readItemSets__(Json::Value& root)
     if (objects == nullptr || !objects->isArray()) {
         return;
     }
+    const ItemSetForm& form = fullItemSetForm__();
+    static const size_t ID = form.position("id");
+    static const size_t CMD = form.position("cmd");
+    std::vector<IProp*> values;
     for (const Json::Value& object : *objects) {
         const Json::Value* idMember = JsonConverter::member(object, "id");
         int id = 0;
@@ -828,8 +843,19 @@ void PlugView::readItemSets__(Json::Value& root)
             continue;
         }
         Parameterisable*& set = moreItems__[id];
-        if (set == nullptr) {
+        const bool made = set == nullptr;
+        if (made) {
             set = newItemSet__();
+        }
+        if (form.valuesOf(*set, values)) {
+            if (made) {
+                values[ID]->set(id);
+                values[CMD]->set(ITEM_CMD_KNOWN);
+            }
+            form.request(object, values);
+            continue;
+        }
+        if (made) {
             set->setPar("id", id);
             set->setPar("cmd", ITEM_CMD_KNOWN);
         }
@@ -846,11 +872,7 @@ void PlugView::readItemSets__(Json::Value& root)
 
 Parameterisable* PlugView::newItemSet__()
 {
-    Parameterisable* set = new Parameterisable();
-    for (const char* name : ITEM_SET_PARAMETERS) {
-        set->addPar(name, NORVANE_PAR_NUMBER, VISIBLE);
-    }
-    return set;
+    return fullItemSetForm__().newSet();
 }
 
 int PlugView::settledInt__(const char* name)

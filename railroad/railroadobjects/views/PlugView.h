@@ -34,6 +34,7 @@ class Accessory;
 class Acting;
 class PowerSupply;
 class Signal;
+class ItemSetForm;
 class Turnout;
 enum accessory_type_t : int;
 enum power_supply_consumption_t : int;
@@ -235,6 +236,8 @@ private:
     int removeDigiItem__(Acting* obj);
     // An item set with all its parameters at their defaults.
     static parameter::Parameterisable* newItemSet__();
+    // The form of item sets as newItemSet__ makes them.
+    static const ItemSetForm& fullItemSetForm__();
 
     // One command line, cut to the brick's text buffer.
     static std::string commandText__(const char* format, ...) NORVANE_PRINTF(1, 2);
