@@ -26,7 +26,10 @@ namespace parameter {
 //
 // Its revision is a number no other container had before: it is drawn anew
 // whenever a parameter is added or removed or a value of one changes, so a
-// form written once can be reused for as long as the revision stays.
+// form written once can be reused for as long as the revision stays. Its
+// layout is drawn the same way, but only when a parameter is added or
+// removed: what was found by name is found again for as long as the layout
+// stays.
 class CParameterContainer : public TObjectContainer<IPar*>, public IJsonizable, public IChangable {
 public:
     CParameterContainer();
@@ -50,6 +53,7 @@ public:
     void unview(Json::Value& root);
 
     unsigned long revision() const { return revision__; }
+    unsigned long layout() const { return layout__; }
 
 protected:
     IPar* findNamed_(const char* name) override;
@@ -71,6 +75,8 @@ private:
     void parameterRequested__(IPar* par, bool requested);
     long positionOf__(IPar* par);
     void revise__();
+    // Draws a new revision and layout.
+    void relayout__();
 
     UndeployedParameters undeployed__;
     // How many of the held parameters hold a requested change, and a place
@@ -80,6 +86,7 @@ private:
     long requested__;
     size_t firstRequested__;
     unsigned long revision__;
+    unsigned long layout__;
     // The name index again, hashed: objects are updated by parameter name
     // many times a turn, and the ordered index compares whole names all the
     // way down.

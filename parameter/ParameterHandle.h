@@ -1,0 +1,37 @@
+#ifndef NORVANE_PARAMETER_PARAMETERHANDLE_H
+#define NORVANE_PARAMETER_PARAMETERHANDLE_H
+
+#include "parameter/IPar.h"
+#include "parameter/IProp.h"
+
+namespace norvane {
+namespace parameter {
+
+class Parameterisable;
+
+// A parameter of an object by name, for code that asks an object for the
+// same names on every change: the handle looks the name up again only when
+// the object's parameters were added to or removed since it last did, and
+// otherwise answers with what it found then. It may be asked about any
+// object; one it has not seen is a change of layout too.
+class ParameterHandle {
+public:
+    // The name is kept, not copied: a literal.
+    explicit ParameterHandle(const char* name);
+
+    // What owner.getPar(name) gives.
+    IPar* get(Parameterisable& owner);
+    // What owner.getValueP(name) gives.
+    IProp* value(Parameterisable& owner);
+
+private:
+    const char* name__;
+    // The owner's layout when the parameter was looked up; no layout is 0.
+    unsigned long layout__;
+    IPar* par__;
+};
+
+} // namespace parameter
+} // namespace norvane
+
+#endif
