@@ -19,6 +19,8 @@ public:
     // The name is kept, not copied: a literal.
     explicit ParameterHandle(const char* name);
 
+    const char* name() const { return name__; }
+
     // What owner.getPar(name) gives.
     IPar* get(Parameterisable& owner);
     // What owner.getValueP(name) gives.
