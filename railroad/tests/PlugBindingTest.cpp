@@ -189,6 +189,61 @@ TEST_F(PlugBindingTest, SinglePowerSupplyPlugFollowsAndDrivesItsSupply)
     EXPECT_EQ(model->getAcquiredDigitalProtocol(), 4);
 }
 
+TEST_F(PlugBindingTest, RequestsOfASupplyPlugReachItsSupplyInOneUpdateAsInOneEach)
+{
+    // The update stops looking once nothing is requested any more: requests
+    // early, late and together must arrive as if each had an update of its own.
+    typedef std::vector<std::pair<const char*, int>> requests_t;
+    const std::pair<const char*, requests_t> cases[] = {
+        {"the first only", {{"timeStamp", 9}}},
+        {"the last only", {{"muxDeactivated", 1}}},
+        {"first and last", {{"timeStamp", 9}, {"muxDeactivated", 1}}},
+        {"all",
+         {{"timeStamp", 9},
+          {"tiStaPresent", 1},
+          {"occupied", 13},
+          {"active", 0},
+          {"polarity", 1},
+          {"acquiredDigitalProtocol", 4},
+          {"acquiredDigitalAddress", 3},
+          {"startCalibration", 1},
+          {"muxDeactivated", 1}}},
+    };
+    auto bound = [this](std::unique_ptr<PowerSupply>& model) {
+        model = supply(0);
+        std::unique_ptr<PlugView> p = plug(PLUG_TYPE_POWERSUPPLY);
+        EXPECT_EQ(p->setViewObjectModel(model.get()), 0);
+        p->acceptChange();
+        p->deployChange();
+        return p;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        std::unique_ptr<PowerSupply> together;
+        std::unique_ptr<PlugView> once = bound(together);
+        std::unique_ptr<PowerSupply> apart;
+        std::unique_ptr<PlugView> each = bound(apart);
+        for (const auto& request : c.second) {
+            once->getValueP(request.first)->request(request.second);
+            each->getValueP(request.first)->request(request.second);
+            EXPECT_EQ(each->updateViewObjectModel(), 0);
+        }
+        EXPECT_EQ(once->updateViewObjectModel(), 0);
+        EXPECT_FALSE(once->Parameterisable::requested());
+        for (const auto& request : c.second) {
+            EXPECT_EQ(intOf(*once, request.first), request.second) << request.first;
+        }
+        EXPECT_EQ(together->getTimeStamp(), apart->getTimeStamp());
+        EXPECT_EQ(together->isTimeStampPresent(), apart->isTimeStampPresent());
+        EXPECT_EQ(together->getConsumptionState(), apart->getConsumptionState());
+        EXPECT_EQ(together->getActive(), apart->getActive());
+        EXPECT_EQ(together->getPolarity(), apart->getPolarity());
+        EXPECT_EQ(together->getAcquiredDigitalAddress(), apart->getAcquiredDigitalAddress());
+        EXPECT_EQ(together->getAcquiredDigitalProtocol(), apart->getAcquiredDigitalProtocol());
+        EXPECT_EQ(together->startCalibration(), apart->startCalibration());
+    }
+}
+
 TEST_F(PlugBindingTest, PureDigitalSupplyPlugCarriesTurnoutStatesInItemSets)
 {
     Settings::getInstance()->setPureDigital(true);

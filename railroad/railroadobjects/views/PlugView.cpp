@@ -195,6 +195,7 @@ IProp* valueOf(parameter::IParameterisable* obj, const char* name)
 
 PlugView::PlugView()
     : RailroadObject(OBJECT_TYPE_PLUG),
+      handles__(),
       moreItems__(),
       plugType__(PLUG_TYPE_UNKNOWN),
       mData__(),
@@ -309,24 +310,24 @@ void PlugView::checkSubtype__()
 
 plug_type_t PlugView::getSubtype()
 {
-    int value = intValue_("subtype");
+    int value = intValue_(handles__.subtype);
     return value >= 1 && value < PLUG_TYPE_COUNT ? static_cast<plug_type_t>(value) : PLUG_TYPE_UNKNOWN;
 }
 
 item_subtype_t PlugView::getItemSubtype()
 {
-    int value = intValue_("itemSubtype");
+    int value = intValue_(handles__.itemSubtype);
     return value >= 1 && value < ITEM_SUBTYPE_COUNT ? static_cast<item_subtype_t>(value) : ITEM_SUBTYPE_UNKNOWN;
 }
 
 bool PlugView::isBridgePEV()
 {
-    return intValue_("itemSubtype") == ITEM_SUBTYPE_BRIDGE_PEV;
+    return intValue_(handles__.itemSubtype) == ITEM_SUBTYPE_BRIDGE_PEV;
 }
 
 bool PlugView::multiItem()
 {
-    return multiItemFor__(intValue_("subtype"), intValue_("itemSubtype"));
+    return multiItemFor__(intValue_(handles__.subtype), intValue_(handles__.itemSubtype));
 }
 
 bool PlugView::multiItemFor__(int subtype, int itemSubtype)
@@ -671,8 +672,8 @@ bool PlugView::hasRequired__(std::initializer_list<const char*> names)
 int PlugView::ruvoize(Json::Value& root, ruvoize_type_t type)
 {
     CCommonObject::ruvoize(root, type);
-    const int subtype = intValue_("subtype");
-    const int itemSubtype = intValue_("itemSubtype");
+    const int subtype = intValue_(handles__.subtype);
+    const int itemSubtype = intValue_(handles__.itemSubtype);
     if (!multiItemFor__(subtype, itemSubtype)) {
         return 0;
     }
@@ -687,9 +688,9 @@ int PlugView::ruvoize(Json::Value& root, ruvoize_type_t type)
                 }
                 if (values == nullptr) {
                     if (settings == nullptr) {
-                        settings = &root["powerSupplySettings"];
+                        settings = &root[Json::StaticString("powerSupplySettings")];
                     }
-                    values = &(*settings)[channel == 0 ? "0" : "1"];
+                    values = &(*settings)[Json::StaticString(channel == 0 ? "0" : "1")];
                 }
                 (*values)[entry.first] = entry.second.get();
             }

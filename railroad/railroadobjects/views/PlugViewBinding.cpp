@@ -61,6 +61,14 @@ void PlugView::setIfPresent__(const char* name, int value)
     setIfPresent__(this, name, value);
 }
 
+void PlugView::setIfPresent__(parameter::ParameterHandle& handle, int value)
+{
+    IProp* property = handle.value(*this);
+    if (property != nullptr) {
+        property->set(value);
+    }
+}
+
 void PlugView::setIfPresent__(parameter::Parameterisable* set, const char* name, int value)
 {
     IProp* property = set->getValueP(name);
