@@ -165,6 +165,44 @@ TEST_F(PlugBindingTest, TwoChannelPlugSplitsOccupancyAndKeepsChannelRecords)
     EXPECT_EQ(events.take(), std::vector<plug_view_event_t>{PLUG_VIEW_EVENT_SEND_CHANGE_TO_BASEMANAGER});
 }
 
+TEST_F(PlugBindingTest, SuppliesOfATwoChannelPlugComeAndGoInAnyOrder)
+{
+    // The plug knows its items as supplies from when they came: whichever
+    // leaves, and whichever comes back, the others still reach their channels.
+    const std::vector<std::vector<int>> leavingOrders = {{0}, {1}, {0, 1}, {1, 0}};
+    for (const std::vector<int>& leaving : leavingOrders) {
+        SCOPED_TRACE(testing::PrintToString(leaving));
+        std::unique_ptr<PowerSupply> supplies[2] = {supply(1), supply(2)};
+        std::unique_ptr<PlugView> p = plug(PLUG_TYPE_POWERSUPPLY, BRIDGE_PEV);
+        for (std::unique_ptr<PowerSupply>& ps : supplies) {
+            ASSERT_EQ(p->setViewObjectModel(ps.get()), 0);
+        }
+        bool attached[2] = {true, true};
+        for (int gone : leaving) {
+            p->clearViewObjectModel(supplies[gone].get());
+            attached[gone] = false;
+            // What is left must answer; what left must be asked no more.
+            supplies[gone].reset(supply(gone + 1).release());
+            for (int channel : {0, 1}) {
+                const int polarity = 1 - p->getPowerSupplyParameters(channel).getPar("polarity");
+                supplies[channel]->setPolarity(polarity);
+                EXPECT_EQ(p->getPowerSupplyParameters(channel).getPar("polarity") == polarity, attached[channel])
+                    << channel;
+            }
+            p->getValueP("occupied")->request(p->getValueP("occupied")->asInt() == 34 ? 21 : 34);
+            p->updateViewObjectModel();
+            const int occupied = p->getValueP("occupied")->asInt();
+            EXPECT_EQ(supplies[0]->getConsumptionState() == occupied % 10, attached[0]);
+            EXPECT_EQ(supplies[1]->getConsumptionState() == occupied / 10, attached[1]);
+        }
+        EXPECT_EQ(p->items().size(), 2 - leaving.size());
+        ASSERT_EQ(p->setViewObjectModel(supplies[leaving.front()].get()), 0);
+        supplies[leaving.front()]->setPolarity(1 - p->getPowerSupplyParameters(leaving.front()).getPar("polarity"));
+        EXPECT_EQ(p->getPowerSupplyParameters(leaving.front()).getPar("polarity"),
+                  supplies[leaving.front()]->getPolarity());
+    }
+}
+
 TEST_F(PlugBindingTest, SinglePowerSupplyPlugFollowsAndDrivesItsSupply)
 {
     std::unique_ptr<PowerSupply> model = supply(0);

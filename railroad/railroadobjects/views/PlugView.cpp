@@ -204,7 +204,9 @@ PlugView::PlugView()
       ps__(),
       noChannel__(),
       viewObjectModel__(nullptr),
-      items__()
+      modelSupply__(nullptr),
+      items__(),
+      itemSupplies__()
 {
     for (const par_spec_t& spec : IDENTITY_PARAMETERS) {
         addPar(spec.name, spec.kind, spec.visibility);
@@ -910,7 +912,8 @@ void PlugView::acceptChange()
             entry.second->acceptChange();
         }
     }
-    if (isBridgePEV()) {
+    // Only a two-channel plug passes its channel records on; most changes leave them alone.
+    if ((ps__[0].requested() || ps__[1].requested()) && isBridgePEV()) {
         ps__[0].acceptChange();
         ps__[1].acceptChange();
     }
@@ -924,7 +927,7 @@ void PlugView::deployChange()
             entry.second->deployChange();
         }
     }
-    if (isBridgePEV()) {
+    if ((ps__[0].undeployed() || ps__[1].undeployed()) && isBridgePEV()) {
         ps__[0].deployChange();
         ps__[1].deployChange();
     }

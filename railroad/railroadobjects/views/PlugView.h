@@ -271,6 +271,11 @@ private:
     // Copies the single model into the plug; throws what does not fit.
     void takeOverModel__();
     int applyPowerSupplyPars__(PowerSupply* ps);
+    // The single model, or null; kept as a power supply too when it is one.
+    void setModel__(Observable* model);
+    // An attached model or item as a power supply, or null: cast once when it
+    // was attached, not on every one of its events.
+    PowerSupply* supplyOf__(Observable* obs);
     // Model values into the plug, shared by taking over a model and by its events.
     void takeAccessorySettings__(Accessory& accessory);
     void takeTurnoutSettings__(Turnout& turnout);
@@ -332,7 +337,10 @@ private:
     // Handed out for a channel other than 0 and 1.
     power_supply_parameters_t noChannel__;
     Observable* viewObjectModel__;
+    PowerSupply* modelSupply__;
     std::vector<Observable*> items__;
+    // Each of the items as a power supply, or null.
+    std::vector<PowerSupply*> itemSupplies__;
 };
 
 } // namespace trackplan

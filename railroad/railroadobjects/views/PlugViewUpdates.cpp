@@ -137,7 +137,7 @@ void PlugView::takeSignalSettings__(Signal& signal)
 
 void PlugView::processPowerSupplyUpdate__(Observable* obj)
 {
-    PowerSupply* ps = dynamic_cast<PowerSupply*>(obj);
+    PowerSupply* ps = supplyOf__(obj);
     if (ps != nullptr) {
         processPowerSupplyEvent__(ps, isBridgePEV());
         return;
@@ -409,7 +409,7 @@ int PlugView::updateActive__(const char* notModel, bool valueRequested)
 
 int PlugView::updatePowerSupplyModel__()
 {
-    PowerSupply* ps = dynamic_cast<PowerSupply*>(viewObjectModel__);
+    PowerSupply* ps = modelSupply__;
     if (ps == nullptr) {
         LOGGER("PLUG_TYPE_POWERSUPPLY has ViewObjectModel,which is not PowerSupply", LOG_LEVEL_BASIC, __FILE__,
                __LINE__, __FUNCTION__);
@@ -478,8 +478,7 @@ void PlugView::updateMultiItems__()
         break;
     case PLUG_TYPE_POWERSUPPLY:
         if (isBridgePEV() && (value = acceptedRequest(*this, handles__.occupied)) != nullptr) {
-            for (Observable* item : items__) {
-                PowerSupply* ps = dynamic_cast<PowerSupply*>(item);
+            for (PowerSupply* ps : itemSupplies__) {
                 if (ps == nullptr) {
                     LOGGER("not powersupply?", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
                 } else if (ps->getChannel() == 1 || ps->getChannel() == 2) {
