@@ -30,13 +30,13 @@ unsigned long nextRevision()
 
 CParameterContainer::CParameterContainer()
     : TObjectContainer<IPar*>(), IJsonizable(), IChangable(), undeployed__(), requested__(0),
-      firstRequested__(NONE), revision__(nextRevision()), layout__(revision__), names__()
+      firstRequested__(NONE), revision__(nextRevision()), names__()
 {
 }
 
 CParameterContainer::CParameterContainer(const CParameterContainer& other)
     : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__(), requested__(0),
-      firstRequested__(NONE), revision__(nextRevision()), layout__(revision__), names__()
+      firstRequested__(NONE), revision__(nextRevision()), names__()
 {
     holdAll__();
     nameAll__();
@@ -50,7 +50,7 @@ CParameterContainer& CParameterContainer::operator=(const CParameterContainer& o
         releaseAll__();
         TObjectContainer<IPar*>::operator=(other);
         holdAll__();
-        relayout__();
+        revise__();
         nameAll__();
     }
     return *this;
@@ -114,12 +114,6 @@ void CParameterContainer::revise__()
     revision__ = nextRevision();
 }
 
-void CParameterContainer::relayout__()
-{
-    revise__();
-    layout__ = revision__;
-}
-
 void CParameterContainer::parameterChanged__(IPar* par, bool undeployed)
 {
     size_t found = undeployed__.indexOf(par);
@@ -181,7 +175,7 @@ void CParameterContainer::add(IPar* par)
     if (size() > before) {
         names__.put(par);
         hold__(par);
-        relayout__();
+        revise__();
     }
 }
 
@@ -197,8 +191,6 @@ IPar* CParameterContainer::remove(IPar* par)
         release__(par, false);
         revise__();
     }
-    // The name leaves the index even when the parameter was not held.
-    layout__ = nextRevision();
     return next;
 }
 

@@ -26,10 +26,7 @@ namespace parameter {
 //
 // Its revision is a number no other container had before: it is drawn anew
 // whenever a parameter is added or removed or a value of one changes, so a
-// form written once can be reused for as long as the revision stays. Its
-// layout is drawn the same way, but only when a parameter is added or
-// removed: what was found by name is found again for as long as the layout
-// stays.
+// form written once can be reused for as long as the revision stays.
 class CParameterContainer : public TObjectContainer<IPar*>, public IJsonizable, public IChangable {
 public:
     CParameterContainer();
@@ -53,7 +50,8 @@ public:
     void unview(Json::Value& root);
 
     unsigned long revision() const { return revision__; }
-    unsigned long layout() const { return layout__; }
+    // What was found by name is found again for as long as this stays.
+    unsigned long layout() const { return names__.layout(); }
 
 protected:
     IPar* findNamed_(const char* name) override;
@@ -75,8 +73,6 @@ private:
     void parameterRequested__(IPar* par, bool requested);
     long positionOf__(IPar* par);
     void revise__();
-    // Draws a new revision and layout.
-    void relayout__();
 
     UndeployedParameters undeployed__;
     // How many of the held parameters hold a requested change, and a place
@@ -86,7 +82,6 @@ private:
     long requested__;
     size_t firstRequested__;
     unsigned long revision__;
-    unsigned long layout__;
     // The name index again, hashed: objects are updated by parameter name
     // many times a turn, and the ordered index compares whole names all the
     // way down.

@@ -13,7 +13,7 @@ class Parameterisable;
 // same names on every change: the handle looks the name up again only when
 // the object's parameters were added to or removed since it last did, and
 // otherwise answers with what it found then. It may be asked about any
-// object; one it has not seen is a change of layout too.
+// object: two objects share a layout only when they find the same.
 class ParameterHandle {
 public:
     // The name is kept, not copied: a literal.

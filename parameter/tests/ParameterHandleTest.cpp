@@ -108,9 +108,12 @@ TEST(ParameterHandleTest, OneHandleServesSeveralObjects)
         EXPECT_EQ(state.get(copy), copy.getPar("state"));
     }
     EXPECT_NE(first.layout(), second.layout());
-    EXPECT_NE(first.layout(), copy.layout());
-    // A copy holds the very same parameters.
+    // A copy holds the very same parameters, until one of them changes.
     EXPECT_EQ(state.get(copy), state.get(first));
+    copy.addPar("state", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
+    EXPECT_EQ(state.get(copy), copy.getPar("state"));
+    EXPECT_NE(state.get(copy), first.getPar("state"));
+    EXPECT_EQ(state.get(first), first.getPar("state"));
 }
 
 } // namespace
