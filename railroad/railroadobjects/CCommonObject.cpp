@@ -34,6 +34,14 @@ const Json::Value& formSkeleton()
     return skeleton;
 }
 
+// A member of the skeleton takes its number: only the value is exchanged,
+// the member has no comments to move.
+void setNumber(Json::Value& member, int number)
+{
+    Json::Value value(number);
+    member.swapPayload(value);
+}
+
 // Micro element kinds that show as the item they stand for.
 const std::unordered_map<int, object_types_t> MICRO_ELEMENT_WEB_TYPES = {
     {1, OBJECT_TYPE_POWERSUPPLY}, {3, OBJECT_TYPE_POWERSUPPLY}, {2, OBJECT_TYPE_SIGNAL},
@@ -69,20 +77,21 @@ IPar* CCommonObject::id()
 
 int CCommonObject::ruvoize(Json::Value& root, ruvoize_type_t type)
 {
-    Json::Value parameters;
-    parameter_.jsonize(parameters, static_cast<parameter::jsonize_type_t>(type));
+    const parameter::jsonize_type_t parameters = static_cast<parameter::jsonize_type_t>(type);
     if (root.isNull()) {
         root = formSkeleton();
         Json::Value::iterator member = root.begin();
-        *member = intValue_(id__);
-        *++member = std::move(parameters);
-        *++member = intValue_(type__);
+        setNumber(*member, intValue_(id__));
+        parameter_.jsonize(*++member, parameters);
+        setNumber(*++member, intValue_(type__));
         return 0;
     }
     // Keys that are literals are not copied into every form.
     root[Json::StaticString("id")] = intValue_(id__);
     root[Json::StaticString("type")] = intValue_(type__);
-    root[Json::StaticString("parameter")] = std::move(parameters);
+    Json::Value written;
+    parameter_.jsonize(written, parameters);
+    root[Json::StaticString("parameter")] = std::move(written);
     return 0;
 }
 
