@@ -3,11 +3,10 @@
 
 #include "parameter/IPar.h"
 #include "parameter/IProp.h"
+#include "parameter/Parameterisable.h"
 
 namespace norvane {
 namespace parameter {
-
-class Parameterisable;
 
 // A parameter of an object by name, for code that asks an object for the
 // same names on every change: the handle looks the name up again only when
@@ -22,11 +21,23 @@ public:
     const char* name() const { return name__; }
 
     // What owner.getPar(name) gives.
-    IPar* get(Parameterisable& owner);
+    IPar* get(Parameterisable& owner)
+    {
+        if (owner.layout() != layout__) {
+            lookUp__(owner);
+        }
+        return par__;
+    }
     // What owner.getValueP(name) gives.
-    IProp* value(Parameterisable& owner);
+    IProp* value(Parameterisable& owner)
+    {
+        IPar* par = get(owner);
+        return par == nullptr ? nullptr : par->getP("value");
+    }
 
 private:
+    void lookUp__(Parameterisable& owner);
+
     const char* name__;
     // The owner's layout when the parameter was looked up; no layout is 0.
     unsigned long layout__;
