@@ -79,7 +79,7 @@ int CCommonObject::ruvoize(Json::Value& root, ruvoize_type_t type)
 {
     const parameter::jsonize_type_t parameters = static_cast<parameter::jsonize_type_t>(type);
     if (root.isNull()) {
-        root = formSkeleton();
+        root.copyPayload(formSkeleton());
         Json::Value::iterator member = root.begin();
         setNumber(*member, intValue_(id__));
         parameter_.jsonize(*++member, parameters);

@@ -683,6 +683,10 @@ int PlugView::ruvoize(Json::Value& root, ruvoize_type_t type)
         // Made with the first value written: an update without changed records carries none.
         Json::Value* settings = nullptr;
         for (int channel = 0; channel < 2; ++channel) {
+            // A record knows without a walk when nothing of it is to be passed on.
+            if (type != RUVOIZE_FULL && !ps__[channel].undeployed()) {
+                continue;
+            }
             Json::Value* values = nullptr;
             for (auto& entry : ps__[channel].props) {
                 if (!entry.second.undeployed() && type != RUVOIZE_FULL) {
