@@ -179,6 +179,24 @@ const std::vector<const char*> ITEM_SET_PARAMETERS = {
 
 const std::vector<const char*> SPECIAL_SETTINGS = {"pulseDuration", "poles", "invert"};
 
+// The members of the channel records in a two-channel plug's form.
+const char* const CHANNEL_KEYS[2] = {"0", "1"};
+
+Json::Value withMember(const char* literal)
+{
+    Json::Value object;
+    object[Json::StaticString(literal)] = Json::Value();
+    return object;
+}
+
+// The settings of a two-channel plug with the member of one channel in
+// place: copying them costs a fraction of a search and an insertion.
+const Json::Value& channelSettings(int channel)
+{
+    static const Json::Value settings[2] = {withMember(CHANNEL_KEYS[0]), withMember(CHANNEL_KEYS[1])};
+    return settings[channel];
+}
+
 bool pureDigital()
 {
     return Settings::getInstance()->isPureDigital();
@@ -692,11 +710,12 @@ int PlugView::ruvoize(Json::Value& root, ruvoize_type_t type)
                 if (!entry.second.undeployed() && type != RUVOIZE_FULL) {
                     continue;
                 }
-                if (values == nullptr) {
-                    if (settings == nullptr) {
-                        settings = &root[Json::StaticString("powerSupplySettings")];
-                    }
-                    values = &(*settings)[Json::StaticString(channel == 0 ? "0" : "1")];
+                if (values == nullptr && settings == nullptr) {
+                    settings = &root[Json::StaticString("powerSupplySettings")];
+                    settings->copyPayload(channelSettings(channel));
+                    values = &*settings->begin();
+                } else if (values == nullptr) {
+                    values = &(*settings)[Json::StaticString(CHANNEL_KEYS[channel])];
                 }
                 (*values)[entry.first] = entry.second.get();
             }
