@@ -182,6 +182,7 @@ const std::vector<const char*> SPECIAL_SETTINGS = {"pulseDuration", "poles", "in
 // The members of the channel records in a two-channel plug's form.
 const char* const CHANNEL_KEYS[2] = {"0", "1"};
 
+// An object with one member, null, under a literal key.
 Json::Value withMember(const char* literal)
 {
     Json::Value object;
