@@ -320,7 +320,14 @@ void CParameterContainer::refuseChange()
 void CParameterContainer::deployChange()
 {
     // Only the undeployed parameters have anything to deploy. Deploying one
-    // takes it off that list, so the walk goes over a copy.
+    // takes it off that list, so the walk goes over a copy; a single one,
+    // the most common, needs none.
+    if (undeployed__.size() == 1) {
+        IPar* only = undeployed__[0];
+        only->deployChange();
+        iterator_ = elements.end();
+        return;
+    }
     const std::vector<IPar*> undeployed(undeployed__.begin(), undeployed__.end());
     for (IPar* par : undeployed) {
         par->deployChange();

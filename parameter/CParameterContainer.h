@@ -54,6 +54,8 @@ public:
     void unview(Json::Value& root);
 
     unsigned long revision() const { return revision__; }
+    // What was found by name is found again for as long as this stays.
+    unsigned long layout() const { return names__.layout(); }
 
 protected:
     IPar* findNamed_(const char* name) override;

@@ -254,7 +254,19 @@ int Parameter::jsonize(Json::Value& root, jsonize_type_t type)
 {
     if (type == JSONIZE_UPDATE && changedProperties__.undeployed() == 1 && value__ != nullptr &&
         value__->undeployed()) {
-        value__->jsonize(root[VALUE], type);
+        if (!root.isNull()) {
+            value__->jsonize(root[VALUE], type);
+            return 0;
+        }
+        // The common case, a member of its own: copied with the value's
+        // member in place, a fraction of a search and an insertion.
+        static const Json::Value VALUE_ALONE = [] {
+            Json::Value member;
+            member[Json::StaticString(VALUE)] = Json::Value();
+            return member;
+        }();
+        root.copyPayload(VALUE_ALONE);
+        value__->jsonize(*root.begin(), type);
         return 0;
     }
     if (value__ != nullptr && isJsonized(type, value__->undeployed())) {

@@ -1,5 +1,6 @@
 #include "parameter/ParameterNames.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "parameter/IPar.h"
@@ -19,9 +20,15 @@ uint32_t hashed(uint32_t hash, char c)
     return (hash ^ static_cast<unsigned char>(c)) * 16777619u;
 }
 
+unsigned long nextLayout()
+{
+    static std::atomic<unsigned long> last(0);
+    return ++last;
+}
+
 } // namespace
 
-ParameterNames::ParameterNames() : slots__(), count__(0) {}
+ParameterNames::ParameterNames() : slots__(), count__(0), layout__(nextLayout()) {}
 
 uint32_t ParameterNames::hashOf__(std::string_view name)
 {
@@ -109,6 +116,7 @@ void ParameterNames::put(IPar* par)
         ++count__;
     }
     slot = Slot{hash, par};
+    layout__ = nextLayout();
 }
 
 void ParameterNames::erase(std::string_view name)
@@ -123,6 +131,7 @@ void ParameterNames::erase(std::string_view name)
     }
     slots__[at].par = nullptr;
     --count__;
+    layout__ = nextLayout();
     // The slots after it, up to the next free one, move back where their
     // search would miss them now.
     size_t free = at;
@@ -141,6 +150,7 @@ void ParameterNames::clear()
 {
     slots__.clear();
     count__ = 0;
+    layout__ = nextLayout();
 }
 
 void ParameterNames::reserve(size_t count)

@@ -44,6 +44,10 @@ public:
     void prefetch(const Key& key) const;
     void clear();
 
+    // Drawn anew whenever a name is filed or leaves, never the same for two
+    // tables but for a copy, which finds what its original finds.
+    unsigned long layout() const { return layout__; }
+
 private:
     struct Slot {
         uint32_t hash;
@@ -61,6 +65,7 @@ private:
     // an object's table then spans fewer cache lines.
     std::vector<Slot> slots__;
     size_t count__;
+    unsigned long layout__;
 };
 
 } // namespace parameter

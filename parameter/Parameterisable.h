@@ -35,6 +35,9 @@ public:
     IPar* getPar(size_t index) override;
     size_t countPar() const override;
     unsigned long revision() const override { return parameter_.revision(); }
+    // Drawn anew whenever a parameter is added or removed: what was found by
+    // name is found again for as long as it stays.
+    unsigned long layout() const { return parameter_.layout(); }
     virtual IPar* addPar(const std::string& name, norvane_par_t type, norvane_par_visibility_t visibility);
     virtual IPar* getPar(const std::string& name);
     // A position written as a plain number; getPar(0) would otherwise be ambiguous.

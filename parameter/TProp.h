@@ -50,26 +50,10 @@ public:
             set(ValueConversion::leadingDouble(value));
         }
     }
-    void set(int value) override
-    {
-        request(value);
-        acceptChange();
-    }
-    void set(double value) override
-    {
-        request(value);
-        acceptChange();
-    }
-    void set(long value) override
-    {
-        request(value);
-        acceptChange();
-    }
-    void set(bool value) override
-    {
-        request(value);
-        acceptChange();
-    }
+    void set(int value) override { setNow__(converted__(value)); }
+    void set(double value) override { setNow__(converted__(value)); }
+    void set(long value) override { setNow__(converted__(value)); }
+    void set(bool value) override { setNow__(converted__(value)); }
     void set(IProp* value) override
     {
         request(value);
@@ -190,6 +174,22 @@ private:
     using TPropBase<T>::request_;
     using TPropBase<T>::forceRequest_;
     using TPropBase<T>::stop_;
+    using TPropBase<T>::set_;
+    using TPropBase<T>::requested_;
+
+    // A request accepted at once. Without an earlier request pending it
+    // leaves what a request and its acceptance leave, without telling the
+    // owners of a request that is gone again at once.
+    void setNow__(T value)
+    {
+        if (requested_) {
+            request_(value);
+            acceptChange();
+        } else if (value_ != value) {
+            requestValue_ = value;
+            set_(requestValue_);
+        }
+    }
 
     template <typename U>
     static T converted__(U value)

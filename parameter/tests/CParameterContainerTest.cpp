@@ -77,6 +77,28 @@ TEST_F(CParameterContainerTest, UpdateFormCarriesExactlyTheUndeployedValues)
     EXPECT_TRUE(member["parameter"].isNull());
 }
 
+TEST_F(CParameterContainerTest, DeployingPassesOnOneOrManyChangedParameters)
+{
+    // A single changed parameter is deployed without a copy of the list.
+    IPar* ratio = ParameterFactory::getInstance("ratio", NORVANE_PAR_DECIMAL, NORVANE_PAR_VISIBILITY_VISIBLE);
+    container.add(ratio);
+    container.deployChange();
+    const std::vector<std::vector<IPar*>> changes = {{state}, {invert}, {state, ratio}, {state, invert, ratio}};
+    for (const std::vector<IPar*>& changed : changes) {
+        SCOPED_TRACE(changed.size());
+        for (IPar* par : changed) {
+            par->getP("value")->set(par->getP("value")->asInt() == 0 ? 1 : 0);
+        }
+        EXPECT_EQ(storage(JSONIZE_UPDATE).size(), changed.size());
+        container.deployChange();
+        EXPECT_FALSE(container.undeployed());
+        for (IPar* par : {state, invert, ratio}) {
+            EXPECT_FALSE(par->undeployed()) << par->name();
+        }
+        EXPECT_TRUE(storage(JSONIZE_UPDATE).isNull());
+    }
+}
+
 TEST_F(CParameterContainerTest, RefusedRequestsLeaveNothingToSend)
 {
     Json::Value change = parsedJson(R"({"state": {"value": 8}, "invert": {"value": true}})");

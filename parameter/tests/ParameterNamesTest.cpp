@@ -128,4 +128,33 @@ TEST(ParameterNamesTest, AKeyFromTextEndsAtItsEndOrAtANul)
     }
 }
 
+TEST(ParameterNamesTest, TheLayoutChangesExactlyWhenALookupCouldAnswerOtherwise)
+{
+    std::unique_ptr<Parameter> state = parameter("state");
+    std::unique_ptr<Parameter> again = parameter("state");
+    ParameterNames names;
+    ParameterNames other;
+    EXPECT_NE(names.layout(), other.layout());
+    struct Case {
+        const char* what;
+        void (*apply)(ParameterNames&, Parameter*, Parameter*);
+        bool changes;
+    };
+    const Case cases[] = {
+        {"a name filed", [](ParameterNames& n, Parameter* s, Parameter*) { n.put(s); }, true},
+        {"names looked up", [](ParameterNames& n, Parameter*, Parameter*) { n.find("state"); n.find("none"); },
+         false},
+        {"a missing name erased", [](ParameterNames& n, Parameter*, Parameter*) { n.erase("none"); }, false},
+        {"another filed under the name", [](ParameterNames& n, Parameter*, Parameter* a) { n.put(a); }, true},
+        {"the name erased", [](ParameterNames& n, Parameter*, Parameter*) { n.erase("state"); }, true},
+        {"cleared", [](ParameterNames& n, Parameter*, Parameter*) { n.clear(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const unsigned long before = names.layout();
+        c.apply(names, state.get(), again.get());
+        EXPECT_EQ(names.layout() != before, c.changes);
+    }
+}
+
 } // namespace

@@ -227,6 +227,44 @@ TEST(ParameterTest, StorageFormCarriesEveryPropertyOrOnlyTheUndeployedOnes)
     EXPECT_TRUE(nothing.isNull());
 }
 
+TEST(ParameterTest, UpdateOfTheValueAloneIsTheSameIntoAFreshOrAFilledMember)
+{
+    // Into a fresh member the value's member is copied in place; into one
+    // that holds members already it is put in beside them.
+    struct Case {
+        const char* what;
+        bool minChanged;
+        bool valueChanged;
+        const char* fresh;
+    };
+    const Case cases[] = {
+        {"the value alone", false, true, R"({"value": 4})"},
+        {"value and another property", true, true, R"({"min": 1, "value": 4})"},
+        {"another property alone", true, false, R"({"min": 1})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<Parameter> par = integerParameter();
+        par->getP("min");
+        par->deployChange();
+        if (c.minChanged) {
+            par->getP("min")->set(1);
+        }
+        if (c.valueChanged) {
+            par->getP("value")->set(4);
+        }
+        Json::Value fresh;
+        par->jsonize(fresh, JSONIZE_UPDATE);
+        EXPECT_EQ(fresh, parsedJson(c.fresh));
+        EXPECT_EQ(Json::FastWriter().write(fresh), Json::FastWriter().write(parsedJson(c.fresh)));
+        Json::Value filled = parsedJson(R"({"max": 9})");
+        par->jsonize(filled, JSONIZE_UPDATE);
+        Json::Value expected = parsedJson(c.fresh);
+        expected["max"] = 9;
+        EXPECT_EQ(filled, expected);
+    }
+}
+
 TEST(ParameterTest, DejsonizeRequestsValuesAndCreatesMissingProperties)
 {
     std::unique_ptr<Parameter> par = integerParameter();

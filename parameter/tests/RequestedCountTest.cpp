@@ -335,4 +335,65 @@ TEST(RequestedCountTest, AcceptingLeavesNoRequestAfterEveryChange)
     }
 }
 
+TEST(RequestedCountTest, SettingLeavesWhatARequestAndItsAcceptanceLeave)
+{
+    // A value set where nothing is pending skips the request: the property
+    // and its owners must end as after a request accepted at once.
+    struct Case {
+        const char* what;
+        std::function<void(Item&)> before;
+        std::function<void(IProp*)> set;
+    };
+    const Case cases[] = {
+        {"a new number", [](Item&) {}, [](IProp* p) { p->set(4); }},
+        {"the number it has", [](Item&) {}, [](IProp* p) { p->set(0); }},
+        {"a decimal", [](Item&) {}, [](IProp* p) { p->set(2.5); }},
+        {"a bool", [](Item&) {}, [](IProp* p) { p->set(true); }},
+        {"a long", [](Item&) {}, [](IProp* p) { p->set(7L); }},
+        {"over a pending request", [](Item& i) { i.value("state")->request(6); }, [](IProp* p) { p->set(4); }},
+        {"back to the value over a request", [](Item& i) { i.value("state")->request(6); },
+         [](IProp* p) { p->set(0); }},
+        {"with another parameter pending", [](Item& i) { i.value("ratio")->request(1.5); },
+         [](IProp* p) { p->set(4); }},
+        {"back to the deployed value", [](Item& i) { i.setPar("state", 3); }, [](IProp* p) { p->set(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"state", "ratio", "invert"}) {
+            SCOPED_TRACE(name);
+            Item set;
+            Item accepted;
+            c.before(set);
+            c.before(accepted);
+            const unsigned long setRevision = set.revision();
+            const unsigned long acceptedRevision = accepted.revision();
+            c.set(set.value(name));
+            // What setting did before: a request, accepted by the property alone.
+            Item probe;
+            c.set(probe.value(name));
+            accepted.value(name)->request(probe.value(name));
+            accepted.value(name)->acceptChange();
+
+            IProp* mine = set.value(name);
+            IProp* theirs = accepted.value(name);
+            EXPECT_EQ(mine->asDouble(), theirs->asDouble());
+            EXPECT_EQ(mine->ReqAsDouble(), theirs->ReqAsDouble());
+            EXPECT_EQ(mine->requested(), theirs->requested());
+            EXPECT_EQ(mine->undeployed(), theirs->undeployed());
+            EXPECT_EQ(set.requested(), accepted.requested());
+            EXPECT_EQ(set.undeployed(), accepted.undeployed());
+            EXPECT_EQ(set.revision() != setRevision, accepted.revision() != acceptedRevision);
+            Json::Value setForm;
+            Json::Value acceptedForm;
+            set.parameters().jsonize(setForm, JSONIZE_UPDATE);
+            accepted.parameters().jsonize(acceptedForm, JSONIZE_UPDATE);
+            EXPECT_EQ(setForm, acceptedForm);
+            set.acceptChange();
+            accepted.acceptChange();
+            EXPECT_EQ(set.requested(), accepted.requested());
+            EXPECT_EQ(set.value("ratio")->asDouble(), accepted.value("ratio")->asDouble());
+        }
+    }
+}
+
 } // namespace

@@ -19,6 +19,29 @@ namespace {
 // Track element kinds that switch and so show as turnouts.
 const std::set<int> SWITCHING_ELEMENT_TYPES = {1, 2, 3, 4, 11, 12, 13, 14, 20, 21};
 
+// The inter-manager form with its members in place, which a form walks in
+// the order of their keys: copying it costs a fraction of making the
+// members one at a time, each a search and an insertion into the form's map.
+const Json::Value& formSkeleton()
+{
+    static const Json::Value skeleton = [] {
+        Json::Value form;
+        form[Json::StaticString("id")] = 0;
+        form[Json::StaticString("parameter")] = Json::Value();
+        form[Json::StaticString("type")] = 0;
+        return form;
+    }();
+    return skeleton;
+}
+
+// A member of the skeleton takes its number: only the value is exchanged,
+// the member has no comments to move.
+void setNumber(Json::Value& member, int number)
+{
+    Json::Value value(number);
+    member.swapPayload(value);
+}
+
 // Micro element kinds that show as the item they stand for.
 const std::unordered_map<int, object_types_t> MICRO_ELEMENT_WEB_TYPES = {
     {1, OBJECT_TYPE_POWERSUPPLY}, {3, OBJECT_TYPE_POWERSUPPLY}, {2, OBJECT_TYPE_SIGNAL},
@@ -27,7 +50,8 @@ const std::unordered_map<int, object_types_t> MICRO_ELEMENT_WEB_TYPES = {
 
 } // namespace
 
-CCommonObject::CCommonObject(parameter::container_type_t containerType) : CContainer(containerType)
+CCommonObject::CCommonObject(parameter::container_type_t containerType)
+    : CContainer(containerType), id__("id"), type__("type")
 {
     addPar("active", parameter::NORVANE_PAR_BOOL, parameter::NORVANE_PAR_VISIBILITY_INVISIBLE);
     addPar("type", parameter::NORVANE_PAR_TYPE, parameter::NORVANE_PAR_VISIBILITY_INVISIBLE);
@@ -53,12 +77,21 @@ IPar* CCommonObject::id()
 
 int CCommonObject::ruvoize(Json::Value& root, ruvoize_type_t type)
 {
+    const parameter::jsonize_type_t parameters = static_cast<parameter::jsonize_type_t>(type);
+    if (root.isNull()) {
+        root.copyPayload(formSkeleton());
+        Json::Value::iterator member = root.begin();
+        setNumber(*member, intValue_(id__));
+        parameter_.jsonize(*++member, parameters);
+        setNumber(*++member, intValue_(type__));
+        return 0;
+    }
     // Keys that are literals are not copied into every form.
-    root[Json::StaticString("id")] = intValue_("id");
-    root[Json::StaticString("type")] = intValue_("type");
-    Json::Value parameters;
-    parameter_.jsonize(parameters, static_cast<parameter::jsonize_type_t>(type));
-    root[Json::StaticString("parameter")] = std::move(parameters);
+    root[Json::StaticString("id")] = intValue_(id__);
+    root[Json::StaticString("type")] = intValue_(type__);
+    Json::Value written;
+    parameter_.jsonize(written, parameters);
+    root[Json::StaticString("parameter")] = std::move(written);
     return 0;
 }
 
@@ -113,7 +146,7 @@ void CCommonObject::viewHeader(Json::Value& root)
 
 int CCommonObject::getID()
 {
-    return intValue_("id");
+    return intValue_(id__);
 }
 
 void CCommonObject::setParValue(const char* name, const char* value)
@@ -135,6 +168,12 @@ void CCommonObject::setParValue(const char* name, int value)
 int CCommonObject::intValue_(const char* name)
 {
     IProp* property = getValueP(name);
+    return property != nullptr ? property->asInt() : 0;
+}
+
+int CCommonObject::intValue_(parameter::ParameterHandle& handle)
+{
+    IProp* property = handle.value(*this);
     return property != nullptr ? property->asInt() : 0;
 }
 

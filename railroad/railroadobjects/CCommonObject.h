@@ -3,6 +3,7 @@
 
 #include "hardware/base/IBaseObject.h"
 #include "parameter/CContainer.h"
+#include "parameter/ParameterHandle.h"
 #include "parameter/Parameterisable.h"
 #include "railroad/manager/IDatabaseObject.h"
 #include "railroad/manager/ITrackplanObject.h"
@@ -50,9 +51,14 @@ public:
 protected:
     // The value of an integer parameter; 0 when the object lacks it.
     int intValue_(const char* name);
+    int intValue_(parameter::ParameterHandle& handle);
 
 private:
     parameter::IProp* valueToSet__(const char* name);
+
+    // Every form of the object carries them.
+    parameter::ParameterHandle id__;
+    parameter::ParameterHandle type__;
 };
 
 } // namespace railroadcontrol

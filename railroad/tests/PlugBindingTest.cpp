@@ -165,6 +165,44 @@ TEST_F(PlugBindingTest, TwoChannelPlugSplitsOccupancyAndKeepsChannelRecords)
     EXPECT_EQ(events.take(), std::vector<plug_view_event_t>{PLUG_VIEW_EVENT_SEND_CHANGE_TO_BASEMANAGER});
 }
 
+TEST_F(PlugBindingTest, SuppliesOfATwoChannelPlugComeAndGoInAnyOrder)
+{
+    // The plug knows its items as supplies from when they came: whichever
+    // leaves, and whichever comes back, the others still reach their channels.
+    const std::vector<std::vector<int>> leavingOrders = {{0}, {1}, {0, 1}, {1, 0}};
+    for (const std::vector<int>& leaving : leavingOrders) {
+        SCOPED_TRACE(testing::PrintToString(leaving));
+        std::unique_ptr<PowerSupply> supplies[2] = {supply(1), supply(2)};
+        std::unique_ptr<PlugView> p = plug(PLUG_TYPE_POWERSUPPLY, BRIDGE_PEV);
+        for (std::unique_ptr<PowerSupply>& ps : supplies) {
+            ASSERT_EQ(p->setViewObjectModel(ps.get()), 0);
+        }
+        bool attached[2] = {true, true};
+        for (int gone : leaving) {
+            p->clearViewObjectModel(supplies[gone].get());
+            attached[gone] = false;
+            // What is left must answer; what left must be asked no more.
+            supplies[gone].reset(supply(gone + 1).release());
+            for (int channel : {0, 1}) {
+                const int polarity = 1 - p->getPowerSupplyParameters(channel).getPar("polarity");
+                supplies[channel]->setPolarity(polarity);
+                EXPECT_EQ(p->getPowerSupplyParameters(channel).getPar("polarity") == polarity, attached[channel])
+                    << channel;
+            }
+            p->getValueP("occupied")->request(p->getValueP("occupied")->asInt() == 34 ? 21 : 34);
+            p->updateViewObjectModel();
+            const int occupied = p->getValueP("occupied")->asInt();
+            EXPECT_EQ(supplies[0]->getConsumptionState() == occupied % 10, attached[0]);
+            EXPECT_EQ(supplies[1]->getConsumptionState() == occupied / 10, attached[1]);
+        }
+        EXPECT_EQ(p->items().size(), 2 - leaving.size());
+        ASSERT_EQ(p->setViewObjectModel(supplies[leaving.front()].get()), 0);
+        supplies[leaving.front()]->setPolarity(1 - p->getPowerSupplyParameters(leaving.front()).getPar("polarity"));
+        EXPECT_EQ(p->getPowerSupplyParameters(leaving.front()).getPar("polarity"),
+                  supplies[leaving.front()]->getPolarity());
+    }
+}
+
 TEST_F(PlugBindingTest, SinglePowerSupplyPlugFollowsAndDrivesItsSupply)
 {
     std::unique_ptr<PowerSupply> model = supply(0);
@@ -187,6 +225,61 @@ TEST_F(PlugBindingTest, SinglePowerSupplyPlugFollowsAndDrivesItsSupply)
     EXPECT_EQ(model->getConsumptionState(), POWER_SUPPLY_CONSUMPTION_HIGH);
     EXPECT_EQ(model->getAcquiredDigitalAddress(), 3);
     EXPECT_EQ(model->getAcquiredDigitalProtocol(), 4);
+}
+
+TEST_F(PlugBindingTest, RequestsOfASupplyPlugReachItsSupplyInOneUpdateAsInOneEach)
+{
+    // The update stops looking once nothing is requested any more: requests
+    // early, late and together must arrive as if each had an update of its own.
+    typedef std::vector<std::pair<const char*, int>> requests_t;
+    const std::pair<const char*, requests_t> cases[] = {
+        {"the first only", {{"timeStamp", 9}}},
+        {"the last only", {{"muxDeactivated", 1}}},
+        {"first and last", {{"timeStamp", 9}, {"muxDeactivated", 1}}},
+        {"all",
+         {{"timeStamp", 9},
+          {"tiStaPresent", 1},
+          {"occupied", 13},
+          {"active", 0},
+          {"polarity", 1},
+          {"acquiredDigitalProtocol", 4},
+          {"acquiredDigitalAddress", 3},
+          {"startCalibration", 1},
+          {"muxDeactivated", 1}}},
+    };
+    auto bound = [this](std::unique_ptr<PowerSupply>& model) {
+        model = supply(0);
+        std::unique_ptr<PlugView> p = plug(PLUG_TYPE_POWERSUPPLY);
+        EXPECT_EQ(p->setViewObjectModel(model.get()), 0);
+        p->acceptChange();
+        p->deployChange();
+        return p;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        std::unique_ptr<PowerSupply> together;
+        std::unique_ptr<PlugView> once = bound(together);
+        std::unique_ptr<PowerSupply> apart;
+        std::unique_ptr<PlugView> each = bound(apart);
+        for (const auto& request : c.second) {
+            once->getValueP(request.first)->request(request.second);
+            each->getValueP(request.first)->request(request.second);
+            EXPECT_EQ(each->updateViewObjectModel(), 0);
+        }
+        EXPECT_EQ(once->updateViewObjectModel(), 0);
+        EXPECT_FALSE(once->Parameterisable::requested());
+        for (const auto& request : c.second) {
+            EXPECT_EQ(intOf(*once, request.first), request.second) << request.first;
+        }
+        EXPECT_EQ(together->getTimeStamp(), apart->getTimeStamp());
+        EXPECT_EQ(together->isTimeStampPresent(), apart->isTimeStampPresent());
+        EXPECT_EQ(together->getConsumptionState(), apart->getConsumptionState());
+        EXPECT_EQ(together->getActive(), apart->getActive());
+        EXPECT_EQ(together->getPolarity(), apart->getPolarity());
+        EXPECT_EQ(together->getAcquiredDigitalAddress(), apart->getAcquiredDigitalAddress());
+        EXPECT_EQ(together->getAcquiredDigitalProtocol(), apart->getAcquiredDigitalProtocol());
+        EXPECT_EQ(together->startCalibration(), apart->startCalibration());
+    }
 }
 
 TEST_F(PlugBindingTest, PureDigitalSupplyPlugCarriesTurnoutStatesInItemSets)

@@ -363,6 +363,42 @@ TEST(PlugFormTest, TwoChannelPowerSupplyCarriesItsChannelRecords)
     EXPECT_TRUE(accessory.getPowerSupplyParameters(1).getParList().empty());
 }
 
+TEST(PlugFormTest, ChannelRecordsGoOutUnderTheirChannelWhicheverChanged)
+{
+    // The first changed record comes with the settings made from a prepared
+    // one; a second goes in beside it.
+    struct Case {
+        bool first;
+        bool second;
+        const char* settings;
+    };
+    const Case cases[] = {
+        {true, false, R"({"0":{"polarity":1}})"},
+        {false, true, R"({"1":{"polarity":1}})"},
+        {true, true, R"({"0":{"polarity":1},"1":{"polarity":1,"trainID":4}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        PlugView plug;
+        plug.setParValue("subtype", PLUG_TYPE_POWERSUPPLY);
+        plug.setParValue("itemSubtype", ITEM_SUBTYPE_BRIDGE_PEV);
+        for (int channel : {0, 1}) {
+            plug.getPowerSupplyParameters(channel).setPar("polarity", 0);
+        }
+        plug.acceptChange();
+        plug.deployChange();
+        if (c.first) {
+            plug.getPowerSupplyParameters(0).setPar("polarity", 1);
+        }
+        if (c.second) {
+            plug.getPowerSupplyParameters(1).setPar("polarity", 1);
+            plug.getPowerSupplyParameters(1).setPar("trainID", c.first ? 4 : 0);
+        }
+        Json::Value form = sent(plug, RUVOIZE_UPDATE);
+        EXPECT_EQ(Json::FastWriter().write(form["powerSupplySettings"]), std::string(c.settings) + "\n");
+    }
+}
+
 TEST(PlugFormTest, ChannelRecordsTakePartInTheCycleOnlyOnTwoChannelModules)
 {
     for (int itemSubtype : {ITEM_SUBTYPE_BRIDGE_PEV, ITEM_SUBTYPE_BRIDGE_DEV}) {

@@ -124,6 +124,35 @@ TEST(RailroadObjectTest, InterManagerFormsCarryEverythingOrOnlyTheChanges)
     EXPECT_FALSE(valueOf(sent, "active")->asBool());
 }
 
+TEST(RailroadObjectTest, AFormBesideOtherMembersEqualsAFormOfItsOwn)
+{
+    // A form of its own is copied from a prepared one; beside members that
+    // are there already, its members are put in one by one, and a
+    // "parameter" there before is replaced.
+    LampView sent;
+    sent.setParValue("id", 12);
+    sent.setParValue("digitalAddress", 7);
+    for (ruvoize_type_t type : {RUVOIZE_FULL, RUVOIZE_UPDATE}) {
+        SCOPED_TRACE(type);
+        Json::Value own;
+        EXPECT_EQ(sent.ruvoize(own, type), 0);
+        EXPECT_EQ(own.getMemberNames(), (std::vector<std::string>{"id", "parameter", "type"}));
+        EXPECT_EQ(own["id"], 12);
+        EXPECT_EQ(own["type"], OBJECT_TYPE_ACCESSORY);
+        EXPECT_TRUE(own["parameter"]["digitalAddress"].isObject());
+
+        Json::Value beside = parsedJson(R"({"cmd": 5, "id": 1, "parameter": {"stale": {"value": 1}}})");
+        EXPECT_EQ(sent.ruvoize(beside, type), 0);
+        Json::Value expected = own;
+        expected["cmd"] = 5;
+        EXPECT_EQ(beside, expected);
+    }
+    sent.deployChange();
+    Json::Value unchanged;
+    sent.ruvoize(unchanged, RUVOIZE_UPDATE);
+    EXPECT_EQ(Json::FastWriter().write(unchanged), "{\"id\":12,\"parameter\":null,\"type\":4}\n");
+}
+
 TEST(RailroadObjectTest, ReadingAFormSetsTheIdAndRequestsTheRest)
 {
     PlainView object(OBJECT_TYPE_LAYER);

@@ -24,6 +24,12 @@ void Observable::unregisterObserver(IObserver* observer)
 
 void Observable::notify()
 {
+    // A single observer is called as the walk below would call it, without
+    // the copy: whatever it changes, no other is left to call.
+    if (observers_.size() == 1) {
+        (*observers_.begin())->processUpdate(this);
+        return;
+    }
     // Observers may register and unregister (themselves or others) while they
     // are called: walk a copy and skip those that left in the meantime.
     const observable_container_t snapshot(observers_);

@@ -116,6 +116,46 @@ TEST(ObservableTest, ObserversMayUnregisterThemselvesAndRegisterOthersDuringTheW
     EXPECT_EQ(probes[2].calls, 1);
 }
 
+TEST(ObservableTest, ALoneObserverChangingTheSetIsCalledOnceAndNewcomersWait)
+{
+    // A lone observer is called without a copy of the set; what it changes
+    // must show only from the next notify on, as with several.
+    struct Case {
+        const char* what;
+        bool leaves;
+        bool bringsIn;
+    };
+    const Case cases[] = {
+        {"leaves", true, false},
+        {"brings in another", false, true},
+        {"leaves and brings in another", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Subject subject;
+        Probe lone;
+        Probe newcomer;
+        lone.action = [&] {
+            if (c.leaves) {
+                subject.unregisterObserver(&lone);
+            }
+            if (c.bringsIn) {
+                subject.registerObserver(&newcomer);
+            }
+        };
+        subject.registerObserver(&lone);
+
+        subject.notify();
+        EXPECT_EQ(lone.calls, 1);
+        EXPECT_EQ(newcomer.calls, 0);
+
+        lone.action = nullptr;
+        subject.notify();
+        EXPECT_EQ(lone.calls, c.leaves ? 1 : 2);
+        EXPECT_EQ(newcomer.calls, c.bringsIn ? 1 : 0);
+    }
+}
+
 TEST(ObservableTest, DestroyingTheObservableTellsNobody)
 {
     Probe a;

@@ -179,6 +179,25 @@ const std::vector<const char*> ITEM_SET_PARAMETERS = {
 
 const std::vector<const char*> SPECIAL_SETTINGS = {"pulseDuration", "poles", "invert"};
 
+// The members of the channel records in a two-channel plug's form.
+const char* const CHANNEL_KEYS[2] = {"0", "1"};
+
+// An object with one member, null, under a literal key.
+Json::Value withMember(const char* literal)
+{
+    Json::Value object;
+    object[Json::StaticString(literal)] = Json::Value();
+    return object;
+}
+
+// The settings of a two-channel plug with the member of one channel in
+// place: copying them costs a fraction of a search and an insertion.
+const Json::Value& channelSettings(int channel)
+{
+    static const Json::Value settings[2] = {withMember(CHANNEL_KEYS[0]), withMember(CHANNEL_KEYS[1])};
+    return settings[channel];
+}
+
 bool pureDigital()
 {
     return Settings::getInstance()->isPureDigital();
@@ -195,6 +214,7 @@ IProp* valueOf(parameter::IParameterisable* obj, const char* name)
 
 PlugView::PlugView()
     : RailroadObject(OBJECT_TYPE_PLUG),
+      handles__(),
       moreItems__(),
       plugType__(PLUG_TYPE_UNKNOWN),
       mData__(),
@@ -203,7 +223,9 @@ PlugView::PlugView()
       ps__(),
       noChannel__(),
       viewObjectModel__(nullptr),
-      items__()
+      modelSupply__(nullptr),
+      items__(),
+      itemSupplies__()
 {
     for (const par_spec_t& spec : IDENTITY_PARAMETERS) {
         addPar(spec.name, spec.kind, spec.visibility);
@@ -309,24 +331,24 @@ void PlugView::checkSubtype__()
 
 plug_type_t PlugView::getSubtype()
 {
-    int value = intValue_("subtype");
+    int value = intValue_(handles__.subtype);
     return value >= 1 && value < PLUG_TYPE_COUNT ? static_cast<plug_type_t>(value) : PLUG_TYPE_UNKNOWN;
 }
 
 item_subtype_t PlugView::getItemSubtype()
 {
-    int value = intValue_("itemSubtype");
+    int value = intValue_(handles__.itemSubtype);
     return value >= 1 && value < ITEM_SUBTYPE_COUNT ? static_cast<item_subtype_t>(value) : ITEM_SUBTYPE_UNKNOWN;
 }
 
 bool PlugView::isBridgePEV()
 {
-    return intValue_("itemSubtype") == ITEM_SUBTYPE_BRIDGE_PEV;
+    return intValue_(handles__.itemSubtype) == ITEM_SUBTYPE_BRIDGE_PEV;
 }
 
 bool PlugView::multiItem()
 {
-    return multiItemFor__(intValue_("subtype"), intValue_("itemSubtype"));
+    return multiItemFor__(intValue_(handles__.subtype), intValue_(handles__.itemSubtype));
 }
 
 bool PlugView::multiItemFor__(int subtype, int itemSubtype)
@@ -671,8 +693,8 @@ bool PlugView::hasRequired__(std::initializer_list<const char*> names)
 int PlugView::ruvoize(Json::Value& root, ruvoize_type_t type)
 {
     CCommonObject::ruvoize(root, type);
-    const int subtype = intValue_("subtype");
-    const int itemSubtype = intValue_("itemSubtype");
+    const int subtype = intValue_(handles__.subtype);
+    const int itemSubtype = intValue_(handles__.itemSubtype);
     if (!multiItemFor__(subtype, itemSubtype)) {
         return 0;
     }
@@ -680,16 +702,21 @@ int PlugView::ruvoize(Json::Value& root, ruvoize_type_t type)
         // Made with the first value written: an update without changed records carries none.
         Json::Value* settings = nullptr;
         for (int channel = 0; channel < 2; ++channel) {
+            // A record knows without a walk when nothing of it is to be passed on.
+            if (type != RUVOIZE_FULL && !ps__[channel].undeployed()) {
+                continue;
+            }
             Json::Value* values = nullptr;
             for (auto& entry : ps__[channel].props) {
                 if (!entry.second.undeployed() && type != RUVOIZE_FULL) {
                     continue;
                 }
-                if (values == nullptr) {
-                    if (settings == nullptr) {
-                        settings = &root["powerSupplySettings"];
-                    }
-                    values = &(*settings)[channel == 0 ? "0" : "1"];
+                if (values == nullptr && settings == nullptr) {
+                    settings = &root[Json::StaticString("powerSupplySettings")];
+                    settings->copyPayload(channelSettings(channel));
+                    values = &*settings->begin();
+                } else if (values == nullptr) {
+                    values = &(*settings)[Json::StaticString(CHANNEL_KEYS[channel])];
                 }
                 (*values)[entry.first] = entry.second.get();
             }
@@ -931,7 +958,8 @@ void PlugView::acceptChange()
             entry.second->acceptChange();
         }
     }
-    if (isBridgePEV()) {
+    // Only a two-channel plug passes its channel records on; most changes leave them alone.
+    if ((ps__[0].requested() || ps__[1].requested()) && isBridgePEV()) {
         ps__[0].acceptChange();
         ps__[1].acceptChange();
     }
@@ -945,7 +973,7 @@ void PlugView::deployChange()
             entry.second->deployChange();
         }
     }
-    if (isBridgePEV()) {
+    if ((ps__[0].undeployed() || ps__[1].undeployed()) && isBridgePEV()) {
         ps__[0].deployChange();
         ps__[1].deployChange();
     }

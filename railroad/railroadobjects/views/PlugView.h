@@ -12,6 +12,7 @@
 #include "comm/MasterData.h"
 #include "comm/Serial.h"
 #include "hardware/common/Hardware.h"
+#include "parameter/ParameterHandle.h"
 #include "railroad/railroadobjects/RailroadObject.h"
 #include "railroad/railroadobjects/events/PlugViewEvent.h"
 #include "railroad/railroadobjects/views/PlugTables.h"
@@ -273,6 +274,11 @@ private:
     // Copies the single model into the plug; throws what does not fit.
     void takeOverModel__();
     int applyPowerSupplyPars__(PowerSupply* ps);
+    // The single model, or null; kept as a power supply too when it is one.
+    void setModel__(Observable* model);
+    // An attached model or item as a power supply, or null: cast once when it
+    // was attached, not on every one of its events.
+    PowerSupply* supplyOf__(Observable* obs);
     // Model values into the plug, shared by taking over a model and by its events.
     void takeAccessorySettings__(Accessory& accessory);
     void takeTurnoutSettings__(Turnout& turnout);
@@ -296,12 +302,35 @@ private:
     int updateActive__(const char* notModel, bool valueRequested);
     // Sets a plug parameter that exists; a plug lacks those of other types.
     void setIfPresent__(const char* name, int value);
+    void setIfPresent__(parameter::ParameterHandle& handle, int value);
     static void setIfPresent__(parameter::Parameterisable* set, const char* name, int value);
     // The index of a power supply's channel record: channels count from 1.
     static int channelIndex__(int channel);
     // The consumption of channel 1 or 2 in a two-channel plug's "occupied".
     static power_supply_consumption_t consumptionOfChannel__(int occupied, int channel);
 
+    // The parameters that the plug's events and forms pass each time.
+    struct handles_t {
+        parameter::ParameterHandle subtype{"subtype"};
+        parameter::ParameterHandle itemSubtype{"itemSubtype"};
+        parameter::ParameterHandle active{"active"};
+        parameter::ParameterHandle pressed{"pressed"};
+        parameter::ParameterHandle occupied{"occupied"};
+        parameter::ParameterHandle timeStamp{"timeStamp"};
+        parameter::ParameterHandle tiStaPresent{"tiStaPresent"};
+        parameter::ParameterHandle trainID{"trainID"};
+        parameter::ParameterHandle polarity{"polarity"};
+        parameter::ParameterHandle invert{"invert"};
+        parameter::ParameterHandle voltage{"voltage"};
+        parameter::ParameterHandle digitalFormat{"digitalFormat"};
+        parameter::ParameterHandle putOnBlock{"putOnBlock"};
+        parameter::ParameterHandle acquiredDigitalProtocol{"acquiredDigitalProtocol"};
+        parameter::ParameterHandle acquiredDigitalAddress{"acquiredDigitalAddress"};
+        parameter::ParameterHandle startCalibration{"startCalibration"};
+        parameter::ParameterHandle muxDeactivated{"muxDeactivated"};
+    };
+
+    handles_t handles__;
     digital_items_t moreItems__;
     plug_type_t plugType__;
     MasterData mData__;
@@ -311,7 +340,10 @@ private:
     // Handed out for a channel other than 0 and 1.
     power_supply_parameters_t noChannel__;
     Observable* viewObjectModel__;
+    PowerSupply* modelSupply__;
     std::vector<Observable*> items__;
+    // Each of the items as a power supply, or null.
+    std::vector<PowerSupply*> itemSupplies__;
 };
 
 } // namespace trackplan

@@ -61,6 +61,14 @@ void PlugView::setIfPresent__(const char* name, int value)
     setIfPresent__(this, name, value);
 }
 
+void PlugView::setIfPresent__(parameter::ParameterHandle& handle, int value)
+{
+    IProp* property = handle.value(*this);
+    if (property != nullptr) {
+        property->set(value);
+    }
+}
+
 void PlugView::setIfPresent__(parameter::Parameterisable* set, const char* name, int value)
 {
     IProp* property = set->getValueP(name);
@@ -121,10 +129,10 @@ int PlugView::setViewObjectModel(Observable* obs)
         return 0;
     }
     if (viewObjectModel__ == nullptr) {
-        viewObjectModel__ = obs;
+        setModel__(obs);
         // A model the plug cannot take over would block the right one.
         if (initViewObjectModel() != 0) {
-            viewObjectModel__ = nullptr;
+            setModel__(nullptr);
             return -1;
         }
         return 0;
@@ -154,14 +162,33 @@ int PlugView::clearViewObjectModel(Observable* obs)
         return -1;
     }
     viewObjectModel__->unregisterObserver(this);
-    viewObjectModel__ = nullptr;
+    setModel__(nullptr);
     return 0;
+}
+
+void PlugView::setModel__(Observable* model)
+{
+    viewObjectModel__ = model;
+    modelSupply__ = dynamic_cast<PowerSupply*>(model);
+}
+
+PowerSupply* PlugView::supplyOf__(Observable* obs)
+{
+    if (obs == viewObjectModel__) {
+        return modelSupply__;
+    }
+    auto item = std::find(items__.begin(), items__.end(), obs);
+    if (item != items__.end()) {
+        return itemSupplies__[static_cast<size_t>(item - items__.begin())];
+    }
+    return dynamic_cast<PowerSupply*>(obs);
 }
 
 void PlugView::registerItem(Observable* item, int)
 {
     if (std::find(items__.begin(), items__.end(), item) == items__.end()) {
         items__.push_back(item);
+        itemSupplies__.push_back(dynamic_cast<PowerSupply*>(item));
     }
     item->registerObserver(this);
 }
@@ -170,6 +197,7 @@ void PlugView::unregisterItem(Observable* item)
 {
     auto found = std::find(items__.begin(), items__.end(), item);
     if (found != items__.end()) {
+        itemSupplies__.erase(itemSupplies__.begin() + (found - items__.begin()));
         items__.erase(found);
         item->unregisterObserver(this);
     }

@@ -33,9 +33,13 @@ auto newestEvent(Model& model) -> decltype(model.getLastEvent(0))
 
 // The "value" of a requested plug parameter, accepted; null when the
 // parameter is missing or not requested.
-IProp* acceptedRequest(Parameterisable& plug, const char* name)
+IProp* acceptedRequest(Parameterisable& plug, parameter::ParameterHandle& name)
 {
-    IProp* value = plug.getValueP(name);
+    // The plug counts its requested parameters: with none, no name is looked at.
+    if (!plug.Parameterisable::requested()) {
+        return nullptr;
+    }
+    IProp* value = name.value(plug);
     if (value == nullptr || !value->requested()) {
         return nullptr;
     }
@@ -133,7 +137,7 @@ void PlugView::takeSignalSettings__(Signal& signal)
 
 void PlugView::processPowerSupplyUpdate__(Observable* obj)
 {
-    PowerSupply* ps = dynamic_cast<PowerSupply*>(obj);
+    PowerSupply* ps = supplyOf__(obj);
     if (ps != nullptr) {
         processPowerSupplyEvent__(ps, isBridgePEV());
         return;
@@ -155,32 +159,32 @@ void PlugView::processPowerSupplyEvent__(PowerSupply* ps, bool channelRecord)
     }
     const int index = channelIndex__(ps->getChannel());
     // On a two-channel plug the values go into the supply's channel record.
-    auto write = [this, channelRecord, index](const char* name, int value) {
+    auto write = [this, channelRecord, index](parameter::ParameterHandle& name, int value) {
         if (!channelRecord) {
             setIfPresent__(name, value);
         } else if (index == 0 || index == 1) {
-            ps__[index].setPar(name, value);
+            ps__[index].setPar(name.name(), value);
         }
     };
     switch (event->get()) {
     case POWER_SUPPLY_EVENT_TRAIN_ID_CHANGED:
-        write("trainID", ps->getTrainID());
+        write(handles__.trainID, ps->getTrainID());
         break;
     case POWER_SUPPLY_EVENT_POLARITY_CHANGED:
         LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "POWER_SUPPLY_POLARITY_CHANGED to %d",
                ps->getPolarity());
-        write("polarity", ps->getPolarity());
+        write(handles__.polarity, ps->getPolarity());
         raiseEvent_(PLUG_VIEW_EVENT_SEND_CHANGE_TO_BASEMANAGER);
         break;
     case POWER_SUPPLY_EVENT_HARDWARE_PARAMETER_CHANGED:
         LOGGER("POWER_SUPPLY_EVENT_HARDWARE_PARAMETER_CHANGED", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-        write("invert", ps->getInvert());
-        write("voltage", ps->getVoltage());
-        write("digitalFormat", ps->getDigitalProtocol());
-        write("startCalibration", ps->startCalibration() ? 1 : 0);
+        write(handles__.invert, ps->getInvert());
+        write(handles__.voltage, ps->getVoltage());
+        write(handles__.digitalFormat, ps->getDigitalProtocol());
+        write(handles__.startCalibration, ps->startCalibration() ? 1 : 0);
         break;
     case POWER_SUPPLY_EVENT_PUTONBLOCK_STATUS_CHANGED:
-        write("putOnBlock", ps->getPutOnBlock());
+        write(handles__.putOnBlock, ps->getPutOnBlock());
         break;
     case POWER_SUPPLY_EVENT_CHANNEL_CHANGED:
         if (channelRecord) {
@@ -405,26 +409,26 @@ int PlugView::updateActive__(const char* notModel, bool valueRequested)
 
 int PlugView::updatePowerSupplyModel__()
 {
-    PowerSupply* ps = dynamic_cast<PowerSupply*>(viewObjectModel__);
+    PowerSupply* ps = modelSupply__;
     if (ps == nullptr) {
         LOGGER("PLUG_TYPE_POWERSUPPLY has ViewObjectModel,which is not PowerSupply", LOG_LEVEL_BASIC, __FILE__,
                __LINE__, __FUNCTION__);
         return 0;
     }
     IProp* value = nullptr;
-    if ((value = acceptedRequest(*this, "timeStamp")) != nullptr) {
+    if ((value = acceptedRequest(*this, handles__.timeStamp)) != nullptr) {
         ps->setTimeStamp(value->asInt());
         value->deployChange();
     }
-    if ((value = acceptedRequest(*this, "tiStaPresent")) != nullptr) {
+    if ((value = acceptedRequest(*this, handles__.tiStaPresent)) != nullptr) {
         ps->setTimeStampPresent(value->asBool());
         value->deployChange();
     }
-    if ((value = acceptedRequest(*this, "occupied")) != nullptr) {
+    if ((value = acceptedRequest(*this, handles__.occupied)) != nullptr) {
         ps->setConsumptionState(static_cast<power_supply_consumption_t>(value->asInt() % 10));
         value->deployChange();
     }
-    if ((value = acceptedRequest(*this, "active")) != nullptr) {
+    if ((value = acceptedRequest(*this, handles__.active)) != nullptr) {
         const bool active = value->asBool();
         ps->setActive(active);
         if (Settings::getInstance()->isPureDigital()) {
@@ -433,21 +437,21 @@ int PlugView::updatePowerSupplyModel__()
         }
         value->deployChange();
     }
-    if ((value = acceptedRequest(*this, "polarity")) != nullptr) {
+    if ((value = acceptedRequest(*this, handles__.polarity)) != nullptr) {
         LOGGER("POLARITY CHANGED FROM OUTSIDE", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         ps->setPolarity(value->asInt());
         value->deployChange();
     }
     // The protocol travels with the address: one call takes both.
-    acceptedRequest(*this, "acquiredDigitalProtocol");
-    if ((value = acceptedRequest(*this, "acquiredDigitalAddress")) != nullptr) {
-        ps->setAcquiredDigitalAddressAndProtocol(value->asInt(), intValue_("acquiredDigitalProtocol"));
+    acceptedRequest(*this, handles__.acquiredDigitalProtocol);
+    if ((value = acceptedRequest(*this, handles__.acquiredDigitalAddress)) != nullptr) {
+        ps->setAcquiredDigitalAddressAndProtocol(value->asInt(), intValue_(handles__.acquiredDigitalProtocol));
     }
-    if ((value = acceptedRequest(*this, "startCalibration")) != nullptr) {
+    if ((value = acceptedRequest(*this, handles__.startCalibration)) != nullptr) {
         ps->setStartCalibration(value->asInt() != 0);
         value->deployChange();
     }
-    if ((value = acceptedRequest(*this, "muxDeactivated")) != nullptr) {
+    if ((value = acceptedRequest(*this, handles__.muxDeactivated)) != nullptr) {
         ps->setMuxDeactivated(value->asInt());
         value->deployChange();
     }
@@ -459,23 +463,22 @@ void PlugView::updateMultiItems__()
     IProp* value = nullptr;
     switch (getSubtype()) {
     case PLUG_TYPE_SENSOR:
-        if (acceptedRequest(*this, "pressed") != nullptr) {
+        if (acceptedRequest(*this, handles__.pressed) != nullptr) {
             applyPressedStateToSensors();
         }
-        if (acceptedRequest(*this, "active") != nullptr) {
+        if (acceptedRequest(*this, handles__.active) != nullptr) {
             applyActiveStateToSensors();
         }
         break;
     case PLUG_TYPE_DIGITALBUS:
-        if ((value = acceptedRequest(*this, "active")) != nullptr) {
+        if ((value = acceptedRequest(*this, handles__.active)) != nullptr) {
             setActingItemsActive(items__, value->asBool());
             applyActiveStateToSensors();
         }
         break;
     case PLUG_TYPE_POWERSUPPLY:
-        if (isBridgePEV() && (value = acceptedRequest(*this, "occupied")) != nullptr) {
-            for (Observable* item : items__) {
-                PowerSupply* ps = dynamic_cast<PowerSupply*>(item);
+        if (isBridgePEV() && (value = acceptedRequest(*this, handles__.occupied)) != nullptr) {
+            for (PowerSupply* ps : itemSupplies__) {
                 if (ps == nullptr) {
                     LOGGER("not powersupply?", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
                 } else if (ps->getChannel() == 1 || ps->getChannel() == 2) {

@@ -4,15 +4,17 @@ namespace norvane {
 namespace railroadcontrol {
 namespace trackplan {
 
-power_supply_parameters_t::power_supply_parameters_t() : props() {}
+power_supply_parameters_t::power_supply_parameters_t() : props(), mayBeRequested__(false), mayBeUndeployed__(false) {}
 
 void power_supply_parameters_t::setPar(const std::string& name, int value)
 {
+    mayBeUndeployed__ = true;
     prop__(name).set(value);
 }
 
 void power_supply_parameters_t::requestPar(const std::string& name, int value)
 {
+    mayBeRequested__ = true;
     prop__(name).request(value);
 }
 
@@ -38,6 +40,7 @@ bool power_supply_parameters_t::parUndeployed(const std::string& name)
 
 void power_supply_parameters_t::acceptChange(const std::string& name)
 {
+    mayBeUndeployed__ = true;
     prop__(name).acceptChange();
 }
 
@@ -48,6 +51,9 @@ void power_supply_parameters_t::deployChange(const std::string& name)
 
 bool power_supply_parameters_t::requested()
 {
+    if (!mayBeRequested__) {
+        return false;
+    }
     for (auto& entry : props) {
         if (entry.second.requested()) {
             return true;
@@ -58,6 +64,9 @@ bool power_supply_parameters_t::requested()
 
 bool power_supply_parameters_t::undeployed()
 {
+    if (!mayBeUndeployed__) {
+        return false;
+    }
     for (auto& entry : props) {
         if (entry.second.undeployed()) {
             return true;
@@ -68,6 +77,11 @@ bool power_supply_parameters_t::undeployed()
 
 void power_supply_parameters_t::acceptChange()
 {
+    if (!mayBeRequested__) {
+        return;
+    }
+    mayBeRequested__ = false;
+    mayBeUndeployed__ = true;
     for (auto& entry : props) {
         entry.second.acceptChange();
     }
@@ -75,6 +89,10 @@ void power_supply_parameters_t::acceptChange()
 
 void power_supply_parameters_t::deployChange()
 {
+    if (!mayBeUndeployed__) {
+        return;
+    }
+    mayBeUndeployed__ = false;
     for (auto& entry : props) {
         entry.second.deployChange();
     }

@@ -33,10 +33,17 @@ struct power_supply_parameters_t {
     void deployChange();
     std::list<std::string> getParList() const;
 
+    // Read only: the functions above change the values, and note it.
     std::map<std::string, parameter::TProp<int>> props;
 
 private:
     parameter::TProp<int>& prop__(const std::string& name);
+
+    // Whether a value may hold a request, or a change not passed on, since
+    // the last walk over all of them: most changes of a plug touch neither
+    // record, and the walks then visit no value.
+    bool mayBeRequested__;
+    bool mayBeUndeployed__;
 };
 
 } // namespace trackplan
