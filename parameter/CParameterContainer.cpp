@@ -127,11 +127,14 @@ void CParameterContainer::parameterChanged__(IPar* par, bool undeployed)
         return;
     }
     // The list keeps the order of the parameters; changes mostly come in
-    // that order too, so the place is sought from the back.
-    long position = positionOf__(par);
+    // that order too, so the place is sought from the back. Into an empty
+    // list, mostly, it goes without a search.
     size_t at = undeployed__.size();
-    while (at > 0 && positionOf__(undeployed__[at - 1]) > position) {
-        --at;
+    if (at > 0) {
+        long position = positionOf__(par);
+        while (at > 0 && positionOf__(undeployed__[at - 1]) > position) {
+            --at;
+        }
     }
     undeployed__.insert(at, par);
 }
