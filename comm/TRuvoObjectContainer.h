@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "comm/IRuvoizable.h"
+#include "comm/TObjectKeyIndex.h"
 #include "parameter/IContainer.h"
 #include "parameter/IdentityChanges.h"
 #include "parameter/IPar.h"
@@ -102,8 +103,8 @@ public:
         if (!indexValid__) {
             rebuild__();
         }
-        typename std::unordered_map<uint64_t, Slot>::iterator found = index__.find(key__(id, type));
-        return found == index__.end() ? T() : found->second.first;
+        Slot* found = index__.find(key__(id, type));
+        return found == nullptr ? T() : found->first;
     }
 
     // Re-enters an element whose id or type may have changed. The index
@@ -184,11 +185,7 @@ protected:
     void changing_() override { indexValid__ = false; }
 
 private:
-    // The elements of one key: the first in list order, and how many.
-    struct Slot {
-        T first;
-        size_t count;
-    };
+    typedef typename TObjectKeyIndex<T>::Slot Slot;
     // What the indexes know of a held element: its key (when it has an id
     // and a type), its kind and the properties that tell a change of them.
     struct Held {
@@ -258,12 +255,8 @@ private:
             follow__(value, element);
         }
         file__(held, element);
-        if (!keyed) {
-            return;
-        }
-        Slot& slot = index__[key];
-        if (slot.count++ == 0) {
-            slot.first = element;
+        if (keyed) {
+            index__.add(key, element);
         }
     }
 
@@ -330,22 +323,22 @@ private:
     // in list order takes its place.
     void unslot__(T element, uint64_t key)
     {
-        typename std::unordered_map<uint64_t, Slot>::iterator slot = index__.find(key);
-        if (slot == index__.end()) {
+        Slot* slot = index__.find(key);
+        if (slot == nullptr) {
             return;
         }
-        if (--slot->second.count == 0) {
+        if (--slot->count == 0) {
             index__.erase(slot);
             return;
         }
-        if (slot->second.first != element) {
+        if (slot->first != element) {
             return;
         }
         for (T other : this->elements) {
             typename std::unordered_map<T, Held>::iterator otherHeld = held__.find(other);
             if (other != element && otherHeld != held__.end() && otherHeld->second.keyed &&
                 otherHeld->second.key == key) {
-                slot->second.first = other;
+                slot->first = other;
                 return;
             }
         }
@@ -361,10 +354,7 @@ private:
         T element = held->first;
         unslot__(element, held->second.key);
         held->second.key = key;
-        Slot& slot = index__[key];
-        if (slot.count++ == 0) {
-            slot.first = element;
-        } else {
+        if (index__.add(key, element) > 1) {
             indexValid__ = false;
         }
     }
@@ -415,7 +405,7 @@ private:
         }
     }
 
-    std::unordered_map<uint64_t, Slot> index__;
+    TObjectKeyIndex<T> index__;
     std::unordered_map<T, Held> held__;
     std::unordered_map<parameter::IProp*, T> props__;
     kinds_t kinds__;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <vector>
 
 #include "comm/IRuvoizableFactory.h"
 #include "comm/TRuvoObjectContainer.h"
@@ -27,7 +28,9 @@ public:
         CHANGE_CONTAINER_TYPE_UPDATE = 0, // objects a command changed
         CHANGE_CONTAINER_TYPE_NEW = 1     // objects a command created
     };
-    typedef std::map<change_container_types_t, std::deque<T>> change_container_t;
+    // Vectors, not deques: a deque takes a block of 512 bytes however few
+    // objects it holds, and every received SET makes a change container.
+    typedef std::map<change_container_types_t, std::vector<T>> change_container_t;
 
     TRuvoObjectStorage(IRuvoizableFactory<T>* object_Factory, IRuvoizableFactory<T>* catalogue_Factory)
         : objectFactory(object_Factory), catalogueFactory(catalogue_Factory),

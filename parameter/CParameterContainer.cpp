@@ -265,6 +265,12 @@ int CParameterContainer::dejsonize(Json::Value& root)
             names__.prefetch(batch[count].key);
             ++count;
         }
+        // A value that changes tells the parameter's holders, and each looks
+        // for the parameter's place in its list: ask for both while the
+        // parameters read their members, not when they tell.
+        if (!elements.empty()) {
+            __builtin_prefetch(&elements.front());
+        }
         for (const Named* named = batch; named != batch + count; ++named) {
             IPar* par = names__.find(named->key);
             if (par == nullptr) {
@@ -278,6 +284,7 @@ int CParameterContainer::dejsonize(Json::Value& root)
                 par = new Parameter(named->key.name.data(), type, NORVANE_PAR_VISIBILITY_VISIBLE);
                 add(par);
             }
+            __builtin_prefetch(par->holders__.begin());
             par->dejsonize(*named->value);
         }
     }
