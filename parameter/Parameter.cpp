@@ -134,17 +134,14 @@ IProp* Parameter::getP(const char* name, norvane_prop_t type)
         return nullptr;
     }
     if (isValue__(name)) {
-        if (value__ == nullptr) {
-            value__ = PropertyFactory::getInstance(name, type);
-            if (value__ != nullptr) {
-                adopt__(name, value__);
-            }
+        if (value__ != nullptr) {
+            return value__;
         }
-        return value__;
-    }
-    property_container_t::iterator found = properties__.find(name);
-    if (found != properties__.end()) {
-        return found->second;
+    } else {
+        property_container_t::iterator found = properties__.find(name);
+        if (found != properties__.end()) {
+            return found->second;
+        }
     }
     IProp* property = PropertyFactory::getInstance(name, type);
     if (property != nullptr) {

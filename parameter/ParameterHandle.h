@@ -32,7 +32,7 @@ public:
     IProp* value(Parameterisable& owner)
     {
         IPar* par = get(owner);
-        return par == nullptr ? nullptr : par->getP("value");
+        return par == nullptr ? nullptr : par->getValueP();
     }
 
 private:
