@@ -247,8 +247,10 @@ int CParameterContainer::dejsonize(Json::Value& root)
     }
     // The parameters of an object lie apart in memory: ask for all those the
     // message names at once instead of waiting for each in turn, a batch at
-    // a time. A batch keeps the members it walked and their names' keys, so
-    // the updates that follow neither walk the message nor hash again.
+    // a time: first for the slots of their names, then, with the slots at
+    // hand, for the parameters. A batch keeps the members it walked and
+    // their names' keys, so the updates that follow neither walk the message
+    // nor hash again.
     struct Named {
         ParameterNames::Key key;
         Json::Value* value;
@@ -262,8 +264,11 @@ int CParameterContainer::dejsonize(Json::Value& root)
             const char* nameEnd = nullptr;
             const char* name = member.memberName(&nameEnd);
             batch[count] = Named{ParameterNames::keyOf(name, nameEnd), &*member};
-            names__.prefetch(batch[count].key);
+            names__.prefetchSlot(batch[count].key);
             ++count;
+        }
+        for (const Named* named = batch; named != batch + count; ++named) {
+            names__.prefetch(named->key);
         }
         // A value that changes tells the parameter's holders, and each looks
         // for the parameter's place in its list: ask for both while the

@@ -83,6 +83,13 @@ IPar* ParameterNames::find(const Key& key) const
     return slots__[slotOf__(key.name, key.hash)].par;
 }
 
+void ParameterNames::prefetchSlot(const Key& key) const
+{
+    if (count__ != 0) {
+        __builtin_prefetch(&slots__[key.hash & (slots__.size() - 1)]);
+    }
+}
+
 void ParameterNames::prefetch(const Key& key) const
 {
     if (count__ == 0) {

@@ -39,6 +39,9 @@ public:
     // Makes room for that many names at once, so that filing them grows
     // the table no more.
     void reserve(size_t count);
+    // Asks the memory for the slot where the search for the name starts,
+    // so that prefetch() reads it from the cache a little later.
+    void prefetchSlot(const Key& key) const;
     // Asks the memory for the first cache lines of the parameter that is
     // likely filed under the name, without reading it.
     void prefetch(const Key& key) const;

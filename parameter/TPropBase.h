@@ -51,16 +51,16 @@ public:
 
 protected:
     TPropBase(const char* name, norvane_prop_t type)
-        : name_(name), value_(), requestValue_(), deployed_(), requested_(false), undeployed_(false), identity_(false),
-          type_(type), counter__(nullptr)
+        : value_(), requestValue_(), deployed_(), requested_(false), undeployed_(false), identity_(false), type_(type),
+          counter__(nullptr), name_(name)
     {
     }
     // A copy takes values and flags but counts for no owner yet, and no
     // container indexes it yet.
     TPropBase(const TPropBase& other)
-        : IProp(other), name_(other.name_), value_(other.value_), requestValue_(other.requestValue_),
-          deployed_(other.deployed_), requested_(other.requested_), undeployed_(other.undeployed_),
-          identity_(false), type_(other.type_), counter__(nullptr)
+        : IProp(other), value_(other.value_), requestValue_(other.requestValue_), deployed_(other.deployed_),
+          requested_(other.requested_), undeployed_(other.undeployed_), identity_(false), type_(other.type_),
+          counter__(nullptr), name_(other.name_)
     {
     }
     // An assigned property keeps counting for its own owner.
@@ -121,7 +121,8 @@ protected:
         setRequested__(true);
     }
 
-    TVal<const char*> name_;
+    // What a change reads and writes comes first, up to the counter: with a
+    // numeric value that is one cache line from the property's start.
     TVal<T> value_;
     TVal<T> requestValue_;
     TVal<T> deployed_;
@@ -129,6 +130,12 @@ protected:
     bool undeployed_;
     bool identity_;
     norvane_prop_t type_;
+
+private:
+    ChangeCount* counter__;
+
+protected:
+    TVal<const char*> name_;
 
 private:
     void valueChanged__()
@@ -172,8 +179,6 @@ private:
             counter__->addRequested(requested ? 1 : -1);
         }
     }
-
-    ChangeCount* counter__;
 };
 
 } // namespace parameter
