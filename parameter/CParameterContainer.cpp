@@ -30,13 +30,14 @@ unsigned long nextRevision()
 
 CParameterContainer::CParameterContainer()
     : TObjectContainer<IPar*>(), IJsonizable(), IChangable(), undeployed__(), requested__(0),
-      firstRequested__(NONE), revision__(nextRevision()), names__()
+      firstRequested__(NONE), revision__(nextRevision()), names__(), accepting__(nullptr), listedBefore__(NONE)
 {
 }
 
 CParameterContainer::CParameterContainer(const CParameterContainer& other)
     : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__(), requested__(0),
-      firstRequested__(NONE), revision__(nextRevision()), names__(other.names__)
+      firstRequested__(NONE), revision__(nextRevision()), names__(other.names__), accepting__(nullptr),
+      listedBefore__(NONE)
 {
     holdAll__();
 }
@@ -60,14 +61,22 @@ CParameterContainer::~CParameterContainer()
     releaseAll__();
 }
 
-void CParameterContainer::hold__(IPar* par)
+void CParameterContainer::hold__(IPar* par, size_t position)
 {
     par->holders__.add(this);
     if (par->undeployed()) {
         undeployed__.push_back(par);
     }
     if (par->requested()) {
-        parameterRequested__(par, true);
+        countRequested__(position);
+    }
+}
+
+void CParameterContainer::countRequested__(size_t position)
+{
+    ++requested__;
+    if (firstRequested__ == NONE || position < firstRequested__) {
+        firstRequested__ = position;
     }
 }
 
@@ -98,15 +107,11 @@ void CParameterContainer::parameterRequested__(IPar* par, bool requested)
         --requested__;
         return;
     }
-    ++requested__;
     // Only a place before the first requested one moves it: the search
     // goes no further.
     const size_t within = std::min(firstRequested__, elements.size());
     const std::deque<IPar*>::const_iterator end = elements.begin() + static_cast<long>(within);
-    const size_t position = static_cast<size_t>(std::find(elements.cbegin(), end, par) - elements.cbegin());
-    if (position < within || firstRequested__ == NONE) {
-        firstRequested__ = position;
-    }
+    countRequested__(static_cast<size_t>(std::find(elements.cbegin(), end, par) - elements.cbegin()));
 }
 
 void CParameterContainer::revise__()
@@ -116,13 +121,29 @@ void CParameterContainer::revise__()
 
 void CParameterContainer::parameterChanged__(IPar* par, bool undeployed)
 {
+    // What acceptChange knows of the parameter it accepts stays true for
+    // it, and for no other.
+    const bool accepting = par == accepting__;
     if (!undeployed) {
         size_t found = undeployed__.indexOf(par);
         if (found < undeployed__.size()) {
             undeployed__.erase(found);
         }
+        if (!accepting) {
+            listedBefore__ = NONE;
+        }
         return;
     }
+    const size_t before = accepting && listedBefore__ != NONE ? listedBefore__ : countListedBefore__(par);
+    listedBefore__ = accepting ? before : NONE;
+    if (before < undeployed__.size() && undeployed__[before] == par) {
+        return;
+    }
+    undeployed__.insert(before, par);
+}
+
+size_t CParameterContainer::countListedBefore__(const IPar* par) const
+{
     // The list keeps the order of the parameters; changes mostly come in
     // that order too, so the place is sought from the back, in one walk:
     // the undeployed parameters after this one end the list, and the
@@ -134,10 +155,7 @@ void CParameterContainer::parameterChanged__(IPar* par, bool undeployed)
             --at;
         }
     }
-    if (at > 0 && undeployed__[at - 1] == par) {
-        return;
-    }
-    undeployed__.insert(at, par);
+    return at > 0 && undeployed__[at - 1] == par ? at - 1 : at;
 }
 
 IPar* CParameterContainer::findNamed_(const char* name)
@@ -157,8 +175,9 @@ void CParameterContainer::forgetName_(const char* name)
 
 void CParameterContainer::holdAll__()
 {
+    size_t position = 0;
     for (IPar* par : elements) {
-        hold__(par);
+        hold__(par, position++);
     }
 }
 
@@ -178,24 +197,37 @@ void CParameterContainer::releaseAll__()
 
 void CParameterContainer::add(IPar* par)
 {
-    if (par == nullptr) {
-        return;
+    add(&par, 1);
+}
+
+void CParameterContainer::add(IPar* const* pars, size_t count)
+{
+    bool added = false;
+    for (IPar* const* next = pars; next != pars + count; ++next) {
+        IPar* par = *next;
+        if (par == nullptr) {
+            continue;
+        }
+        changing_();
+        // A parameter knows the containers that hold it: whether this one
+        // does needs no walk over the list.
+        if (std::find(par->holders__.begin(), par->holders__.end(), this) != par->holders__.end()) {
+            iterator_ = find_(par);
+            continue;
+        }
+        append_(par);
+        hold__(par, elements.size() - 1);
+        added = true;
     }
-    changing_();
-    // A parameter knows the containers that hold it: whether this one does
-    // needs no walk over the list.
-    if (std::find(par->holders__.begin(), par->holders__.end(), this) != par->holders__.end()) {
-        iterator_ = find_(par);
-        return;
+    if (added) {
+        revise__();
     }
-    append_(par);
-    hold__(par);
-    revise__();
 }
 
 void CParameterContainer::reserve(size_t count)
 {
     names__.reserve(count);
+    undeployed__.reserve(count);
 }
 
 IPar* CParameterContainer::remove(IPar* par)
@@ -311,10 +343,25 @@ void CParameterContainer::acceptChange()
     // The walk starts at the first requested parameter and, since accepting
     // a parameter takes it off the count, ends with the last one.
     if (firstRequested__ < elements.size()) {
-        for (iterator_ = elements.begin() + static_cast<long>(firstRequested__);
-             requested__ > 0 && iterator_ != elements.end(); ++iterator_) {
-            (*iterator_)->acceptChange();
+        // The walk goes in the order of the undeployed list, so it keeps
+        // count of the listed parameters before the one it accepts, once
+        // known: each that becomes undeployed then takes its place there
+        // without a search.
+        listedBefore__ = NONE;
+        try {
+            for (iterator_ = elements.begin() + static_cast<long>(firstRequested__);
+                 requested__ > 0 && iterator_ != elements.end(); ++iterator_) {
+                accepting__ = *iterator_;
+                accepting__->acceptChange();
+                if (listedBefore__ < undeployed__.size() && undeployed__[listedBefore__] == accepting__) {
+                    ++listedBefore__;
+                }
+            }
+        } catch (...) {
+            accepting__ = nullptr;
+            throw;
         }
+        accepting__ = nullptr;
     }
     if (requested__ == 0) {
         firstRequested__ = NONE;

@@ -37,8 +37,12 @@ public:
     ~CParameterContainer() override;
 
     void add(IPar* par);
+    // Adds each of `count` parameters in turn as add() does, with one new
+    // revision for all of them.
+    void add(IPar* const* pars, size_t count);
     IPar* remove(IPar* par);
-    // Makes room in the name index for that many parameters at once.
+    // Makes room in the name index and the list of undeployed parameters
+    // for that many parameters at once.
     void reserve(size_t count);
 
     int jsonize(Json::Value& root, jsonize_type_t type) override;
@@ -65,14 +69,20 @@ protected:
 private:
     friend class IPar;
 
-    // Holds a parameter just added at the end of the list.
-    void hold__(IPar* par);
+    // Holds the parameter at that position of the list, those before it
+    // held already.
+    void hold__(IPar* par, size_t position);
+    // Counts one more requested parameter, the one at that position.
+    void countRequested__(size_t position);
     // Lets go of the parameter; deletes it when no container holds it any
     // more and `deleteLast` is set.
     void release__(IPar* par, bool deleteLast);
     void holdAll__();
     void releaseAll__();
     void parameterChanged__(IPar* par, bool undeployed);
+    // How many listed undeployed parameters stand before the parameter in
+    // the list, sought from the back.
+    size_t countListedBefore__(const IPar* par) const;
     void parameterRequested__(IPar* par, bool requested);
     void revise__();
 
@@ -89,6 +99,10 @@ private:
     // and an ordered index compares whole names all the way down and costs
     // a node per parameter.
     ParameterNames names__;
+    // While acceptChange walks the list: the parameter it accepts, and how
+    // many listed undeployed parameters stand before it (NONE while unknown).
+    IPar* accepting__;
+    size_t listedBefore__;
 };
 
 } // namespace parameter

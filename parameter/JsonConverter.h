@@ -24,13 +24,24 @@ public:
         case Json::booleanValue:
             out = value.asInt();
             return true;
-        case Json::intValue:
-        case Json::uintValue:
-            if (!value.isInt()) {
+        // Read once at full width and measured here: asInt would measure
+        // it again, and a form is mostly numbers.
+        case Json::intValue: {
+            Json::Int64 number = value.asInt64();
+            if (number < INT_MIN || number > INT_MAX) {
                 return false;
             }
-            out = value.asInt();
+            out = static_cast<int>(number);
             return true;
+        }
+        case Json::uintValue: {
+            Json::UInt64 number = value.asUInt64();
+            if (number > static_cast<Json::UInt64>(INT_MAX)) {
+                return false;
+            }
+            out = static_cast<int>(number);
+            return true;
+        }
         case Json::realValue: {
             double real = value.asDouble();
             if (!(real >= static_cast<double>(INT_MIN) && real <= static_cast<double>(INT_MAX))) {

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "parameter/Parameter.h"
+#include "parameter/ParameterBlock.h"
 #include "tools/CLogger.h"
 
 namespace norvane {
@@ -57,6 +58,17 @@ IPar* ParameterFactory::getInstance(const char* name, norvane_par_t kind, norvan
         return nullptr;
     }
     return new Parameter(name, property, visibility);
+}
+
+bool ParameterFactory::getInstances(const char* const* names, size_t count, norvane_par_t kind,
+                                    norvane_par_visibility_t visibility, IPar** made)
+{
+    norvane_prop_t property = getProperty(kind);
+    if (property == NORVANE_PROP_TYPE_UNKNOWN) {
+        return false;
+    }
+    ParameterBlock::make(names, count, property, visibility, made);
+    return true;
 }
 
 int ParameterFactory::deleteInstance(IPar* par)

@@ -1,6 +1,8 @@
 #ifndef NORVANE_PARAMETER_PARAMETERFACTORY_H
 #define NORVANE_PARAMETER_PARAMETERFACTORY_H
 
+#include <cstddef>
+
 #include "parameter/IPar.h"
 
 namespace norvane {
@@ -13,6 +15,11 @@ public:
     static norvane_prop_t getProperty(norvane_par_t kind);
     // A new parameter the caller owns, or null for a kind outside the table.
     static IPar* getInstance(const char* name, norvane_par_t kind, norvane_par_visibility_t visibility);
+    // New parameters of one kind, one for each of the `count` names, into
+    // `made`; made together, so they cost one allocation. False, making
+    // none, for a kind outside the table.
+    static bool getInstances(const char* const* names, size_t count, norvane_par_t kind,
+                             norvane_par_visibility_t visibility, IPar** made);
     // Deletes a parameter that no parameter container holds any more; one
     // still held is left to its containers (with an error line). Always 0.
     static int deleteInstance(IPar* par);

@@ -22,17 +22,29 @@ size_t UndeployedParameters::indexOf(const IPar* par) const
 void UndeployedParameters::insert(size_t at, IPar* par)
 {
     if (size__ == capacity__) {
-        IPar** grown = new IPar*[capacity__ * 2];
-        std::copy(data__, data__ + size__, grown);
-        if (data__ != inline__) {
-            delete[] data__;
-        }
-        data__ = grown;
-        capacity__ *= 2;
+        grow__(capacity__ * 2);
     }
     std::copy_backward(data__ + at, data__ + size__, data__ + size__ + 1);
     data__[at] = par;
     ++size__;
+}
+
+void UndeployedParameters::reserve(size_t count)
+{
+    if (count > capacity__) {
+        grow__(count);
+    }
+}
+
+void UndeployedParameters::grow__(size_t capacity)
+{
+    IPar** grown = new IPar*[capacity];
+    std::copy(data__, data__ + size__, grown);
+    if (data__ != inline__) {
+        delete[] data__;
+    }
+    data__ = grown;
+    capacity__ = capacity;
 }
 
 void UndeployedParameters::erase(size_t at)

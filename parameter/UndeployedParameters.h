@@ -30,8 +30,12 @@ public:
     void push_back(IPar* par) { insert(size__, par); }
     void erase(size_t at);
     void clear() { size__ = 0; }
+    // Makes room for that many at once, so that listing them grows the list no more.
+    void reserve(size_t count);
 
 private:
+    void grow__(size_t capacity);
+
     static const size_t INLINE = 6;
 
     IPar* inline__[INLINE];

@@ -335,6 +335,112 @@ TEST(CParameterContainerNamesTest, NameLookupFollowsAddsRemovalsAndCopies)
     EXPECT_TRUE(copy.namedElements.empty());
 }
 
+// Accepting lists each parameter that becomes undeployed at its place in
+// the list, whatever the parameters before and after it hold: of the
+// parameters that share a name, the update form carries the value of the
+// last undeployed one. Every mix of states of six parameters is tried.
+TEST(CParameterContainerRequestTest, AcceptedChangesAreListedInTheOrderOfTheList)
+{
+    // What a parameter holds before the acceptance.
+    enum State { DEPLOYED, CHANGED, REQUESTED, CHANGED_AND_REQUESTED, CHANGED_AND_REQUESTED_BACK, STATES };
+    const char* const names[] = {"a", "b", "a", "c", "b", "a"};
+    const int count = 6;
+    int mixes = 1;
+    for (int i = 0; i < count; ++i) {
+        mixes *= STATES;
+    }
+    for (int mix = 0; mix < mixes; ++mix) {
+        IPar* pars[count] = {};
+        ASSERT_TRUE(
+            ParameterFactory::getInstances(names, count, NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE, pars));
+        CParameterContainer container;
+        container.add(pars, count);
+        int states = mix;
+        for (int i = 0; i < count; ++i, states /= STATES) {
+            IProp* value = pars[i]->getValueP();
+            const int own = 10 * (i + 1);
+            switch (states % STATES) {
+            case CHANGED:
+                value->set(own);
+                break;
+            case REQUESTED:
+                value->request(own + 1);
+                break;
+            case CHANGED_AND_REQUESTED:
+                value->set(own);
+                value->request(own + 2);
+                break;
+            case CHANGED_AND_REQUESTED_BACK:
+                value->set(own);
+                value->request(0);
+                break;
+            default:
+                break;
+            }
+        }
+        container.acceptChange();
+        EXPECT_FALSE(container.requested()) << mix;
+        Json::Value expected;
+        for (int i = 0; i < count; ++i) {
+            if (pars[i]->undeployed()) {
+                expected[names[i]]["value"] = pars[i]->getValueP()->asInt();
+            }
+        }
+        Json::Value update;
+        container.jsonize(update, JSONIZE_UPDATE);
+        ASSERT_EQ(update, expected) << mix;
+        EXPECT_EQ(container.undeployed(), !expected.isNull()) << mix;
+        // Each is listed once: deploying leaves none behind.
+        container.deployChange();
+        Json::Value deployed;
+        container.jsonize(deployed, JSONIZE_UPDATE);
+        ASSERT_TRUE(deployed.isNull()) << mix;
+    }
+}
+
+// Adding several parameters at once holds them as adding each in turn
+// does: one held already or null is passed over, requested and undeployed
+// ones are counted, and the revision moves only when one was added.
+TEST(CParameterContainerNamesTest, AddingSeveralAtOnceIsAddingEachInTurn)
+{
+    const char* const names[] = {"plain", "requested", "changed", "later"};
+    IPar* pars[4] = {};
+    ASSERT_TRUE(ParameterFactory::getInstances(names, 4, NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE, pars));
+    pars[1]->getValueP()->request(5);
+    pars[2]->getValueP()->set(6);
+    pars[3]->getValueP()->request(7);
+    CParameterContainer one;
+    CParameterContainer several;
+    IPar* const offered[] = {pars[0], pars[1], pars[2], pars[1], nullptr, pars[3]};
+    for (IPar* par : offered) {
+        one.add(par);
+    }
+    const unsigned long before = several.revision();
+    several.add(offered, 6);
+    EXPECT_NE(several.revision(), before);
+    for (CParameterContainer* held : {&one, &several}) {
+        ASSERT_EQ(held->size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ((*held)[i], pars[i]);
+            EXPECT_EQ(held->find(names[i], FIND_CRITERIA_NAME), pars[i]);
+        }
+        EXPECT_TRUE(held->requested());
+        EXPECT_TRUE(held->undeployed());
+    }
+    const unsigned long full = several.revision();
+    several.add(offered, 4);
+    several.add(offered, 0);
+    EXPECT_EQ(several.revision(), full);
+    EXPECT_EQ(several.size(), 4);
+
+    several.acceptChange();
+    EXPECT_FALSE(several.requested());
+    EXPECT_FALSE(one.requested());
+    Json::Value update;
+    several.jsonize(update, JSONIZE_UPDATE);
+    EXPECT_EQ(update, parsedJson(R"({"requested": {"value": 5}, "changed": {"value": 6}, "later": {"value": 7}})"));
+}
+
 // A parameter held by several containers (copies, and a container it was
 // added to on its own) tells each of them when it changes or is deployed,
 // through whichever container the change came.

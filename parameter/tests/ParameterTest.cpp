@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "parameter/CParameterContainer.h"
 #include "parameter/ParameterFactory.h"
 #include "parameter/TProp.h"
 #include "testsupport/CapturedOutput.h"
@@ -49,6 +50,58 @@ TEST(ParameterFactoryTest, EveryKindGetsItsValueType)
         EXPECT_EQ(ParameterFactory::deleteInstance(par), 0);
     }
     EXPECT_EQ(ParameterFactory::deleteInstance(nullptr), 0);
+}
+
+// Parameters made together are each a parameter of their own: each goes
+// with the last container that holds it or when deleted by hand, in any
+// order, and those still held keep what they hold.
+TEST(ParameterFactoryTest, ParametersMadeTogetherGoEachOnTheirOwn)
+{
+    const char* const names[] = {"first", "second", "a name too long to be kept within the text itself", "fourth"};
+    // Holder 4 holds the first parameter beside holder 0; the second is
+    // also taken out of its holder and deleted by hand (-1).
+    const std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 4, -1, 0, 3, 1}};
+    for (const std::vector<int>& order : orders) {
+        IPar* made[4] = {};
+        ASSERT_TRUE(ParameterFactory::getInstances(names, 4, NORVANE_PAR_TEXT, NORVANE_PAR_VISIBILITY_INVISIBLE, made));
+        std::vector<std::unique_ptr<CParameterContainer>> holders;
+        for (IPar* par : made) {
+            EXPECT_EQ(par->getValueP()->propType(), NORVANE_PROP_TYPE_STRING);
+            EXPECT_FALSE(par->visible());
+            holders.emplace_back(new CParameterContainer());
+            holders.back()->add(par);
+        }
+        holders.emplace_back(new CParameterContainer());
+        holders.back()->add(made[0]);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_STREQ(made[i]->name(), names[i]);
+            made[i]->getValueP()->set(names[i]);
+        }
+        // The holders of each parameter.
+        std::vector<std::vector<int>> heldBy = {{0, 4}, {1}, {2}, {3}};
+        for (int step : order) {
+            if (step < 0) {
+                holders[1]->remove(made[1]);
+                heldBy[1].clear();
+                EXPECT_EQ(ParameterFactory::deleteInstance(made[1]), 0);
+            } else {
+                holders[step].reset();
+            }
+            for (int i = 0; i < 4; ++i) {
+                for (int holder : heldBy[i]) {
+                    if (holders[holder]) {
+                        EXPECT_STREQ(made[i]->getValueP()->asChar(), names[i]) << i;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    IPar* none[2] = {};
+    EXPECT_FALSE(ParameterFactory::getInstances(names, 2, static_cast<norvane_par_t>(0), NORVANE_PAR_VISIBILITY_VISIBLE,
+                                                none));
+    EXPECT_EQ(none[0], nullptr);
+    EXPECT_TRUE(ParameterFactory::getInstances(names, 0, NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE, none));
 }
 
 TEST(ParameterTest, PropertiesAreMadeOnceByName)

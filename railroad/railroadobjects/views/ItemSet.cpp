@@ -1,17 +1,40 @@
 #include "railroad/railroadobjects/views/ItemSet.h"
 
+#include "parameter/ParameterFactory.h"
+
 namespace norvane {
 namespace railroadcontrol {
 namespace trackplan {
 
-ItemSet::ItemSet(const ItemSetForm& form, const std::vector<const char*>& names) : form__(form), made__()
+using parameter::IPar;
+using parameter::IProp;
+
+ItemSet::ItemSet(const ItemSetForm& form, const std::vector<const char*>& names)
+    : form__(form), made__(madeFor__(names))
 {
-    made__.reserve(names.size());
-    parameter_.reserve(names.size());
-    for (const char* name : names) {
-        made__.push_back(
-            addPar(name, parameter::NORVANE_PAR_NUMBER, parameter::NORVANE_PAR_VISIBILITY_VISIBLE));
+    hold__();
+}
+
+std::vector<IPar*> ItemSet::madeFor__(const std::vector<const char*>& names)
+{
+    std::vector<IPar*> made(names.size(), nullptr);
+    parameter::ParameterFactory::getInstances(names.data(), names.size(), parameter::NORVANE_PAR_NUMBER,
+                                              parameter::NORVANE_PAR_VISIBILITY_VISIBLE, made.data());
+    return made;
+}
+
+void ItemSet::valuesOf__(std::vector<IProp*>& values) const
+{
+    values.clear();
+    for (IPar* par : made__) {
+        values.push_back(par->getValueP());
     }
+}
+
+void ItemSet::hold__()
+{
+    parameter_.reserve(made__.size());
+    parameter_.add(made__.data(), made__.size());
 }
 
 } // namespace trackplan

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "parameter/IPar.h"
+#include "parameter/IProp.h"
 #include "parameter/Parameterisable.h"
 
 namespace norvane {
@@ -18,15 +19,43 @@ class ItemSetForm;
 class ItemSet final : public parameter::Parameterisable {
 public:
     ItemSet(const ItemSetForm& form, const std::vector<const char*>& names);
+    // A set whose first values `fill(values)` sets or requests before the
+    // set holds its parameters: `values` then holds the "value" of each
+    // parameter in the order of the names. The set follows no single change
+    // but takes in at once which are requested and which undeployed, ending
+    // as a set whose values were changed after it was made.
+    template <typename Fill>
+    ItemSet(const ItemSetForm& form, const std::vector<const char*>& names, std::vector<parameter::IProp*>& values,
+            Fill fill);
 
     const ItemSetForm& form() const { return form__; }
     // The parameters made with the set, in their order.
     const std::vector<parameter::IPar*>& parameters() const { return made__; }
 
 private:
+    static std::vector<parameter::IPar*> madeFor__(const std::vector<const char*>& names);
+    void valuesOf__(std::vector<parameter::IProp*>& values) const;
+    void hold__();
+
     const ItemSetForm& form__;
     std::vector<parameter::IPar*> made__;
 };
+
+template <typename Fill>
+ItemSet::ItemSet(const ItemSetForm& form, const std::vector<const char*>& names,
+                 std::vector<parameter::IProp*>& values, Fill fill)
+    : form__(form), made__(madeFor__(names))
+{
+    valuesOf__(values);
+    try {
+        fill(values);
+    } catch (...) {
+        // Held, so that they go with the set.
+        hold__();
+        throw;
+    }
+    hold__();
+}
 
 } // namespace trackplan
 } // namespace railroadcontrol

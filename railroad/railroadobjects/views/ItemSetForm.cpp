@@ -79,9 +79,10 @@ void ItemSetForm::request(const Json::Value& object, const std::vector<IProp*>& 
     // Members come in byte order, and so do their names cut at a NUL: the
     // place in the names only moves on.
     size_t member = 0;
-    for (Json::Value::const_iterator found = object.begin(); found != object.end(); ++found) {
-        const char* end = nullptr;
-        const char* name = found.memberName(&end);
+    const Json::Value::const_iterator end = object.end();
+    for (Json::Value::const_iterator found = object.begin(); found != end; ++found) {
+        const char* nameEnd = nullptr;
+        const char* name = found.memberName(&nameEnd);
         int order = -1;
         while (member < nameOfMember__.size() && (order = std::strcmp(names__[nameOfMember__[member]], name)) < 0) {
             ++member;

@@ -31,6 +31,13 @@ public:
     size_t position(const char* name) const;
     // A new set with a number parameter for each name, at its default; the caller owns it.
     ItemSet* newSet() const;
+    // A new set whose values `fill(values)` sets or requests first (see
+    // ItemSet); the caller owns it.
+    template <typename Fill>
+    ItemSet* newSet(std::vector<parameter::IProp*>& values, Fill fill) const
+    {
+        return new ItemSet(*this, names__, values, fill);
+    }
     // The values of the parameters of `set` in the order of the names;
     // false when the set does not have just these parameters, each with a
     // value. The parameters of a set this form made are known without

@@ -870,21 +870,17 @@ void PlugView::readItemSets__(Json::Value& root)
             continue;
         }
         Parameterisable*& set = moreItems__[id];
-        const bool made = set == nullptr;
-        if (made) {
-            set = newItemSet__();
-        }
-        if (form.valuesOf(*set, values)) {
-            if (made) {
-                values[ID]->set(id);
-                values[CMD]->set(ITEM_CMD_KNOWN);
-            }
-            form.request(object, values);
+        if (set == nullptr) {
+            set = form.newSet(values, [&](const std::vector<IProp*>& made) {
+                made[ID]->set(id);
+                made[CMD]->set(ITEM_CMD_KNOWN);
+                form.request(object, made);
+            });
             continue;
         }
-        if (made) {
-            set->setPar("id", id);
-            set->setPar("cmd", ITEM_CMD_KNOWN);
+        if (form.valuesOf(*set, values)) {
+            form.request(object, values);
+            continue;
         }
         for (Json::Value::const_iterator member = object.begin(); member != object.end(); ++member) {
             const char* end = nullptr;
