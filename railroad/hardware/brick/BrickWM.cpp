@@ -58,6 +58,11 @@ int BrickWM::addObject(railroadcontrol::IBaseObject* object, int channel)
     return 0;
 }
 
+void BrickWM::removeObject(railroadcontrol::IBaseObject* object)
+{
+    (void)object;
+}
+
 void BrickWM::updateWorker() {}
 
 int BrickWM::processMessageFromBrick(IApplicationMsg* msg)

@@ -61,6 +61,9 @@ public:
     // The objects this mode drives.
     virtual std::list<railroadcontrol::IBaseObject*> getObjects() const;
     virtual int addObject(railroadcontrol::IBaseObject* object, int channel);
+    // Lets go of an object that is about to be deleted; a mode that holds
+    // none does nothing.
+    virtual void removeObject(railroadcontrol::IBaseObject* object);
     // Tells the brick what it must now know.
     virtual void updateWorker();
     // One device message of this brick; 0 when handled. The caller keeps it.

@@ -94,6 +94,27 @@ int BrickWMBox::addObject(railroadcontrol::IBaseObject* object, int channel)
     return 0;
 }
 
+void BrickWMBox::removeObject(railroadcontrol::IBaseObject* object)
+{
+    if (object == nullptr) {
+        return;
+    }
+    if (object == box) {
+        box = nullptr;
+    }
+    for (auto slot = plugs__.begin(); slot != plugs__.end();) {
+        if (slot->second != object) {
+            ++slot;
+            continue;
+        }
+        // The kind it fixed stays for the others, but no longer binds them.
+        if (serialDefiningBoxModus__ == slot->second->serialNumber()) {
+            serialDefiningBoxModus__ = SERIAL_NULL;
+        }
+        slot = plugs__.erase(slot);
+    }
+}
+
 void BrickWMBox::updateWorker()
 {
     if (box == nullptr || box->getSubtype() != rc::PLUG_TYPE_CON) {

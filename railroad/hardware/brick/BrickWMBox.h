@@ -41,6 +41,8 @@ public:
     std::list<railroadcontrol::IBaseObject*> getObjects() const override;
     // Channel 0 takes the box plug, any other the plug of that slot. 0.
     int addObject(railroadcontrol::IBaseObject* object, int channel) override;
+    // A slot plug leaves its slot alone; the box and its other plugs run on.
+    void removeObject(railroadcontrol::IBaseObject* object) override;
     // A connector needs no box firmware: it is switched on and runs at once.
     void updateWorker() override;
     int processMessageFromBrick(protocols::IApplicationMsg* msg) override;

@@ -1,5 +1,7 @@
 #include "railroad/hardware/brick/BrickWMMux.h"
 
+#include <iterator>
+
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "railroad/railroadobjects/views/PlugView.h"
 #include "template/Settings.h"
@@ -54,6 +56,23 @@ int BrickWMMux::addObject(railroadcontrol::IBaseObject* object, int channel)
     plugs__[channel] = object;
     serialToChannelMap__[plug->serialNumber()] = channel;
     return 0;
+}
+
+void BrickWMMux::removeObject(railroadcontrol::IBaseObject* object)
+{
+    for (auto channel = plugs__.begin(); channel != plugs__.end();) {
+        if (channel->second != object) {
+            ++channel;
+            continue;
+        }
+        if (channel->first == activeIndex__) {
+            deactivate(channel->first);
+        }
+        for (auto serial = serialToChannelMap__.begin(); serial != serialToChannelMap__.end();) {
+            serial = serial->second == channel->first ? serialToChannelMap__.erase(serial) : std::next(serial);
+        }
+        channel = plugs__.erase(channel);
+    }
 }
 
 void BrickWMMux::updateWorker()

@@ -34,6 +34,9 @@ public:
     // 0 for a plug view on channels 1-12; channel 0, the multiplexer's own
     // plug, goes to the train mode; -1 for that and anything else.
     int addObject(railroadcontrol::IBaseObject* object, int channel) override;
+    // A channel's plug leaves its channel, which goes back to detection
+    // when it was the driven one.
+    void removeObject(railroadcontrol::IBaseObject* object) override;
     void updateWorker() override;
     int processMessageFromBrick(protocols::IApplicationMsg* msg) override;
 

@@ -108,6 +108,13 @@ int RailroadBrickController::addObject(railroadcontrol::IBaseObject* object, int
     return 0;
 }
 
+void RailroadBrickController::removeObject(railroadcontrol::IBaseObject* object)
+{
+    if (brickWorkingMode__ != nullptr) {
+        brickWorkingMode__->removeObject(object);
+    }
+}
+
 void RailroadBrickController::updateWorker()
 {
     if (brickWorkingMode__ == nullptr) {

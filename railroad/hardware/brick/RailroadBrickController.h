@@ -31,6 +31,7 @@ public:
     BrickWM* getWorkingMode() const;
     // -1 without a mode.
     int addObject(railroadcontrol::IBaseObject* object, int channel);
+    void removeObject(railroadcontrol::IBaseObject* object);
     // The mode's updateWorker, then the kept messages, oldest first.
     void updateWorker();
     // To the mode, or kept (device status messages) until a mode exists.

@@ -1,7 +1,11 @@
 #include "railroad/manager/base/BaseManager.h"
 
+#include <algorithm>
+#include <deque>
+
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "hardware/brain/Brain.h"
+#include "railroad/railroadobjects/views/CalibrationView.h"
 #include "railroad/railroadobjects/views/PlugView.h"
 #include "system/interfaces/i2c/CI2cAddress.h"
 #include "tools/CLogger.h"
@@ -100,6 +104,20 @@ BaseManager::~BaseManager()
     }
     delete detectAddr__;
     delete i2cGeneralCallAddr__;
+    // The working modes that pointed into the store are gone; the plugs go
+    // before the objects they watch, a calibration with the values the
+    // manager made for it.
+    std::deque<IBaseObject*>& stored = objectstorage.objects->elements;
+    std::stable_partition(stored.begin(), stored.end(),
+                          [](IBaseObject* obj) { return dynamic_cast<trackplan::PlugView*>(obj) != nullptr; });
+    for (IBaseObject* obj : stored) {
+        if (CalibrationView* calibration = dynamic_cast<CalibrationView*>(obj)) {
+            calibration->deleteViewObjectModel();
+        }
+        delete obj;
+    }
+    stored.clear();
+    objectstorage.objects->namedElements.clear();
 }
 
 int BaseManager::task()

@@ -137,6 +137,9 @@ protected:
     int processNew_(IBaseObject* obj) override;
     // Removes an object; a plug leaves its brick first.
     int processRemoveRequest_(IMessage* msg) override;
+    // Everything the manager keeps about the object lets go of it before the
+    // store deletes it; a train leaves the bricks first.
+    void removing_(IBaseObject* obj) override;
 
 private:
     friend class BaseManagerAccess;
@@ -186,6 +189,15 @@ private:
     void addToBox__(trackplan::PlugView* plug, int channel, const hardware::Serial& serial);
     void newPlugReceived__(const hardware::Serial& serial);
     void unplugRemovedPlug__(trackplan::PlugView* plug);
+
+    // Removals: one forget per kind of object, over every table that holds it.
+    void forgetPlug__(trackplan::PlugView* plug);
+    void forgetCalibration__(CalibrationView* calibration);
+    void forgetTrain__(TrainView* train);
+    // The digital remove of a train with a slot, the analogue stop otherwise.
+    void takeTrainOffBricks__(TrainView* train);
+    // Drops the occupancy report held back for the brick of that plug serial.
+    void dropHeldShortCircuit__(const hardware::Serial& serial);
 
     // Plug registration.
     void registerPnp__(hardware::Brick* brick, protocols::RuvoAppMsg* msg);
@@ -528,7 +540,6 @@ private:
     // MAX_EEPROM_READ_RETRIES times, then given up.
     void checkEepromReads__();
     void expireEepromRead__(hardware::Brick* brick, int channel);
-    bool isStoredPlug__(const trackplan::PlugView* plug);
     // The binary EEPROM answer that this message asks for.
     uint8_t eepromAnswer__(hardware::Brick* brick, int channel, protocols::CBinaryEepromMsg* msg, bool& completed);
     void completePlugData__(hardware::Brick* brick, int channel);

@@ -95,12 +95,7 @@ void BaseManager::processMessageAndDelayShortCircuitMsg__(Brick* brick, RuvoAppM
     RuvoAppMsgOccState::occ_check_detect_state_t state = RuvoAppMsgOccState::state(*msg);
     if (state != RuvoAppMsgOccState::OCC_DET_ST_BRIDGE_ERROR &&
         state != RuvoAppMsgOccState::OCC_DET_ST_BRIDGE_OVERCURRENT) {
-        auto held = bricksWithShortCircuitMsg__.find(pnp);
-        if (held != bricksWithShortCircuitMsg__.end()) {
-            delete held->second.second;
-            bricksWithShortCircuitMsg__.erase(held);
-            bricksWithShortCircuitMsgPresent__ = !bricksWithShortCircuitMsg__.empty();
-        }
+        dropHeldShortCircuit__(pnp);
         processMessage__(brick, msg);
         return;
     }
@@ -108,6 +103,17 @@ void BaseManager::processMessageAndDelayShortCircuitMsg__(Brick* brick, RuvoAppM
         bricksWithShortCircuitMsg__[pnp] = std::make_pair(nowMs() + SHORT_CIRCUIT_HOLD_MS, new RuvoAppMsg(*msg));
         bricksWithShortCircuitMsgPresent__ = true;
     }
+}
+
+void BaseManager::dropHeldShortCircuit__(const hardware::Serial& serial)
+{
+    auto held = bricksWithShortCircuitMsg__.find(serial);
+    if (held == bricksWithShortCircuitMsg__.end()) {
+        return;
+    }
+    delete held->second.second;
+    bricksWithShortCircuitMsg__.erase(held);
+    bricksWithShortCircuitMsgPresent__ = !bricksWithShortCircuitMsg__.empty();
 }
 
 void BaseManager::processMessage__(Brick* brick, RuvoAppMsg* msg)

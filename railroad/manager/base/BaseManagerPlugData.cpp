@@ -170,16 +170,6 @@ void BaseManager::checkEepromReads__()
     }
 }
 
-bool BaseManager::isStoredPlug__(const PlugView* plug)
-{
-    for (IBaseObject* obj : objectstorage.objects->elements) {
-        if (dynamic_cast<const PlugView*>(obj) == plug) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void BaseManager::processBinaryMessage__(Brick* brick, CBinaryEepromMsg* msg)
 {
     const int channel = msg->pRuvoEepromMsg.source;
@@ -201,12 +191,6 @@ uint8_t BaseManager::eepromAnswer__(Brick* brick, int channel, CBinaryEepromMsg*
     if (entry == unprocessedPlugs__.end()) {
         CLogger::getInstance()->error("Instanz der Klasse EepromManager wurde nicht erstellt.", LOG_LEVEL_BASIC,
                                       __FILE__, __LINE__, __FUNCTION__);
-        return EEP_CMD_RESET;
-    }
-    if (!isStoredPlug__(entry->second->getPlugView())) {
-        LOGGER("the plug being read was removed", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-        unprocessedPlugs__.erase(entry);
-        expireEepromRead__(brick, channel);
         return EEP_CMD_RESET;
     }
     std::map<Brick*, eeprom_read_t>::iterator read = eepromReads__.find(brick);

@@ -224,6 +224,8 @@ void BaseManager::unplug__(const Serial& serial)
         pnps__.erase(holder);
     }
     boxes__.erase(serial);
+    // A report of the plug's fault must not reach whatever comes next.
+    dropHeldShortCircuit__(serial);
     PlugView* plug = dynamic_cast<PlugView*>(findBySerialNumber__(serial));
     if (plug == nullptr) {
         CLogger::getInstance()->error("object not known", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "parameter/JsonConverter.h"
 #include "railroad/hardware/brick/BrickCommands.h"
 #include "railroad/manager/base/BaseManager.h"
@@ -213,14 +214,16 @@ void BaseManager::unplugRemovedPlug__(PlugView* plug)
         return;
     }
     LOGGER("plug uplugged", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-    if (serial.isValidVirtual() && channel != 0) {
+    Brick* brick = holder->second;
+    // Only the plug in the brick's own socket takes the brick's mode with it;
+    // a plug in a slot of a box or a CON leaves its slot alone.
+    if (!brick->hasPnpSerial() || brick->getPnpSerial() != serial) {
         unplug__(serial);
         return;
     }
-    Brick* brick = holder->second;
     sendAsciiMessageToId__(serial, "%s", hardware::BrickCommands::RUVO_MODE_INACTIVE);
     sendAsciiMessageToId__(serial, "%s", hardware::BrickCommands::sysmode(hardware::BRICK_SM_STATIC).c_str());
-    unplug__(brick, channel);
+    unplug__(brick, protocols::RuvoAppMsg::BRICK);
 }
 
 } // namespace railroadcontrol

@@ -118,6 +118,7 @@ public:
     BaseManager::plug_set_t& digiPlugsSentAdd() { return manager__.digiPlugsSentAdd__; }
     void addDigiPlug(trackplan::PlugView* plug) { manager__.addDigiPlug__(plug); }
     BaseManager::add_remove_digi_train_in_process_t& addInProcess() { return manager__.addDigiTrainInProcess__; }
+    BaseManager::add_remove_digi_train_in_process_t& removeInProcess() { return manager__.removeDigiTrainInProcess__; }
     void updateTrain(TrainView* train) { manager__.updateTrain__(train); }
     void updateEmergency(bool on) { manager__.updateEmergency__(on); }
     BaseManager::trainId_set_pair_plug_channel_t& pureDigiMuxPlugs() { return manager__.pureDigiTrainPlugInMuxMap__; }
