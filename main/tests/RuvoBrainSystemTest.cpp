@@ -100,6 +100,9 @@ TEST_F(RuvoBrainSystemTest, ServesABrowserFromStartToAStopFromOutside)
     ASSERT_NE(status, -1) << "RuvoBrain did not end after SIGTERM\n" << run.printed();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << run.printed();
     EXPECT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";
+    // Every process frees what it holds on the way out: a sanitizer build
+    // reports nothing.
+    EXPECT_EQ(run.printed().find("Sanitizer"), std::string::npos) << run.printed();
 }
 
 TEST_F(RuvoBrainSystemTest, OnlyAStopAskedForFromOutsideEndsWithSuccess)
