@@ -79,6 +79,36 @@ TEST_F(BrickWMBoxTest, AKindAsksForTwoExchangesOnceTheBoxRunsThenTheSlotPlugsFol
     EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE_PULSE, serialB), 0);
 }
 
+TEST_F(BrickWMBoxTest, ARemovedSlotPlugLeavesItsSlotAndTheKindItFixedOpen)
+{
+    addBox(PLUG_TYPE_BOX, "6");
+    std::unique_ptr<PlugView> a = switchingTurnout(21);
+    std::unique_ptr<PlugView> b = switchingTurnout(22);
+    b->setSerialNumber(Serial("PL01000000000022"));
+    mode.addObject(a.get(), 2);
+    mode.addObject(b.get(), 3);
+    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE, a->serialNumber()), 0);
+    rig.report(mode, RuvoAppMsg::IT_BOX_STATE, {6});
+    rig.deliver(mode);
+    rig.deliver(mode);
+    rig.sent();
+    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE_PULSE, b->serialNumber()), -2);
+
+    mode.removeObject(a.get());
+    a.reset();
+    EXPECT_EQ(rig.sent(), lines_t{});
+    // The other plug may now choose the kind; the slot lines that follow
+    // leave the empty slot out.
+    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE_PULSE, b->serialNumber()), 0);
+    rig.deliver(mode);
+    rig.deliver(mode);
+    b->getValueP("state")->request(1);
+    EXPECT_EQ(mode.sendPlug(b.get()), 0);
+    const lines_t sent = rig.sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "charliePulse set 5 0xFFFF 500");
+}
+
 TEST_F(BrickWMBoxTest, SlotsOfAFourSlotBoxStartAtTheirOutputsAndReadTheirKeyFields)
 {
     addBox(PLUG_TYPE_BOX, "4");

@@ -89,6 +89,25 @@ TEST_F(BrickWMMuxTest, DrivesOneChannelAtATime)
     EXPECT_EQ(chain.lines(), (Lines{"ruvo submode digi", "box emc 5"}));
 }
 
+TEST_F(BrickWMMuxTest, ARemovedChannelPlugLeavesItsChannelBackInDetection)
+{
+    EXPECT_EQ(mode.activate(Serial(serialOf(4)), false), 0);
+    chain.lines();
+    mode.removeObject(&on(4));
+    channels[1].reset();
+    EXPECT_EQ(chain.lines(), (Lines{"ruvo submode detect"}));
+    EXPECT_TRUE(mode.isMuxDetectionModeEnabled());
+    EXPECT_FALSE(mode.activateable(Serial(serialOf(4))));
+    EXPECT_EQ(intValue(on(5), "muxDeactivated"), 0);
+
+    // A plug not driven leaves the driven channel alone.
+    EXPECT_EQ(mode.activate(Serial(serialOf(3)), false), 0);
+    chain.lines();
+    mode.removeObject(&on(5));
+    EXPECT_TRUE(chain.lines().empty());
+    EXPECT_TRUE(mode.activateable(3));
+}
+
 TEST_F(BrickWMMuxTest, TheRelayIsToldOnlyOfChanges)
 {
     mode.setMuxRelaisState(MUX_INPUT_RELAIS_STATE_DC_INTERNAL);
