@@ -59,6 +59,11 @@ void BaseManager::forgetPlug__(PlugView* plug)
 {
     const Serial serial = plug->serialNumber();
     eraseValue(plugsMap__, plug);
+    // A serial without brick is only there to say that its object was set up.
+    hardware::PnpContainer::iterator known = pnps__.find(serial);
+    if (known != pnps__.end() && known->second == nullptr) {
+        pnps__.erase(known);
+    }
     for (plug_set_t* plugs : {&powerPlugs__, &digiPlugs__, &digiPlugsToAdd__, &digiPlugsSentAdd__, &virtualPlugs__}) {
         plugs->erase(plug);
     }

@@ -219,6 +219,24 @@ TEST_F(BaseManagerRemovalsTest, NoLaterReportOrActionReadsARemovedObject)
              ASSERT_FALSE(asked.empty());
              EXPECT_EQ(asked.back()["parameter"]["plugID"]["value"].asInt(), 0);
          }},
+        {"a plug that no brick holds",
+         [&] {
+             PlugView* plug = handedToStore(storedPlug(69, TRACK, trackplan::PLUG_TYPE_POWERSUPPLY));
+             capturedOutput([&] { access->initHardware(plug); });
+             return std::make_pair(OBJECT_TYPE_PLUG, 69);
+         },
+         [&] {
+             EXPECT_EQ(access->pnps().count(Serial(TRACK)), 0u);
+             std::string log;
+             for (int again = 0; again < 2; ++again) {
+                 device(1).reportPnpId(RuvoAppMsg::BRICK, TRACK);
+                 log += turns();
+             }
+             return log;
+         },
+         [&](const std::string&) {
+             EXPECT_EQ(access->plugsMap().count(std::make_pair(Serial(TRACK), 0)), 0u);
+         }},
         {"a plug in a slot of a box",
          [&] {
              storedPlug(71, BOX, trackplan::PLUG_TYPE_BOX, 0, trackplan::ITEM_TYPE_BOX);
