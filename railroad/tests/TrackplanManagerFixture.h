@@ -13,6 +13,8 @@
 #include "railroad/tests/ManagerBoard.h"
 #include "railroad/tests/TestManager.h"
 #include "testsupport/InstantDelay.h"
+#include "testsupport/ManualClock.h"
+#include "tools/ClockSource.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -179,6 +181,28 @@ protected:
     testsupport::InstantDelay delay;
     Peers peers;
     TurnedTrackplanManager manager;
+};
+
+// The process clock for the trains, standing still till the test moves it;
+// it outlives the manager and its trains.
+struct StoppedClock {
+    ~StoppedClock() { tools::ClockSource::getInstance()->replace(nullptr); }
+    testsupport::ManualClock clock{100, 0};
+};
+
+// The plan manager with trains that move: every driven turn is 10 ms.
+class TrackplanManagerDrivingTest : private StoppedClock, public TrackplanManagerTest {
+protected:
+    // In place of the board rig's clock, which only its delays move.
+    TrackplanManagerDrivingTest() { tools::ClockSource::getInstance()->replace(&clock); }
+
+    void driven(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            clock.advanceMicroseconds(10000u);
+            manager.turn();
+        }
+    }
 };
 
 } // namespace testmanagers

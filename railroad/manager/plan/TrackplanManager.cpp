@@ -9,6 +9,7 @@
 #include "railroad/railroadobjects/views/MicroElementView.h"
 #include "railroad/railroadobjects/views/TurnoutView.h"
 #include "tools/Delay.h"
+#include "trackplan/actions/Turnout.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -18,7 +19,7 @@ using tools::LOG_LEVEL_BASIC;
 
 TrackplanManager::TrackplanManager(hardware::Brain* brain)
     : RailroadManager<ITrackplanObject*>(MANAGER_TYPE_PLAN, brain), IObserver(), trackplan::ITrackplanManager(),
-      trackplan_(), trackerController_(), internChangeableElements__(), tempMeasureStorage__(),
+      trackplan_(), trackerController_(), internChangeableElements__(), tempMeasureStorage__(), removedTurnoutModels__(),
       undeployedCheckCounter__(0), state__(TRACKPLAN_MANAGER_STATE_POR), askedForObjects__(false),
       tempSaveCounter__(0), tempSaved__(false), trackplanIsValid__(false), restartRequested__(false)
 {
@@ -48,6 +49,7 @@ TrackplanManager::~TrackplanManager()
         delete object;
     }
     objectstorage.objects->elements.clear();
+    freeRemovedTurnoutModels__();
 }
 
 TrackplanManager::trackplan_manager_states_t TrackplanManager::state() const
