@@ -14,6 +14,7 @@
 #include "railroad/tests/TestManager.h"
 #include "testsupport/InstantDelay.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/TickingClock.h"
 #include "tools/ClockSource.h"
 
 namespace norvane {
@@ -183,15 +184,16 @@ protected:
     TurnedTrackplanManager manager;
 };
 
-// The process clock for the trains, standing still till the test moves it;
-// it outlives the manager and its trains.
-struct StoppedClock {
-    ~StoppedClock() { tools::ClockSource::getInstance()->replace(nullptr); }
-    testsupport::ManualClock clock{100, 0};
+// The process clock for the trains: moved by whole turns, and on at every
+// reading as the real clock is; it outlives the manager and its trains.
+struct DrivingClocks {
+    ~DrivingClocks() { tools::ClockSource::getInstance()->replace(nullptr); }
+    testsupport::ManualClock turnClock{100, 0};
+    testsupport::TickingClock clock{turnClock};
 };
 
 // The plan manager with trains that move: every driven turn is 10 ms.
-class TrackplanManagerDrivingTest : private StoppedClock, public TrackplanManagerTest {
+class TrackplanManagerDrivingTest : private DrivingClocks, public TrackplanManagerTest {
 protected:
     // In place of the board rig's clock, which only its delays move.
     TrackplanManagerDrivingTest() { tools::ClockSource::getInstance()->replace(&clock); }
@@ -199,7 +201,7 @@ protected:
     void driven(int count)
     {
         for (int i = 0; i < count; ++i) {
-            clock.advanceMicroseconds(10000u);
+            turnClock.advanceMicroseconds(10000u);
             manager.turn();
         }
     }
