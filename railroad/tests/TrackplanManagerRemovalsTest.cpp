@@ -50,19 +50,7 @@ protected:
     void trainDrivingOverTurnouts()
     {
         ASSERT_NO_FATAL_FAILURE(runningWith(*crossed));
-        long turnout = 201;
-        for (const ReferenceLayout::Placed& placed : crossed->placed()) {
-            if (placed.type != TRACKPLAN_ELEMENT_TYPE_CROSSOVER_LEFT) {
-                continue;
-            }
-            crossovers.push_back(placed.group->getId());
-            turnouts.push_back(turnout);
-            deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
-                    R"({"id": )" + std::to_string(turnout++) + R"(, "type": 1, "parameter": {"elementID": {"value": )" +
-                        std::to_string(placed.group->getId()) + "}}}");
-        }
-        ASSERT_EQ(turnouts.size(), 2u);
-        reanalysed();
+        ASSERT_NO_FATAL_FAILURE(turnoutsOnCrossovers(*crossed));
         deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE,
                 R"({"id": 31, "type": 11, "parameter": {"decoderType": {"value": 1}, "vMRwSAt1kmh": {"value": 10}, )"
                 R"("vMRwSAtSpeedMax": {"value": 209}}})");
@@ -79,6 +67,25 @@ protected:
             }
         }
         FAIL() << "no block lets the train drive over a crossover";
+    }
+
+    // A turnout item on each crossover group of the layout, from 201 on,
+    // connected by a new analysis.
+    void turnoutsOnCrossovers(const ReferenceLayout& layout)
+    {
+        long turnout = 201;
+        for (const ReferenceLayout::Placed& placed : layout.placed()) {
+            if (placed.type != TRACKPLAN_ELEMENT_TYPE_CROSSOVER_LEFT) {
+                continue;
+            }
+            crossovers.push_back(placed.group->getId());
+            turnouts.push_back(turnout);
+            deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+                    R"({"id": )" + std::to_string(turnout++) + R"(, "type": 1, "parameter": {"elementID": {"value": )" +
+                        std::to_string(placed.group->getId()) + "}}}");
+        }
+        ASSERT_EQ(turnouts.size(), 2u);
+        reanalysed();
     }
 
     bool anyTurnoutLocked()
@@ -287,4 +294,16 @@ TEST_F(TrackplanManagerRemovalsTest, CrossoversRemovedUnderATrackedTrainAreFreed
     EXPECT_EQ(manager.trackerController_.tracker(31)->state(), trackplan::TrackerBase::TRACKER_STATE_OFFTRACK);
     removed(OBJECT_TYPE_TRAIN, 31);
     driven(20);
+}
+
+// Signals watch the turnouts on the way to their next signal; the manager's
+// stop, checked as the test ends, frees the turnouts' models, the removed
+// one's and the others', only after the signals have let go of them.
+TEST_F(TrackplanManagerRemovalsTest, AStopFreesTheTurnoutsSignalsWatchAfterTheSignalsLetGo)
+{
+    std::unique_ptr<ReferenceLayout> ovals = ReferenceLayout::signalledOvals(3, 5);
+    ASSERT_NO_FATAL_FAILURE(runningWith(*ovals));
+    ASSERT_NO_FATAL_FAILURE(turnoutsOnCrossovers(*ovals));
+    removed(OBJECT_TYPE_TURNOUT, 201);
+    EXPECT_EQ(stored(201, OBJECT_TYPE_TURNOUT), nullptr);
 }

@@ -29,6 +29,7 @@ TrackplanManager::TrackplanManager(hardware::Brain* brain)
 
 // The views let go of the trackplan's models before the plan frees them, the
 // block views before their blocks go, and the trackers before the trains.
+// The turnouts' models go last, once the plan's signals have let go of them.
 TrackplanManager::~TrackplanManager()
 {
     trackerController_.reset();
@@ -39,8 +40,10 @@ TrackplanManager::~TrackplanManager()
     }
     unbindTrackplan__();
     for (ITrackplanObject* object : objectstorage.objects->elements) {
-        if (TurnoutView* turnout = dynamic_cast<TurnoutView*>(object)) {
-            turnout->deleteViewObjectModel();
+        TurnoutView* turnout = dynamic_cast<TurnoutView*>(object);
+        if (turnout != nullptr && turnout->viewObjectModel() != nullptr) {
+            removedTurnoutModels__.emplace_back(turnout->viewObjectModel());
+            turnout->clearViewObjectModel();
         }
         BlockView* block = dynamic_cast<BlockView*>(object);
         if (block != nullptr && block->viewObjectModel() != nullptr) {
@@ -49,6 +52,7 @@ TrackplanManager::~TrackplanManager()
         delete object;
     }
     objectstorage.objects->elements.clear();
+    trackplan_.clear();
     freeRemovedTurnoutModels__();
 }
 
