@@ -122,30 +122,6 @@ TEST_F(TrackplanManagerTrainsTest, ADrivingTrainPlacedOnAnotherBlockMovesThereSt
     }
 }
 
-// A train given a speed beside a block another train holds is held at 0 by
-// the conflict; its limits neither call each other nor let it move.
-TEST_F(TrackplanManagerTrainsTest, ATrainBesideAnOccupiedBlockIsHeldStanding)
-{
-    for (int decoderType : {DECODER_TYPE_MM2_TRAIN, DECODER_TYPE_DCC_TRAIN, DECODER_TYPE_ANALOG_DC}) {
-        SCOPED_TRACE(decoderType);
-        const long driving = 90 + 2 * decoderType;
-        const long standing = driving + 1;
-        ASSERT_NO_FATAL_FAILURE(trainMade(standing, decoderType));
-        ASSERT_NO_FATAL_FAILURE(trainMade(driving, decoderType));
-        placedOn(blocks[0], standing);
-        placedOn(blocks[1], driving);
-        trainSet(driving, R"({"speedTarget": {"value": 60}})");
-        driven(50);
-        EXPECT_TRUE(train(driving)->speed().isZero());
-        EXPECT_TRUE(train(driving)->getSpeedLimit().isZero());
-        EXPECT_TRUE(train(driving)->isPlacedOnTrackplan());
-
-        trainRemoved(standing);
-        trainRemoved(driving);
-        driven(12);
-    }
-}
-
 // The four frames of a browser that empties a train and turns it, on the
 // plan, taken off it, or never put on it.
 TEST_F(TrackplanManagerTrainsTest, AnEmptiedTrainTurnedRaisesNoTrackerError)

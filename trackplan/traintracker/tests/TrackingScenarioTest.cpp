@@ -438,9 +438,8 @@ TEST_F(OvalScenario, ATrainDeletedBeforeItsTrackerIsForgottenEverywhere)
 
 // A driving train put on a block by hand, as a browser may at any moment, is
 // placed there anew, standing. Time moves while the controller computes, as
-// on the board: lifting and setting the train's limits on the way, and
-// holding it beside a block that is not free, do not call each other
-// without end.
+// on the board: lifting and setting the train's limits on the way do not
+// call each other without end.
 TEST_F(OvalScenario, ADrivingTrainPutOnAnotherBlockIsPlacedThereStanding)
 {
     clockTicksWhileComputing();
@@ -472,6 +471,31 @@ TEST_F(OvalScenario, ADrivingTrainPutOnAnotherBlockIsPlacedThereStanding)
             EXPECT_TRUE(placed.isPlacedOnTrackplan());
         }
         controller_->removeTrain(&placed);
+    }
+    EXPECT_TRUE(manager_.trackerErrors.empty()) << manager_.trackerErrors.front();
+}
+
+// A train given its speed beside blocks that are not free is held at 0 by
+// the conflict limit, with time moving while the controller computes: the
+// limit and its lifting do not call each other, and the train does not move.
+TEST_F(OvalScenario, ATrainBesideBlocksThatAreNotFreeIsHeldStanding)
+{
+    clockTicksWhileComputing();
+    Train& standing = addTrain(7);
+    place(standing, a_, isolator(1));
+    Train& other = addTrain(8);
+    place(other, c_, isolator(2));
+    for (decoder_type_t type : {DECODER_TYPE_MM2_TRAIN, DECODER_TYPE_ANALOG_DC, DECODER_TYPE_DCC_TRAIN}) {
+        SCOPED_TRACE(type);
+        Train& held = addTrain(10 + type);
+        held.setDecType(type);
+        b_->placeTrain(held.getId());
+        drive(held, 60);
+        run(1.0);
+        EXPECT_TRUE(held.isPlacedOnTrackplan());
+        EXPECT_TRUE(held.speed().isZero());
+        EXPECT_TRUE(held.getSpeedLimit().isZero());
+        controller_->removeTrain(&held);
     }
     EXPECT_TRUE(manager_.trackerErrors.empty()) << manager_.trackerErrors.front();
 }
