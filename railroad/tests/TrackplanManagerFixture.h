@@ -13,6 +13,9 @@
 #include "railroad/tests/ManagerBoard.h"
 #include "railroad/tests/TestManager.h"
 #include "testsupport/InstantDelay.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/TickingClock.h"
+#include "tools/ClockSource.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -179,6 +182,29 @@ protected:
     testsupport::InstantDelay delay;
     Peers peers;
     TurnedTrackplanManager manager;
+};
+
+// The process clock for the trains: moved by whole turns, and on at every
+// reading as the real clock is; it outlives the manager and its trains.
+struct DrivingClocks {
+    ~DrivingClocks() { tools::ClockSource::getInstance()->replace(nullptr); }
+    testsupport::ManualClock turnClock{100, 0};
+    testsupport::TickingClock clock{turnClock};
+};
+
+// The plan manager with trains that move: every driven turn is 10 ms.
+class TrackplanManagerDrivingTest : private DrivingClocks, public TrackplanManagerTest {
+protected:
+    // In place of the board rig's clock, which only its delays move.
+    TrackplanManagerDrivingTest() { tools::ClockSource::getInstance()->replace(&clock); }
+
+    void driven(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            turnClock.advanceMicroseconds(10000u);
+            manager.turn();
+        }
+    }
 };
 
 } // namespace testmanagers

@@ -9,9 +9,14 @@
 
 #include "railroad/railroadobjects/views/ElementView.h"
 #include "railroad/railroadobjects/views/SignalView.h"
+#include "railroad/railroadobjects/views/TrainView.h"
+#include "railroad/railroadobjects/views/TurnoutView.h"
 #include "railroad/tests/TrackplanManagerFixture.h"
 #include "testsupport/CapturedOutput.h"
+#include "trackplan/actions/Turnout.h"
 #include "trackplan/elements/ElementGroup.h"
+#include "trackplan/rolling/Train.h"
+#include "trackplan/traintracker/Tracker.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::railroadcontrol::testmanagers;
@@ -21,7 +26,7 @@ using trackplan::testsupport::ReferenceLayout;
 
 namespace {
 
-class TrackplanManagerRemovalsTest : public TrackplanManagerTest {
+class TrackplanManagerRemovalsTest : public TrackplanManagerDrivingTest {
 protected:
     void removed(int type, const std::string& content)
     {
@@ -39,7 +44,71 @@ protected:
         ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
     }
 
+    // Three ovals joined by two crossover groups, a turnout item on each
+    // group, and a digital train that drives off from a block it was put
+    // on with the turnouts of its way locked for it.
+    void trainDrivingOverTurnouts()
+    {
+        ASSERT_NO_FATAL_FAILURE(runningWith(*crossed));
+        ASSERT_NO_FATAL_FAILURE(turnoutsOnCrossovers(*crossed));
+        deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE,
+                R"({"id": 31, "type": 11, "parameter": {"decoderType": {"value": 1}, "vMRwSAt1kmh": {"value": 10}, )"
+                R"("vMRwSAtSpeedMax": {"value": 209}}})");
+        std::unique_ptr<TRuvoObjectContainer<ITrackplanObject*>> blocks(
+            manager.objectstorage.objects->get(OBJECT_TYPE_BLOCK, CONTAINER_TYPE_ALL));
+        for (ITrackplanObject* block : blocks->elements) {
+            deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_BLOCK, CONTAINER_TYPE_SINGLE,
+                    R"({"id": )" + std::to_string(idOf(block)) + R"(, "parameter": {"itemID": {"value": 31}}})");
+            deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE,
+                    R"({"id": 31, "type": 11, "parameter": {"speedTarget": {"value": 60}}})");
+            driven(20);
+            if (anyTurnoutLocked()) {
+                return;
+            }
+        }
+        FAIL() << "no block lets the train drive over a crossover";
+    }
+
+    // A turnout item on each crossover group of the layout, from 201 on,
+    // connected by a new analysis.
+    void turnoutsOnCrossovers(const ReferenceLayout& layout)
+    {
+        long turnout = 201;
+        for (const ReferenceLayout::Placed& placed : layout.placed()) {
+            if (placed.type != TRACKPLAN_ELEMENT_TYPE_CROSSOVER_LEFT) {
+                continue;
+            }
+            crossovers.push_back(placed.group->getId());
+            turnouts.push_back(turnout);
+            deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+                    R"({"id": )" + std::to_string(turnout++) + R"(, "type": 1, "parameter": {"elementID": {"value": )" +
+                        std::to_string(placed.group->getId()) + "}}}");
+        }
+        ASSERT_EQ(turnouts.size(), 2u);
+        reanalysed();
+    }
+
+    bool anyTurnoutLocked()
+    {
+        for (long id : turnouts) {
+            TurnoutView* view = dynamic_cast<TurnoutView*>(stored(id, OBJECT_TYPE_TURNOUT));
+            if (view != nullptr && view->viewObjectModel() != nullptr && view->viewObjectModel()->locked()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    trackplan::Train* train()
+    {
+        TrainView* view = dynamic_cast<TrainView*>(stored(31, OBJECT_TYPE_TRAIN));
+        return view != nullptr ? view->viewObjectModel() : nullptr;
+    }
+
     std::unique_ptr<ReferenceLayout> oval = ReferenceLayout::oval();
+    std::unique_ptr<ReferenceLayout> crossed = ReferenceLayout::ovalsJoinedByCrossovers(3, 10);
+    std::vector<long> crossovers;
+    std::vector<long> turnouts;
 };
 
 } // namespace
@@ -171,4 +240,70 @@ TEST_F(TrackplanManagerRemovalsTest, ARemovedSignalNoLongerHearsFromItsModel)
     model->setState(trackplan::SIGNAL_STATE_HP1_FB1);
     turns(12);
     reanalysed();
+}
+
+// The turnouts go while the train drives over them; it drives on, stops and
+// is taken off, and the next analysis builds the plan without them.
+TEST_F(TrackplanManagerRemovalsTest, TurnoutsRemovedUnderADrivingTrainLetItDriveOnAndStop)
+{
+    ASSERT_NO_FATAL_FAILURE(trainDrivingOverTurnouts());
+    for (long turnout : turnouts) {
+        removed(OBJECT_TYPE_TURNOUT, turnout);
+        EXPECT_EQ(stored(turnout, OBJECT_TYPE_TURNOUT), nullptr);
+    }
+    driven(20);
+    EXPECT_TRUE(train()->speed().isNotZero());
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE,
+            R"({"id": 31, "type": 11, "parameter": {"speedTarget": {"value": 0}, "speed": {"value": 0}}})");
+    driven(20);
+    EXPECT_TRUE(train()->speed().isZero());
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE,
+            R"({"id": 31, "type": 11, "parameter": {"displace": {"value": 1}}})");
+    driven(20);
+    EXPECT_FALSE(train()->isPlacedOnTrackplan());
+    reanalysed();
+}
+
+// As a browser clears the layout: each crossover's turnout item with its
+// element, then the train.
+TEST_F(TrackplanManagerRemovalsTest, CrossoversAndTheirTurnoutsRemovedBeforeTheTrainLeaveNothingFreedHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(trainDrivingOverTurnouts());
+    for (size_t i = 0; i < crossovers.size(); ++i) {
+        removed(OBJECT_TYPE_TURNOUT, turnouts[i]);
+        removed(OBJECT_TYPE_TRACKPLANELEMENT, crossovers[i]);
+        driven(5);
+    }
+    removed(OBJECT_TYPE_TRAIN, 31);
+    EXPECT_EQ(manager.trackerController_.tracker(31), nullptr);
+    driven(20);
+    reanalysed();
+}
+
+// Only the crossovers go, and the browser leaves the editor: the analysis
+// takes the train off before the turnouts' models are freed.
+TEST_F(TrackplanManagerRemovalsTest, CrossoversRemovedUnderATrackedTrainAreFreedAtTheNextAnalysis)
+{
+    ASSERT_NO_FATAL_FAILURE(trainDrivingOverTurnouts());
+    for (size_t i = 0; i < crossovers.size(); ++i) {
+        removed(OBJECT_TYPE_TURNOUT, turnouts[i]);
+        removed(OBJECT_TYPE_TRACKPLANELEMENT, crossovers[i]);
+    }
+    driven(5);
+    reanalysed();
+    EXPECT_EQ(manager.trackerController_.tracker(31)->state(), trackplan::TrackerBase::TRACKER_STATE_OFFTRACK);
+    removed(OBJECT_TYPE_TRAIN, 31);
+    driven(20);
+}
+
+// Signals watch the turnouts on the way to their next signal; the manager's
+// stop, checked as the test ends, frees the turnouts' models, the removed
+// one's and the others', only after the signals have let go of them.
+TEST_F(TrackplanManagerRemovalsTest, AStopFreesTheTurnoutsSignalsWatchAfterTheSignalsLetGo)
+{
+    std::unique_ptr<ReferenceLayout> ovals = ReferenceLayout::signalledOvals(3, 5);
+    ASSERT_NO_FATAL_FAILURE(runningWith(*ovals));
+    ASSERT_NO_FATAL_FAILURE(turnoutsOnCrossovers(*ovals));
+    removed(OBJECT_TYPE_TURNOUT, 201);
+    EXPECT_EQ(stored(201, OBJECT_TYPE_TURNOUT), nullptr);
 }

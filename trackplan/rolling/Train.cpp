@@ -104,6 +104,7 @@ Train::Train()
       pwmAtVTrainSpeedTopMRwS__(0),
       vFactorMRwSToKmh__(0.0),
       currentSpeedIsZero__(true),
+      calculatingPosition__(false),
       accelMRwS__(),
       decelMRwS__(),
       decelMRwSShortStop__(),
@@ -323,8 +324,10 @@ int Train::setSpeedLimit(const Velocity& limit)
     }
     speedLimit__ = limit;
     raiseEvent_(TRAIN_EVENT_SPEED_LIMIT_CHANGED);
-    if (placedOnTrackplan__) {
-        // The new limit acts in this very cycle.
+    // The new limit acts in this very cycle. A limit set by what the step
+    // in progress reported acts in the next one: a step from inside it
+    // would report again, and the trackers answer with limits, without end.
+    if (placedOnTrackplan__ && !calculatingPosition__) {
         calculatePosition();
     }
     return 0;
@@ -749,6 +752,13 @@ void Train::processUpdate(Observable* observable)
 // ---- kinematics: one time step ----
 
 void Train::calculatePosition()
+{
+    calculatingPosition__ = true;
+    calculatePositionStep__();
+    calculatingPosition__ = false;
+}
+
+void Train::calculatePositionStep__()
 {
     const Time dt = timeStepper__.step(true);
     viewDt__ = viewDt__ + dt;

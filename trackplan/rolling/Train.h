@@ -246,6 +246,7 @@ private:
     void calculateDistanceToCoverSaveStopBlkCnfl__();
     void setSpeedLimitCausedByBlkCnfl__();
     void applySpeedLimit__();
+    void calculatePositionStep__();
     void publishPosition__();
     void invalidateBrakingDistances__();
     void setNextSignal__(Signal* signal);
@@ -301,6 +302,8 @@ private:
     int pwmAtVTrainSpeedTopMRwS__;
     double vFactorMRwSToKmh__;
     bool currentSpeedIsZero__;
+    // A time step is being taken: its events are still being handled.
+    bool calculatingPosition__;
     physics::Acceleration accelMRwS__;
     physics::Acceleration decelMRwS__;
     physics::Acceleration decelMRwSShortStop__;

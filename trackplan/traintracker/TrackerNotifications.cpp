@@ -213,7 +213,13 @@ int Tracker::processAsTrainNotification__(Observable* observable)
 void Tracker::trainDirectionChanged__()
 {
     TRACKPLAN_LOG_LINE("TRAIN_EVENT_DIRECTION_CHANGED");
-    if (state_ <= TRACKER_STATE_BLOCK && lastTrack__ == nullptr) {
+    if (state_ < TRACKER_STATE_BLOCK) {
+        // Not on the plan: the direction is the train's alone, no block or
+        // track to turn round.
+        TRACKPLAN_LOG_LINE("train not placed, nothing to reverse");
+        return;
+    }
+    if (state_ == TRACKER_STATE_BLOCK && lastTrack__ == nullptr) {
         reverseAtBlockLevel__();
     } else {
         reverseAtTrackLevel__();

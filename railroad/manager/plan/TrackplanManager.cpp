@@ -9,6 +9,7 @@
 #include "railroad/railroadobjects/views/MicroElementView.h"
 #include "railroad/railroadobjects/views/TurnoutView.h"
 #include "tools/Delay.h"
+#include "trackplan/actions/Turnout.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -18,7 +19,7 @@ using tools::LOG_LEVEL_BASIC;
 
 TrackplanManager::TrackplanManager(hardware::Brain* brain)
     : RailroadManager<ITrackplanObject*>(MANAGER_TYPE_PLAN, brain), IObserver(), trackplan::ITrackplanManager(),
-      trackplan_(), trackerController_(), internChangeableElements__(), tempMeasureStorage__(),
+      trackplan_(), trackerController_(), internChangeableElements__(), tempMeasureStorage__(), removedTurnoutModels__(),
       undeployedCheckCounter__(0), state__(TRACKPLAN_MANAGER_STATE_POR), askedForObjects__(false),
       tempSaveCounter__(0), tempSaved__(false), trackplanIsValid__(false), restartRequested__(false)
 {
@@ -28,6 +29,7 @@ TrackplanManager::TrackplanManager(hardware::Brain* brain)
 
 // The views let go of the trackplan's models before the plan frees them, the
 // block views before their blocks go, and the trackers before the trains.
+// The turnouts' models go last, once the plan's signals have let go of them.
 TrackplanManager::~TrackplanManager()
 {
     trackerController_.reset();
@@ -38,8 +40,10 @@ TrackplanManager::~TrackplanManager()
     }
     unbindTrackplan__();
     for (ITrackplanObject* object : objectstorage.objects->elements) {
-        if (TurnoutView* turnout = dynamic_cast<TurnoutView*>(object)) {
-            turnout->deleteViewObjectModel();
+        TurnoutView* turnout = dynamic_cast<TurnoutView*>(object);
+        if (turnout != nullptr && turnout->viewObjectModel() != nullptr) {
+            removedTurnoutModels__.emplace_back(turnout->viewObjectModel());
+            turnout->clearViewObjectModel();
         }
         BlockView* block = dynamic_cast<BlockView*>(object);
         if (block != nullptr && block->viewObjectModel() != nullptr) {
@@ -48,6 +52,8 @@ TrackplanManager::~TrackplanManager()
         delete object;
     }
     objectstorage.objects->elements.clear();
+    trackplan_.clear();
+    freeRemovedTurnoutModels__();
 }
 
 TrackplanManager::trackplan_manager_states_t TrackplanManager::state() const

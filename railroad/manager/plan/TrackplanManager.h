@@ -2,6 +2,7 @@
 #define NORVANE_RAILROAD_MANAGER_PLAN_TRACKPLANMANAGER_H
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -143,6 +144,7 @@ private:
     // Removals and actions.
     Observable* releaseItemModel__(ITrackplanObject* obj);
     void deleteTurnoutModel__(trackplan::Turnout* model);
+    void freeRemovedTurnoutModels__();
     void stopTrain__(int id);
     std::vector<int> cvEditorTrains__(int protocol);
 
@@ -177,6 +179,9 @@ private:
 
     std::vector<ITrackplanObject*> internChangeableElements__;
     std::set<ITrackplanObject*> tempMeasureStorage__;
+    // Models of removed turnouts, which trackers and signals may still hold
+    // until the next analysis makes them let go.
+    std::vector<std::unique_ptr<trackplan::Turnout>> removedTurnoutModels__;
     uint32_t undeployedCheckCounter__;
     trackplan_manager_states_t state__;
     bool askedForObjects__;

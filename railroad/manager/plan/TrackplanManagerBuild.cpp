@@ -37,6 +37,7 @@ void TrackplanManager::initTrackplan__()
     unbindTrackplan__();
     removeBlocks__();
     trackplan_.clear();
+    freeRemovedTurnoutModels__();
     fillTrackplan__();
     analyse__();
     if (trackplanIsValid__ && tempMeasureStorage__.empty()) {

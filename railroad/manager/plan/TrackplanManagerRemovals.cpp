@@ -11,6 +11,7 @@
 #include "railroad/railroadobjects/views/SignalView.h"
 #include "railroad/railroadobjects/views/TrainView.h"
 #include "railroad/railroadobjects/views/TurnoutView.h"
+#include "trackplan/actions/Turnout.h"
 #include "trackplan/elements/ElementGroup.h"
 
 namespace norvane {
@@ -117,7 +118,9 @@ Observable* TrackplanManager::releaseItemModel__(ITrackplanObject* obj)
 }
 
 // The turnout view made its model; with the view gone nobody else would
-// free it, and the elements it was placed on must not keep it.
+// free it, and the elements it was placed on must not keep it. Trackers,
+// their trains and signals may still hold it: it is freed once the next
+// analysis has made them let go.
 void TrackplanManager::deleteTurnoutModel__(trackplan::Turnout* model)
 {
     if (model == nullptr) {
@@ -135,7 +138,12 @@ void TrackplanManager::deleteTurnoutModel__(trackplan::Turnout* model)
             }
         }
     }
-    delete model;
+    removedTurnoutModels__.emplace_back(model);
+}
+
+void TrackplanManager::freeRemovedTurnoutModels__()
+{
+    removedTurnoutModels__.clear();
 }
 
 } // namespace railroadcontrol

@@ -14,6 +14,8 @@
 #include "simulation/driver/ModelSpeed.h"
 #include "simulation/driver/VirtualDriver.h"
 #include "template/Settings.h"
+#include "testsupport/TickingClock.h"
+#include "tools/ClockSource.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/actions/Signal.h"
 #include "trackplan/actions/Turnout.h"
@@ -65,6 +67,7 @@ protected:
 
     ~TrackingScenario() override
     {
+        tools::ClockSource::getInstance()->replace(&clock_);
         driver_.reset();
         controller_.reset();
     }
@@ -278,9 +281,14 @@ protected:
         return run(limitSeconds, [&]() { return driven_[train.getId()].ids.size() >= until; });
     }
 
+    // From now on the clock moves a little at every reading, as the real
+    // one does while the controller computes.
+    void clockTicksWhileComputing() { tools::ClockSource::getInstance()->replace(&ticking_); }
+
     LayoutSettings settings_;
     QuietLog quietLog_;
     InstalledClock clock_;
+    norvane::testsupport::TickingClock ticking_{clock_};
     // The item models of the layout's turnouts; trains know the next one.
     std::deque<Turnout> turnouts_;
     // The supplies of the plan's blocks name the trains in them.
@@ -426,6 +434,70 @@ TEST_F(OvalScenario, ATrainDeletedBeforeItsTrackerIsForgottenEverywhere)
     drive(again, 100);
     ASSERT_TRUE(runBlocks(again, 2));
     EXPECT_EQ(tracked_[7].ids.back(), driven_[7].ids.back());
+}
+
+// A driving train put on a block by hand, as a browser may at any moment, is
+// placed there anew, standing. Time moves while the controller computes, as
+// on the board: lifting and setting the train's limits on the way do not
+// call each other without end.
+TEST_F(OvalScenario, ADrivingTrainPutOnAnotherBlockIsPlacedThereStanding)
+{
+    clockTicksWhileComputing();
+    Train& train = addTrain(7);
+    place(train, a_, isolator(1));
+    drive(train, 100);
+    for (Block* block : {b_, c_, a_, d_}) {
+        SCOPED_TRACE(block->getLocalId());
+        ASSERT_TRUE(runBlocks(train, 1));
+        block->placeTrain(7);
+        EXPECT_EQ(TrackerBase::TRACKER_STATE_BLOCK, tracker(train)->state());
+        EXPECT_TRUE(train.isPlacedOnTrackplan());
+        EXPECT_TRUE(train.getSpeedTarget().isZero());
+        EXPECT_EQ(block->getLocalId(), train.getLastBlockLocalID());
+        run(0.5);
+        drive(train, 100);
+    }
+    // Trains of every decoder put on blocks where none stands.
+    for (decoder_type_t type : {DECODER_TYPE_ANALOG_DC, DECODER_TYPE_MM2_TRAIN, DECODER_TYPE_DCC_TRAIN}) {
+        SCOPED_TRACE(type);
+        Train& placed = addTrain(10 + type);
+        placed.setDecType(type);
+        for (Block* block : {d_, c_, b_}) {
+            block->placeTrain(placed.getId());
+            EXPECT_TRUE(placed.getSpeedTarget().isZero());
+            EXPECT_EQ(block->getLocalId(), placed.getLastBlockLocalID());
+            drive(placed, 60);
+            run(0.5);
+            EXPECT_TRUE(placed.isPlacedOnTrackplan());
+        }
+        controller_->removeTrain(&placed);
+    }
+    EXPECT_TRUE(manager_.trackerErrors.empty()) << manager_.trackerErrors.front();
+}
+
+// A train given its speed beside blocks that are not free is held at 0 by
+// the conflict limit, with time moving while the controller computes: the
+// limit and its lifting do not call each other, and the train does not move.
+TEST_F(OvalScenario, ATrainBesideBlocksThatAreNotFreeIsHeldStanding)
+{
+    clockTicksWhileComputing();
+    Train& standing = addTrain(7);
+    place(standing, a_, isolator(1));
+    Train& other = addTrain(8);
+    place(other, c_, isolator(2));
+    for (decoder_type_t type : {DECODER_TYPE_MM2_TRAIN, DECODER_TYPE_ANALOG_DC, DECODER_TYPE_DCC_TRAIN}) {
+        SCOPED_TRACE(type);
+        Train& held = addTrain(10 + type);
+        held.setDecType(type);
+        b_->placeTrain(held.getId());
+        drive(held, 60);
+        run(1.0);
+        EXPECT_TRUE(held.isPlacedOnTrackplan());
+        EXPECT_TRUE(held.speed().isZero());
+        EXPECT_TRUE(held.getSpeedLimit().isZero());
+        controller_->removeTrain(&held);
+    }
+    EXPECT_TRUE(manager_.trackerErrors.empty()) << manager_.trackerErrors.front();
 }
 
 TEST_F(OvalScenario, AnalysingAgainTakesTheTrainsOffBeforeTheBlocksGo)
