@@ -211,8 +211,10 @@ TEST_F(TrackplanManagerProcessTest, StoredMeasurementsTravelThroughTheDatabaseAn
     EXPECT_EQ(web.report(), "");
 
     // The bumper's measurement is gone; of its two successors the one from a
-    // delimiter to itself is refused and goes too.
-    const std::string expected = ab + " -500\n" + ab + " 640\n";
+    // delimiter to itself is refused and goes too, and the other is merged
+    // into the stored measurement of its pair, whose row keeps its newer
+    // manual length.
+    const std::string expected = ab + " 640\n";
     std::string measures;
     for (int wait = 0; wait < 200 && (measures = storedMeasures(db)) != expected; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -158,7 +158,7 @@ TEST(WebManagerRemovalsTest, ARemovalByAnotherManagerReachesTheBrowsersAndTheDat
     const Case cases[] = {
         {OBJECT_TYPE_BLOCK, 2000001, R"({"action": "remove", "id": 2000001, "target": "plan"})", {}},
         {OBJECT_TYPE_TURNOUT, 30, R"({"action": "remove", "id": 30, "target": "items"})",
-         {removed(MANAGER_TYPE_DATABASE, 30)}},
+         {removed(MANAGER_TYPE_BASE, 30), removed(MANAGER_TYPE_TRAIN, 30), removed(MANAGER_TYPE_DATABASE, 30)}},
         {OBJECT_TYPE_TURNOUT, 31, nullptr, {}},
         // Known id, other type: not the object meant.
         {OBJECT_TYPE_SIGNAL, 30, nullptr, {}},

@@ -142,6 +142,8 @@ private:
 
     // Removals and actions.
     Observable* releaseItemModel__(ITrackplanObject* obj);
+    void releaseItemsOfPlug__(long plugId);
+    static Observable* itemModelOf__(ITrackplanObject* item);
     void deleteTurnoutModel__(trackplan::Turnout* model);
     void stopTrain__(int id);
     std::vector<int> cvEditorTrains__(int protocol);
@@ -149,6 +151,8 @@ private:
     // Measurements.
     void processNewMeasure__(ITrackplanObject* obj);
     void processUpdatedMeasure__(ITrackplanObject* obj);
+    bool mergedIntoOlderMeasure__(ITrackplanObject* obj);
+    void mergeMeasure__(ITrackplanObject* newer, ITrackplanObject* older);
     trackplan::rv_add_ldp_t applyMeasure__(ITrackplanObject* obj);
     ITrackplanObject* measureEnd__(long id);
     int removeUnusableMeasure__(ITrackplanObject* obj);
@@ -177,6 +181,9 @@ private:
 
     std::vector<ITrackplanObject*> internChangeableElements__;
     std::set<ITrackplanObject*> tempMeasureStorage__;
+    // Measurements merged into an older one of their pair, whose removal is
+    // under way.
+    std::set<long> mergedMeasures__;
     uint32_t undeployedCheckCounter__;
     trackplan_manager_states_t state__;
     bool askedForObjects__;
