@@ -1,5 +1,6 @@
-// Objects removed from the plan manager: the database hears of every one but
-// a block, and nothing of the plan manager keeps hold of what went.
+// Objects removed from the plan manager: every other manager that may hold a
+// copy hears of every one but a block, and nothing of the plan manager keeps
+// hold of what went.
 #include <gtest/gtest.h>
 
 #include <algorithm>
