@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "comm/IRuvoizableFactory.h"
+#include "comm/RemovedIds.h"
 #include "comm/TRuvoObjectContainer.h"
 #include "comm/commands/CCommandFactory.h"
 #include "comm/commands/ICommand.h"
@@ -20,7 +22,8 @@ namespace railroadcontrol {
 // A manager's own copies of the objects and catalogues it works with, seen
 // through its facet T. It applies received SET, NEW and REMOVE commands and
 // answers a GET with one SET per stored object. Objects it creates are its
-// own; catalogues belong to the catalogue factory.
+// own; catalogues belong to the catalogue factory. It remembers the ids it
+// saw removed, so that a late SET cannot bring an object back.
 template <typename T>
 class TRuvoObjectStorage {
 public:
@@ -34,7 +37,8 @@ public:
 
     TRuvoObjectStorage(IRuvoizableFactory<T>* object_Factory, IRuvoizableFactory<T>* catalogue_Factory)
         : objectFactory(object_Factory), catalogueFactory(catalogue_Factory),
-          objects(new TRuvoObjectContainer<T>()), catalogues(new TRuvoObjectContainer<T>())
+          objects(new TRuvoObjectContainer<T>()), catalogues(new TRuvoObjectContainer<T>()), removed__(),
+          reusedIdTypes__()
     {
     }
 
@@ -53,18 +57,32 @@ public:
     // type. SET and NEW create it when it is not stored, with the received
     // values current and deployed, and report it as new; on a stored object
     // they leave the received values as requests and report it as updated
-    // when anything is pending.
-    change_container_t updateModel(ICommand* cmd)
+    // when anything is pending. An object is created only when `mayCreate`
+    // holds, and never again once a REMOVE named its id.
+    change_container_t updateModel(ICommand* cmd, bool mayCreate = true)
     {
         change_container_t changes;
         bool catalogue = cmd->selector() == parameter::CONTAINER_TYPE_CATALOGUE;
         TRuvoObjectContainer<T>* container = catalogue ? catalogues : objects;
         Json::Value none;
         Json::Value& content = cmd->content() != nullptr ? *cmd->content() : none;
-        T object = container->findObject(idOf__(content), cmd->subject());
+        const long id = idOf__(content);
+        T object = container->findObject(id, cmd->subject());
         switch (cmd->type()) {
         case CMD_TYPE_SET:
         case CMD_TYPE_NEW:
+            if (object == nullptr && !catalogue && removed__.contains(id)) {
+                tools::CLogger::getInstance()->warning(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
+                                                       "SET for removed object %ld of type %d dropped", id,
+                                                       static_cast<int>(cmd->subject()));
+                break;
+            }
+            if (object == nullptr && !catalogue && !mayCreate) {
+                tools::CLogger::getInstance()->warning(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
+                                                       "SET for unknown object %ld of type %d not created", id,
+                                                       static_cast<int>(cmd->subject()));
+                break;
+            }
             if (object == nullptr) {
                 object = create__(catalogue ? catalogueFactory : objectFactory, cmd->subject(), content);
                 if (object != nullptr) {
@@ -81,7 +99,13 @@ public:
         case CMD_TYPE_REMOVE:
             // The catalogues are the factory's process-wide instances, which
             // the rest of the process keeps using: only objects are removed.
-            if (object != nullptr && !catalogue) {
+            if (catalogue) {
+                break;
+            }
+            if (id != 0 && reusedIdTypes__.count(cmd->subject()) == 0) {
+                removed__.add(id);
+            }
+            if (object != nullptr) {
                 objects->remove(object);
                 delete object;
             }
@@ -108,12 +132,23 @@ public:
         return commands;
     }
 
+    // Objects of the type get their ids anew each time they are made (a
+    // block's id is its place in the block net): their removal is not
+    // remembered.
+    void reuseIdsOf(command_subject_t type) { reusedIdTypes__.insert(type); }
+
+    // True once a REMOVE named the id (of a type whose ids are not reused).
+    bool wasRemoved(long id) const { return removed__.contains(id); }
+
     IRuvoizableFactory<T>* objectFactory;
     IRuvoizableFactory<T>* catalogueFactory;
     TRuvoObjectContainer<T>* objects;
     TRuvoObjectContainer<T>* catalogues;
 
 private:
+    RemovedIds removed__;
+    std::set<command_subject_t> reusedIdTypes__;
+
     // The content's "id"; 0 when it has none.
     static long idOf__(const Json::Value& content)
     {

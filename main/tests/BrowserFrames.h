@@ -101,6 +101,15 @@ inline std::string save(int id, const std::string& name)
     return text(frame);
 }
 
+// The remove button of an object's dialog.
+inline std::string removal(int id)
+{
+    Json::Value frame;
+    frame["action"] = "remove";
+    frame["id"] = id;
+    return text(frame);
+}
+
 // The plan editor's switch turned off.
 inline std::string leaveEditor()
 {

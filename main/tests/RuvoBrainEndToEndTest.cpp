@@ -161,6 +161,26 @@ public:
         return arrays;
     }
 
+    // How many frames came since the connection.
+    size_t received() const { return client_->texts().size(); }
+
+    // The object frames, and objects of array frames, from the `from`th
+    // frame on.
+    std::vector<Json::Value> objectsSince(size_t from) const
+    {
+        std::vector<Json::Value> objects;
+        for (size_t i = from; i < client_->texts().size(); ++i) {
+            Json::Value frame = parsed(client_->texts()[i]);
+            if (frame.isObject()) {
+                objects.push_back(frame);
+            }
+            for (const Json::Value& part : frame.isArray() ? frame : Json::Value(Json::arrayValue)) {
+                objects.push_back(part);
+            }
+        }
+        return objects;
+    }
+
     // Shown every object frame as it is looked at, once per connection.
     std::function<void(const Json::Value&)> watch;
 
@@ -262,6 +282,27 @@ private:
     std::vector<int> fed_;
     std::map<int, int> feedOfBlock_;
 };
+
+// Stops the system as the service does and starts it again on the same
+// database; `shown` becomes the objects of the browser's new initial state
+// by id.
+void restarted(SystemRun& run, Browser& browser, std::map<int, Json::Value>& shown)
+{
+    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+    int stopped = run.awaitEnd(PATIENCE_S);
+    ASSERT_TRUE(WIFEXITED(stopped) && WEXITSTATUS(stopped) == 0) << stopped << "\n" << run.printed();
+    ASSERT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(browser.connect()) << run.printed();
+    Json::Value state = initialState(browser);
+    ASSERT_TRUE(state.isArray()) << browser.transcript() << run.printed();
+    shown.clear();
+    for (const Json::Value& object : state) {
+        if (object.isObject() && object["id"].isIntegral()) {
+            shown[object["id"].asInt()] = object;
+        }
+    }
+}
 
 class RuvoBrainEndToEndTest : public ::testing::Test {
 protected:
@@ -501,20 +542,9 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
         << browser.transcript();
 
     // Stopped and started again on the same database, as the service does.
-    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
-    int stopped = run.awaitEnd(PATIENCE_S);
-    ASSERT_TRUE(WIFEXITED(stopped) && WEXITSTATUS(stopped) == 0) << stopped << "\n" << run.printed();
-    ASSERT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(browser.connect()) << run.printed();
-    state = initialState(browser);
-    ASSERT_TRUE(state.isArray()) << browser.transcript() << run.printed();
     std::map<int, Json::Value> shown;
-    for (const Json::Value& object : state) {
-        if (object.isObject() && object["id"].isIntegral()) {
-            shown[object["id"].asInt()] = object;
-        }
-    }
+    restarted(run, browser, shown);
+    ASSERT_FALSE(HasFatalFailure());
     for (const auto& row : rowOf) {
         EXPECT_EQ(shown.count(row.second), 1u) << "no element " << row.second << " of the file's " << row.first;
     }
@@ -530,6 +560,37 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     EXPECT_EQ(at(shown[locoId], {"parameter", "decoderType", "value"}), ANALOG_DC);
     EXPECT_EQ(at(shown[locoId], {"parameter", "name", "value"}), "Lok 1");
     EXPECT_EQ(at(shown[trainId], {"parameter", "items"}), members);
+
+    // The standing train removed, and the second bridge while it sits in its
+    // brick: the train goes from every browser and does not come back, and
+    // after another restart it is not listed and no feed names the bridge.
+    browser.send(frames::removal(trainId));
+    ASSERT_FALSE(
+        browser.await([&](const Json::Value& f) { return f["action"] == "remove" && f["id"] == trainId; }).isNull())
+        << browser.transcript();
+    const size_t afterRemoval = browser.received();
+    browser.send(frames::removal(bridges[1]));
+    ASSERT_FALSE(
+        browser.await([&](const Json::Value& f) { return f["action"] == "remove" && f["id"] == bridges[1]; }).isNull())
+        << browser.transcript();
+    Browser later;
+    ASSERT_TRUE(later.connect()) << run.printed();
+    Json::Value laterState = initialState(later);
+    ASSERT_TRUE(laterState.isArray()) << later.transcript() << run.printed();
+    for (const Json::Value& object : laterState) {
+        EXPECT_NE(object["id"], trainId) << object;
+    }
+    for (const Json::Value& object : browser.objectsSince(afterRemoval)) {
+        EXPECT_FALSE(object["id"] == trainId && object.isMember("parameter")) << object;
+    }
+    restarted(run, browser, shown);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(shown.count(trainId), 0u);
+    for (size_t f = 0; f < file.feeds().size(); ++f) {
+        const LayoutFile::feed_t& feed = file.feeds()[f];
+        const Json::Value supply = shown[at(shown[rowOf.at(feed.microElement)], {"parameter", "itemID"}).asInt()];
+        EXPECT_EQ(at(supply, {"parameter", "plugID", "value"}), bridgeOf(feed) == bridges[1] ? 0 : bridges[0]) << f;
+    }
 
     ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
     int status = run.awaitEnd(PATIENCE_S);

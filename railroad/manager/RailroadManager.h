@@ -79,6 +79,8 @@ public:
           unprocessedObjects_(), deadlockCounter_(100000), brain_(brain), numberOfRequests__(0),
           updateIsRunning__(false), bossReady__(false), databaseReady__(false), subscribed__(), walks__()
     {
+        // The plan manager numbers the blocks anew at every analysis.
+        objectstorage.reuseIdsOf(OBJECT_TYPE_BLOCK);
         subscribe();
     }
 
@@ -126,7 +128,7 @@ public:
             answerGet__(rxMsg->sender(), cmd.get());
             break;
         case CMD_TYPE_SET:
-            changes = objectstorage.updateModel(cmd.get());
+            changes = objectstorage.updateModel(cmd.get(), mayCreateFrom__(rxMsg->sender(), cmd->subject()));
             break;
         case CMD_TYPE_NEW:
             LOGGER("CMD_TYPE_NEW", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
@@ -304,13 +306,42 @@ protected:
         return 0;
     }
 
-    // Passes the request on to the database manager and removes the own copy.
+    // Passes the request on and removes the own copy, when there is one.
     virtual int processRemoveRequest_(IMessage* msg)
     {
         std::unique_ptr<ICommand> cmd(msg->cmd());
-        sendTo_(MANAGER_TYPE_DATABASE, cmd.get());
+        if (holds_(cmd.get())) {
+            passRemoveOn_(cmd.get(), msg->sender());
+        }
         removeObject_(cmd.get());
         return 0;
+    }
+
+    // True when the store holds the object a REMOVE names.
+    bool holds_(ICommand* cmd)
+    {
+        const Json::Value& id = member__(*cmd->content(), "id");
+        return cmd->selector() != parameter::CONTAINER_TYPE_CATALOGUE &&
+               objectstorage.objects->findObject(id.isInt() ? id.asInt() : 0, cmd->subject()) != T();
+    }
+
+    // Passes a REMOVE of an object this manager held on to every other
+    // manager that may hold a copy, but not back to its sender. Each passes
+    // it on only while it still holds its copy, so a removal reaches every
+    // copy and never circles. Blocks are the plan manager's, which tells
+    // the web manager of their removal itself.
+    void passRemoveOn_(ICommand* cmd, const Address& sender)
+    {
+        if (cmd->subject() == OBJECT_TYPE_BLOCK) {
+            return;
+        }
+        const manager_type_t holders[] = {MANAGER_TYPE_PLAN, MANAGER_TYPE_BASE, MANAGER_TYPE_WEB, MANAGER_TYPE_TRAIN,
+                                          MANAGER_TYPE_DATABASE};
+        for (manager_type_t holder : holders) {
+            if (holder != address_.type() && holder != sender.type()) {
+                sendTo_(holder, cmd);
+            }
+        }
     }
 
     // Applies a REMOVE to the own store. The object leaves the parking
@@ -459,6 +490,23 @@ private:
     {
         std::map<uint8_t, const char*>::const_iterator name = manager_names.find(sender.type());
         return name != manager_names.end() ? std::string(name->second) : std::to_string(sender.type());
+    }
+
+    // Who may make this manager create an object of the type with a SET:
+    // the database manager, which has its row, and the type's responsible
+    // manager; the web manager also takes what the plan manager passes on
+    // for the browsers. The database manager creates none from a SET: its
+    // objects are its rows. Any other SET only updates what is held, so an
+    // echo of a removed object cannot make it again.
+    bool mayCreateFrom__(const Address& sender, command_subject_t subject) const
+    {
+        const uint8_t self = address_.type();
+        const uint8_t from = sender.type();
+        if (self == MANAGER_TYPE_DATABASE) {
+            return false;
+        }
+        return from == MANAGER_TYPE_DATABASE || from == responsibleOf__(subject) ||
+               (self == MANAGER_TYPE_WEB && from == MANAGER_TYPE_PLAN);
     }
 
     // The owner of an object type; the web manager for a type without one.

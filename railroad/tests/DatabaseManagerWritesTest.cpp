@@ -174,16 +174,19 @@ TEST_F(DatabaseManagerWritesTest, RunningTurnsSleepOnlyWhenNothingWaitsToBeSent)
     EXPECT_EQ(rig->sleeps, (std::vector<long>{10}));
 }
 
+// Its objects are its rows: a SET makes none, whoever sends it.
 TEST_F(DatabaseManagerWritesTest, ASetForAnObjectNotHeldIsOnlyLogged)
 {
     std::unique_ptr<DatabaseManagerRig> rig = running();
+    const size_t objects = rig->manager.objectstorage.objects->elements.size();
     std::string log = capturedOutput([&] {
         rig->deliver(MANAGER_TYPE_PLAN, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
                      std::string(R"({"id": 999999, "type": 1, "parameter": {"name": {"value": "X"}}})"));
     });
-    EXPECT_TRUE(contains(log, "something new in DATABASE-Manager received.... this should not happen")) << log;
+    EXPECT_TRUE(contains(log, "SET for unknown object 999999 of type 1 not created")) << log;
     EXPECT_TRUE(rig->peers.received().empty());
     EXPECT_EQ(row("v_elements", 999999), nullptr);
+    EXPECT_EQ(rig->manager.objectstorage.objects->elements.size(), objects);
 }
 
 TEST_F(DatabaseManagerWritesTest, DemoModeStoresNothingButTheDemoFlagBeingSwitchedOff)

@@ -141,6 +141,75 @@ TEST_F(ObjectStorageTest, CommandsCreateUpdateAndRemoveObjectsOfOneIdAndType)
     EXPECT_NE(store.objects->findObject(0, 9), nullptr);
 }
 
+// A late SET about a removed object, or one from a manager that may not
+// create it, makes nothing; it still updates what is held.
+TEST_F(ObjectStorageTest, RemovedObjectsAndForbiddenCreationsStayAway)
+{
+    store.reuseIdsOf(OBJECT_TYPE_BLOCK);
+    auto set = [&](int subject, int id, bool mayCreate, const char* name) {
+        CCommand command(CMD_TYPE_SET, static_cast<command_subject_t>(subject), CONTAINER_TYPE_SINGLE);
+        *command.content() = parsedJson("{\"id\": " + std::to_string(id) + ", \"parameter\": {\"name\": {\"value\": \"" +
+                                        name + "\"}}}");
+        return store.updateModel(&command, mayCreate);
+    };
+    struct Step {
+        const char* what;
+        command_type_t type;
+        int subject;
+        int id;
+        bool mayCreate;
+        size_t created;
+        size_t updated;
+        const char* log;
+    } steps[] = {
+        {"not to be created", CMD_TYPE_SET, OBJECT_TYPE_TRAIN, 31, false, 0, 0,
+         "SET for unknown object 31 of type 11 not created"},
+        {"created", CMD_TYPE_SET, OBJECT_TYPE_TRAIN, 31, true, 1, 0, ""},
+        {"updated by anyone", CMD_TYPE_SET, OBJECT_TYPE_TRAIN, 31, false, 0, 1, ""},
+        {"removed", CMD_TYPE_REMOVE, OBJECT_TYPE_TRAIN, 31, true, 0, 0, ""},
+        {"late SET", CMD_TYPE_SET, OBJECT_TYPE_TRAIN, 31, true, 0, 0, "SET for removed object 31 of type 11 dropped"},
+        {"seen removed, never held", CMD_TYPE_REMOVE, OBJECT_TYPE_TURNOUT, 40, true, 0, 0, ""},
+        {"late SET of it", CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, 40, true, 0, 0,
+         "SET for removed object 40 of type 1 dropped"},
+        {"block", CMD_TYPE_SET, OBJECT_TYPE_BLOCK, 2000003, true, 1, 0, ""},
+        {"block removed", CMD_TYPE_REMOVE, OBJECT_TYPE_BLOCK, 2000003, true, 0, 0, ""},
+        {"block made again", CMD_TYPE_SET, OBJECT_TYPE_BLOCK, 2000003, true, 1, 0, ""},
+    };
+    int round = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        Storage::change_container_t changes;
+        std::string log = capturedOutput([&] {
+            if (step.type == CMD_TYPE_SET) {
+                changes = set(step.subject, step.id, step.mayCreate, ("n" + std::to_string(++round)).c_str());
+            } else {
+                changes = apply(step.type, step.subject, CONTAINER_TYPE_SINGLE, "{\"id\": " + std::to_string(step.id) + "}");
+            }
+        });
+        EXPECT_EQ(changes[Storage::CHANGE_CONTAINER_TYPE_NEW].size(), step.created);
+        EXPECT_EQ(changes[Storage::CHANGE_CONTAINER_TYPE_UPDATE].size(), step.updated);
+        EXPECT_EQ(std::string(step.log).empty(), !contains(log, "SET for")) << log;
+        if (!std::string(step.log).empty()) {
+            EXPECT_TRUE(contains(log, step.log)) << log;
+        }
+    }
+    EXPECT_EQ(store.objects->findObject(31, OBJECT_TYPE_TRAIN), nullptr);
+    EXPECT_EQ(store.objects->findObject(40, OBJECT_TYPE_TURNOUT), nullptr);
+}
+
+// The memory is bounded: past it the oldest removals are forgotten.
+TEST_F(ObjectStorageTest, TheMemoryOfRemovedIdsKeepsTheLatestWithinItsBound)
+{
+    const long total = static_cast<long>(RemovedIds::CAPACITY) + 10;
+    for (long id = 1; id <= total; ++id) {
+        apply(CMD_TYPE_REMOVE, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE, "{\"id\": " + std::to_string(id) + "}");
+    }
+    apply(CMD_TYPE_REMOVE, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE, "{\"id\": " + std::to_string(total) + "}");
+    EXPECT_FALSE(store.wasRemoved(10));
+    EXPECT_TRUE(store.wasRemoved(11));
+    EXPECT_TRUE(store.wasRemoved(total));
+}
+
 TEST_F(ObjectStorageTest, GetIsAnsweredWithOneSetPerObjectOfTheTypeInStoreOrder)
 {
     const int order[][2] = {{OBJECT_TYPE_LOCOMOTIVE, 3}, {OBJECT_TYPE_TRAIN, 1}, {OBJECT_TYPE_BLOCK, 4},

@@ -141,7 +141,7 @@ TEST_F(RailroadManagerTest, SetStoresObjectsAndHandsNewAndChangedOnesToTheirHook
     EXPECT_TRUE(web.peers.received().empty());
 }
 
-TEST_F(RailroadManagerTest, NewAndRemoveArePassedOnToTheDatabaseManager)
+TEST_F(RailroadManagerTest, NewGoesToTheDatabaseManagerAndRemoveToEveryOtherHolder)
 {
     Rig<ITrainObject*> train(MANAGER_TYPE_TRAIN, board.brain());
     train.store(OBJECT_TYPE_LOCOMOTIVE, 5);
@@ -157,13 +157,104 @@ TEST_F(RailroadManagerTest, NewAndRemoveArePassedOnToTheDatabaseManager)
                   R"({"id": 5, "type": 2})");
     train.deliver(MANAGER_TYPE_WEB, CMD_TYPE_REMOVE, OBJECT_TYPE_LOCOMOTIVE, CONTAINER_TYPE_SINGLE,
                   R"({"id": 99, "type": 2})");
-    auto forwarded = [](const std::string& id) {
-        return R"({"to": 6, "from": 4, "command": {"type": 4, "subject": 2, "selector": 1, "content": {"id": )" + id +
-               R"(, "type": 2}}})";
+    // Passed on to the managers that may hold a copy, not back to its
+    // sender; a removal of what it does not hold goes no further.
+    auto forwarded = [](int to) {
+        return R"({"to": )" + std::to_string(to) +
+               R"(, "from": 4, "command": {"type": 4, "subject": 2, "selector": 1, "content": {"id": 5, "type": 2}}})";
     };
-    expectSent(train.peers, {forwarded("5"), forwarded("99")});
+    expectSent(train.peers, {forwarded(MANAGER_TYPE_PLAN), forwarded(MANAGER_TYPE_BASE), forwarded(MANAGER_TYPE_DATABASE)});
     EXPECT_EQ(train.manager.objectstorage.objects->size(), 0u);
     EXPECT_TRUE(train.manager.calls.empty());
+}
+
+// Only the database manager, which has the rows, and the type's responsible
+// manager make a manager create an object; the web manager also shows what
+// the plan manager passes on. The database manager creates none.
+TEST_F(RailroadManagerTest, ASetCreatesAnObjectOnlyFromItsOwnerOrTheDatabase)
+{
+    struct Case {
+        manager_type_t manager;
+        manager_type_t sender;
+        int type;
+        bool created;
+    } cases[] = {
+        {MANAGER_TYPE_PLAN, MANAGER_TYPE_DATABASE, OBJECT_TYPE_TRAIN, true},
+        {MANAGER_TYPE_PLAN, MANAGER_TYPE_BASE, OBJECT_TYPE_TRAIN, false},
+        {MANAGER_TYPE_PLAN, MANAGER_TYPE_WEB, OBJECT_TYPE_TRAIN, false},
+        {MANAGER_TYPE_PLAN, MANAGER_TYPE_BASE, OBJECT_TYPE_PLUG, true},
+        {MANAGER_TYPE_BASE, MANAGER_TYPE_PLAN, OBJECT_TYPE_TRAIN, true},
+        {MANAGER_TYPE_BASE, MANAGER_TYPE_WEB, OBJECT_TYPE_PLUG, false},
+        {MANAGER_TYPE_BASE, MANAGER_TYPE_TRAIN, OBJECT_TYPE_LOCOMOTIVE, true},
+        {MANAGER_TYPE_WEB, MANAGER_TYPE_PLAN, OBJECT_TYPE_PLUG, true},
+        {MANAGER_TYPE_WEB, MANAGER_TYPE_TRAIN, OBJECT_TYPE_PLUG, false},
+        {MANAGER_TYPE_WEB, MANAGER_TYPE_BASE, OBJECT_TYPE_TRAIN, false},
+        {MANAGER_TYPE_DATABASE, MANAGER_TYPE_PLAN, OBJECT_TYPE_TRAIN, false},
+        {MANAGER_TYPE_DATABASE, MANAGER_TYPE_DATABASE, OBJECT_TYPE_TRAIN, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.manager) + " from " + std::to_string(c.sender) + " type " +
+                     std::to_string(c.type));
+        auto created = [&](auto& rig) {
+            std::string log = capturedOutput([&] {
+                rig.deliver(c.sender, CMD_TYPE_SET, c.type, CONTAINER_TYPE_SINGLE,
+                            "{\"id\": 31, \"type\": " + std::to_string(c.type) + "}");
+            });
+            EXPECT_EQ(contains(log, "SET for unknown object 31 of type " + std::to_string(c.type) + " not created"),
+                      !c.created)
+                << log;
+            rig.peers.received();
+            return rig.object(31, c.type) != nullptr;
+        };
+        bool made = false;
+        switch (c.manager) {
+        case MANAGER_TYPE_PLAN: {
+            Rig<ITrackplanObject*> rig(c.manager, board.brain());
+            made = created(rig);
+            break;
+        }
+        case MANAGER_TYPE_BASE: {
+            Rig<IBaseObject*> rig(c.manager, board.brain());
+            made = created(rig);
+            break;
+        }
+        case MANAGER_TYPE_WEB: {
+            Rig<IWebObject*> rig(c.manager, board.brain());
+            made = created(rig);
+            break;
+        }
+        default: {
+            Rig<IDatabaseObject*> rig(c.manager, board.brain());
+            made = created(rig);
+            break;
+        }
+        }
+        EXPECT_EQ(made, c.created);
+    }
+}
+
+// The reproduced case: the base manager's report of a train's slot reaches
+// the plan manager after the train's removal, and once it knows the train
+// is gone nothing, from nobody, brings it back.
+TEST_F(RailroadManagerTest, NoSetBringsBackARemovedObject)
+{
+    Rig<ITrackplanObject*> plan(MANAGER_TYPE_PLAN, board.brain());
+    plan.store(OBJECT_TYPE_TRAIN, 31);
+    plan.peers.received();
+    plan.deliver(MANAGER_TYPE_WEB, CMD_TYPE_REMOVE, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE, R"({"id": 31, "type": 11})");
+    EXPECT_EQ(plan.peers.received().size(), 3u) << "to the base, train and database managers";
+    for (manager_type_t sender : {MANAGER_TYPE_BASE, MANAGER_TYPE_DATABASE}) {
+        std::string log = capturedOutput([&] {
+            plan.deliver(sender, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE,
+                         R"({"id": 31, "type": 11, "parameter": {"digitalSlot": {"value": 3}}})");
+        });
+        EXPECT_TRUE(contains(log, "SET for removed object 31 of type 11 dropped")) << log;
+        EXPECT_EQ(plan.object(31, OBJECT_TYPE_TRAIN), nullptr);
+    }
+    // Its removal heard again is not passed on again.
+    plan.deliver(MANAGER_TYPE_BASE, CMD_TYPE_REMOVE, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE, R"({"id": 31, "type": 11})");
+    EXPECT_TRUE(plan.peers.received().empty());
+    EXPECT_EQ(plan.manager.calls, (std::vector<std::string>{"new 31"}));
 }
 
 TEST_F(RailroadManagerTest, ReadyCountsOnlyFromTheManagersThatSendIt)

@@ -78,13 +78,13 @@ protected:
     void item(int type, long id, trackplan::MicroElement* on, long plugId)
     {
         const long element = on != nullptr ? on->getId() : 0;
-        deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, type, CONTAINER_TYPE_SINGLE,
+        deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, type, CONTAINER_TYPE_SINGLE,
                 form(id, type, number("elementID", element) + ", " + number("plugID", plugId)));
     }
 
     void plugChanged(int type, long id, long plugId)
     {
-        deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, type, CONTAINER_TYPE_SINGLE, form(id, type, number("plugID", plugId)));
+        deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, type, CONTAINER_TYPE_SINGLE, form(id, type, number("plugID", plugId)));
     }
 
     long intOf(long id, int type, const char* name) { return stored(id, type)->getPar(name)->getP("value")->asLong(); }
@@ -221,9 +221,9 @@ TEST_F(TrackplanManagerConnectionsTest, AnItemPlacedOnAMicroElementDrawnSinceThe
     drawn["parameter"]["id"]["value"] = 960;
     drawn["parameter"]["x1"]["value"] = 3;
     const std::string log = capturedOutput([&] {
-        deliverForm(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TRACKPLANMICROELEMENT, CONTAINER_TYPE_SINGLE, drawn);
+        deliverForm(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TRACKPLANMICROELEMENT, CONTAINER_TYPE_SINGLE, drawn);
         ASSERT_FALSE(stored(960, OBJECT_TYPE_TRACKPLANMICROELEMENT)->hasViewObjectModel());
-        deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_POWERSUPPLY, CONTAINER_TYPE_SINGLE,
+        deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_POWERSUPPLY, CONTAINER_TYPE_SINGLE,
                 form(961, OBJECT_TYPE_POWERSUPPLY, number("elementID", 960) + ", " + number("plugID", 951)));
     });
     EXPECT_FALSE(contains(log, "Error in dynamic Cast PowerSupply")) << log;
@@ -261,7 +261,7 @@ TEST_F(TrackplanManagerConnectionsTest, AnIdNamingNothingOrAnObjectOfAnotherType
     long id = 920;
     for (const Case& c : cases) {
         ++id;
-        deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, c.type, CONTAINER_TYPE_SINGLE, form(id, c.type, c.parameters));
+        deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, c.type, CONTAINER_TYPE_SINGLE, form(id, c.type, c.parameters));
         ASSERT_NE(stored(id, c.type), nullptr) << c.what;
         EXPECT_FALSE(c.type == OBJECT_TYPE_SIGNAL && stored(id, c.type)->hasViewObjectModel()) << c.what;
     }

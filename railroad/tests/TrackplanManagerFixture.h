@@ -172,7 +172,7 @@ protected:
 
     void signalSystemSet(int value)
     {
-        deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_SETTINGS, CONTAINER_TYPE_SINGLE,
+        deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_SETTINGS, CONTAINER_TYPE_SINGLE,
                 R"({"id": 41, "type": 19, "parameter": {"settingSubtype": {"value": 13}, "intValue": {"value": )" +
                     std::to_string(value) + "}}}");
     }

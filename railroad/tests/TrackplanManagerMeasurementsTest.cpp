@@ -128,8 +128,8 @@ TEST_F(TrackplanManagerMeasurementsTest, AMeasurementRefusedAtTheStartIsRemovedS
     measureStored(70, ISOLATOR_A, ISOLATOR_A, 300);
     turns(204);
     ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
-    // To itself, then on to the database.
-    EXPECT_EQ(aboutMeasures(loopedBack()), "8 4 12\n6 4 12\n");
+    // To itself, then on to every other manager that may hold it.
+    EXPECT_EQ(aboutMeasures(loopedBack()), "8 4 12\n1 4 12\n0 4 12\n4 4 12\n6 4 12\n");
     EXPECT_EQ(stored(70, OBJECT_TYPE_MEASURE), nullptr);
 }
 
@@ -138,7 +138,7 @@ TEST_F(TrackplanManagerMeasurementsTest, AMeasurementRefusedInRunIsShownAsInfoAn
     runningWith(*oval);
     loopedBack();
     measureStored(70, ISOLATOR_A, ISOLATOR_A, 300);
-    EXPECT_EQ(aboutMeasures(loopedBack()), "0 7 0 11000057\n8 4 12\n6 4 12\n");
+    EXPECT_EQ(aboutMeasures(loopedBack()), "0 7 0 11000057\n8 4 12\n1 4 12\n0 4 12\n4 4 12\n6 4 12\n");
     EXPECT_EQ(stored(70, OBJECT_TYPE_MEASURE), nullptr);
 }
 
@@ -152,9 +152,9 @@ TEST_F(TrackplanManagerMeasurementsTest, ABumperMeasurementMakesWayForMeasuremen
     loopedBack();
     measureStored(70, 10, 1, 640);
     std::vector<Json::Value> messages = loopedBack();
-    // Two new measurements and the removal go to the plan manager itself and
-    // on to the database.
-    EXPECT_EQ(aboutMeasures(messages), "8 3 12\n8 3 12\n8 4 12\n6 3 12\n6 3 12\n6 4 12\n");
+    // Two new measurements and the removal go to the plan manager itself;
+    // the new ones on to the database, the removal to every other holder.
+    EXPECT_EQ(aboutMeasures(messages), "8 3 12\n8 3 12\n8 4 12\n6 3 12\n6 3 12\n1 4 12\n0 4 12\n4 4 12\n6 4 12\n");
     std::string requested;
     for (const Json::Value& message : messages) {
         const Json::Value& content = message["command"]["content"];
@@ -178,13 +178,13 @@ TEST_F(TrackplanManagerMeasurementsTest, WhileThePlanIsInvalidAnUpdateIsAppliedA
     ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
     loopedBack();
     measureStored(70, ISOLATOR_A, ISOLATOR_B, 800);
-    measureStored(71, ISOLATOR_A, ISOLATOR_B, 900);
+    measureStored(71, ISOLATOR_A, ISOLATOR_A, 900);
     EXPECT_EQ(aboutMeasures(loopedBack()), "");
 
     // Applied: its ends are not there, so it goes.
     deliverForm(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_MEASURE, CONTAINER_TYPE_SINGLE,
-                measureForm(71, ISOLATOR_A, ISOLATOR_B, 950));
-    EXPECT_EQ(aboutMeasures(loopedBack()), "0 7 2 11000050\n8 4 12\n6 4 12\n");
+                measureForm(71, ISOLATOR_A, ISOLATOR_A, 950));
+    EXPECT_EQ(aboutMeasures(loopedBack()), "0 7 2 11000050\n8 4 12\n1 4 12\n0 4 12\n4 4 12\n6 4 12\n");
 
     layoutDelivered(*oval);
     deliver(MANAGER_TYPE_WEB, CMD_TYPE_ACTION, 0, CONTAINER_TYPE_NDEF,
@@ -207,7 +207,7 @@ TEST_F(TrackplanManagerMeasurementsTest, MovingATrackElementRemovesTheLengthsMea
 
     deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TRACKPLANELEMENT, CONTAINER_TYPE_SINGLE,
             R"({"id": 2, "type": 5, "parameter": {"y1": {"value": 7}}})");
-    EXPECT_EQ(aboutMeasures(loopedBack()), "8 4 12\n6 4 12\n");
+    EXPECT_EQ(aboutMeasures(loopedBack()), "8 4 12\n1 4 12\n0 4 12\n4 4 12\n6 4 12\n");
     EXPECT_EQ(recordedLength(ISOLATOR_A, ISOLATOR_B), -1);
     EXPECT_EQ(stored(70, OBJECT_TYPE_MEASURE), nullptr);
 }
@@ -224,7 +224,7 @@ TEST_F(TrackplanManagerMeasurementsTest, ARemovedMeasurementLeavesNoRecordInItsB
     turns(204);
     loopedBack();
     deliver(MANAGER_TYPE_WEB, CMD_TYPE_REMOVE, OBJECT_TYPE_MEASURE, CONTAINER_TYPE_SINGLE, R"({"id": 70})");
-    EXPECT_EQ(aboutMeasures(loopedBack()), "6 4 12\n");
+    EXPECT_EQ(aboutMeasures(loopedBack()), "1 4 12\n4 4 12\n6 4 12\n");
     EXPECT_EQ(recordedLength(ISOLATOR_A, ISOLATOR_B), -1);
     EXPECT_FALSE(manager.trackplan_.hasAnyBlockLineDistPropsStored());
 
@@ -244,7 +244,7 @@ TEST_F(TrackplanManagerMeasurementsTest, AMeasurementRemovedBeforeTheBuildIsNotA
     deliver(MANAGER_TYPE_WEB, CMD_TYPE_REMOVE, OBJECT_TYPE_MEASURE, CONTAINER_TYPE_SINGLE, R"({"id": 70})");
     turns(204);
     ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
-    EXPECT_EQ(aboutMeasures(loopedBack()), "6 4 12\n");
+    EXPECT_EQ(aboutMeasures(loopedBack()), "1 4 12\n4 4 12\n6 4 12\n");
     EXPECT_EQ(recordedLength(ISOLATOR_A, ISOLATOR_B), -1);
 }
 
@@ -281,4 +281,60 @@ TEST_F(TrackplanManagerMeasurementsTest, TheTrackplansCallsBecomeCommandsAndNoti
     EXPECT_EQ(notice[0]["command"]["content"]["type"].asInt(), 11000016);
     EXPECT_EQ(notice[0]["command"]["content"]["value"].asString(), "Interner Fehler - Zug entfernt - Zug 7")
         << notice[0].toStyledString();
+}
+
+// A pair of delimiters keeps one measurement. A tracker's newer one, taken
+// the other way round, adds its calculated length and its height to the
+// stored manual length; a newer manual length replaces it. The row of the
+// stored one is updated and the newer ones go.
+TEST_F(TrackplanManagerMeasurementsTest, ANewerMeasurementOfAPairIsMergedIntoTheStoredOne)
+{
+    runningWith(*oval);
+    measureStored(70, ISOLATOR_A, ISOLATOR_B, 500);
+    loopedBack();
+    Json::Value learnt = measureForm(71, ISOLATOR_B, ISOLATOR_A, 0);
+    learnt["parameter"]["calcLength"]["value"] = 600.0;
+    learnt["parameter"]["vHeight"]["value"] = 12.0;
+    deliverForm(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_MEASURE, CONTAINER_TYPE_SINGLE, learnt);
+    std::vector<Json::Value> messages = loopedBack();
+    EXPECT_EQ(aboutMeasures(messages), "8 4 12\n6 2 12\n0 2 12\n1 4 12\n0 4 12\n4 4 12\n6 4 12\n");
+    for (const Json::Value& message : messages) {
+        const Json::Value& command = message["command"];
+        if (command["type"] == CMD_TYPE_REMOVE) {
+            EXPECT_EQ(command["content"]["id"], 71);
+        } else if (command["type"] == CMD_TYPE_SET) {
+            EXPECT_EQ(command["content"]["id"], 70);
+        }
+    }
+    ITrackplanObject* stored70 = stored(70, OBJECT_TYPE_MEASURE);
+    ASSERT_NE(stored70, nullptr);
+    EXPECT_EQ(stored(71, OBJECT_TYPE_MEASURE), nullptr);
+    EXPECT_DOUBLE_EQ(stored70->getPar("manLength")->getP("value")->asDouble(), 500);
+    EXPECT_DOUBLE_EQ(stored70->getPar("calcLength")->getP("value")->asDouble(), 600);
+    EXPECT_DOUBLE_EQ(stored70->getPar("vHeight")->getP("value")->asDouble(), -12);
+    EXPECT_DOUBLE_EQ(recordedLength(ISOLATOR_A, ISOLATOR_B), 500);
+
+    measureStored(72, ISOLATOR_A, ISOLATOR_B, 450);
+    loopedBack();
+    EXPECT_EQ(stored(72, OBJECT_TYPE_MEASURE), nullptr);
+    EXPECT_DOUBLE_EQ(stored70->getPar("manLength")->getP("value")->asDouble(), 450);
+    EXPECT_DOUBLE_EQ(recordedLength(ISOLATOR_A, ISOLATOR_B), 450);
+}
+
+// Two stored measurements of a pair, as an older database holds them, in
+// whatever order they come: the newer one's length is the one applied.
+TEST_F(TrackplanManagerMeasurementsTest, OfTwoStoredMeasurementsOfAPairTheNewerOneWins)
+{
+    upToTheBuild();
+    cataloguesDelivered();
+    trackElementCatalogueDelivered();
+    layoutDelivered(*oval);
+    measureStored(71, ISOLATOR_A, ISOLATOR_B, 900);
+    measureStored(70, ISOLATOR_A, ISOLATOR_B, 500);
+    turns(204);
+    ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+    loopedBack();
+    EXPECT_EQ(stored(71, OBJECT_TYPE_MEASURE), nullptr);
+    EXPECT_NE(stored(70, OBJECT_TYPE_MEASURE), nullptr);
+    EXPECT_DOUBLE_EQ(recordedLength(ISOLATOR_A, ISOLATOR_B), 900);
 }

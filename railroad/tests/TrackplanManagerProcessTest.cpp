@@ -17,6 +17,7 @@
 #include "railroad/tests/DatabaseBoardTest.h"
 #include "railroad/tests/ScriptedManager.h"
 #include "railroad/railroadobjects/views/MeasureView.h"
+#include "railroad/railroadobjects/views/TrainView.h"
 #include "railroad/tests/LayoutViews.h"
 #include "railroad/tests/support/LayoutSeed.h"
 #include "testsupport/Child.h"
@@ -100,6 +101,64 @@ std::string communicationRun(norvane::hardware::Brain* brain)
         manager.turn();
     }
     return std::string();
+}
+
+// The web peer asks, as a browser's removal does, for the train's removal
+// once the plan manager runs.
+std::string trainRemovingWebPeer(int train)
+{
+    ScriptedManager manager(MANAGER_TYPE_WEB);
+    bool asked = false;
+    manager.onMessage = [&](const IMessage& message) {
+        std::unique_ptr<ICommand> command(message.cmd());
+        if (fromPlan(message) && command->type() == CMD_TYPE_READY && !asked) {
+            CCommand remove(CMD_TYPE_REMOVE, OBJECT_TYPE_TRAIN, norvane::parameter::CONTAINER_TYPE_SINGLE);
+            (*remove.content())["id"] = train;
+            (*remove.content())["type"] = OBJECT_TYPE_TRAIN;
+            manager.send(MANAGER_TYPE_PLAN, remove);
+            asked = true;
+        } else if (command->type() == CMD_TYPE_REMOVE) {
+            manager.fail("the removal came back to the web manager");
+        }
+    };
+    return manager.runUntil([&] { return asked; });
+}
+
+// The base peer hears of the train's removal and reports the train's slot
+// late, as its digital task does; then it asks the plan manager for its
+// trains: the removed one must not be among them, nor sent again.
+std::string lateReportingBasePeer(int train)
+{
+    ScriptedManager manager(MANAGER_TYPE_BASE);
+    bool removed = false;
+    bool answered = false;
+    manager.send(MANAGER_TYPE_PLAN, CCommand(CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF));
+    manager.onMessage = [&](const IMessage& message) {
+        std::unique_ptr<ICommand> command(message.cmd());
+        if (!fromPlan(message)) {
+            return;
+        }
+        const Json::Value& content = *command->content();
+        const bool ofTrain = command->subject() == OBJECT_TYPE_TRAIN && content.isObject() && content["id"] == train;
+        if (command->type() == CMD_TYPE_GET && command->subject() == OBJECT_TYPE_PLUG) {
+            manager.send(MANAGER_TYPE_PLAN,
+                         CCommand(CMD_TYPE_FINISHED, OBJECT_TYPE_PLUG, norvane::parameter::CONTAINER_TYPE_ALL));
+        } else if (command->type() == CMD_TYPE_REMOVE && ofTrain) {
+            removed = true;
+            CCommand late(CMD_TYPE_SET, OBJECT_TYPE_TRAIN, norvane::parameter::CONTAINER_TYPE_SINGLE);
+            (*late.content())["id"] = train;
+            (*late.content())["type"] = OBJECT_TYPE_TRAIN;
+            (*late.content())["parameter"]["digitalSlot"]["value"] = 3;
+            manager.send(MANAGER_TYPE_PLAN, late);
+            manager.send(MANAGER_TYPE_PLAN,
+                         CCommand(CMD_TYPE_GET, OBJECT_TYPE_TRAIN, norvane::parameter::CONTAINER_TYPE_ALL));
+        } else if (command->type() == CMD_TYPE_SET && ofTrain && removed) {
+            manager.fail("the removed train came back");
+        } else if (command->type() == CMD_TYPE_FINISHED && command->subject() == OBJECT_TYPE_TRAIN && removed) {
+            answered = true;
+        }
+    };
+    return manager.runUntil([&] { return answered; });
 }
 
 int created(CDatabase& db, IDatabaseObject& view)
@@ -211,11 +270,51 @@ TEST_F(TrackplanManagerProcessTest, StoredMeasurementsTravelThroughTheDatabaseAn
     EXPECT_EQ(web.report(), "");
 
     // The bumper's measurement is gone; of its two successors the one from a
-    // delimiter to itself is refused and goes too.
-    const std::string expected = ab + " -500\n" + ab + " 640\n";
+    // delimiter to itself is refused and goes too, and the other is merged
+    // into the stored measurement of its pair, whose row keeps its newer
+    // manual length.
+    const std::string expected = ab + " 640\n";
     std::string measures;
     for (int wait = 0; wait < 200 && (measures = storedMeasures(db)) != expected; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_EQ(measures, expected);
+}
+
+// The reproduced case, over real queues between real processes: a train
+// removed from a browser reaches the base manager too, whose late report of
+// the train's slot does not bring the train back, and its row goes.
+TEST_F(TrackplanManagerProcessTest, ARemovedTrainReachesTheBaseAndNoLateReportBringsItBack)
+{
+    CDatabase db;
+    ASSERT_EQ(db.connect("localhost", TestDatabase::user(), TestDatabase::password(), database_.name()), 0);
+    LayoutSeed::write(db, 1, 6);
+    TrainView standing;
+    standing.setParValue("name", "Zug 1");
+    const int train = created(db, standing);
+    ASSERT_GT(train, 0);
+
+    norvane::hardware::Brain* brain = board_->brain();
+    Child web([train](const Child::Link&) { return trainRemovingWebPeer(train); });
+    Child trainPeer([](const Child::Link&) { return readyFromPlanAwaited(MANAGER_TYPE_TRAIN, nullptr); });
+    Child base([train](const Child::Link&) { return lateReportingBasePeer(train); });
+    Child plan([brain](const Child::Link&) { return managerRun(MANAGER_TYPE_PLAN, brain); });
+    Child database([brain](const Child::Link&) { return managerRun(MANAGER_TYPE_DATABASE, brain); });
+    Child com([brain](const Child::Link&) { return communicationRun(brain); });
+    ASSERT_TRUE(web.started() && trainPeer.started() && base.started() && plan.started() && database.started() &&
+                com.started());
+    EXPECT_EQ(web.report(), "");
+    EXPECT_EQ(base.report(), "");
+
+    bool rowGone = false;
+    for (int wait = 0; wait < 200 && !rowGone; ++wait) {
+        ASSERT_EQ(db.getResult(("SELECT id FROM objects WHERE id = " + std::to_string(train)).c_str()), 0);
+        std::unique_ptr<norvane::database::CDataset> row(db.result->getNext());
+        rowGone = row == nullptr;
+        db.clearResult();
+        if (!rowGone) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    EXPECT_TRUE(rowGone);
 }

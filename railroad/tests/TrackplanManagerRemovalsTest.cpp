@@ -1,5 +1,6 @@
-// Objects removed from the plan manager: the database hears of every one but
-// a block, and nothing of the plan manager keeps hold of what went.
+// Objects removed from the plan manager: every other manager that may hold a
+// copy hears of every one but a block, and nothing of the plan manager keeps
+// hold of what went.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +35,25 @@ protected:
     }
 
     void removed(int type, long id) { removed(type, R"({"id": )" + std::to_string(id) + "}"); }
+
+    // The REMOVE the browser's web manager asked for, passed on to every
+    // other manager that may hold a copy.
+    static std::vector<std::vector<int>> passedOn(int type)
+    {
+        return {{MANAGER_TYPE_BASE, CMD_TYPE_REMOVE, type},
+                {MANAGER_TYPE_TRAIN, CMD_TYPE_REMOVE, type},
+                {MANAGER_TYPE_DATABASE, CMD_TYPE_REMOVE, type}};
+    }
+
+    // The removals among the messages sent since the last call.
+    std::vector<std::vector<int>> removals()
+    {
+        std::vector<std::vector<int>> messages = sent();
+        messages.erase(std::remove_if(messages.begin(), messages.end(),
+                                      [](const std::vector<int>& m) { return m[1] != CMD_TYPE_REMOVE; }),
+                       messages.end());
+        return messages;
+    }
 
     // A re-analysis of what is left, into RUN again.
     void reanalysed()
@@ -113,7 +133,7 @@ protected:
 
 } // namespace
 
-TEST_F(TrackplanManagerRemovalsTest, EveryObjectButABlockIsRemovedInTheDatabaseTooAndLeavesTheStore)
+TEST_F(TrackplanManagerRemovalsTest, EveryObjectButABlockIsRemovedEverywhereElseTooAndLeavesTheStore)
 {
     runningWith(*oval);
     deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_LAYER, CONTAINER_TYPE_SINGLE,
@@ -131,7 +151,7 @@ TEST_F(TrackplanManagerRemovalsTest, EveryObjectButABlockIsRemovedInTheDatabaseT
     struct Case {
         int type;
         long id;
-        bool toDatabase;
+        bool passed;
     } const cases[] = {
         {OBJECT_TYPE_BLOCK, block, false},
         {OBJECT_TYPE_LAYER, 300, true},
@@ -142,8 +162,7 @@ TEST_F(TrackplanManagerRemovalsTest, EveryObjectButABlockIsRemovedInTheDatabaseT
     for (const Case& c : cases) {
         sent();
         removed(c.type, c.id);
-        const std::vector<std::vector<int>> toDatabase = {{MANAGER_TYPE_DATABASE, CMD_TYPE_REMOVE, c.type}};
-        EXPECT_EQ(sent(), c.toDatabase ? toDatabase : std::vector<std::vector<int>>()) << c.type;
+        EXPECT_EQ(removals(), c.passed ? passedOn(c.type) : std::vector<std::vector<int>>()) << c.type;
         EXPECT_EQ(stored(c.id, c.type), nullptr) << c.type;
         turns(12);
     }
@@ -173,7 +192,7 @@ TEST_F(TrackplanManagerRemovalsTest, ARemovedTurnoutFreesItsPlugAndItsElement)
     runningWith(*oval);
     deliver(MANAGER_TYPE_BASE, CMD_TYPE_SET, OBJECT_TYPE_PLUG, CONTAINER_TYPE_SINGLE,
             R"({"id": 101, "type": 17, "parameter": {"subtype": {"value": 9}, "subSubtype": {"value": "2"}}})");
-    deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
             R"({"id": 201, "type": 1, "parameter": {"plugID": {"value": 101}, "elementID": {"value": 5}}})");
     ElementView* element = dynamic_cast<ElementView*>(stored(5, OBJECT_TYPE_TRACKPLANELEMENT));
     ASSERT_NE(element, nullptr);
@@ -207,9 +226,44 @@ TEST_F(TrackplanManagerRemovalsTest, ARemovedTrainIsNoLongerTracked)
     removed(OBJECT_TYPE_TRAIN, 31);
     EXPECT_EQ(manager.trackerController_.tracker(31), nullptr);
     EXPECT_EQ(stored(31, OBJECT_TYPE_TRAIN), nullptr);
-    EXPECT_EQ(sent(), (std::vector<std::vector<int>>{{MANAGER_TYPE_DATABASE, CMD_TYPE_REMOVE, OBJECT_TYPE_TRAIN}}));
+    EXPECT_EQ(sent(), passedOn(OBJECT_TYPE_TRAIN));
     // The tracking and the sweeps run on without it.
     turns(24);
+    reanalysed();
+}
+
+// The base manager passes on a plug's removal: no item keeps naming it,
+// and each item's "plugID" 0 goes to the database and the browsers.
+TEST_F(TrackplanManagerRemovalsTest, ARemovedPlugIsNamedByNoItemAnyMore)
+{
+    runningWith(*oval);
+    deliver(MANAGER_TYPE_BASE, CMD_TYPE_SET, OBJECT_TYPE_PLUG, CONTAINER_TYPE_SINGLE,
+            R"({"id": 101, "type": 17, "parameter": {"subtype": {"value": 9}}})");
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+            R"({"id": 201, "type": 1, "parameter": {"plugID": {"value": 101}, "elementID": {"value": 5}}})");
+    ITrackplanObject* turnout = stored(201, OBJECT_TYPE_TURNOUT);
+    ASSERT_NE(turnout, nullptr);
+    ASSERT_EQ(turnout->getPar("plugID")->getP("value")->asInt(), 101);
+    turns(12);
+    peers.received();
+
+    deliver(MANAGER_TYPE_BASE, CMD_TYPE_REMOVE, OBJECT_TYPE_PLUG, CONTAINER_TYPE_SINGLE, R"({"id": 101})");
+    EXPECT_EQ(stored(101, OBJECT_TYPE_PLUG), nullptr);
+    EXPECT_EQ(turnout->getPar("plugID")->getP("value")->asInt(), 0);
+    std::vector<int> told;
+    std::vector<int> removedAt;
+    for (const Json::Value& message : peers.received()) {
+        const Json::Value& command = message["command"];
+        if (command["type"] == CMD_TYPE_SET && command["subject"] == OBJECT_TYPE_TURNOUT) {
+            EXPECT_EQ(command["content"]["parameter"]["plugID"]["value"], 0);
+            told.push_back(message["to"].asInt());
+        } else if (command["type"] == CMD_TYPE_REMOVE) {
+            removedAt.push_back(message["to"].asInt());
+        }
+    }
+    EXPECT_EQ(told, (std::vector<int>{MANAGER_TYPE_DATABASE, MANAGER_TYPE_WEB}));
+    EXPECT_EQ(removedAt, (std::vector<int>{MANAGER_TYPE_WEB, MANAGER_TYPE_TRAIN, MANAGER_TYPE_DATABASE}));
+    turns(12);
     reanalysed();
 }
 
@@ -225,7 +279,7 @@ TEST_F(TrackplanManagerRemovalsTest, ARemovedSignalNoLongerHearsFromItsModel)
         }
     }
     ASSERT_NE(microId, 0);
-    deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_SIGNAL, CONTAINER_TYPE_SINGLE,
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_SIGNAL, CONTAINER_TYPE_SINGLE,
             R"({"id": 401, "type": 3, "parameter": {"elementID": {"value": )" + std::to_string(microId) + "}}}");
     SignalView* signal = dynamic_cast<SignalView*>(stored(401, OBJECT_TYPE_SIGNAL));
     ASSERT_NE(signal, nullptr);
@@ -234,7 +288,7 @@ TEST_F(TrackplanManagerRemovalsTest, ARemovedSignalNoLongerHearsFromItsModel)
 
     sent();
     removed(OBJECT_TYPE_SIGNAL, 401);
-    EXPECT_EQ(sent(), (std::vector<std::vector<int>>{{MANAGER_TYPE_DATABASE, CMD_TYPE_REMOVE, OBJECT_TYPE_SIGNAL}}));
+    EXPECT_EQ(sent(), passedOn(OBJECT_TYPE_SIGNAL));
     EXPECT_EQ(stored(401, OBJECT_TYPE_SIGNAL), nullptr);
     // The model tells its observers of the change.
     model->setState(trackplan::SIGNAL_STATE_HP1_FB1);

@@ -347,7 +347,7 @@ TEST_F(TrackplanManagerTest, ANewTurnoutPlacedOnATrackElementBecomesItsItem)
     deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TRACKPLANELEMENT, CONTAINER_TYPE_SINGLE,
             R"({"id": 5, "type": 5, "parameter": {"subtype": {"value": 3}}})");
     sent();
-    deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
             R"({"id": 7, "type": 1, "parameter": {"elementID": {"value": 5}}})");
     ITrackplanObject* element = manager.objectstorage.objects->findObject(5, OBJECT_TYPE_TRACKPLANELEMENT);
     ITrackplanObject* turnout = manager.objectstorage.objects->findObject(7, OBJECT_TYPE_TURNOUT);

@@ -120,8 +120,9 @@ TEST_F(TrainManagerTest, NewObjectsGoInFullToTheirManagersAndChangesToTheDatabas
     EXPECT_EQ(peers.received(), (std::vector<Json::Value>{fullSet(MANAGER_TYPE_WEB, 31, OBJECT_TYPE_TRAIN),
                                                           fullSet(MANAGER_TYPE_BASE, 31, OBJECT_TYPE_TRAIN)}));
 
-    // A settings object updates the record and goes nowhere.
-    deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_SETTINGS, CONTAINER_TYPE_SINGLE,
+    // A settings object from the plan manager updates the record and goes
+    // nowhere.
+    deliver(MANAGER_TYPE_PLAN, CMD_TYPE_SET, OBJECT_TYPE_SETTINGS, CONTAINER_TYPE_SINGLE,
             R"({"id": 41, "type": 19, "parameter": {"settingSubtype": {"value": 3}, "intValue": {"value": 1}}})");
     EXPECT_TRUE(Settings::getInstance()->getDemoEnabled());
     EXPECT_TRUE(peers.received().empty());

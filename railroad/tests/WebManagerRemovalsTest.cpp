@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "railroad/tests/WebRequestRig.h"
+#include "testsupport/CapturedOutput.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::railroadcontrol::testmanagers;
 using norvane::parameter::CONTAINER_TYPE_SINGLE;
+using norvane::testsupport::capturedOutput;
 using norvane::testsupport::contains;
 using norvane::testsupport::parsedJson;
 using norvane::testsupport::WebsocketTestClient;
@@ -146,7 +148,7 @@ TEST(WebManagerRemovalsTest, APlugLetsGoOfWhatNamesItBeforeTheBaseManagerRemoves
     EXPECT_EQ(web.rig.web->plugViewer__.count(80), 0u);
 }
 
-TEST(WebManagerRemovalsTest, ARemovalByAnotherManagerReachesTheBrowsersAndTheDatabaseManager)
+TEST(WebManagerRemovalsTest, ARemovalByAnotherManagerReachesTheBrowsersAndTheOtherHolders)
 {
     struct Case {
         int type;
@@ -158,7 +160,7 @@ TEST(WebManagerRemovalsTest, ARemovalByAnotherManagerReachesTheBrowsersAndTheDat
     const Case cases[] = {
         {OBJECT_TYPE_BLOCK, 2000001, R"({"action": "remove", "id": 2000001, "target": "plan"})", {}},
         {OBJECT_TYPE_TURNOUT, 30, R"({"action": "remove", "id": 30, "target": "items"})",
-         {removed(MANAGER_TYPE_DATABASE, 30)}},
+         {removed(MANAGER_TYPE_BASE, 30), removed(MANAGER_TYPE_TRAIN, 30), removed(MANAGER_TYPE_DATABASE, 30)}},
         {OBJECT_TYPE_TURNOUT, 31, nullptr, {}},
         // Known id, other type: not the object meant.
         {OBJECT_TYPE_SIGNAL, 30, nullptr, {}},
@@ -180,6 +182,29 @@ TEST(WebManagerRemovalsTest, ARemovalByAnotherManagerReachesTheBrowsersAndTheDat
             EXPECT_EQ(web.rig.object(c.id, c.type), nullptr);
         }
         EXPECT_EQ(commands(web.sent()), c.commands) << c.id;
+    }
+}
+
+// A browser removes a standing train while the plan manager still reports
+// it: its late full view is dropped, no browser sees the train again, and
+// the initial state of a browser that comes later does not list it.
+TEST(WebManagerRemovalsTest, ARemovedTrainStaysAwayFromEveryBrowser)
+{
+    WebRequestRig web;
+    web.store(OBJECT_TYPE_TRAIN, 31, R"({"name": {"value": "Zug 31"}})");
+    web.poll(removal(31));
+    EXPECT_EQ(commands(web.sent()), (std::vector<std::string>{removed(MANAGER_TYPE_PLAN, 31)}));
+    web.shown(*web.watcher);
+
+    std::string log = capturedOutput([&] {
+        web.rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_TRAIN, 31, R"({"name": {"value": "Zug 31"}, "digitalSlot": {"value": 3}})");
+    });
+    EXPECT_TRUE(contains(log, "SET for removed object 31 of type 11 dropped")) << log;
+    EXPECT_EQ(web.rig.object(31, OBJECT_TYPE_TRAIN), nullptr);
+    EXPECT_TRUE(web.shown(*web.watcher).empty());
+    WebsocketTestClient& later = web.rig.connectServed();
+    for (const std::string& text : later.texts()) {
+        EXPECT_FALSE(contains(text, "Zug 31")) << text;
     }
 }
 

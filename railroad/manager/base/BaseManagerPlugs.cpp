@@ -192,13 +192,10 @@ int BaseManager::processRemoveRequest_(IMessage* msg)
     }
     LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "remove %d", objectId);
     const int type = static_cast<int>(cmd->subject());
-    if (type != OBJECT_TYPE_BLOCK) {
-        sendTo_(MANAGER_TYPE_DATABASE, cmd.get());
-    }
+    passRemoveOn_(cmd.get(), msg->sender());
     PlugView* plug = dynamic_cast<PlugView*>(obj);
     if (type == OBJECT_TYPE_PLUG && plug != nullptr) {
         unplugRemovedPlug__(plug);
-        sendTo_(MANAGER_TYPE_PLAN, cmd.get());
     }
     removeObject_(cmd.get());
     LOGGER("end", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);

@@ -228,7 +228,8 @@ int DatabaseManager::processRemoveRequest_(IMessage* msg)
     }
     LOGGER("", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
     LOGGER(id->asInt(), LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
-    if (id->asInt() != 0) {
+    // Every manager that held a copy passes the removal on: the row goes once.
+    if (id->asInt() != 0 && !objectstorage.wasRemoved(id->asInt())) {
         removeRow__(type->asInt(), id->asInt());
     }
     removeObject_(cmd.get());

@@ -20,6 +20,7 @@ using tools::LOG_LEVEL_BASIC;
 TrackplanManager::TrackplanManager(hardware::Brain* brain)
     : RailroadManager<ITrackplanObject*>(MANAGER_TYPE_PLAN, brain), IObserver(), trackplan::ITrackplanManager(),
       trackplan_(), trackerController_(), internChangeableElements__(), tempMeasureStorage__(), removedTurnoutModels__(),
+      mergedMeasures__(),
       undeployedCheckCounter__(0), state__(TRACKPLAN_MANAGER_STATE_POR), askedForObjects__(false),
       tempSaveCounter__(0), tempSaved__(false), trackplanIsValid__(false), restartRequested__(false)
 {

@@ -143,6 +143,8 @@ private:
 
     // Removals and actions.
     Observable* releaseItemModel__(ITrackplanObject* obj);
+    void releaseItemsOfPlug__(long plugId);
+    static Observable* itemModelOf__(ITrackplanObject* item);
     void deleteTurnoutModel__(trackplan::Turnout* model);
     void freeRemovedTurnoutModels__();
     void stopTrain__(int id);
@@ -151,6 +153,8 @@ private:
     // Measurements.
     void processNewMeasure__(ITrackplanObject* obj);
     void processUpdatedMeasure__(ITrackplanObject* obj);
+    bool mergedIntoOlderMeasure__(ITrackplanObject* obj);
+    void mergeMeasure__(ITrackplanObject* newer, ITrackplanObject* older);
     trackplan::rv_add_ldp_t applyMeasure__(ITrackplanObject* obj);
     ITrackplanObject* measureEnd__(long id);
     int removeUnusableMeasure__(ITrackplanObject* obj);
@@ -182,6 +186,9 @@ private:
     // Models of removed turnouts, which trackers and signals may still hold
     // until the next analysis makes them let go.
     std::vector<std::unique_ptr<trackplan::Turnout>> removedTurnoutModels__;
+    // Measurements merged into an older one of their pair, whose removal is
+    // under way.
+    std::set<long> mergedMeasures__;
     uint32_t undeployedCheckCounter__;
     trackplan_manager_states_t state__;
     bool askedForObjects__;

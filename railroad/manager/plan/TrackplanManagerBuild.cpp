@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "railroad/manager/plan/TrackplanManager.h"
 #include "railroad/railroadobjects/views/BlockView.h"
@@ -209,8 +211,11 @@ void TrackplanManager::processTempMeasureStorage__()
     LOGGER("Start Zuordnung Measurements zu Blöcken", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
     // Straight to the measurement's handling: the new-object steps before it
     // were taken when the measurement arrived.
-    std::set<ITrackplanObject*> held;
-    held.swap(tempMeasureStorage__);
+    // In id order: where two records meet, the newer is applied last.
+    std::vector<ITrackplanObject*> held(tempMeasureStorage__.begin(), tempMeasureStorage__.end());
+    tempMeasureStorage__.clear();
+    std::sort(held.begin(), held.end(),
+              [](ITrackplanObject* a, ITrackplanObject* b) { return intOf__(a, "id") < intOf__(b, "id"); });
     for (ITrackplanObject* measure : held) {
         processNewMeasure__(measure);
     }

@@ -48,8 +48,10 @@ bool isSignalKind(long subtype)
     return subtype == MICRO_SIGNAL || subtype == MICRO_PRE_SIGN || subtype == MICRO_SIGN_2 || subtype == MICRO_SIGN_3;
 }
 
+} // namespace
+
 // The model an item view holds, as its plug sees it; null for anything else.
-Observable* itemModelOf(ITrackplanObject* item)
+Observable* TrackplanManager::itemModelOf__(ITrackplanObject* item)
 {
     if (TurnoutView* turnout = dynamic_cast<TurnoutView*>(item)) {
         return turnout->viewObjectModel();
@@ -68,8 +70,6 @@ Observable* itemModelOf(ITrackplanObject* item)
     }
     return nullptr;
 }
-
-} // namespace
 
 int TrackplanManager::connectToItem__(MicroElementView* view)
 {
@@ -342,7 +342,7 @@ int TrackplanManager::connectPlugToObject__(PlugView* plug, ITrackplanObject* ta
         LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, refusal, subtype);
         return -1;
     }
-    Observable* model = itemModelOf(target);
+    Observable* model = itemModelOf__(target);
     if (model == nullptr) {
         LOGGER("can not connect to something else than an item view with its model now", LOG_LEVEL_BASIC, __FILE__,
                __LINE__, __func__);

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hardware/brain/Brain.h"
 #include "railroad/manager/plan/TrackplanManager.h"
@@ -61,6 +63,15 @@ double doubleOf(ITrackplanObject* obj, const char* name)
     return value != nullptr ? value->asDouble() : 0.0;
 }
 
+// What a measurement records of its line. The height is signed by the
+// direction from its start to its end.
+const char* const MEASURED_FIELDS[] = {"manLength", "calcLength", "estLength", "vHeight", "numElems"};
+
+bool measuresPair(long start, long end, long otherStart, long otherEnd)
+{
+    return (start == otherStart && end == otherEnd) || (start == otherEnd && end == otherStart);
+}
+
 void setDouble(MeasureView& measure, const char* name, double value)
 {
     if (parameter::IProp* prop = measure.getValueP(name)) {
@@ -73,6 +84,9 @@ void setDouble(MeasureView& measure, const char* name, double value)
 // Before INIT_MEASURE the plan is not analysed yet: the measurement waits.
 void TrackplanManager::processNewMeasure__(ITrackplanObject* obj)
 {
+    if (mergedMeasures__.count(intOf__(obj, "id")) != 0 || mergedIntoOlderMeasure__(obj)) {
+        return;
+    }
     if (state__ < TRACKPLAN_MANAGER_STATE_INIT_MEASURE) {
         tempMeasureStorage__.insert(obj);
         obj->deployChange();
@@ -111,6 +125,67 @@ void TrackplanManager::processUpdatedMeasure__(ITrackplanObject* obj)
         LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "Strange, updating invalid measurement. Reason: %d",
                static_cast<int>(result));
         sendMeasureErrMsgToWebAndRemoveMeasureObj__(result, obj);
+    }
+}
+
+// A delimiter pair keeps one measurement, the oldest: a newer one of the
+// pair is merged into it and goes. True when `obj` was merged that way;
+// false when it stays, newer ones merged into it.
+bool TrackplanManager::mergedIntoOlderMeasure__(ITrackplanObject* obj)
+{
+    const long start = intOf__(obj, "startElem");
+    const long end = intOf__(obj, "endElem");
+    std::vector<ITrackplanObject*> pair{obj};
+    for (ITrackplanObject* other : objectstorage.objects->elements) {
+        if (other != obj && typeOf_(other) == OBJECT_TYPE_MEASURE &&
+            mergedMeasures__.count(intOf__(other, "id")) == 0 &&
+            measuresPair(start, end, intOf__(other, "startElem"), intOf__(other, "endElem"))) {
+            pair.push_back(other);
+        }
+    }
+    if (pair.size() == 1) {
+        return false;
+    }
+    std::sort(pair.begin(), pair.end(),
+              [](ITrackplanObject* a, ITrackplanObject* b) { return intOf__(a, "id") < intOf__(b, "id"); });
+    ITrackplanObject* oldest = pair.front();
+    for (size_t i = 1; i < pair.size(); ++i) {
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "measurement %ld merged into %ld of the same pair",
+               intOf__(pair[i], "id"), intOf__(oldest, "id"));
+        mergeMeasure__(pair[i], oldest);
+        mergedMeasures__.insert(intOf__(pair[i], "id"));
+        removeUnusableMeasure__(pair[i]);
+    }
+    if (oldest == obj) {
+        return false;
+    }
+    // Applied already, or waiting to be: it is applied with the merged values.
+    if (state__ >= TRACKPLAN_MANAGER_STATE_INIT_MEASURE && trackplanIsValid__ &&
+        tempMeasureStorage__.count(oldest) == 0) {
+        processUpdatedMeasure__(oldest);
+    } else if (oldest->undeployed()) {
+        sendUpdate__(oldest, RUVOIZE_UPDATE);
+        oldest->deployChange();
+    }
+    return true;
+}
+
+// The values the newer measurement has replace the older ones; a field it
+// leaves at 0 keeps the older value, so a manual length or height is never
+// lost to a calculated or estimated one.
+void TrackplanManager::mergeMeasure__(ITrackplanObject* newer, ITrackplanObject* older)
+{
+    const bool turned = intOf__(newer, "startElem") != intOf__(older, "startElem");
+    for (const char* name : MEASURED_FIELDS) {
+        parameter::IPar* par = older->getPar(name);
+        double value = doubleOf(newer, name);
+        if (par == nullptr || par->getP("value") == nullptr || value == 0.0) {
+            continue;
+        }
+        if (turned && std::string(name) == "vHeight") {
+            value = -value;
+        }
+        par->getP("value")->set(value);
     }
 }
 

@@ -1,4 +1,5 @@
 #include <memory>
+#include <vector>
 
 #include "parameter/JsonConverter.h"
 #include "railroad/manager/plan/TrackplanManager.h"
@@ -56,6 +57,9 @@ int TrackplanManager::processRemoveRequest_(IMessage* msg)
     LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "remove object %ld", id);
     const int type = typeOf_(obj);
     Observable* model = releaseItemModel__(obj);
+    if (type == OBJECT_TYPE_PLUG) {
+        releaseItemsOfPlug__(id);
+    }
     if (obj->getPar("plugID") != nullptr) {
         obj->getPar("plugID")->getP("value")->request(0L);
         LOGGER("<---", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
@@ -65,12 +69,10 @@ int TrackplanManager::processRemoveRequest_(IMessage* msg)
     if (type == OBJECT_TYPE_TURNOUT) {
         deleteTurnoutModel__(dynamic_cast<trackplan::Turnout*>(model));
     }
-    if (type != OBJECT_TYPE_BLOCK) {
-        sendTo_(MANAGER_TYPE_DATABASE, cmd.get());
-        if (trackplan_.hasAnyBlockLineDistPropsStored() &&
-            (type == OBJECT_TYPE_TRACKPLANELEMENT || type == OBJECT_TYPE_TRACKPLANMICROELEMENT)) {
-            trackplan_.removeAllLDPsForObject(obj, this);
-        }
+    passRemoveOn_(cmd.get(), msg->sender());
+    if (trackplan_.hasAnyBlockLineDistPropsStored() &&
+        (type == OBJECT_TYPE_TRACKPLANELEMENT || type == OBJECT_TYPE_TRACKPLANMICROELEMENT)) {
+        trackplan_.removeAllLDPsForObject(obj, this);
     }
     if (MicroElementView* micro = dynamic_cast<MicroElementView*>(obj)) {
         // The plan keeps the micro element until the next analysis; its
@@ -81,11 +83,29 @@ int TrackplanManager::processRemoveRequest_(IMessage* msg)
     if (MeasureView* measure = dynamic_cast<MeasureView*>(obj)) {
         trackplan_.dropLDPsOfMeasure(measure);
         tempMeasureStorage__.erase(obj);
+        mergedMeasures__.erase(id);
     }
     eraseInternChangeable__(obj);
     removeObject_(cmd.get());
     LOGGER("end", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
     return 0;
+}
+
+// Every item that still names the removed plug lets go of it while the
+// plug is here to drop its model, and its "plugID" 0 is stored and shown.
+void TrackplanManager::releaseItemsOfPlug__(long plugId)
+{
+    const std::vector<ITrackplanObject*> objects(objectstorage.objects->elements.begin(),
+                                                 objectstorage.objects->elements.end());
+    for (ITrackplanObject* item : objects) {
+        parameter::IPar* plugPar = typeOf_(item) != OBJECT_TYPE_PLUG ? item->getPar("plugID") : nullptr;
+        if (plugPar == nullptr || plugPar->getP("value")->asLong() != plugId) {
+            continue;
+        }
+        plugPar->getP("value")->request(0L);
+        plugChange__(item, itemModelOf__(item));
+        acceptAndSend__(item);
+    }
 }
 
 // The model the removed item drove, for its plug to drop; a train leaves

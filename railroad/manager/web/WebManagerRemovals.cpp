@@ -133,8 +133,9 @@ bool WebManager::layerHoldsObjects__(IWebObject* layer)
     return false;
 }
 
-// Another manager removed the object: the browsers drop it, the database
-// manager removes its row (a block has none) and the own copy goes.
+// Another manager removed the object: the browsers drop it, the managers
+// that may still hold a copy hear of it (the database manager removes its
+// row; a block has none) and the own copy goes.
 int WebManager::processRemoveRequest_(IMessage* msg)
 {
     std::unique_ptr<ICommand> cmd(msg->cmd());
@@ -149,9 +150,7 @@ int WebManager::processRemoveRequest_(IMessage* msg)
     LOGGER(id, LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
     int type = WebObjectValues::typeOf(obj);
     sendToWebsocket__(removal(id, type));
-    if (type != OBJECT_TYPE_BLOCK) {
-        sendTo_(MANAGER_TYPE_DATABASE, cmd.get());
-    }
+    passRemoveOn_(cmd.get(), msg->sender());
     removeObject_(cmd.get());
     return 0;
 }

@@ -101,7 +101,7 @@ TEST_F(BaseManagerPlugSetUpTest, APlugWithoutWorkingModeSwitchesItsBrickOff)
     EXPECT_EQ(received(1), (std::vector<std::string>{"ruvo mode inactive", "sysmode static"}));
 }
 
-TEST_F(BaseManagerPlugSetUpTest, ARemovedPlugLeavesItsBrickAndGoesToTheDatabaseAndThePlan)
+TEST_F(BaseManagerPlugSetUpTest, ARemovedPlugLeavesItsBrickAndGoesToEveryOtherHolderButItsSender)
 {
     PlugView* plug = new PlugView();
     plug->setParValue("id", 401);
@@ -118,9 +118,11 @@ TEST_F(BaseManagerPlugSetUpTest, ARemovedPlugLeavesItsBrickAndGoesToTheDatabaseA
     EXPECT_FALSE(brick(1)->hasPnpSerial());
     EXPECT_EQ(access->pnps().count(Serial(PLUG)), 0u);
     EXPECT_EQ(access->objects().findObject(401, OBJECT_TYPE_PLUG), nullptr);
-    ASSERT_EQ(sentTo(MANAGER_TYPE_DATABASE, CMD_TYPE_REMOVE).size(), 1u);
-    ASSERT_EQ(sentTo(MANAGER_TYPE_PLAN, CMD_TYPE_REMOVE).size(), 1u);
-    EXPECT_EQ(sentTo(MANAGER_TYPE_PLAN, CMD_TYPE_REMOVE)[0]["id"].asInt(), 401);
+    for (manager_type_t holder : {MANAGER_TYPE_DATABASE, MANAGER_TYPE_WEB, MANAGER_TYPE_TRAIN}) {
+        ASSERT_EQ(sentTo(holder, CMD_TYPE_REMOVE).size(), 1u) << holder;
+        EXPECT_EQ(sentTo(holder, CMD_TYPE_REMOVE)[0]["id"].asInt(), 401);
+    }
+    EXPECT_TRUE(sentTo(MANAGER_TYPE_PLAN, CMD_TYPE_REMOVE).empty());
 }
 
 TEST_F(BaseManagerPlugSetUpTest, ARemovedTerminalBlockInASlotUnplugsOnlyItself)
