@@ -114,7 +114,12 @@ TEST_F(DatabaseManagerStartupTest, ReadsCataloguesAndObjectsThenAnnouncesReadyAn
     EXPECT_FALSE(turnouts[0]->undeployed());
     EXPECT_EQ(objectsOf(rig, OBJECT_TYPE_LAYER).size(), 1u);
 
+    // Waiting for the plan manager, a turn with a request does not pause,
+    // an idle one does.
     rig.deliver(MANAGER_TYPE_PLAN, CMD_TYPE_GET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_ALL);
+    EXPECT_EQ(rig.sleeps, (std::vector<long>{50}));
+    rig.manager.turn();
+    EXPECT_EQ(rig.sleeps, (std::vector<long>{50, 10}));
     std::vector<Json::Value> expected;
     for (IDatabaseObject* turnout : turnouts) {
         Json::Value set;
