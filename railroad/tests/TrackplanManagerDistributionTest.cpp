@@ -286,3 +286,28 @@ TEST_F(TrackplanManagerDistributionTest, APositionIsStoredAtMostOnceASecondWithT
     EXPECT_EQ(stored[0]["command"]["content"]["parameter"]["x1"]["value"].asInt(), 12);
     expectRows(OBJECT_TYPE_TRAIN, {{"and moved again", WEB, moved(13), {SET_TO_WEB}}});
 }
+
+TEST_F(TrackplanManagerDistributionTest, ObjectNotificationsAskTheBaseForAnAddressAndTellTheBrowserOfACalibration)
+{
+    deliver(DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE, form(31, 11, ""));
+    sent();
+    Notifying* train = dynamic_cast<Notifying*>(stored(31, OBJECT_TYPE_TRAIN));
+    ASSERT_NE(train, nullptr);
+    InternalNotification calibrated(INTERNAL_NOTIFICATION_ACTION_TRAIN_PWM_V1KMH_VMAX_SET);
+    calibrated.addId(31);
+    calibrated.addId(120);
+    train->putNextAction(calibrated);
+    train->putNextAction(InternalNotification(INTERNAL_NOTIFICATION_ACTION_ASK_DIGITAL_ADDRESS, 7));
+    // Another kind goes nowhere.
+    train->putNextAction(InternalNotification(INTERNAL_NOTIFICATION_ACTION_TRACKPLAN_CHANGED, 8));
+    turns(11);
+    std::vector<Json::Value> actions = peers.received();
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[0]["to"].asInt(), WEB);
+    EXPECT_EQ(actions[0]["command"]["type"].asInt(), CMD_TYPE_ACTION);
+    EXPECT_EQ(actions[0]["command"]["content"], parsedJson(R"({"actionID": 26, "ids": [31, 120]})"));
+    EXPECT_EQ(actions[1]["to"].asInt(), BASE);
+    EXPECT_EQ(actions[1]["command"]["type"].asInt(), CMD_TYPE_ACTION);
+    EXPECT_EQ(actions[1]["command"]["content"], parsedJson(R"({"actionID": 1, "ids": [7]})"));
+    EXPECT_FALSE(train->hasNotifications());
+}
