@@ -12,6 +12,7 @@
 #include "railroad/railroadobjects/TRailroadObjectFactory.h"
 #include "railroad/tests/DatabaseBoardTest.h"
 #include "railroad/tests/DatabaseManagerRig.h"
+#include "railroad/tests/TestRows.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/ParsedJson.h"
 #include "testsupport/SelectParts.h"
@@ -66,6 +67,15 @@ protected:
         std::unique_ptr<CDataset> found(db_.result != nullptr ? db_.result->getNext() : nullptr);
         db_.clearResult();
         return found;
+    }
+
+    // The view of an object type, as the element-table catalogue names it.
+    std::string viewOf(int type)
+    {
+        db_.getResult("SELECT viewName FROM elementTables WHERE type = " + std::to_string(type));
+        std::unique_ptr<CDataset> found(db_.result != nullptr ? db_.result->getNext() : nullptr);
+        db_.clearResult();
+        return found != nullptr ? found->find("viewName", FIND_CRITERIA_NAME)->asChar() : "";
     }
 
     int newTurnout(const char* name)
@@ -259,17 +269,20 @@ TEST_F(DatabaseManagerWritesTest, EveryKindIsCreatedSentBackInFullAndRemovedAgai
         ASSERT_EQ(sent.size(), 1u) << type;
         const int id = sent[0]["command"]["content"]["id"].asInt();
         ASSERT_GT(id, 0) << type;
-        IDatabaseObject* stored = rig->object(id, type);
-        ASSERT_NE(stored, nullptr) << type;
-        Json::Value expected;
-        expected["to"] = MANAGER_TYPE_WEB;
-        expected["from"] = MANAGER_TYPE_DATABASE;
-        expected["command"]["type"] = CMD_TYPE_SET;
-        expected["command"]["subject"] = type;
-        expected["command"]["selector"] = CONTAINER_TYPE_SINGLE;
-        stored->ruvoize(expected["command"]["content"], RUVOIZE_FULL);
-        EXPECT_EQ(sent[0], expected) << type;
+        ASSERT_NE(rig->object(id, type), nullptr) << type;
+        EXPECT_EQ(sent[0]["to"].asInt(), MANAGER_TYPE_WEB) << type;
+        EXPECT_EQ(sent[0]["from"].asInt(), MANAGER_TYPE_DATABASE) << type;
+        EXPECT_EQ(sent[0]["command"]["type"].asInt(), CMD_TYPE_SET) << type;
+        EXPECT_EQ(sent[0]["command"]["subject"].asInt(), type) << type;
+        EXPECT_EQ(sent[0]["command"]["selector"].asInt(), CONTAINER_TYPE_SINGLE) << type;
         EXPECT_NE(row("v_elements", id), nullptr) << type;
+        // As the database has the new row.
+        std::unique_ptr<CDataset> stored = row(viewOf(type).c_str(), id);
+        ASSERT_NE(stored, nullptr) << type;
+        {
+            SCOPED_TRACE(type);
+            norvane::railroadcontrol::testrows::expectCarriesRow(sent[0]["command"]["content"], *stored);
+        }
 
         rig->deliver(MANAGER_TYPE_WEB, CMD_TYPE_REMOVE, type, CONTAINER_TYPE_SINGLE,
                      R"({"id": )" + std::to_string(id) + R"(, "type": )" + std::to_string(type) + "}");

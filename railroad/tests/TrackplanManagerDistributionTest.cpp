@@ -61,18 +61,37 @@ protected:
     }
 
     // The rows' SETs one after the other, each checked on its own; returns
-    // what the last one sent.
+    // what the last one sent. Every SET sent on carries the object and each
+    // parameter of the row with its value, but a plug's readings.
     std::vector<Json::Value> expectRows(int type, const std::vector<Row>& rows)
     {
         std::vector<Json::Value> last;
         for (const Row& row : rows) {
             deliver(row.sender, CMD_TYPE_SET, type, CONTAINER_TYPE_SINGLE, row.content);
             last = peers.received();
+            const Json::Value delivered = parsedJson(row.content);
             std::vector<std::vector<int>> messages;
             for (const Json::Value& message : last) {
                 messages.push_back({message["to"].asInt(), message["command"]["type"].asInt()});
-                if (message["command"]["type"].asInt() == CMD_TYPE_SET) {
-                    EXPECT_EQ(message["command"]["subject"].asInt(), type) << row.what;
+                if (message["command"]["type"].asInt() != CMD_TYPE_SET) {
+                    continue;
+                }
+                EXPECT_EQ(message["command"]["subject"].asInt(), type) << row.what;
+                const Json::Value& carried = message["command"]["content"];
+                EXPECT_EQ(carried["id"], delivered["id"]) << row.what;
+                for (const std::string& name : delivered["parameter"].getMemberNames()) {
+                    if (name == "pressed" || name == "occupied") {
+                        EXPECT_FALSE(carried["parameter"].isMember(name)) << row.what << " " << name;
+                        continue;
+                    }
+                    const Json::Value& value = carried["parameter"][name]["value"];
+                    const Json::Value& sent = delivered["parameter"][name]["value"];
+                    if (sent.isString()) {
+                        EXPECT_EQ(value.asString(), sent.asString()) << row.what << " " << name;
+                    } else {
+                        EXPECT_TRUE(value.isNumeric() || value.isBool()) << row.what << " " << name;
+                        EXPECT_DOUBLE_EQ(value.asDouble(), sent.asDouble()) << row.what << " " << name;
+                    }
                 }
             }
             EXPECT_EQ(messages, row.sent) << row.what;
