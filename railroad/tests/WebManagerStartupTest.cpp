@@ -89,35 +89,35 @@ TEST(WebManagerStartupTest, AsksForCataloguesThenTrainsAndServesBrowsersThrougho
 
 TEST(WebManagerStartupTest, AWatchdogRestartsTheServiceOnceAndCountsAgain)
 {
-    // The catalogues never come.
+    // The catalogues never come: 20000 waiting turns, then the restart.
     {
         WebManagerRig rig;
         rig.turn();
         rig.ready(MANAGER_TYPE_DATABASE);
-        rig.turn(WebManager::CATALOGUE_WATCHDOG_TURNS);
+        rig.turn(20000);
         EXPECT_EQ(rig.restarts(), 0);
         std::string log = capturedOutput([&] { rig.turn(); });
         EXPECT_TRUE(contains(log, ".....DEADLOCK AVOIDED....")) << log;
         EXPECT_EQ(rig.restarts(), 1);
-        rig.turn(WebManager::CATALOGUE_WATCHDOG_TURNS);
+        rig.turn(20000);
         EXPECT_EQ(rig.restarts(), 1);
         rig.turn();
         EXPECT_EQ(rig.restarts(), 2);
         EXPECT_EQ(rig.web->state__, WEB_MANAGER_STATE_WAIT_FOR_CATALOGUES);
     }
-    // The database manager is never ready.
+    // The database manager is never ready: 60000 waiting turns.
     {
         WebManagerRig rig;
-        rig.turn(1 + WebManager::DATABASE_WATCHDOG_TURNS);
+        rig.turn(1 + 60000);
         EXPECT_EQ(rig.restarts(), 0);
         rig.turn();
         EXPECT_EQ(rig.restarts(), 1);
-        rig.turn(WebManager::DATABASE_WATCHDOG_TURNS);
+        rig.turn(60000);
         EXPECT_EQ(rig.restarts(), 1);
         rig.turn();
         EXPECT_EQ(rig.restarts(), 2);
         // Each waiting turn lasts 12 ms of the clock.
-        EXPECT_EQ(rig.slept, 2L * WebManager::DATABASE_WATCHDOG_TURNS * 12000);
+        EXPECT_EQ(rig.slept, 2L * 60000 * 12000);
     }
 }
 
