@@ -123,16 +123,19 @@ TEST(WebManagerStartupTest, AWatchdogRestartsTheServiceOnceAndCountsAgain)
 
 TEST(WebManagerStartupTest, AWebsocketPortInUseIsTriedAgainEveryFiveSecondsUntilItIsFree)
 {
-    int port = norvane::testsupport::freePort();
+    // Another server holds a port the system gave it.
     int blocker = socket(AF_INET6, SOCK_STREAM, 0);
     sockaddr_in6 address = {};
     address.sin6_family = AF_INET6;
     address.sin6_addr = in6addr_any;
-    address.sin6_port = htons(static_cast<uint16_t>(port));
+    address.sin6_port = 0;
     int off = 0;
     setsockopt(blocker, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof(off));
     ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     ASSERT_EQ(listen(blocker, 1), 0);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(getsockname(blocker, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int port = ntohs(address.sin6_port);
 
     std::string log;
     std::unique_ptr<WebManagerRig> rig;
