@@ -21,10 +21,12 @@ namespace testsupport {
 // also gives the process back the configuration its environment names.
 class TempFolder {
 public:
+    // Below the folder TMPDIR names, else below /tmp.
     TempFolder()
     {
-        char pattern[] = "/tmp/ruvo-test-XXXXXX";
-        char* made = mkdtemp(pattern);
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/ruvo-test-XXXXXX";
+        char* made = mkdtemp(&pattern[0]);
         path = made != nullptr ? made : "";
     }
 

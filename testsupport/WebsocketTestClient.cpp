@@ -3,7 +3,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <linux/sockios.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -156,6 +158,18 @@ void WebsocketTestClient::sendFrame(int opcode, bool final, const std::string& p
     }
     outbox_ += frame;
     flush();
+}
+
+bool WebsocketTestClient::delivered() const
+{
+    int unacknowledged = 0;
+    return outbox_.empty() && (socket_ < 0 || (ioctl(socket_, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0));
+}
+
+size_t WebsocketTestClient::unread() const
+{
+    int waiting = 0;
+    return socket_ >= 0 && ioctl(socket_, FIONREAD, &waiting) == 0 && waiting > 0 ? static_cast<size_t>(waiting) : 0;
 }
 
 void WebsocketTestClient::flush()

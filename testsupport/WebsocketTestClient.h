@@ -50,6 +50,12 @@ public:
     void halfClose();
     void drop();
 
+    // True when every byte written so far has left this end and was taken
+    // by the other end's socket.
+    bool delivered() const;
+    // Bytes that arrived and poll() has not read yet.
+    size_t unread() const;
+
     bool upgraded() const { return upgraded_; }
     bool ended() const { return ended_; }
     const std::string& response() const { return response_; }

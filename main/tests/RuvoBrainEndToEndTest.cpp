@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +43,19 @@ const int OCCUPIED = 2;
 const int PATIENCE_S = 120;
 // Two laps of the oval at 60 km/h take about 90 s.
 const int LAPS_PATIENCE_S = 180;
+// All waits of the test together end within this, below ctest's 300 s, so
+// that a slow step fails with its transcript instead of being killed.
+const int BUDGET_S = 250;
+std::chrono::steady_clock::time_point budgetEnd = std::chrono::steady_clock::now() + std::chrono::seconds(BUDGET_S);
+
+// `seconds`, or what is left of the test's budget when that is less; at
+// least one second.
+int within(int seconds)
+{
+    const long left =
+        std::chrono::duration_cast<std::chrono::seconds>(budgetEnd - std::chrono::steady_clock::now()).count();
+    return static_cast<int>(std::max(1L, std::min(static_cast<long>(seconds), left)));
+}
 
 // The editor's names of the layout file's track element subtypes.
 const std::map<int, std::string> TRACK_KINDS = {{5, "straight"}, {7, "curve90"}};
@@ -92,7 +107,7 @@ public:
                            10) &&
                        client_->upgraded();
             },
-            PATIENCE_S);
+            within(PATIENCE_S));
     }
 
     void send(const std::string& frame)
@@ -128,7 +143,7 @@ public:
                 }
                 return !found.isNull();
             },
-            seconds);
+            within(seconds));
         return found;
     }
 
@@ -145,7 +160,7 @@ public:
                 }
                 return false;
             },
-            seconds);
+            within(seconds));
     }
 
     // The state arrays received since the connection, in order.
@@ -214,17 +229,6 @@ Json::Value initialState(Browser& browser)
         }
     }
     return state;
-}
-
-std::vector<Json::Value> objectsOf(const Json::Value& state, const std::string& type)
-{
-    std::vector<Json::Value> found;
-    for (const Json::Value& object : state) {
-        if (object.isObject() && object["type"] == type) {
-            found.push_back(object);
-        }
-    }
-    return found;
 }
 
 // The row ids of the track elements under the file's feeds, in the order
@@ -343,10 +347,10 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     Browser browser;
     ASSERT_TRUE(browser.connect()) << run.printed();
 
-    // Start-up: the page frame without objects, then the full state.
+    // Start-up: the full state, whenever during the start the browser came;
+    // the plugs are in it or follow as the bricks report them.
     Json::Value state = initialState(browser);
     ASSERT_TRUE(state.isArray()) << browser.transcript() << run.printed();
-    EXPECT_TRUE(objectsOf(browser.states().front(), "plug").empty());
 
     // The bricks' plugs whose dialog offers the track's power supply, in
     // the initial state or as the bricks report them: the two bridges, in
@@ -530,7 +534,7 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
             }
             return tracked.size() == 9;
         },
-        LAPS_PATIENCE_S);
+        within(LAPS_PATIENCE_S));
     EXPECT_EQ(tracked, (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3, 0})) << browser.transcript();
     browser.send(frames::trainSpeed(trainId, 0));
     EXPECT_FALSE(browser
@@ -593,7 +597,7 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     }
 
     ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
-    int status = run.awaitEnd(PATIENCE_S);
+    int status = run.awaitEnd(within(PATIENCE_S));
     ASSERT_NE(status, -1) << "RuvoBrain did not end after SIGTERM\n" << run.printed();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << run.printed();
     EXPECT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";

@@ -13,6 +13,13 @@ namespace norvane {
 namespace railroadcontrol {
 namespace testmanagers {
 
+// The configuration lines of `database`, reached over `socket`.
+inline std::string databaseKeysOf(const testsupport::TestDatabase& database, const std::string& socket)
+{
+    return "db_name = " + database.name() + "\ndb_socket = " + socket + "\ndb_user = " +
+           testsupport::TestDatabase::user() + "\ndb_password = " + testsupport::TestDatabase::password() + "\n";
+}
+
 // Fixture of the manager tests that need the database: a database of the
 // test's own, and a board whose configuration leads the managers to it.
 // The board replaces the test command's configuration, so the database is
@@ -26,12 +33,7 @@ protected:
     }
 
     // The configuration lines of the test's database, reached over `socket`.
-    std::string databaseKeys(const std::string& socket) const
-    {
-        return "db_name = " + database_.name() + "\ndb_socket = " + socket +
-               "\ndb_user = " + testsupport::TestDatabase::user() +
-               "\ndb_password = " + testsupport::TestDatabase::password() + "\n";
-    }
+    std::string databaseKeys(const std::string& socket) const { return databaseKeysOf(database_, socket); }
 
     testsupport::TestDatabase database_;
     std::unique_ptr<ManagerBoard> board_;

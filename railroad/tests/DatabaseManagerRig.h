@@ -30,6 +30,12 @@ public:
     {
     }
 
+    // Beside another manager under test, whose peers read what is sent.
+    DatabaseManagerRig(hardware::Brain* brain, Peers& first)
+        : sleeps(), delay([this](long us) { sleeps.push_back(us / 1000); }), peers("db", first), manager(brain)
+    {
+    }
+
     // Turns until the start-up read is done and READY is sent; false when
     // it is not within `turns`.
     bool startUp(int turns = 10)

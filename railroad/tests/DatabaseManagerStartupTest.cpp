@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "railroad/tests/DatabaseBoardTest.h"
@@ -114,17 +115,36 @@ TEST_F(DatabaseManagerStartupTest, ReadsCataloguesAndObjectsThenAnnouncesReadyAn
     EXPECT_FALSE(turnouts[0]->undeployed());
     EXPECT_EQ(objectsOf(rig, OBJECT_TYPE_LAYER).size(), 1u);
 
+    // Waiting for the plan manager, a turn with a request does not pause,
+    // an idle one does.
     rig.deliver(MANAGER_TYPE_PLAN, CMD_TYPE_GET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_ALL);
-    std::vector<Json::Value> expected;
-    for (IDatabaseObject* turnout : turnouts) {
-        Json::Value set;
-        set["to"] = MANAGER_TYPE_PLAN;
-        set["from"] = MANAGER_TYPE_DATABASE;
-        set["command"]["type"] = CMD_TYPE_SET;
-        set["command"]["subject"] = OBJECT_TYPE_TURNOUT;
-        set["command"]["selector"] = norvane::parameter::CONTAINER_TYPE_SINGLE;
-        turnout->ruvoize(set["command"]["content"], RUVOIZE_FULL);
-        expected.push_back(set);
+    EXPECT_EQ(rig.sleeps, (std::vector<long>{50}));
+    rig.manager.turn();
+    EXPECT_EQ(rig.sleeps, (std::vector<long>{50, 10}));
+    std::vector<Json::Value> answers = rig.peers.received();
+    ASSERT_EQ(answers.size(), 3u);
+    // The rows as TWO_TURNOUTS made them.
+    const char* const names[] = {"W1", "W2"};
+    const int subtypes[] = {2, 1};
+    for (size_t i = 0; i < 2; ++i) {
+        const Json::Value& set = answers[i];
+        EXPECT_EQ(set["to"].asInt(), MANAGER_TYPE_PLAN);
+        EXPECT_EQ(set["from"].asInt(), MANAGER_TYPE_DATABASE);
+        EXPECT_EQ(set["command"]["type"].asInt(), CMD_TYPE_SET);
+        EXPECT_EQ(set["command"]["subject"].asInt(), OBJECT_TYPE_TURNOUT);
+        EXPECT_EQ(set["command"]["selector"].asInt(), norvane::parameter::CONTAINER_TYPE_SINGLE);
+        const Json::Value& content = set["command"]["content"];
+        EXPECT_EQ(content["id"].asInt(), turnouts[i]->id()->getP("value")->asInt());
+        EXPECT_EQ(content["type"].asInt(), OBJECT_TYPE_TURNOUT);
+        EXPECT_EQ(content["parameter"]["name"]["value"].asString(), names[i]);
+        const std::pair<const char*, int> values[] = {
+            {"subtype", subtypes[i]}, {"trackType", 0},      {"state", 3},        {"plugID", 0},
+            {"pulseDuration", 500},   {"poles", 5},          {"invert", 0},       {"digitalProtocol", 0},
+            {"digitalSlot", 0},       {"digitalAddress", 1}, {"elementID", 0},    {"ac", 0},
+            {"pulsePercentage", 50},  {"pulseFrequency", 100}};
+        for (const std::pair<const char*, int>& value : values) {
+            EXPECT_EQ(content["parameter"][value.first]["value"].asInt(), value.second) << names[i] << " " << value.first;
+        }
     }
     Json::Value finished;
     finished["to"] = MANAGER_TYPE_PLAN;
@@ -133,8 +153,7 @@ TEST_F(DatabaseManagerStartupTest, ReadsCataloguesAndObjectsThenAnnouncesReadyAn
     finished["command"]["subject"] = OBJECT_TYPE_TURNOUT;
     finished["command"]["selector"] = CONTAINER_TYPE_ALL;
     finished["command"]["content"] = Json::Value();
-    expected.push_back(finished);
-    EXPECT_EQ(rig.peers.received(), expected);
+    EXPECT_EQ(answers[2], finished);
 
     // The plan manager's READY leads to the run state, whose idle turn sleeps 10 ms.
     rig.deliver(MANAGER_TYPE_PLAN, CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF);

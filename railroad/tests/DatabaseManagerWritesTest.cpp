@@ -12,6 +12,7 @@
 #include "railroad/railroadobjects/TRailroadObjectFactory.h"
 #include "railroad/tests/DatabaseBoardTest.h"
 #include "railroad/tests/DatabaseManagerRig.h"
+#include "railroad/tests/TestRows.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/ParsedJson.h"
 #include "testsupport/SelectParts.h"
@@ -66,6 +67,15 @@ protected:
         std::unique_ptr<CDataset> found(db_.result != nullptr ? db_.result->getNext() : nullptr);
         db_.clearResult();
         return found;
+    }
+
+    // The view of an object type, as the element-table catalogue names it.
+    std::string viewOf(int type)
+    {
+        db_.getResult("SELECT viewName FROM elementTables WHERE type = " + std::to_string(type));
+        std::unique_ptr<CDataset> found(db_.result != nullptr ? db_.result->getNext() : nullptr);
+        db_.clearResult();
+        return found != nullptr ? found->find("viewName", FIND_CRITERIA_NAME)->asChar() : "";
     }
 
     int newTurnout(const char* name)
@@ -123,23 +133,46 @@ TEST_F(DatabaseManagerWritesTest, ChangedDatabaseParametersAreStoredBoundAndDepl
     EXPECT_FALSE(turnout->getPar("pulseDuration")->undeployed());
 }
 
-TEST_F(DatabaseManagerWritesTest, AFailedUpdateIsReportedOnceAndCountsAsDeployed)
+TEST_F(DatabaseManagerWritesTest, AFailedUpdateIsReportedOnceAndTriedAgainWithEveryWriteUntilItSucceeds)
 {
     const int id = newTurnout("W1");
     std::unique_ptr<DatabaseManagerRig> rig = running();
-    // The view loses a column the turnout was read with.
-    ASSERT_EQ(database_.execute("CREATE OR REPLACE VIEW v_turnouts AS SELECT o.id, o.type, t.name"
-                                " FROM objects o JOIN turnouts t ON t.id = o.id WHERE o.type = 1;\n"),
-              0);
-    rig->deliver(MANAGER_TYPE_PLAN, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
-                 R"({"id": )" + std::to_string(id) +
-                     R"(, "type": 1, "parameter": {"name": {"value": "W9"}, "pulseDuration": {"value": 750}}})");
-    std::vector<Json::Value> sent = rig->peers.received();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0]["command"]["content"]["type"].asInt(), 11000015);
-    EXPECT_EQ(sent[0]["command"]["content"]["value"].asString().rfind("Update: Error in database access: ", 0), 0u);
+    // The database refuses every new pulse duration while the trigger lives.
+    const std::string refusing = "DELIMITER //\nCREATE TRIGGER refusePulse BEFORE UPDATE ON turnouts FOR EACH ROW\n"
+                                 "IF NEW.pulseDuration <> OLD.pulseDuration THEN\n"
+                                 "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'pulse refused'; END IF //\n"
+                                 "DELIMITER ;\n";
+    ASSERT_EQ(database_.execute(refusing), 0) << database_.error();
+    const auto set = [&](const std::string& parameters) {
+        rig->deliver(MANAGER_TYPE_PLAN, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+                     R"({"id": )" + std::to_string(id) + R"(, "type": 1, "parameter": {)" + parameters + "}}");
+        std::vector<std::string> notices;
+        for (const Json::Value& sent : rig->peers.received()) {
+            EXPECT_EQ(sent["command"]["content"]["type"].asInt(), 11000015);
+            notices.push_back(sent["command"]["content"]["value"].asString());
+        }
+        return notices;
+    };
+    std::vector<std::string> notices = set(R"("name": {"value": "W9"}, "pulseDuration": {"value": 750})");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rfind("Update: Error in database access: ", 0), 0u) << notices[0];
+    EXPECT_TRUE(contains(notices[0], "pulse refused")) << notices[0];
     EXPECT_EQ(textOf(*row("v_turnouts", id), "name"), "W9");
+    EXPECT_TRUE(rig->object(id, OBJECT_TYPE_TURNOUT)->getPar("pulseDuration")->undeployed());
+
+    // Tried again with the next write, without telling the user again.
+    EXPECT_TRUE(set(R"("name": {"value": "W10"})").empty());
+    EXPECT_EQ(textOf(*row("v_turnouts", id), "name"), "W10");
+    EXPECT_EQ(intOf(*row("v_turnouts", id), "pulseDuration"), 500);
+
+    ASSERT_EQ(database_.execute("DROP TRIGGER refusePulse;\n"), 0);
+    EXPECT_TRUE(set(R"("name": {"value": "W11"})").empty());
+    EXPECT_EQ(intOf(*row("v_turnouts", id), "pulseDuration"), 750);
     EXPECT_FALSE(rig->object(id, OBJECT_TYPE_TURNOUT)->undeployed());
+
+    // Once it has succeeded, a new failure is told again.
+    ASSERT_EQ(database_.execute(refusing), 0) << database_.error();
+    EXPECT_EQ(set(R"("pulseDuration": {"value": 800})").size(), 1u);
 }
 
 TEST_F(DatabaseManagerWritesTest, RunningTurnsSleepOnlyWhenNothingWaitsToBeSent)
@@ -212,6 +245,11 @@ TEST_F(DatabaseManagerWritesTest, DemoModeStoresNothingButTheDemoFlagBeingSwitch
                      R"(, "type": 19, "parameter": {"intValue": {"value": 0}}})");
     EXPECT_FALSE(Settings::getInstance()->getDemoEnabled());
     EXPECT_EQ(intOf(*row("v_settings", demoFlag), "intValue"), 0);
+    // What was changed in demo mode is not written with a later change.
+    rig->deliver(MANAGER_TYPE_PLAN, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+                 R"({"id": )" + std::to_string(id) + R"(, "type": 1, "parameter": {"pulseDuration": {"value": 750}}})");
+    EXPECT_EQ(intOf(*row("v_turnouts", id), "pulseDuration"), 750);
+    EXPECT_EQ(textOf(*row("v_turnouts", id), "name"), "W1");
 
     // NEW and REMOVE are ignored in demo mode without a reply.
     Settings::getInstance()->setDemoEnabled(true);
@@ -234,17 +272,20 @@ TEST_F(DatabaseManagerWritesTest, EveryKindIsCreatedSentBackInFullAndRemovedAgai
         ASSERT_EQ(sent.size(), 1u) << type;
         const int id = sent[0]["command"]["content"]["id"].asInt();
         ASSERT_GT(id, 0) << type;
-        IDatabaseObject* stored = rig->object(id, type);
-        ASSERT_NE(stored, nullptr) << type;
-        Json::Value expected;
-        expected["to"] = MANAGER_TYPE_WEB;
-        expected["from"] = MANAGER_TYPE_DATABASE;
-        expected["command"]["type"] = CMD_TYPE_SET;
-        expected["command"]["subject"] = type;
-        expected["command"]["selector"] = CONTAINER_TYPE_SINGLE;
-        stored->ruvoize(expected["command"]["content"], RUVOIZE_FULL);
-        EXPECT_EQ(sent[0], expected) << type;
+        ASSERT_NE(rig->object(id, type), nullptr) << type;
+        EXPECT_EQ(sent[0]["to"].asInt(), MANAGER_TYPE_WEB) << type;
+        EXPECT_EQ(sent[0]["from"].asInt(), MANAGER_TYPE_DATABASE) << type;
+        EXPECT_EQ(sent[0]["command"]["type"].asInt(), CMD_TYPE_SET) << type;
+        EXPECT_EQ(sent[0]["command"]["subject"].asInt(), type) << type;
+        EXPECT_EQ(sent[0]["command"]["selector"].asInt(), CONTAINER_TYPE_SINGLE) << type;
         EXPECT_NE(row("v_elements", id), nullptr) << type;
+        // As the database has the new row.
+        std::unique_ptr<CDataset> stored = row(viewOf(type).c_str(), id);
+        ASSERT_NE(stored, nullptr) << type;
+        {
+            SCOPED_TRACE(type);
+            norvane::railroadcontrol::testrows::expectCarriesRow(sent[0]["command"]["content"], *stored);
+        }
 
         rig->deliver(MANAGER_TYPE_WEB, CMD_TYPE_REMOVE, type, CONTAINER_TYPE_SINGLE,
                      R"({"id": )" + std::to_string(id) + R"(, "type": )" + std::to_string(type) + "}");

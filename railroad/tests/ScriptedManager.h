@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
@@ -54,6 +55,21 @@ public:
     std::string runUntil(const std::function<bool()>& finished)
     {
         while (!finished() || interoffice_.numOutMessages() != 0) {
+            loopTurn_();
+        }
+        return failures;
+    }
+
+    // As above, but gives up after `limit` of wall time with a failure line,
+    // so that a test in the test's own process cannot hang.
+    std::string runUntil(const std::function<bool()>& finished, std::chrono::milliseconds limit)
+    {
+        const std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now() + limit;
+        while (!finished() || interoffice_.numOutMessages() != 0) {
+            if (std::chrono::steady_clock::now() >= end) {
+                fail("not finished within " + std::to_string(limit.count()) + " ms");
+                break;
+            }
             loopTurn_();
         }
         return failures;

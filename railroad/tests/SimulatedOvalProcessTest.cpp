@@ -202,8 +202,9 @@ CCommand bridgePlug(int id, const char* serial, int occupied)
 // manager names that block, and gives it 60 km/h; it notes each block the
 // plan manager marks occupied from then on, as the file's ids of its
 // elements (`fileOfRow`: row id to file id), until `count` were marked;
-// then it switches the emergency stop on and, 3 s later, off.
-std::string digitalDrivingWeb(int placeElement, const std::map<int, int>& fileOfRow, int train, size_t count)
+// then it switches the emergency stop on, and off once the test lets it go.
+std::string digitalDrivingWeb(int placeElement, const std::map<int, int>& fileOfRow, int train, size_t count,
+                              const Child::Link& link)
 {
     ScriptedManager manager(MANAGER_TYPE_WEB);
     std::map<long, std::set<int>> elementsOfBlock;
@@ -262,7 +263,7 @@ std::string digitalDrivingWeb(int placeElement, const std::map<int, int>& fileOf
         manager.runUntil([&] { return occupied.size() >= count || nowMs() - start > LAPS_PATIENCE_MS; });
     emergency(1);
     const long stopped = nowMs();
-    failures += manager.runUntil([&] { return nowMs() - stopped > 3000; });
+    failures += manager.runUntil([&] { return link.goGiven() || nowMs() - stopped > PATIENCE_MS; });
     emergency(0);
     failures += manager.runUntil([] { return true; });
     std::string tracked;
@@ -555,11 +556,14 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
     const int placeElement = seeded.elements[0];
     const std::map<int, int> rowToFile = fileOfRow;
     norvane::hardware::Brain* brain = board_->brain();
-    Child web([&](const Child::Link&) { return digitalDrivingWeb(placeElement, rowToFile, trainId, blocks); });
+    Child web([&](const Child::Link& link) {
+        return digitalDrivingWeb(placeElement, rowToFile, trainId, blocks, link);
+    });
     Child train([](const Child::Link&) { return listeningTrainManager(LAPS_PATIENCE_MS); });
-    // Drives until the test lets it go; notes whether the world's train
+    // Drives until the test lets it go; looks whether the world's train
     // stood still from 1 s to 2.5 s after the emergency stop reached the
-    // first bridge; then reports the decoder each bridge holds in slot 0,
+    // first bridge and notes it to the test, which only then lets the web
+    // peer release the stop; then reports the decoder each bridge holds in slot 0,
     // whether both got the same "digi dirSpd" lines, and who got the
     // release.
     auto drive = [&](BaseManagerAccess& access, norvane::simulation::CSimulatedBrain& simulated,
@@ -588,6 +592,7 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
                 headStopped = headAt();
             } else if (headStopped >= 0 && halted == "not stopped" && now - stoppedAt > 2500) {
                 halted = headAt() == headStopped ? "halted" : "moved on";
+                link.note();
             }
         }
         std::vector<std::string> driven[2];
@@ -623,6 +628,8 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
     ASSERT_TRUE(web.started() && train.started() && base.started() && plan->started() && database->started() &&
                 com->started());
 
+    EXPECT_TRUE(base.awaitNote());
+    web.go();
     const std::string tracked = web.report();
     base.go();
     const std::string driven = base.report();

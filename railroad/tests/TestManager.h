@@ -104,7 +104,11 @@ public:
 // inbox and read what it sends through the queue "com".
 class Peers {
 public:
-    explicit Peers(const char* managerQueue) : com("com"), inbox(managerQueue) {}
+    explicit Peers(const char* managerQueue) : ownCom__(new CInbox("com")), com(*ownCom__), inbox(managerQueue) {}
+    // The peers of a second manager under test in the same process: what
+    // it sends is read through the queue "com" of `first`, as a process
+    // opens that queue once.
+    Peers(const char* managerQueue, Peers& first) : ownCom__(), com(first.com), inbox(managerQueue) {}
 
     // Writes a command from `sender` to the manager's inbox.
     void send(uint8_t sender, uint8_t receiver, ICommand* command)
@@ -143,7 +147,11 @@ public:
         }
     }
 
-    CInbox com;
+private:
+    std::unique_ptr<CInbox> ownCom__;
+
+public:
+    CInbox& com;
     COutbox inbox;
 };
 

@@ -1,6 +1,9 @@
 #ifndef NORVANE_RAILROAD_TESTS_TESTROWS_H
 #define NORVANE_RAILROAD_TESTS_TESTROWS_H
 
+#include <gtest/gtest.h>
+#include <json/json.h>
+
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -43,6 +46,29 @@ inline std::unique_ptr<database::CDataset> row(std::initializer_list<Column> col
         made->add(property);
     }
     return made;
+}
+
+// An object's inter-manager form carries every column of its row with the
+// row's value.
+inline void expectCarriesRow(const Json::Value& content, database::CDataset& row)
+{
+    for (parameter::IProp* column : row.elements) {
+        const std::string name = column->name();
+        const Json::Value& carried =
+            name == "id" || name == "type" ? content[name] : content["parameter"][name]["value"];
+        ASSERT_FALSE(carried.isNull()) << name;
+        switch (column->propType()) {
+        case parameter::NORVANE_PROP_TYPE_STRING:
+            EXPECT_EQ(carried.asString(), column->asChar()) << name;
+            break;
+        case parameter::NORVANE_PROP_TYPE_DOUBLE:
+            EXPECT_DOUBLE_EQ(carried.asDouble(), column->asDouble()) << name;
+            break;
+        default:
+            EXPECT_EQ(carried.asInt(), column->asInt()) << name;
+            break;
+        }
+    }
 }
 
 } // namespace testrows

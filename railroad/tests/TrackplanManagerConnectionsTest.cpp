@@ -198,6 +198,9 @@ TEST_F(TrackplanManagerConnectionsTest, AMicroElementWithoutItemIsNeitherConnect
         dynamic_cast<MicroElementView*>(stored(accessory->getId(), OBJECT_TYPE_TRACKPLANMICROELEMENT));
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->getPar("itemID")->getP("value")->asInt(), 0);
+    // An accessory with a plug, placed on no micro element.
+    plug(971, 7);
+    item(OBJECT_TYPE_ACCESSORY, 970, nullptr, 971);
     // The next build disconnects and connects every micro element anew.
     const std::string log = capturedOutput([&] {
         deliver(MANAGER_TYPE_WEB, CMD_TYPE_ACTION, 0, CONTAINER_TYPE_NDEF,
@@ -205,8 +208,41 @@ TEST_F(TrackplanManagerConnectionsTest, AMicroElementWithoutItemIsNeitherConnect
         turns(204);
     });
     ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+    // The new model is nobody's: no accessory holds it, nobody observes it.
+    ASSERT_NE(view->viewObjectModel(), nullptr);
+    EXPECT_TRUE(view->viewObjectModel()->getObserver()->empty());
+    EXPECT_FALSE(stored(970, OBJECT_TYPE_ACCESSORY)->hasViewObjectModel());
+    EXPECT_FALSE(stored(971, OBJECT_TYPE_PLUG)->hasViewObjectModel());
+    EXPECT_EQ(intOf(970, OBJECT_TYPE_ACCESSORY, "plugID"), 971);
     for (const char* complaint : {"no item with id", "error in dynamic cast accessory", "no accessory view"}) {
         EXPECT_FALSE(contains(log, complaint)) << complaint;
+    }
+}
+
+TEST_F(TrackplanManagerConnectionsTest, ABridgeGoxPlugOnAMultiplexerIsNotConnected)
+{
+    item(OBJECT_TYPE_ACCESSORY, 991, accessory, 990);
+    const std::string gox = R"(, "itemSubtype": {"value": 18})";
+    const std::string log = capturedOutput(
+        [&] { plug(990, 7, gox + R"(, "subSubtype": {"value": "2"}, "connectedPlug": {"value": 7})"); });
+    EXPECT_TRUE(contains(log, "BRIDGE-GOX:990 connected to MUX-AC:7")) << log;
+    EXPECT_FALSE(stored(990, OBJECT_TYPE_PLUG)->hasViewObjectModel());
+    EXPECT_EQ(intOf(991, OBJECT_TYPE_ACCESSORY, "plugID"), 990);
+
+    // Without its multiplexer, or of another kind, it is connected as any plug.
+    struct Case {
+        const char* subSubtype;
+        int connectedPlug;
+    } const cases[] = {{"2", 0}, {"1", 7}, {"two", 7}};
+    // It cannot let go of what it never held: the accessory leaves it first.
+    plugChanged(OBJECT_TYPE_ACCESSORY, 991, 0);
+    long id = 992;
+    for (const Case& c : cases) {
+        plugChanged(OBJECT_TYPE_ACCESSORY, 991, id);
+        plug(id, 7,
+             gox + R"(, "subSubtype": {"value": ")" + c.subSubtype + R"("}, )" + number("connectedPlug", c.connectedPlug));
+        EXPECT_TRUE(stored(id, OBJECT_TYPE_PLUG)->hasViewObjectModel()) << c.subSubtype << " " << c.connectedPlug;
+        ++id;
     }
 }
 

@@ -61,18 +61,37 @@ protected:
     }
 
     // The rows' SETs one after the other, each checked on its own; returns
-    // what the last one sent.
+    // what the last one sent. Every SET sent on carries the object and each
+    // parameter of the row with its value, but a plug's readings.
     std::vector<Json::Value> expectRows(int type, const std::vector<Row>& rows)
     {
         std::vector<Json::Value> last;
         for (const Row& row : rows) {
             deliver(row.sender, CMD_TYPE_SET, type, CONTAINER_TYPE_SINGLE, row.content);
             last = peers.received();
+            const Json::Value delivered = parsedJson(row.content);
             std::vector<std::vector<int>> messages;
             for (const Json::Value& message : last) {
                 messages.push_back({message["to"].asInt(), message["command"]["type"].asInt()});
-                if (message["command"]["type"].asInt() == CMD_TYPE_SET) {
-                    EXPECT_EQ(message["command"]["subject"].asInt(), type) << row.what;
+                if (message["command"]["type"].asInt() != CMD_TYPE_SET) {
+                    continue;
+                }
+                EXPECT_EQ(message["command"]["subject"].asInt(), type) << row.what;
+                const Json::Value& carried = message["command"]["content"];
+                EXPECT_EQ(carried["id"], delivered["id"]) << row.what;
+                for (const std::string& name : delivered["parameter"].getMemberNames()) {
+                    if (name == "pressed" || name == "occupied") {
+                        EXPECT_FALSE(carried["parameter"].isMember(name)) << row.what << " " << name;
+                        continue;
+                    }
+                    const Json::Value& value = carried["parameter"][name]["value"];
+                    const Json::Value& sent = delivered["parameter"][name]["value"];
+                    if (sent.isString()) {
+                        EXPECT_EQ(value.asString(), sent.asString()) << row.what << " " << name;
+                    } else {
+                        EXPECT_TRUE(value.isNumeric() || value.isBool()) << row.what << " " << name;
+                        EXPECT_DOUBLE_EQ(value.asDouble(), sent.asDouble()) << row.what << " " << name;
+                    }
                 }
             }
             EXPECT_EQ(messages, row.sent) << row.what;
@@ -285,4 +304,29 @@ TEST_F(TrackplanManagerDistributionTest, APositionIsStoredAtMostOnceASecondWithT
     EXPECT_GT(stored[0]["command"]["content"]["parameter"].size(), 20u);
     EXPECT_EQ(stored[0]["command"]["content"]["parameter"]["x1"]["value"].asInt(), 12);
     expectRows(OBJECT_TYPE_TRAIN, {{"and moved again", WEB, moved(13), {SET_TO_WEB}}});
+}
+
+TEST_F(TrackplanManagerDistributionTest, ObjectNotificationsAskTheBaseForAnAddressAndTellTheBrowserOfACalibration)
+{
+    deliver(DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE, form(31, 11, ""));
+    sent();
+    Notifying* train = dynamic_cast<Notifying*>(stored(31, OBJECT_TYPE_TRAIN));
+    ASSERT_NE(train, nullptr);
+    InternalNotification calibrated(INTERNAL_NOTIFICATION_ACTION_TRAIN_PWM_V1KMH_VMAX_SET);
+    calibrated.addId(31);
+    calibrated.addId(120);
+    train->putNextAction(calibrated);
+    train->putNextAction(InternalNotification(INTERNAL_NOTIFICATION_ACTION_ASK_DIGITAL_ADDRESS, 7));
+    // Another kind goes nowhere.
+    train->putNextAction(InternalNotification(INTERNAL_NOTIFICATION_ACTION_TRACKPLAN_CHANGED, 8));
+    turns(11);
+    std::vector<Json::Value> actions = peers.received();
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[0]["to"].asInt(), WEB);
+    EXPECT_EQ(actions[0]["command"]["type"].asInt(), CMD_TYPE_ACTION);
+    EXPECT_EQ(actions[0]["command"]["content"], parsedJson(R"({"actionID": 26, "ids": [31, 120]})"));
+    EXPECT_EQ(actions[1]["to"].asInt(), BASE);
+    EXPECT_EQ(actions[1]["command"]["type"].asInt(), CMD_TYPE_ACTION);
+    EXPECT_EQ(actions[1]["command"]["content"], parsedJson(R"({"actionID": 1, "ids": [7]})"));
+    EXPECT_FALSE(train->hasNotifications());
 }

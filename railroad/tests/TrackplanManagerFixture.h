@@ -39,8 +39,9 @@ public:
 
 class TrackplanManagerTest : public ::testing::Test {
 protected:
-    TrackplanManagerTest()
-        : board(), delay([this](long us) { sleeps.push_back(us); }), peers("plan"), manager(board.brain())
+    // `boardConfig`: further configuration lines of the board.
+    explicit TrackplanManagerTest(const std::string& boardConfig = "")
+        : board(boardConfig), delay([this](long us) { sleeps.push_back(us); }), peers("plan"), manager(board.brain())
     {
     }
 
@@ -71,11 +72,16 @@ protected:
         return messages;
     }
 
-    // Through the handshake into INIT_TRACKPLAN, every request answered.
-    void upToTheBuild()
+    // Through the handshake into INIT_TRACKPLAN, every request answered;
+    // of the catalogues, those of `catalogues` arrive.
+    void upToTheBuild(const std::vector<int>& catalogues = {1, 2, 3, 4})
     {
         turns(1);
         deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF);
+        for (int type : catalogues) {
+            deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, type, CONTAINER_TYPE_CATALOGUE,
+                    "{\"type\": " + std::to_string(type) + "}");
+        }
         for (int type = 1; type <= 4; ++type) {
             deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, type, CONTAINER_TYPE_CATALOGUE);
         }

@@ -3,12 +3,17 @@
 // throttle towards the browser.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "railroad/railroadobjects/views/BlockView.h"
+#include "railroad/railroadobjects/views/MicroElementView.h"
+#include "railroad/railroadobjects/views/TurnoutView.h"
 #include "railroad/tests/TrackplanManagerFixture.h"
 #include "testsupport/CapturedOutput.h"
+#include "testsupport/ManualClock.h"
 #include "testsupport/TempFolder.h"
 #include "tools/Delay.h"
 
@@ -20,6 +25,7 @@ using norvane::parameter::CONTAINER_TYPE_NDEF;
 using norvane::parameter::CONTAINER_TYPE_SINGLE;
 using norvane::testsupport::capturedOutput;
 using norvane::testsupport::contains;
+using norvane::Settings;
 using norvane::testsupport::InstantDelay;
 using trackplan::testsupport::ReferenceLayout;
 
@@ -62,6 +68,8 @@ TEST_F(TrackplanManagerTest, AsksForCataloguesObjectsAndPlugsInTheirOrderAndWait
     }
     EXPECT_EQ(subjects, (std::vector<int>{8, 19, 1, 3, 16, 4, 15, 5, 6, 12, 11}));
 
+    // Every waiting turn pauses 1 ms after the inbox is drained.
+    sleeps.clear();
     for (int type : {8, 19, 1, 3, 16, 4, 15, 5, 6, 12, 11}) {
         deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_FINISHED, type, CONTAINER_TYPE_ALL);
     }
@@ -71,8 +79,11 @@ TEST_F(TrackplanManagerTest, AsksForCataloguesObjectsAndPlugsInTheirOrderAndWait
     EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_WAIT_FOR_BASE_MANAGER);
     deliver(MANAGER_TYPE_BASE, CMD_TYPE_READY, 0, CONTAINER_TYPE_NDEF);
     EXPECT_EQ(sent(), (std::vector<std::vector<int>>{{MANAGER_TYPE_BASE, CMD_TYPE_GET, OBJECT_TYPE_PLUG}}));
+    turns(2);
     deliver(MANAGER_TYPE_BASE, CMD_TYPE_FINISHED, OBJECT_TYPE_PLUG, CONTAINER_TYPE_ALL);
     EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_INIT_TRACKPLAN);
+    turns(3);
+    EXPECT_EQ(sleeps, std::vector<long>(11 + 5 + 1 + 2 + 1 + 3, 1000));
 }
 
 TEST_F(TrackplanManagerTest, APlanWithoutElementsIsReportedInvalidAfterTheWaitAndStillReachesRun)
@@ -385,4 +396,135 @@ TEST_F(TrackplanManagerTest, ANewPlugIsShownUnlessItBelongsToABoxOrAMultiplexer)
                     R"("itemType": {"value": )" + std::to_string(c.itemType) + "}}}");
         EXPECT_EQ(sent(), c.sent) << c.itemType;
     }
+}
+
+TEST_F(TrackplanManagerTest, HeldBackObjectsAreShownOnceAndHandledWhenTheCataloguesAskedForAgainAreIn)
+{
+    norvane::testsupport::InstalledClock clock(1000, 0);
+    upToTheBuild({1, 3});
+    sent();
+    for (int id = 201; id <= 210; ++id) {
+        peers.send(MANAGER_TYPE_DATABASE, MANAGER_TYPE_PLAN, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+                   R"({"id": )" + std::to_string(id) + R"(, "type": 1, "parameter": {"name": {"value": "W"}}})");
+    }
+    turns(1);
+    const std::vector<std::vector<int>> shown(10, {MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT});
+    std::vector<std::vector<int>> asked = {{MANAGER_TYPE_DATABASE, CMD_TYPE_GET, 2},
+                                           {MANAGER_TYPE_DATABASE, CMD_TYPE_GET, 4}};
+    std::vector<Json::Value> messages = peers.received();
+    ASSERT_EQ(messages.size(), 13u);
+    std::vector<std::vector<int>> kinds;
+    for (const Json::Value& message : messages) {
+        kinds.push_back({message["to"].asInt(), message["command"]["type"].asInt(), message["command"]["subject"].asInt()});
+    }
+    std::vector<std::vector<int>> expected = shown;
+    expected.insert(expected.end(), asked.begin(), asked.end());
+    expected.push_back({MANAGER_TYPE_WEB, CMD_TYPE_NOTIFICATION, WEB_NOTIFICATION_TYPE_INFO});
+    EXPECT_EQ(kinds, expected);
+    EXPECT_EQ(messages.back()["command"]["content"]["type"].asInt(), 11000014);
+    EXPECT_EQ(messages.back()["command"]["content"]["value"].asString(), "Datenbank konnte nicht gelesen werden: 2, 4");
+
+    // Nothing is sent again until the retry.
+    turns(100);
+    EXPECT_TRUE(sent().empty());
+    clock.advance(10, 0);
+    turns(1);
+    expected = asked;
+    expected.push_back({MANAGER_TYPE_WEB, CMD_TYPE_NOTIFICATION, WEB_NOTIFICATION_TYPE_INFO});
+    EXPECT_EQ(sent(), expected);
+
+    // Once all are in, each is handled in full, and shown as such.
+    for (int type : {2, 4}) {
+        deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, type, CONTAINER_TYPE_CATALOGUE,
+                "{\"type\": " + std::to_string(type) + "}");
+    }
+    EXPECT_EQ(sent(), shown);
+    EXPECT_NE(dynamic_cast<TurnoutView*>(stored(201, OBJECT_TYPE_TURNOUT))->viewObjectModel(), nullptr);
+    turns(300);
+    EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+}
+
+namespace {
+
+// The directional validity of every signal model of the built plan, by the
+// micro element's id.
+std::map<long, int> signalValidities(TrackplanManager& manager)
+{
+    std::map<long, int> found;
+    for (ITrackplanObject* object : manager.objectstorage.objects->elements) {
+        MicroElementView* micro = dynamic_cast<MicroElementView*>(object);
+        if (micro != nullptr && micro->viewObjectModel() != nullptr &&
+            micro->viewObjectModel()->type() == trackplan::MICRO_ELEMENT_SIGNAL) {
+            found[idOf(micro)] = micro->viewObjectModel()->directionalValidity();
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(TrackplanManagerTest, WithSwissSignalsEverySignalIsInvertedOncePerBuild)
+{
+    std::unique_ptr<ReferenceLayout> layout = ReferenceLayout::signalledOvals(1, 3);
+    runningWith(*layout);
+    // The setting arrives as the database has it; its changes start builds.
+    signalSystemSet(0);
+    const std::map<long, int> german = signalValidities(manager);
+    ASSERT_FALSE(german.empty());
+    std::map<long, int> inverted;
+    for (const std::pair<const long, int>& signal : german) {
+        ASSERT_TRUE(signal.second == trackplan::TRACK_POINT_DIRECTIONAL_VALIDITY_FORWARDS ||
+                    signal.second == trackplan::TRACK_POINT_DIRECTIONAL_VALIDITY_BACKWARDS);
+        inverted[signal.first] = signal.second == trackplan::TRACK_POINT_DIRECTIONAL_VALIDITY_FORWARDS
+                                     ? trackplan::TRACK_POINT_DIRECTIONAL_VALIDITY_BACKWARDS
+                                     : trackplan::TRACK_POINT_DIRECTIONAL_VALIDITY_FORWARDS;
+    }
+    signalSystemSet(1);
+    turns(204);
+    ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+    EXPECT_EQ(signalValidities(manager), inverted);
+    // Each build starts from the views again.
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_ACTION, 0, CONTAINER_TYPE_NDEF,
+            R"({"actionID": )" + std::to_string(INTERNAL_NOTIFICATION_ACTION_TRACKPLAN_CHANGED) + "}");
+    turns(204);
+    EXPECT_EQ(signalValidities(manager), inverted);
+    signalSystemSet(0);
+    turns(204);
+    EXPECT_EQ(signalValidities(manager), german);
+}
+
+TEST_F(TrackplanManagerTest, OnlyAPureDigitalLayoutPutsATrainSetOnItsBlockBackOnIt)
+{
+    std::unique_ptr<ReferenceLayout> oval = ReferenceLayout::oval();
+    runningWith(*oval);
+    std::unique_ptr<TRuvoObjectContainer<ITrackplanObject*>> blocks(
+        manager.objectstorage.objects->get(OBJECT_TYPE_BLOCK, CONTAINER_TYPE_ALL));
+    ASSERT_GE(blocks->elements.size(), 2u);
+    BlockView* block = dynamic_cast<BlockView*>(blocks->elements.front());
+    ASSERT_NE(block->viewObjectModel(), nullptr);
+    const long blockId = idOf(block);
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE,
+            R"({"id": 31, "type": 11, "parameter": {"isSet": {"value": 1}, "segmentID": {"value": )" +
+                std::to_string(block->viewObjectModel()->getSegmentId()) + R"(}, "lastBlockLocalID": {"value": )" +
+                std::to_string(block->viewObjectModel()->getLocalId()) + "}}}");
+    const auto itemsAfterABuild = [&](bool pureDigital) {
+        Settings::getInstance()->setPureDigital(pureDigital);
+        deliver(MANAGER_TYPE_WEB, CMD_TYPE_ACTION, 0, CONTAINER_TYPE_NDEF,
+                R"({"actionID": )" + std::to_string(INTERNAL_NOTIFICATION_ACTION_TRACKPLAN_CHANGED) + "}");
+        turns(204);
+        EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+        std::map<long, long> items;
+        std::unique_ptr<TRuvoObjectContainer<ITrackplanObject*>> built(
+            manager.objectstorage.objects->get(OBJECT_TYPE_BLOCK, CONTAINER_TYPE_ALL));
+        for (ITrackplanObject* object : built->elements) {
+            const long item = object->getPar("itemID")->getP("value")->ReqAsLong();
+            if (item != 0) {
+                items[idOf(object)] = item;
+            }
+        }
+        return items;
+    };
+    EXPECT_TRUE(itemsAfterABuild(false).empty());
+    EXPECT_EQ(itemsAfterABuild(true), (std::map<long, long>{{blockId, 31}}));
+    Settings::getInstance()->setPureDigital(false);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "railroad/manager/train/TrainManager.h"
@@ -55,17 +56,28 @@ protected:
         ASSERT_EQ(manager.state(), TRAIN_MANAGER_STATE_RUN);
     }
 
-    // A SET of the object in full form from the train manager to `receiver`.
-    Json::Value fullSet(int receiver, int id, int type)
+    // A SET from the train manager to `receiver` of the whole object: `id`,
+    // `type` and the literal `values` of parameters it was not sent.
+    void expectFullSet(const Json::Value& sent, int receiver, int id, int type,
+                       const std::vector<std::pair<const char*, Json::Value>>& values)
     {
-        Json::Value set;
-        set["to"] = receiver;
-        set["from"] = MANAGER_TYPE_TRAIN;
-        set["command"]["type"] = CMD_TYPE_SET;
-        set["command"]["subject"] = type;
-        set["command"]["selector"] = CONTAINER_TYPE_SINGLE;
-        manager.objectstorage.objects->findObject(id, type)->ruvoize(set["command"]["content"], RUVOIZE_FULL);
-        return set;
+        EXPECT_EQ(sent["to"].asInt(), receiver);
+        EXPECT_EQ(sent["from"].asInt(), MANAGER_TYPE_TRAIN);
+        EXPECT_EQ(sent["command"]["type"].asInt(), CMD_TYPE_SET);
+        EXPECT_EQ(sent["command"]["subject"].asInt(), type);
+        EXPECT_EQ(sent["command"]["selector"].asInt(), CONTAINER_TYPE_SINGLE);
+        const Json::Value& content = sent["command"]["content"];
+        EXPECT_EQ(content["id"].asInt(), id);
+        EXPECT_EQ(content["type"].asInt(), type);
+        for (const std::pair<const char*, Json::Value>& value : values) {
+            const Json::Value& carried = content["parameter"][value.first]["value"];
+            if (value.second.isDouble()) {
+                EXPECT_TRUE(carried.isNumeric()) << value.first;
+                EXPECT_DOUBLE_EQ(carried.asDouble(), value.second.asDouble()) << value.first;
+            } else {
+                EXPECT_EQ(carried, value.second) << value.first;
+            }
+        }
     }
 
     ManagerBoard board;
@@ -113,12 +125,20 @@ TEST_F(TrainManagerTest, NewObjectsGoInFullToTheirManagersAndChangesToTheDatabas
     running();
     deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_LOCOMOTIVE, CONTAINER_TYPE_SINGLE,
             named(21, OBJECT_TYPE_LOCOMOTIVE, "BR 01"));
-    EXPECT_EQ(peers.received(), (std::vector<Json::Value>{fullSet(MANAGER_TYPE_WEB, 21, OBJECT_TYPE_LOCOMOTIVE)}));
+    std::vector<Json::Value> sent = peers.received();
+    ASSERT_EQ(sent.size(), 1u);
+    expectFullSet(sent[0], MANAGER_TYPE_WEB, 21, OBJECT_TYPE_LOCOMOTIVE,
+                  {{"name", "BR 01"}, {"track", 2}, {"speedMax", 120.0}, {"speedIntMax", 500}, {"length", 4.0}});
 
     deliver(MANAGER_TYPE_PLAN, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE,
             named(31, OBJECT_TYPE_TRAIN, "Zug"));
-    EXPECT_EQ(peers.received(), (std::vector<Json::Value>{fullSet(MANAGER_TYPE_WEB, 31, OBJECT_TYPE_TRAIN),
-                                                          fullSet(MANAGER_TYPE_BASE, 31, OBJECT_TYPE_TRAIN)}));
+    sent = peers.received();
+    ASSERT_EQ(sent.size(), 2u);
+    const std::vector<std::pair<const char*, Json::Value>> train = {
+        {"name", "Zug"}, {"speedIntMax", 800}, {"maxAcceleration", 20.0}, {"signalSpeedLimit", -1.0}};
+    expectFullSet(sent[0], MANAGER_TYPE_WEB, 31, OBJECT_TYPE_TRAIN, train);
+    expectFullSet(sent[1], MANAGER_TYPE_BASE, 31, OBJECT_TYPE_TRAIN, train);
+    EXPECT_EQ(sent[0]["command"], sent[1]["command"]);
 
     // A settings object from the plan manager updates the record and goes
     // nowhere.
@@ -129,7 +149,7 @@ TEST_F(TrainManagerTest, NewObjectsGoInFullToTheirManagersAndChangesToTheDatabas
 
     deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_LOCOMOTIVE, CONTAINER_TYPE_SINGLE,
             named(21, OBJECT_TYPE_LOCOMOTIVE, "BR 02"));
-    std::vector<Json::Value> sent = peers.received();
+    sent = peers.received();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["to"].asInt(), MANAGER_TYPE_DATABASE);
     EXPECT_EQ(sent[0]["command"]["type"].asInt(), CMD_TYPE_SET);

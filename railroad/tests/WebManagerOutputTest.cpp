@@ -223,7 +223,7 @@ TEST(WebManagerOutputTest, ABrowserThatStopsReadingHoldsUpNoneOfTheOthers)
         rig.browsers.back()->setReceiveBuffer(4096);
         return rig.browsers.back().get();
     }();
-    EXPECT_TRUE(stalled.connect(rig.port, norvane::interfaces::CWebsocket::PROTOCOL_NAME));
+    EXPECT_TRUE(stalled.connect(rig.servedPort(), norvane::interfaces::CWebsocket::PROTOCOL_NAME));
     EXPECT_TRUE(rig.turnUntil([&] { return !stalled.texts().empty(); }));
     stalled.setReading(false);
     std::vector<WebsocketTestClient*> reading;

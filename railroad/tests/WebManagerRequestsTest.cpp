@@ -255,7 +255,13 @@ TEST(WebManagerRequestsTest, ABrowserSendingBrokenFramesHoldsUpAnotherOneByAtMos
         web.sender->sendText("{broken");
     }
     web.watcher->sendText(R"({"id": 7, "parameter": {"state": {"value": 2}}})");
-    usleep(50000);
+    // Both browsers' frames are all in the web manager's sockets first.
+    for (int round = 0; round < WebRequestRig::MOST_ROUNDS && !(web.sender->delivered() && web.watcher->delivered());
+         ++round) {
+        web.rig.pollBrowsers();
+        usleep(100);
+    }
+    ASSERT_TRUE(web.sender->delivered() && web.watcher->delivered());
     int polls = 0;
     std::vector<Json::Value> deployed;
     while (deployed.empty() && polls < 20) {

@@ -15,7 +15,6 @@
 #include "railroad/tests/ManagerBoard.h"
 #include "railroad/tests/TestManager.h"
 #include "system/interfaces/websocket/CWebsocket.h"
-#include "testsupport/FreePort.h"
 #include "testsupport/InstantDelay.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ParsedJson.h"
@@ -75,9 +74,10 @@ public:
 // each run in the file "restarts".
 class WebManagerRig {
 public:
-    explicit WebManagerRig(const std::string& extraConfig = "", int websocketPort = testsupport::freePort())
-        : scripts(), port(websocketPort),
-          board("websocket_port = " + std::to_string(port) + "\nrestart_command = " +
+    // Port 0: the server listens on one the system picks, see servedPort().
+    explicit WebManagerRig(const std::string& extraConfig = "", int websocketPort = 0)
+        : scripts(),
+          board("websocket_port = " + std::to_string(websocketPort) + "\nrestart_command = " +
                 scripts.script("restart.sh", "echo restart >> " + scripts.file("restarts") + "\n") + "\n" +
                 extraConfig),
           clock(1000, 0), delay([this](long microseconds) {
@@ -174,12 +174,15 @@ public:
         fromPlanManager();
     }
 
+    // The port the web manager's server listens on; 0 while it is closed.
+    int servedPort() const { return web->websocket__ != nullptr ? web->websocket__->port() : 0; }
+
     // A browser that is connected and served.
     testsupport::WebsocketTestClient& connect()
     {
         browsers.emplace_back(new testsupport::WebsocketTestClient());
         testsupport::WebsocketTestClient& browser = *browsers.back();
-        EXPECT_TRUE(browser.connect(port, interfaces::CWebsocket::PROTOCOL_NAME));
+        EXPECT_TRUE(browser.connect(servedPort(), interfaces::CWebsocket::PROTOCOL_NAME));
         EXPECT_TRUE(turnUntil([&] { return browser.upgraded(); }));
         return browser;
     }
@@ -211,7 +214,6 @@ public:
     }
 
     testsupport::TempFolder scripts;
-    int port;
     ManagerBoard board;
     testsupport::InstalledClock clock;
     long slept = 0;

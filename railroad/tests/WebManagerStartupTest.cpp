@@ -89,50 +89,53 @@ TEST(WebManagerStartupTest, AsksForCataloguesThenTrainsAndServesBrowsersThrougho
 
 TEST(WebManagerStartupTest, AWatchdogRestartsTheServiceOnceAndCountsAgain)
 {
-    // The catalogues never come.
+    // The catalogues never come: 20000 waiting turns, then the restart.
     {
         WebManagerRig rig;
         rig.turn();
         rig.ready(MANAGER_TYPE_DATABASE);
-        rig.turn(WebManager::CATALOGUE_WATCHDOG_TURNS);
+        rig.turn(20000);
         EXPECT_EQ(rig.restarts(), 0);
         std::string log = capturedOutput([&] { rig.turn(); });
         EXPECT_TRUE(contains(log, ".....DEADLOCK AVOIDED....")) << log;
         EXPECT_EQ(rig.restarts(), 1);
-        rig.turn(WebManager::CATALOGUE_WATCHDOG_TURNS);
+        rig.turn(20000);
         EXPECT_EQ(rig.restarts(), 1);
         rig.turn();
         EXPECT_EQ(rig.restarts(), 2);
         EXPECT_EQ(rig.web->state__, WEB_MANAGER_STATE_WAIT_FOR_CATALOGUES);
     }
-    // The database manager is never ready.
+    // The database manager is never ready: 60000 waiting turns.
     {
         WebManagerRig rig;
-        rig.turn(1 + WebManager::DATABASE_WATCHDOG_TURNS);
+        rig.turn(1 + 60000);
         EXPECT_EQ(rig.restarts(), 0);
         rig.turn();
         EXPECT_EQ(rig.restarts(), 1);
-        rig.turn(WebManager::DATABASE_WATCHDOG_TURNS);
+        rig.turn(60000);
         EXPECT_EQ(rig.restarts(), 1);
         rig.turn();
         EXPECT_EQ(rig.restarts(), 2);
         // Each waiting turn lasts 12 ms of the clock.
-        EXPECT_EQ(rig.slept, 2L * WebManager::DATABASE_WATCHDOG_TURNS * 12000);
+        EXPECT_EQ(rig.slept, 2L * 60000 * 12000);
     }
 }
 
 TEST(WebManagerStartupTest, AWebsocketPortInUseIsTriedAgainEveryFiveSecondsUntilItIsFree)
 {
-    int port = norvane::testsupport::freePort();
+    // Another server holds a port the system gave it.
     int blocker = socket(AF_INET6, SOCK_STREAM, 0);
     sockaddr_in6 address = {};
     address.sin6_family = AF_INET6;
     address.sin6_addr = in6addr_any;
-    address.sin6_port = htons(static_cast<uint16_t>(port));
+    address.sin6_port = 0;
     int off = 0;
     setsockopt(blocker, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof(off));
     ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     ASSERT_EQ(listen(blocker, 1), 0);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(getsockname(blocker, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int port = ntohs(address.sin6_port);
 
     std::string log;
     std::unique_ptr<WebManagerRig> rig;

@@ -43,9 +43,12 @@ public:
             sender->sendText(frame);
         }
         // The frames are in the web manager's socket before its turn, also
-        // those that the sender's socket holds back until the first one is
-        // acknowledged.
-        usleep(100000);
+        // those that the sender's socket holds back for a moment.
+        for (int round = 0; round < MOST_ROUNDS && !sender->delivered(); ++round) {
+            sender->poll();
+            usleep(100);
+        }
+        EXPECT_TRUE(sender->delivered());
         return testsupport::capturedOutput([&] { rig.turn(); });
     }
 
@@ -54,9 +57,11 @@ public:
     // What a browser got since the last look.
     std::vector<Json::Value> shown(testsupport::WebsocketTestClient& browser)
     {
-        for (int round = 0; round < 5; ++round) {
+        // On the loopback, what the web manager sent is at the browser once
+        // its turn is over: read until nothing more waits.
+        rig.pollBrowsers();
+        for (int round = 0; round < MOST_ROUNDS && browser.unread() != 0; ++round) {
             rig.pollBrowsers();
-            usleep(10000);
         }
         size_t& seen = &browser == sender ? senderSeen : watcherSeen;
         std::vector<Json::Value> news = WebManagerRig::frames(browser, seen);
@@ -75,6 +80,9 @@ public:
         shown(*watcher);
         sent();
     }
+
+    // Bound of the waits for the bytes of one look.
+    static const int MOST_ROUNDS = 20000;
 
     WebManagerRig rig;
     testsupport::WebsocketTestClient* sender = nullptr;

@@ -26,7 +26,8 @@ DatabaseManager::DatabaseManager(hardware::Brain* brain)
                               {DB_MANAGER_STATE_RUNNING, "RUNNING"},
                               {DB_MANAGER_STATE_WRITING, "WRITING"}}),
       catalogueView__("v_catalogues"), elementView__("v_elements"), database__(new database::CDatabase()),
-      catalogueOverview__(new CatalogueOverview()), state__(DB_MANAGER_STATE_POR)
+      catalogueOverview__(new CatalogueOverview()), state__(DB_MANAGER_STATE_POR),
+      tookMessage__(false), failedWrites__()
 {
 }
 
@@ -43,8 +44,16 @@ db_manager_states_t DatabaseManager::state() const
     return state__;
 }
 
+int DatabaseManager::interpreter()
+{
+    tookMessage__ = true;
+    return RailroadManager<IDatabaseObject*>::interpreter();
+}
+
 int DatabaseManager::task()
 {
+    const bool tookMessage = tookMessage__;
+    tookMessage__ = false;
     switch (state__) {
     case DB_MANAGER_STATE_POR:
         if (initDbManager__() == 0) {
@@ -68,6 +77,10 @@ int DatabaseManager::task()
         if (isBossReady_()) {
             LOGGER("Database manager goes to run state", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
             state__ = DB_MANAGER_STATE_RUNNING;
+        } else if (!tookMessage && interoffice_.numOutMessages() == 0) {
+            // The other managers' start-up requests are answered one per
+            // turn without a pause; only an idle wait sleeps.
+            Delay::getInstance()->ms(RUNNING_PAUSE_MS);
         }
         break;
     case DB_MANAGER_STATE_RUNNING:

@@ -3,8 +3,10 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "db/CDatabase.h"
 #include "db/CDatasetContainer.h"
@@ -44,6 +46,8 @@ public:
     // catalogues are the process's and stay.
     ~DatabaseManager() override;
 
+    // Notes that the turn took a message, then dispatches it.
+    int interpreter() override;
     // One step of the state machine. Always 0.
     int task() override;
     db_manager_states_t state() const;
@@ -98,6 +102,11 @@ private:
     std::unique_ptr<database::CDatabase> database__;
     std::unique_ptr<CatalogueOverview> catalogueOverview__;
     db_manager_states_t state__;
+    // The current turn took a message from the inbox.
+    bool tookMessage__;
+    // Object id and parameter name of every write that failed and has not
+    // succeeded since: the user is told of each once.
+    std::set<std::pair<int, std::string>> failedWrites__;
 };
 
 } // namespace railroadcontrol

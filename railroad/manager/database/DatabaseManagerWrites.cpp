@@ -3,6 +3,7 @@
 // bound; view and column names come from the element-table catalogue and
 // the objects' own parameter names, and are checked by the database layer.
 #include <memory>
+#include <utility>
 
 #include "db/query/CDbQUpdate.h"
 #include "railroad/manager/database/DatabaseManager.h"
@@ -90,6 +91,10 @@ int DatabaseManager::processUpdates_(IDatabaseObject* obj)
     }
     if (!settings->getDemoEnabled()) {
         updateDb__(obj);
+    } else {
+        // A change made in demo mode is never written, not even with the
+        // object's next change after demo mode.
+        obj->deployChange();
     }
     while (obj->hasNotifications()) {
         obj->setNextActionProcessed();
@@ -121,12 +126,18 @@ int DatabaseManager::updateDb__(IDatabaseObject* obj)
             attempt__([&] { database__->query(columnUpdate(view, par->name(), boundText(value), id)); }, error,
                       "undefined error");
         }
+        std::pair<int, std::string> write(id, par->name());
         if (!error.empty()) {
             CLogger::getInstance()->error(error, LOG_LEVEL_OFF, __FILE__, __LINE__, __func__);
-            sendNotificationToWeb_("Update: Error in database access: " + error,
-                                   NOTIFICATION_ID_ERROR_SMALL_DATABASE_ERROR, WEB_NOTIFICATION_TYPE_INFO);
+            if (failedWrites__.insert(write).second) {
+                sendNotificationToWeb_("Update: Error in database access: " + error,
+                                       NOTIFICATION_ID_ERROR_SMALL_DATABASE_ERROR, WEB_NOTIFICATION_TYPE_INFO);
+            }
+            // Tried again with the object's next write: every other copy
+            // holds the value already, so no request brings it here again.
+            continue;
         }
-        // A failed change is not tried again: the user has been told.
+        failedWrites__.erase(write);
         par->deployChange();
     }
     return 0;
@@ -231,6 +242,11 @@ int DatabaseManager::processRemoveRequest_(IMessage* msg)
     // Every manager that held a copy passes the removal on: the row goes once.
     if (id->asInt() != 0 && !objectstorage.wasRemoved(id->asInt())) {
         removeRow__(type->asInt(), id->asInt());
+    }
+    std::set<std::pair<int, std::string>>::iterator failed =
+        failedWrites__.lower_bound(std::make_pair(id->asInt(), std::string()));
+    while (failed != failedWrites__.end() && failed->first == id->asInt()) {
+        failed = failedWrites__.erase(failed);
     }
     removeObject_(cmd.get());
     return 0;

@@ -8,6 +8,7 @@
 #include "railroad/railroadobjects/views/ElementView.h"
 #include "railroad/railroadobjects/views/MicroElementView.h"
 #include "railroad/railroadobjects/views/TurnoutView.h"
+#include "tools/ClockSource.h"
 #include "tools/Delay.h"
 #include "trackplan/actions/Turnout.h"
 
@@ -20,9 +21,10 @@ using tools::LOG_LEVEL_BASIC;
 TrackplanManager::TrackplanManager(hardware::Brain* brain)
     : RailroadManager<ITrackplanObject*>(MANAGER_TYPE_PLAN, brain), IObserver(), trackplan::ITrackplanManager(),
       trackplan_(), trackerController_(), internChangeableElements__(), tempMeasureStorage__(), removedTurnoutModels__(),
-      mergedMeasures__(),
+      mergedMeasures__(), unstoredPositions__(),
       undeployedCheckCounter__(0), state__(TRACKPLAN_MANAGER_STATE_POR), askedForObjects__(false),
-      tempSaveCounter__(0), tempSaved__(false), trackplanIsValid__(false), restartRequested__(false)
+      tempSaveCounter__(0), tempSaved__(false), trackplanIsValid__(false), restartRequested__(false),
+      nextCatalogueRequest__(0)
 {
     messagesPerTurn_ = MESSAGES_PER_TURN;
     trackerController_.init(&trackplan_, this);
@@ -88,6 +90,7 @@ int TrackplanManager::task()
                    __FILE__, __LINE__, __func__);
             state__ = TRACKPLAN_MANAGER_STATE_WAIT_FOR_BASE_MANAGER;
         }
+        Delay::getInstance()->ms(TURN_PAUSE_MS);
         break;
     case TRACKPLAN_MANAGER_STATE_WAIT_FOR_BASE_MANAGER:
         if (isBossReady_()) {
@@ -96,6 +99,7 @@ int TrackplanManager::task()
                    __FILE__, __LINE__, __func__);
             state__ = TRACKPLAN_MANAGER_STATE_WAIT_FOR_BASE_OBJECTS;
         }
+        Delay::getInstance()->ms(TURN_PAUSE_MS);
         break;
     case TRACKPLAN_MANAGER_STATE_WAIT_FOR_BASE_OBJECTS:
         if (hasNoUnfulfilledRequests()) {
@@ -103,14 +107,16 @@ int TrackplanManager::task()
                    __LINE__, __func__);
             state__ = TRACKPLAN_MANAGER_STATE_INIT_TRACKPLAN;
         }
+        Delay::getInstance()->ms(TURN_PAUSE_MS);
         break;
     case TRACKPLAN_MANAGER_STATE_INIT_TRACKPLAN:
-        processUnprocessedObjects_();
+        processHeldBackObjects__();
         if (tempSaved__) {
             state__ = TRACKPLAN_MANAGER_STATE_INIT_MEASURE;
         } else {
             initTrackplan__();
         }
+        Delay::getInstance()->ms(TURN_PAUSE_MS);
         break;
     case TRACKPLAN_MANAGER_STATE_INIT_MEASURE:
         processTempMeasureStorage__();
@@ -192,6 +198,32 @@ bool TrackplanManager::isCataloguesReceived__() const
     return objectstorage.catalogues->elements.size() == 4;
 }
 
+// Held-back objects wait until every catalogue is in: each was shown once
+// when it arrived. Meanwhile the missing catalogues are asked for again, and
+// the user is told which they are, every CATALOGUE_RETRY_US.
+void TrackplanManager::processHeldBackObjects__()
+{
+    if (isCataloguesReceived__()) {
+        processUnprocessedObjects_();
+        return;
+    }
+    const uint64_t now = tools::ClockSource::getInstance()->microseconds();
+    if (now < nextCatalogueRequest__) {
+        return;
+    }
+    nextCatalogueRequest__ = now + CATALOGUE_RETRY_US;
+    std::string missing;
+    for (catalogue_types_t type : {CATALOGUE_TYPE_TURNOUTTYPES, CATALOGUE_TYPE_SIGNALTYPES,
+                                   CATALOGUE_TYPE_ACCESSORYTYPES, CATALOGUE_TYPE_TRACKPLANELEMENTTYPES}) {
+        if (objectstorage.catalogues->find(static_cast<long>(type), parameter::FIND_CRITERIA_TYPE) == nullptr) {
+            getCatalogue(type);
+            missing += (missing.empty() ? "" : ", ") + std::to_string(static_cast<int>(type));
+        }
+    }
+    sendNotificationToWeb_("Datenbank konnte nicht gelesen werden: " + missing,
+                           NOTIFICATION_ID_ERROR_BAD_DATABASE_ERROR, WEB_NOTIFICATION_TYPE_INFO);
+}
+
 void TrackplanManager::sendReady__()
 {
     CCommand ready(CMD_TYPE_READY, 0, parameter::CONTAINER_TYPE_NDEF);
@@ -204,7 +236,7 @@ void TrackplanManager::sendReady__()
 
 void TrackplanManager::runTurn__()
 {
-    processUnprocessedObjects_();
+    processHeldBackObjects__();
     trackplan_.task();
     trackerController_.task();
     // A swept object may remove objects from the list through its
@@ -215,7 +247,7 @@ void TrackplanManager::runTurn__()
         if (undeployedCheckCounter__ == 0 ||
             (typeOf_(object) == OBJECT_TYPE_TRAIN && undeployed__(object, "speed"))) {
             processObjectNotifications__(object);
-            if (object->undeployed()) {
+            if (object->undeployed() || unstoredPositions__.count(object) != 0) {
                 sendUpdate__(object, RUVOIZE_UPDATE);
                 object->deployChange();
             }
@@ -223,7 +255,7 @@ void TrackplanManager::runTurn__()
     }
     undeployedCheckCounter__ = undeployedCheckCounter__ == 0 ? UNDEPLOYED_CHECK_TURNS : undeployedCheckCounter__ - 1;
     runSubtasks_();
-    Delay::getInstance()->ms(1);
+    Delay::getInstance()->ms(TURN_PAUSE_MS);
 }
 
 int TrackplanManager::processTrackplan_()
@@ -284,6 +316,7 @@ void TrackplanManager::acceptAndDeploy__(ITrackplanObject* obj, const char* name
 
 void TrackplanManager::eraseInternChangeable__(ITrackplanObject* obj)
 {
+    unstoredPositions__.erase(obj);
     internChangeableElements__.erase(
         std::remove(internChangeableElements__.begin(), internChangeableElements__.end(), obj),
         internChangeableElements__.end());

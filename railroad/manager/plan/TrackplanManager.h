@@ -58,6 +58,10 @@ public:
     // Messages handled before one turn at most: the inbox is drained, but a
     // flooding peer cannot hold the turn back for ever.
     static const size_t MESSAGES_PER_TURN = 10000;
+    // The pause of a run turn and of a turn waiting for peers.
+    static const long TURN_PAUSE_MS = 1;
+    // While catalogues are missing, they are asked for again this often.
+    static const uint64_t CATALOGUE_RETRY_US = 10000000;
     // The browser hears of a speed change of at least this many km/h.
     static constexpr double SPEED_TO_WEB_THRESHOLD_KMH = 2.0;
 
@@ -103,6 +107,7 @@ private:
     void runTurn__();
     void sendReady__();
     bool isCataloguesReceived__() const;
+    void processHeldBackObjects__();
 
     // Build and analysis.
     void initTrackplan__();
@@ -189,6 +194,8 @@ private:
     // Measurements merged into an older one of their pair, whose removal is
     // under way.
     std::set<long> mergedMeasures__;
+    // Trains whose last position is not stored yet.
+    std::set<ITrackplanObject*> unstoredPositions__;
     uint32_t undeployedCheckCounter__;
     trackplan_manager_states_t state__;
     bool askedForObjects__;
@@ -196,6 +203,8 @@ private:
     bool tempSaved__;
     bool trackplanIsValid__;
     bool restartRequested__;
+    // When the missing catalogues are asked for next, on the process clock.
+    uint64_t nextCatalogueRequest__;
 };
 
 } // namespace railroadcontrol

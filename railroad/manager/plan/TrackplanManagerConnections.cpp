@@ -71,6 +71,46 @@ Observable* TrackplanManager::itemModelOf__(ITrackplanObject* item)
     return nullptr;
 }
 
+namespace {
+
+template <typename V>
+bool isA(ITrackplanObject* item)
+{
+    return dynamic_cast<V*>(item) != nullptr;
+}
+
+// The view class a plug's item of one object type must be, and what is
+// logged when that view has no model.
+struct ItemViewKind {
+    const char* view;
+    bool (*isView)(ITrackplanObject*);
+    const char* withoutModel;
+};
+
+const ItemViewKind& itemViewKindOf(int type)
+{
+    static const ItemViewKind turnout = {"TurnoutView", &isA<TurnoutView>, nullptr};
+    static const ItemViewKind signal = {"SignalView", &isA<SignalView>, "signalview has no viewObjectModel"};
+    static const ItemViewKind accessory = {"AccessoryView", &isA<AccessoryView>, "AccessoryView has no viewObjectModel"};
+    static const ItemViewKind supply = {"PowerSupplyView", &isA<PowerSupplyView>,
+                                        "PowerSupplyView has no viewObjectModel"};
+    static const ItemViewKind sensor = {"SensorSwitchView", &isA<SensorSwitchView>, nullptr};
+    switch (type) {
+    case OBJECT_TYPE_TURNOUT:
+        return turnout;
+    case OBJECT_TYPE_SIGNAL:
+        return signal;
+    case OBJECT_TYPE_ACCESSORY:
+        return accessory;
+    case OBJECT_TYPE_POWERSUPPLY:
+        return supply;
+    default:
+        return sensor;
+    }
+}
+
+} // namespace
+
 int TrackplanManager::connectToItem__(MicroElementView* view)
 {
     const long itemId = intOf__(view, "itemID");
@@ -116,11 +156,15 @@ int TrackplanManager::connectToItem__(MicroElementView* view)
         trackplan::PowerSupply* supply = dynamic_cast<trackplan::PowerSupply*>(model);
         PowerSupplyView* supplyView = dynamic_cast<PowerSupplyView*>(item);
         if (item == nullptr || supply == nullptr || supplyView == nullptr) {
-            tools::CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
-                                                 item == nullptr   ? "no item with id %ld found"
-                                                 : supply == nullptr ? "Error in dynamic Cast PowerSupply %ld"
+            if (item != nullptr && supply == nullptr) {
+                tools::CLogger::getInstance()->error("Error in dynamic Cast PowerSupply", LOG_LEVEL_BASIC, __FILE__,
+                                                     __LINE__, __func__);
+            } else {
+                tools::CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
+                                                     item == nullptr ? "no item with id %ld found"
                                                                      : "no power supply view with id %ld",
-                                                 itemId);
+                                                     itemId);
+            }
             return -1;
         }
         const int result = supplyView->setViewObjectModel(supply);
@@ -133,11 +177,12 @@ int TrackplanManager::connectToItem__(MicroElementView* view)
         trackplan::Accessory* accessory = dynamic_cast<trackplan::Accessory*>(model);
         AccessoryView* accessoryView = dynamic_cast<AccessoryView*>(item);
         if (item == nullptr || accessory == nullptr || accessoryView == nullptr) {
-            LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
-                   item == nullptr        ? "no item with id %ld found"
-                   : accessory == nullptr ? "error in dynamic cast accessory %ld"
-                                          : "no accessory view %ld",
-                   itemId);
+            if (item == nullptr) {
+                LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "no item with id %ld found", itemId);
+            } else {
+                LOGGER(accessory == nullptr ? "error in dynamic cast accessory" : "no accessory view", LOG_LEVEL_BASIC,
+                       __FILE__, __LINE__, __func__);
+            }
             return -1;
         }
         accessoryView->setViewObjectModel(accessory);
@@ -182,7 +227,11 @@ void TrackplanManager::connectItemPlug__(ITrackplanObject* item)
     }
     PlugView* plug = findView__<PlugView>(plugId, OBJECT_TYPE_PLUG);
     if (plug == nullptr) {
-        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "no plugview with id %ld", plugId);
+        if (typeOf_(item) == OBJECT_TYPE_POWERSUPPLY) {
+            LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "no plugview with id %ld", plugId);
+        } else {
+            LOGGER("no plugview", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        }
         return;
     }
     if (connectPlugToObject__(plug, item) < 0) {
@@ -205,6 +254,14 @@ int TrackplanManager::disconnect__(MicroElementView* view)
         return 0;
     }
     PlugView* plug = findView__<PlugView>(intOf__(item, "plugID"), OBJECT_TYPE_PLUG);
+    // The item's plug lets go of its model; a plug id of no plug is reported.
+    const auto dropFromPlug = [&](Observable* itemModel) {
+        if (plug != nullptr) {
+            plug->clearViewObjectModel(itemModel);
+        } else if (intOf__(item, "plugID") != 0) {
+            LOGGER("Error in dynamic Cast PlugView", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        }
+    };
     if (isSignalKind(subtype)) {
         trackplan::Signal* signal = dynamic_cast<trackplan::Signal*>(model);
         SignalView* signalView = dynamic_cast<SignalView*>(item);
@@ -225,40 +282,46 @@ int TrackplanManager::disconnect__(MicroElementView* view)
             if (supplyView != nullptr) {
                 supplyView->clearViewObjectModel();
                 supply->unregisterObserver(supplyView);
-                if (plug != nullptr) {
-                    plug->clearViewObjectModel(supply);
-                }
+                dropFromPlug(supply);
             }
         }
     } else if (subtype == MICRO_ACCESSORY) {
+        if (model == nullptr) {
+            tools::CLogger::getInstance()->error("MicroElement AccessoryView has no viewobjectmodel", LOG_LEVEL_BASIC,
+                                                 __FILE__, __LINE__, __func__);
+            return 0;
+        }
         trackplan::Accessory* accessory = dynamic_cast<trackplan::Accessory*>(model);
         AccessoryView* accessoryView = dynamic_cast<AccessoryView*>(item);
-        if (accessory != nullptr && accessoryView != nullptr) {
-            accessoryView->clearViewObjectModel();
-            accessory->unregisterObserver(accessoryView);
-            if (plug != nullptr) {
-                plug->clearViewObjectModel(accessory);
-            }
-        }
         if (accessory != nullptr) {
+            if (accessoryView != nullptr) {
+                accessoryView->clearViewObjectModel();
+                accessory->unregisterObserver(accessoryView);
+                dropFromPlug(accessory);
+            } else {
+                tools::CLogger::getInstance()->error("Error in dynamic Cast AccessoryView", LOG_LEVEL_BASIC,
+                                                     __FILE__, __LINE__, __func__);
+            }
             accessory->unregisterObserver(view);
         }
     } else {
-        trackplan::SensorSwitch* sensor = dynamic_cast<trackplan::SensorSwitch*>(model);
-        SensorSwitchView* sensorView = dynamic_cast<SensorSwitchView*>(item);
-        if (sensor == nullptr) {
+        if (model == nullptr) {
             LOGGER("MicroElement SensorSwitchView has no viewobjectmodel", LOG_LEVEL_BASIC, __FILE__, __LINE__,
                    __func__);
             return 0;
         }
-        if (sensorView != nullptr) {
+        trackplan::SensorSwitch* sensor = dynamic_cast<trackplan::SensorSwitch*>(model);
+        SensorSwitchView* sensorView = dynamic_cast<SensorSwitchView*>(item);
+        if (sensor == nullptr) {
+            LOGGER("Error in dynamic Cast SensorSwitch", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        } else if (sensorView != nullptr) {
             sensorView->clearViewObjectModel();
             sensor->unregisterObserver(sensorView);
-            if (plug != nullptr) {
-                plug->clearViewObjectModel(sensor);
-            }
+            dropFromPlug(sensor);
+        } else {
+            LOGGER("Error in dynamic Cast SensorSwitchView", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
         }
-        sensor->unregisterObserver(view);
+        model->unregisterObserver(view);
     }
     return 0;
 }
@@ -324,11 +387,11 @@ int TrackplanManager::connectPlugToObject__(PlugView* plug, ITrackplanObject* ta
         break;
     case OBJECT_TYPE_POWERSUPPLY:
         accepted = subtype == PLUG_SUBTYPE_POWER_SUPPLY;
-        refusal = "plug is not a powersupply.. %d";
+        refusal = "plug is not a powersupply..";
         break;
     case OBJECT_TYPE_SENSOR:
         accepted = subtype == PLUG_SUBTYPE_SENSOR;
-        refusal = "plug is not a sensor... %d";
+        refusal = "plug is not a sensor...";
         break;
     case OBJECT_TYPE_TRACKPLANMICROELEMENT:
         if (MicroElementView* micro = dynamic_cast<MicroElementView*>(target)) {
@@ -342,10 +405,20 @@ int TrackplanManager::connectPlugToObject__(PlugView* plug, ITrackplanObject* ta
         LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, refusal, subtype);
         return -1;
     }
+    const ItemViewKind& kind = itemViewKindOf(typeOf_(target));
+    if (typeOf_(target) == OBJECT_TYPE_ACCESSORY) {
+        LOGGER("connecting AccessoryView to plug", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+    }
+    if (!kind.isView(target)) {
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "can not connect to something else than %s now",
+               kind.view);
+        return 0;
+    }
     Observable* model = itemModelOf__(target);
     if (model == nullptr) {
-        LOGGER("can not connect to something else than an item view with its model now", LOG_LEVEL_BASIC, __FILE__,
-               __LINE__, __func__);
+        if (kind.withoutModel != nullptr) {
+            LOGGER(kind.withoutModel, LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        }
         return 0;
     }
     return plug->setViewObjectModel(model);

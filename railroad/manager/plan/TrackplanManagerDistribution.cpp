@@ -16,6 +16,19 @@ const int PLUG_SUBTYPE_ACCESSORY = 7;
 const int ACCESSORY_UNCOUPLING_TRACK = 14;
 const int ACCESSORY_STATE_UNCOUPLING_OFF = 5;
 
+// Where a train stands; stored at most once per position interval.
+const std::initializer_list<const char*> TRAIN_POSITION = {"distTPosToNextDelim", "x1", "y1", "layer"};
+
+// Every stored parameter of a train but its position: the columns of the
+// train's view, and "active", which the database manager does not write.
+const std::initializer_list<const char*> TRAIN_STORED = {
+    "name",           "subtype",          "trainMembers",     "maxAcceleration", "maxDeceleration",
+    "speedMax",       "speedIntMin",      "speedIntMax",      "speedIntStart",   "useKickStart",
+    "decoderType",    "address",          "speedSteps",       "length",          "gyro",
+    "functions",      "direction",        "vMRwSAt1kmh",      "pwmAt1kmh",       "vMRwSAtSpeedMax",
+    "pwmAtSpeedMax",  "isSet",            "shunt",            "nextIsolatorId",  "segmentID",
+    "lastBlockLocalID", "startTrSegElemID", "endTrSegElemID", "signalSpeedLimit", "active"};
+
 bool anyUndeployed(ITrackplanObject* obj, std::initializer_list<const char*> names)
 {
     for (const char* name : names) {
@@ -113,21 +126,28 @@ void TrackplanManager::sendUpdate__(ITrackplanObject* obj, ruvoize_type_t form)
 }
 
 // The browser hears of speed changes in steps, the database of position
-// changes once per interval, with the whole train; the base manager gets
-// every drive-related change at once.
+// changes once per interval, with the whole train, and of every other stored
+// change at once; the base manager gets every drive-related change at once.
 void TrackplanManager::sendTrain__(ITrackplanObject* obj, ICommand* cmd, ruvoize_type_t form)
 {
     TrainView* train = dynamic_cast<TrainView*>(obj);
-    if (anyUndeployed(obj, {"startTrSegElemID", "endTrSegElemID", "nextIsolatorId", "lastBlockLocalID",
-                            "signalSpeedLimit", "direction", "active", "trainMembers", "name", "maxAcceleration",
-                            "maxDeceleration", "subtype", "segmentID"})) {
-        sendTo_(MANAGER_TYPE_DATABASE, cmd);
-    } else if (anyUndeployed(obj, {"distTPosToNextDelim", "x1", "y1", "layer"}) && train != nullptr &&
-               train->timeToSendPosition()) {
+    // A position not stored yet waits for the interval, also when the train
+    // stops before it: the run turn's sweep brings the train here again.
+    const bool moved =
+        train != nullptr && (anyUndeployed(obj, TRAIN_POSITION) || unstoredPositions__.count(obj) != 0);
+    if (moved && train->timeToSendPosition()) {
         std::unique_ptr<ICommand> whole(CCommandFactory::getInstance(CMD_TYPE_SET, OBJECT_TYPE_TRAIN,
                                                                      obj->containerType(), obj, RUVOIZE_FULL));
         sendTo_(MANAGER_TYPE_DATABASE, whole.get());
         train->resetSendPositionTimer();
+        unstoredPositions__.erase(obj);
+    } else {
+        if (anyUndeployed(obj, TRAIN_STORED)) {
+            sendTo_(MANAGER_TYPE_DATABASE, cmd);
+        }
+        if (moved) {
+            unstoredPositions__.insert(obj);
+        }
     }
     bool toBase = false;
     bool toWeb = false;

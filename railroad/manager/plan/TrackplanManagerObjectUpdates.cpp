@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,8 +93,8 @@ int TrackplanManager::processNew_(ITrackplanObject* obj)
         unprocessedObjects_[UNPROCESSED_NEW].push_back(obj);
     } else {
         if (obj->requested()) {
-            LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "Requested Object hier angekommen, oh Wunder! %ld",
-                   intOf__(obj, "id"));
+            LOGGER("Requested Object hier angekommen, oh Wunder!", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+            LOGGER(intOf__(obj, "id"), LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
             obj->acceptChange();
         }
         if (obj->undeployed()) {
@@ -222,7 +224,11 @@ int TrackplanManager::processUpdates_(ITrackplanObject* obj)
         return 0;
     }
     if (!isCataloguesReceived__()) {
-        unprocessedObjects_[UNPROCESSED_UPDATE].push_back(obj);
+        // Once in the queue is enough: the object holds every change.
+        std::deque<ITrackplanObject*>& held = unprocessedObjects_[UNPROCESSED_UPDATE];
+        if (std::find(held.begin(), held.end(), obj) == held.end()) {
+            held.push_back(obj);
+        }
         return 0;
     }
     switch (type) {
@@ -246,6 +252,8 @@ int TrackplanManager::processUpdates_(ITrackplanObject* obj)
     case OBJECT_TYPE_SIGNAL:
     case OBJECT_TYPE_ACCESSORY:
     case OBJECT_TYPE_SENSOR: {
+        LOGGER(type == OBJECT_TYPE_SIGNAL ? "signal" : type == OBJECT_TYPE_ACCESSORY ? "accessory" : "sensor",
+               LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
         Observable* model = nullptr;
         if (SignalView* signal = dynamic_cast<SignalView*>(obj)) {
             model = signal->viewObjectModel();

@@ -54,7 +54,7 @@ int TrackplanManager::processRemoveRequest_(IMessage* msg)
         LOGGER("end", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
         return 0;
     }
-    LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "remove object %ld", id);
+    LOGGER(id, LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
     const int type = typeOf_(obj);
     Observable* model = releaseItemModel__(obj);
     if (type == OBJECT_TYPE_PLUG) {

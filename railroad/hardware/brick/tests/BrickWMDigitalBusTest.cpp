@@ -8,6 +8,7 @@
 #include "railroad/hardware/brick/tests/BrickOnChain.h"
 #include "template/Settings.h"
 #include "testsupport/CapturedOutput.h"
+#include "testsupport/SettingsKept.h"
 
 namespace norvane {
 namespace hardware {
@@ -29,6 +30,7 @@ class BrickWMDigitalBusTest : public ::testing::Test {
 protected:
     BrickWMDigitalBusTest() : mode(&chain.brick, 1) {}
 
+    testsupport::SettingsKept kept;
     testing::BrickOnChain chain;
     BrickWMDigitalBus mode;
 };

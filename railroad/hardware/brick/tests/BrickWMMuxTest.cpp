@@ -11,6 +11,7 @@
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/InstantDelay.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/SettingsKept.h"
 
 namespace norvane {
 namespace hardware {
@@ -54,6 +55,7 @@ protected:
 
     PlugView& on(int channel) { return *channels[static_cast<size_t>(channel - 3)]; }
 
+    testsupport::SettingsKept kept;
     testsupport::InstantDelay instant;
     testing::BrickOnChain chain;
     BrickWMMux mode;

@@ -12,6 +12,7 @@
 #include "template/Settings.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/SettingsKept.h"
 
 namespace norvane {
 namespace hardware {
@@ -106,6 +107,7 @@ protected:
         return answer();
     }
 
+    testsupport::SettingsKept kept;
     testing::ChainRig rig;
     std::shared_ptr<simulation::CChainTrainBrick> device;
     Brick brick;

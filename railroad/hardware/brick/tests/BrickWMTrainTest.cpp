@@ -14,6 +14,7 @@
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/InstantDelay.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/SettingsKept.h"
 
 namespace norvane {
 namespace hardware {
@@ -66,6 +67,7 @@ protected:
         setDcLayout();
     }
 
+    testsupport::SettingsKept kept;
     testsupport::InstantDelay instant;
     testing::BrickOnChain chain;
     BrickWMTrain mode;

@@ -20,6 +20,7 @@
 #include "railroad/railroadobjects/CCommonObject.h"
 #include "railroad/railroadobjects/views/PlugView.h"
 #include "testsupport/FuzzInput.h"
+#include "testsupport/InstantDelay.h"
 
 using namespace norvane::railroadcontrol;
 using norvane::hardware::Brick;
@@ -80,6 +81,8 @@ constexpr uint8_t EEPROM_MESSAGE = 0x80;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     norvane::testsupport::quietLogger();
+    // The train mode's set-up waits for its bricks: here it costs no time.
+    norvane::testsupport::InstantDelay instant;
     // The bricks outlive the manager, as the board's do.
     std::vector<std::unique_ptr<Brick>> bricks;
     bricks.emplace_back(new KnownBrick("RB01000000000001"));

@@ -18,6 +18,14 @@ class BaseManagerAccess {
 public:
     explicit BaseManagerAccess(BaseManager& manager) : manager__(manager) {}
 
+    // The brick sizes are announced once per process: a rig that stands for
+    // a new process forgets them.
+    static void forgetAnnouncedBrickSizes()
+    {
+        BaseManager::detectedBrickM__ = false;
+        BaseManager::detectedBrickH__ = false;
+    }
+
     BaseManager::base_manager_states_t state() const { return manager__.state__; }
     void setState(BaseManager::base_manager_states_t state) { manager__.state__ = state; }
     // One turn of the message loop.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,10 +87,14 @@ std::string runBase(hardware::Brain* brain, simulation::CChainBrick& device)
     const uint8_t digital = hardware::BRICK_SM_DIGITAL;
     state.setContent(protocols::RuvoAppMsg::IT_STATE, protocols::RuvoAppMsg::BRICK, &digital, 1, -1);
     const std::vector<std::string>& lines = device.commands();
+    // Within half the parent's patience, on the wall clock: counted turns
+    // last as long as the machine's load makes them.
+    const std::chrono::steady_clock::time_point end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::PATIENCE_MS / 2);
+    int after = 0;
     testsupport::capturedOutput([&] {
         controller->processMessage(&state);
-        int after = 0;
-        for (int turn = 0; turn < 20 * testsupport::PATIENCE_MS && after < 500; ++turn) {
+        while (after < 500 && std::chrono::steady_clock::now() < end) {
             access.turn();
             access.flush();
             usleep(200);
@@ -97,6 +102,9 @@ std::string runBase(hardware::Brain* brain, simulation::CChainBrick& device)
         }
     });
     access.objects().remove(plug.get());
+    if (after < 500) {
+        return "the decoder's answer did not end the programming in time\n";
+    }
     const bool askedOnce = std::count(lines.begin(), lines.end(), "digi get cv 7") == 1;
     return askedOnce ? "" : "the brick was not asked for CV 8 once\n";
 }

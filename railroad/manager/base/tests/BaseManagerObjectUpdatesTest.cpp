@@ -22,6 +22,7 @@
 #include "simulation/chain/CSimulatedChain.h"
 #include "template/Settings.h"
 #include "testsupport/CapturedOutput.h"
+#include "testsupport/SettingsKept.h"
 #include "trackplan/rolling/DecoderType.h"
 
 namespace norvane {
@@ -35,6 +36,7 @@ using testmanagers::ManagerBoard;
 using testmanagers::ScriptedManager;
 using testsupport::capturedOutput;
 using testsupport::contains;
+using testsupport::SettingsKept;
 using trackplan::PlugView;
 
 typedef std::vector<std::string> lines_t;
@@ -309,30 +311,6 @@ TEST_F(BaseManagerObjectUpdatesTest, ANewPlugIsReportedInFullThenDeployed)
     EXPECT_EQ(sent[0].content["parameter"]["name"]["value"].asString(), "north");
     EXPECT_FALSE(fresh->undeployed());
 }
-
-// Keeps the process's settings record as it was.
-class SettingsKept {
-public:
-    SettingsKept()
-        : settings__(Settings::getInstance()),
-          pureDigital__(settings__->isPureDigital()),
-          minPwm__(settings__->getMinPwm()),
-          trackType__(settings__->getTrackType())
-    {
-    }
-    ~SettingsKept()
-    {
-        settings__->setPureDigital(pureDigital__);
-        settings__->setMinPwm(minPwm__);
-        settings__->setTrackType(trackType__);
-    }
-
-private:
-    Settings* settings__;
-    bool pureDigital__;
-    int minPwm__;
-    track_type_t trackType__;
-};
 
 TEST_F(BaseManagerObjectUpdatesTest, ATrackTellsItsBrickPolarityAndAFreedTrack)
 {

@@ -16,6 +16,7 @@
 #include "railroad/tests/TestManager.h"
 #include "simulation/chain/CSimulatedChain.h"
 #include "testsupport/CapturedOutput.h"
+#include "testsupport/SettingsKept.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -44,6 +45,7 @@ protected:
             std::unique_ptr<ICommand> cmd(message.cmd());
             sent.push_back(Sent{static_cast<manager_type_t>(message.receiver().type()), cmd->type(), *cmd->content()});
         };
+        BaseManagerAccess::forgetAnnouncedBrickSizes();
         manager.reset(new BaseManager(board.brain()));
         access.reset(new BaseManagerAccess(*manager));
         access->setState(BaseManager::BASE_MANAGER_STATE_RUN);
@@ -142,6 +144,7 @@ protected:
             access->objects().remove(plug.get());
         }
         plugs.clear();
+        BaseManagerAccess::forgetAnnouncedBrickSizes();
         manager.reset(new BaseManager(board.brain()));
         access.reset(new BaseManagerAccess(*manager));
         access->setState(BaseManager::BASE_MANAGER_STATE_RUN);
@@ -152,6 +155,7 @@ protected:
         {"port": 2, "serial": "RB01000000000002"},
         {"port": 3, "serial": "RB01000000000003", "subtype": 3}]}]})";
 
+    testsupport::SettingsKept kept;
     testmanagers::ManagerBoard board;
     std::unique_ptr<testmanagers::ScriptedManager> com;
     std::unique_ptr<BaseManager> manager;

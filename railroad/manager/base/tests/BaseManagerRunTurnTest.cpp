@@ -3,6 +3,7 @@
 // communication manager.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -251,7 +252,8 @@ TEST_F(BaseManagerRunTurnTest, TheDecoderAddressReadOnATrackIsToldToTheUser)
             texts.push_back((*cmd->content())["value"].asString());
         }
     };
-    com->runUntil([&] { return texts.size() == 4; });
+    EXPECT_EQ(com->runUntil([&] { return texts.size() >= 4; }, std::chrono::seconds(20)), "");
+    ASSERT_EQ(texts.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(texts[i], cases[i].text);
     }

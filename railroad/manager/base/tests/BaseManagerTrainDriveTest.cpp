@@ -24,6 +24,7 @@
 #include "template/Settings.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/SettingsKept.h"
 #include "trackplan/rolling/DecoderType.h"
 
 namespace norvane {
@@ -103,6 +104,7 @@ protected:
         EXPECT_EQ(board.brain()->detectBases(), 0);
         EXPECT_EQ(board.brain()->detectBricks(), 0);
         com.reset(new ScriptedManager(MANAGER_TYPE_COMMUNICATOR));
+        BaseManagerAccess::forgetAnnouncedBrickSizes();
         manager.reset(new BaseManager(board.brain()));
         access.reset(new BaseManagerAccess(*manager));
         access->setState(BaseManager::BASE_MANAGER_STATE_RUN);
@@ -164,6 +166,7 @@ protected:
         return ids;
     }
 
+    testsupport::SettingsKept kept;
     ManagerBoard board;
     std::unique_ptr<ScriptedManager> com;
     std::unique_ptr<BaseManager> manager;

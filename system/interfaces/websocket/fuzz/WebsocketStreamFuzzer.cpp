@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,7 @@ namespace {
 // server's clock on, past its time-outs.
 const int MAX_PASSES = 1000;
 const uint64_t PASS_MICROSECONDS = 100000;
+const int CONNECT_ATTEMPTS = 100;
 
 const char* const UPGRADE = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
@@ -59,17 +61,28 @@ CWebsocket& server()
     return *running;
 }
 
+// A loopback connect may fail for a moment (a full backlog, no ephemeral
+// port free yet): it is tried again a few times, the last error named.
 int connectTo(int port)
 {
-    int connection = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connection < 0 || connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        fail("no connection to the server");
+    int error = 0;
+    for (int attempt = 0; attempt < CONNECT_ATTEMPTS; ++attempt) {
+        int connection = socket(AF_INET, SOCK_STREAM, 0);
+        if (connection >= 0 && connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+            return connection;
+        }
+        error = errno;
+        if (connection >= 0) {
+            close(connection);
+        }
+        usleep(1000);
     }
-    return connection;
+    std::fprintf(stderr, "WebsocketStreamFuzzer: connect: %s\n", std::strerror(error));
+    fail("no connection to the server");
 }
 
 // One pass of the owner's loop: every text is answered, the init message given when asked.
