@@ -12,6 +12,7 @@
 #include "board/pru/CSimulatedPruDriver.h"
 #include "comm/InternalNotification.h"
 #include "hardware/brain/Brain.h"
+#include "hardware/brain/tests/BrainRig.h"
 #include "railroad/hardware/brick/BrickWMMux.h"
 #include "railroad/manager/base/tests/BaseManagerAccess.h"
 #include "railroad/railroadobjects/ObjectTypes.h"
@@ -23,6 +24,7 @@
 #include "simulation/chain/CSimulatedChain.h"
 #include "template/Settings.h"
 #include "testsupport/CapturedOutput.h"
+#include "testsupport/InstantDelay.h"
 #include "testsupport/ManualClock.h"
 #include "trackplan/rolling/DecoderType.h"
 
@@ -282,12 +284,29 @@ TEST_F(BaseManagerTrainDriveTest, TheBricksUnderATrainSwitchTogether)
         return values;
     };
     // Stamp 30 is 150 ms ahead of the devices' time base.
-    board.deviceClock().advance(0, 149000000L);
+    board.timeBase().advance(0, 149000000L);
     EXPECT_EQ(pwms(), (std::vector<int>{0, 0, 0}));
-    board.deviceClock().advance(0, 1000000L);
+    board.timeBase().advance(0, 1000000L);
     EXPECT_EQ(pwms(), (std::vector<int>{200, 200, 200}));
-    board.deviceClock().advance(1, 0);
+    board.timeBase().advance(1, 0);
     EXPECT_EQ(pwms(), (std::vector<int>{620, 620, 620}));
+}
+
+TEST_F(BaseManagerTrainDriveTest, WithoutATimeBaseTheBricksSwitchAtOnce)
+{
+    std::unique_ptr<TrainView> view = train(STARTING_DC);
+    feed(1);
+    feed(2);
+    moveTimeBaseTo(995);
+    // The PRU memory unmapped: the board gives -1.
+    hardware::testing::TestBrain* testBrain = static_cast<hardware::testing::TestBrain*>(board.brain());
+    unsigned int* memory = testBrain->bbb_.pru0.pruDataMem_int;
+    testBrain->bbb_.pru0.pruDataMem_int = nullptr;
+    ASSERT_EQ(board.brain()->getTimestamp(), -1);
+    access->drive(view.get(), BaseManager::GEN_TRAIN_PARAMS_CAUSE_ANALOG_UPDATE_HARDWARE);
+    testBrain->bbb_.pru0.pruDataMem_int = memory;
+    EXPECT_EQ(driveLines(1), (Lines{"ruvo train chgDirPwm -1 0 200 620 20 0"}));
+    EXPECT_EQ(driveLines(2), (Lines{"ruvo train chgDirPwm -1 0 200 620 20 0"}));
 }
 
 TEST_F(BaseManagerTrainDriveTest, ABridgeChannelIsNamedAndRefusesAnAcTrain)
@@ -352,6 +371,34 @@ TEST_F(MultiplexerDriveTest, ADrivenTrainActivatesItsChannelAndABridgeBesideItSt
     access->drive(standing.get(), BaseManager::GEN_TRAIN_PARAMS_CAUSE_ANALOG_UPDATE_HARDWARE);
     EXPECT_EQ(driveLines(4), (Lines{"ruvo train chgDirPwm 20 0 50 50 0 0"}));
     EXPECT_TRUE(mux->isMuxDetectionModeEnabled());
+}
+
+TEST_F(MultiplexerDriveTest, TheSharedStampIsTakenAfterTheMultiplexerSwitched)
+{
+    std::unique_ptr<TrainView> view = train(STARTING_DC);
+    feed(1, 0, 14);
+    std::vector<int> leads;
+    // The LED thread sleeps through the same waits: it goes first.
+    board.brain()->stopBlink();
+    {
+        // The multiplexer's 100 ms switch wait passes on the board's time base.
+        testsupport::InstantDelay boardTime([&](long us) {
+            board.timeBase().advance(0, us * 1000L);
+            hardware::CSimulatedPruDriver::getInstance()->update();
+        });
+        access->drive(view.get(), BaseManager::GEN_TRAIN_PARAMS_CAUSE_ANALOG_UPDATE_HARDWARE);
+    }
+    const int board = this->board.brain()->getTimestamp();
+    ASSERT_EQ(board, 20);
+    for (int port : {1, 4}) {
+        for (const std::string& line : driveLines(port)) {
+            if (line.rfind("ruvo train chgDirPwm ", 0) == 0) {
+                leads.push_back(std::stoi(line.substr(21)) - board);
+            }
+        }
+    }
+    // Both bricks got the line 20 steps (100 ms) ahead of the board.
+    EXPECT_EQ(leads, (std::vector<int>{20, 20}));
 }
 
 TEST_F(MultiplexerDriveTest, WithAcPowerTheConnectedBridgeDrivesTheChannel)
