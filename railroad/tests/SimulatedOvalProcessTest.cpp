@@ -490,7 +490,7 @@ TEST_F(SimulatedOvalProcessTest, APlacedTrainIsDrivenRoundTheOvalAndTrackedBlock
             // stop reached it: the block of its head tells.
             const std::string headIn = stood.empty() ? std::string("none") : std::to_string(stood.front());
             return "driven: " + driven + "entered: " + sequence(entered) + "stopped with its head in: " + headIn +
-                   (stayed ? " and stayed" : " and moved on");
+                   (stayed ? " and stayed; " : " and moved on; ") + SimulatedOvalManagers::lateLines(board);
         });
     });
     std::unique_ptr<Child> plan = SimulatedOvalManagers::managerChild(MANAGER_TYPE_PLAN, brain);
@@ -506,7 +506,8 @@ TEST_F(SimulatedOvalProcessTest, APlacedTrainIsDrivenRoundTheOvalAndTrackedBlock
     // placed heading, twice, on both channels of both bridges; braked as it
     // entered the first block again, it stops there.
     EXPECT_EQ(tracked, "tracked: 0 1 2 3 0 1 2 3 0 ");
-    EXPECT_EQ(driven, "driven: 1:1 1:2 2:1 2:2 entered: 0 1 2 3 0 1 2 3 0 stopped with its head in: 0 and stayed");
+    EXPECT_EQ(driven, "driven: 1:1 1:2 2:1 2:2 entered: 0 1 2 3 0 1 2 3 0 stopped with its head in: 0 and stayed; "
+                      "late lines: 0");
 }
 
 namespace {
@@ -608,7 +609,7 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
         const std::vector<std::string>& baseLines = chain.base(0).commands();
         const bool regOn = std::find(baseLines.begin(), baseLines.end(), "reg on") != baseLines.end();
         report += regOn ? "reg on; " : "no reg on; ";
-        return report + halted;
+        return report + halted + "; " + SimulatedOvalManagers::lateLines(simulated);
     };
     Child base([&](const Child::Link& link) {
         return SimulatedOvalManagers::onTheProgramsBoard(
@@ -631,5 +632,5 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
     // elements, the short ones between the two contacts at a joint holding
     // none.
     EXPECT_EQ(tracked, "tracked: [1 2 11 12] [] [3 4] [] [5 6 7 8] [] [9 10] [] [1 2 11 12] ");
-    EXPECT_EQ(driven, "decoder 3; decoder 3; driven alike; released released released reg on; halted");
+    EXPECT_EQ(driven, "decoder 3; decoder 3; driven alike; released released released reg on; halted; late lines: 0");
 }

@@ -315,6 +315,9 @@ private:
     void deliverEmergency__(bool toAll, bool tellUser);
     // The run turn's retry of the deliveries that failed, on the process clock.
     void retryEmergency__();
+    // "trainID" of a track plug in pure digital operation: a multiplexer's
+    // channel follows its digital train.
+    void updatePureDigitalTrackPlug__(trackplan::PlugView* plug, int oldId, int newId);
     void addPlugToPureDigiTrainPlugInMuxMap__(int trainID, trackplan::PlugView* plug);
     void removePlugFromPureDigiTrainPlugInMuxMap__(int trainID, trackplan::PlugView* plug);
     // The plug table of the operating mode and its name.

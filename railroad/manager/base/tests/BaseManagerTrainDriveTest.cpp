@@ -511,6 +511,73 @@ TEST_F(MultiplexerDriveTest, ATrackInAMultiplexerFollowsItsTrain)
 
 // While another channel drives, a track in the multiplexer may not change
 // its output: the polarity is taken and nothing is sent.
+TEST_F(MultiplexerDriveTest, InPureDigitalOperationATrackInAMultiplexerFollowsItsDigitalTrain)
+{
+    Settings::getInstance()->setPureDigital(true);
+    std::unique_ptr<TrainView> standing = train({DECODER_TYPE_DCC_TRAIN, 0, 0, 0, 100.0, 0.0, 0, 0, 0, false});
+    standing->setPar("id", 6);
+    std::unique_ptr<TrainView> moving = train({DECODER_TYPE_DCC_TRAIN, 0, 0, 0, 100.0, 40.0, 0, 0, 0, false});
+    moving->setPar("id", 7);
+    for (TrainView* view : {standing.get(), moving.get()}) {
+        access->objects().add(view);
+    }
+    inMux->setPar("trainID", 0);
+    struct Case {
+        int trainId;
+        Lines lines;
+        bool detecting;
+        bool digital;
+    };
+    const Case cases[] = {
+        {7, {"box emc 3"}, false, true},
+        {6, {}, true, false},
+        {0, {}, true, false},
+    };
+    for (const Case& c : cases) {
+        inMux->getValueP("trainID")->request(c.trainId);
+        capturedOutput([&] { access->processUpdates(inMux); });
+        EXPECT_EQ(driveLines(4), c.lines) << c.trainId;
+        EXPECT_EQ(mux->isMuxDetectionModeEnabled(), c.detecting) << c.trainId;
+        EXPECT_EQ(access->digiPlugsToAdd().count(inMux) + access->digiPlugs().count(inMux), c.digital ? 1u : 0u)
+            << c.trainId;
+        for (int id : {6, 7}) {
+            const auto held = access->pureDigiMuxPlugs().find(id);
+            const bool holds = held != access->pureDigiMuxPlugs().end() && held->second.count({inMux, 0}) != 0;
+            EXPECT_EQ(holds, id == c.trainId) << c.trainId << " " << id;
+        }
+        access->digiPlugsToAdd().clear();
+    }
+    for (TrainView* view : {standing.get(), moving.get()}) {
+        access->objects().remove(view);
+    }
+    Settings::getInstance()->setPureDigital(false);
+}
+
+TEST_F(MultiplexerDriveTest, ATrackADigitalTrainHandsToAnAnalogueOneIsNoDigitalPlugAnyMore)
+{
+    std::unique_ptr<TrainView> digital = train({DECODER_TYPE_DCC_TRAIN, 0, 0, 0, 100.0, 0.0, 0, 0, 0, false});
+    digital->setPar("id", 6);
+    std::unique_ptr<TrainView> analogue = train(STARTING_DC);
+    for (TrainView* view : {digital.get(), analogue.get()}) {
+        access->objects().add(view);
+    }
+    PlugView* track = feed(2);
+    track->setPar("trainID", 6);
+    access->digiPlugs().insert(track);
+    driveLines(2);
+    track->getValueP("trainID")->request(TRAIN);
+    capturedOutput([&] { access->processUpdates(track); });
+    EXPECT_EQ(access->digiPlugs().count(track), 0u);
+    driveLines(2);
+    track->getValueP("polarity")->request(1);
+    capturedOutput([&] { access->processUpdates(track); });
+    const Lines lines = driveLines(2);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "ruvo train dir 1"), lines.end()) << ::testing::PrintToString(lines);
+    for (TrainView* view : {digital.get(), analogue.get()}) {
+        access->objects().remove(view);
+    }
+}
+
 TEST_F(MultiplexerDriveTest, APolarityInAMultiplexerThatDrivesAnotherChannelIsTakenButNotSent)
 {
     mux->activate(5, false);
