@@ -126,6 +126,16 @@ bool CChainTrainBrick::takeStateLine__(const std::string& command)
     if (numbersAfter(command, "digi time restart ", n)) {
         return n.size() == 3 && within(n[0], 0, TIMESTAMPS - 1) && within(n[1], 0, TIMESTAMPS - 1);
     }
+    n.clear();
+    // The PWM synchronisation point: the brick's PWM follows the board's
+    // time base, so only the stamp's timeliness matters.
+    if (numbersAfter(command, "pwm sync ", n)) {
+        if (n.size() != 1 || !within(n[0], 0, TIMESTAMPS - 1)) {
+            return false;
+        }
+        countedLate__(static_cast<int>(n[0]));
+        return true;
+    }
     if (command == "occ det ?") {
         for (int channel = 1; channel <= CHANNELS; ++channel) {
             reportDetected__(channel, timeStamp());
@@ -391,17 +401,20 @@ void CChainTrainBrick::schedule__(channel_t& state, int stamp, const drive_t& dr
     state.pending = drive;
     state.pending.startNs = now;
     state.hasPending = true;
-    if (stamp < 0) {
-        return;
+    if (stamp >= 0 && !countedLate__(stamp)) {
+        state.pending.startNs = now + hardware::CSimulatedPruDriver::getInstance()->nsUntil(stamp);
     }
-    // The next moment the time base shows the stamp. A stamp less than half
-    // a cycle behind has passed: the line runs now rather than a whole cycle
-    // (5 s) later, and is counted, since the controller sent it too late.
+}
+
+bool CChainTrainBrick::countedLate__(int stamp)
+{
+    // A stamp less than half a cycle behind has passed: its line runs now
+    // rather than a whole cycle (5 s) later, and is counted, since the
+    // controller sent it too late.
     const int shown = timeStamp();
     const int ticksAhead = shown < 0 ? -1 : (stamp - shown + TIMESTAMPS) % TIMESTAMPS;
     if (ticksAhead >= 0 && ticksAhead <= TIMESTAMPS / 2) {
-        state.pending.startNs = now + hardware::CSimulatedPruDriver::getInstance()->nsUntil(stamp);
-        return;
+        return false;
     }
     const int late = shown < 0 ? TIMESTAMPS : TIMESTAMPS - ticksAhead;
     ++lateLines__;
@@ -409,6 +422,7 @@ void CChainTrainBrick::schedule__(channel_t& state, int stamp, const drive_t& dr
     tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                          "simulated brick %s: a line for stamp %d came at stamp %d, %d ticks late",
                                          description().serial.c_str(), stamp, shown, late);
+    return true;
 }
 
 const CChainTrainBrick::drive_t& CChainTrainBrick::inForce__(channel_t& state)

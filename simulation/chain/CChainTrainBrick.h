@@ -107,11 +107,14 @@ private:
     // and for lines out of range.
     bool takeDriveLine__(const std::string& command);
     // The sub-mode lines (the digital one also with direction bit and
-    // start stamp), "digi time restart" and "occ det ?"; false for other
-    // lines.
+    // start stamp), "digi time restart", "pwm sync" and "occ det ?"; false
+    // for other lines.
     bool takeStateLine__(const std::string& command);
     void reportDetected__(int channel, int timeStamp);
     void schedule__(channel_t& state, int timeStamp, const drive_t& drive);
+    // Whether the stamp has passed (or the time base does not run): then
+    // counted and logged as late.
+    bool countedLate__(int stamp);
     // The drive in force now and the level of its ramp.
     const drive_t& inForce__(channel_t& state);
     int level__(channel_t& state);

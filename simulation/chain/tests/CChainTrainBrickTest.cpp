@@ -119,6 +119,19 @@ TEST_F(CChainTrainBrickTest, AStampThatPassedIsDueAtOnceAndCountedOneHalfACycleA
     EXPECT_EQ(brick.lateLines(), 2);
 }
 
+TEST_F(CChainTrainBrickTest, APwmSyncPointIsTakenAndCountedWhenItHasPassed)
+{
+    ASSERT_EQ(brick.timeStamp(), 200);
+    brick.onAsciiCommand("pwm sync 210");
+    EXPECT_EQ(brick.lateLines(), 0);
+    brick.onAsciiCommand("pwm sync 190");
+    EXPECT_EQ(brick.lateLines(), 1);
+    EXPECT_EQ(brick.mostLateTicks(), 10);
+    // No stamp of the time base: refused, nothing counted.
+    brick.onAsciiCommand("pwm sync 999");
+    EXPECT_EQ(brick.lateLines(), 1);
+}
+
 TEST_F(CChainTrainBrickTest, WithoutTheBoardsTimeBaseAStampedLineRunsAtOnceAndIsCounted)
 {
     timeBase.driver()->pruDisable(0);
