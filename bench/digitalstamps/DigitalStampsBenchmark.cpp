@@ -18,15 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "board/pru/CSimulatedPruDriver.h"
-#include "hardware/brain/BoardBus.h"
+#include "bench/ManagerBenchBoard.h"
 #include "hardware/brain/Brain.h"
 #include "railroad/manager/base/BaseManager.h"
 #include "railroad/manager/base/tests/BaseManagerAccess.h"
 #include "railroad/railroadobjects/views/TrainView.h"
-#include "simulation/CMonotonicClock.h"
-#include "simulation/chain/CSimulatedChain.h"
-#include "testsupport/TempFolder.h"
 #include "tools/CLogger.h"
 
 namespace norvane {
@@ -34,32 +30,6 @@ namespace {
 
 const int TRAINS = 8;
 const int TIME_STAMPS = 999;
-
-// A simulated board of its own whose time base and devices run on the real
-// monotonic clock, without devices on its bus.
-struct RealClockBoard {
-    RealClockBoard() : chain(std::make_shared<simulation::CMonotonicClock>())
-    {
-        folder.write("sync.bin", "sync");
-        folder.configure("board_kind = simulated\nboard_simulation_folder = " + folder.path +
-                         "/board\npru_firmware = " + folder.path + "/sync.bin\nmsgqueue_key_source = " + folder.path +
-                         "/\n");
-        hardware::CSimulatedPruDriver::getInstance()->setClock(nullptr);
-        tools::CLogger::getInstance()->setLogLevel(tools::LOG_LEVEL_OFF);
-        chain.parse("{\"bases\": []}");
-        hardware::BoardBus::getInstance()->replace(&chain.bus());
-        brain.reset(new hardware::Brain());
-    }
-    ~RealClockBoard()
-    {
-        brain.reset();
-        hardware::BoardBus::getInstance()->replace(nullptr);
-    }
-
-    testsupport::TempFolder folder;
-    simulation::CSimulatedChain chain;
-    std::unique_ptr<hardware::Brain> brain;
-};
 
 std::unique_ptr<railroadcontrol::TrainView> dccTrain(int id, int slot)
 {
@@ -79,7 +49,8 @@ std::unique_ptr<railroadcontrol::TrainView> dccTrain(int id, int slot)
 
 void BM_SpeedBatchesWhileAnAddWaits(benchmark::State& state)
 {
-    RealClockBoard board;
+    tools::CLogger::getInstance()->setLogLevel(tools::LOG_LEVEL_OFF);
+    bench::ManagerBenchBoard board("", true);
     railroadcontrol::BaseManager manager(board.brain.get());
     railroadcontrol::BaseManagerAccess access(manager);
     access.setState(railroadcontrol::BaseManager::BASE_MANAGER_STATE_RUN);
