@@ -22,6 +22,7 @@
 #include "railroad/railroadobjects/ObjectTypes.h"
 #include "railroad/railroadobjects/views/PlugTables.h"
 #include "railroad/railroadobjects/views/PlugView.h"
+#include "railroad/railroadobjects/views/TrainView.h"
 #include "railroad/tests/DatabaseBoardTest.h"
 #include "railroad/tests/ForkedCommunicationManager.h"
 #include "railroad/tests/ScriptedManager.h"
@@ -38,6 +39,7 @@
 #include "testsupport/TempFolder.h"
 #include "testsupport/TestDatabase.h"
 #include "trackplan/abstractelements/Block.h"
+#include "trackplan/rolling/DecoderType.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::railroadcontrol::testmanagers;
@@ -575,6 +577,16 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
             const std::vector<std::string>& lines = chain.bricks().at(device)->commands();
             return std::find(lines.begin(), lines.end(), line) != lines.end();
         };
+        // Once the oval's train is on both bridges, a second DCC train's add
+        // waits on the second bridge, which stops answering adds: the
+        // driven train's speed updates must still go out.
+        auto bridgeAt = [&](size_t b) {
+            return std::dynamic_pointer_cast<norvane::simulation::CChainTrainBrick>(chain.bricks().at(b));
+        };
+        std::unique_ptr<TrainView> waiting;
+        bool addWaited = false;
+        long updatesSince = 0;
+        long longestUpdateWait = 0;
         const long start = nowMs();
         long stoppedAt = 0;
         double headStopped = -1.0;
@@ -583,6 +595,26 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
             access.turn();
             world.step();
             const long now = nowMs();
+            if (waiting == nullptr && bridgeAt(0)->decoderAddress(0) == 3 && bridgeAt(1)->decoderAddress(0) == 3) {
+                bridgeAt(1)->silenceDecoderAnswers(true);
+                waiting.reset(new TrainView());
+                waiting->setPar("id", 99);
+                waiting->setPar("name", "waiting");
+                waiting->setPar("decoderType", norvane::railroadcontrol::DECODER_TYPE_DCC_TRAIN);
+                waiting->setPar("address", 5);
+                waiting->setPar("speedSteps", 28);
+                waiting->setPar("active", 1);
+                waiting->acceptChange();
+                waiting->deployChange();
+                access.digiTrainsToAdd()[99] = waiting.get();
+            }
+            addWaited = addWaited || (waiting != nullptr && access.addInProcess().trainInProcess == waiting.get());
+            if (!access.digiSpeedUpdates().empty() && updatesSince == 0) {
+                updatesSince = now;
+            } else if (access.digiSpeedUpdates().empty() && updatesSince != 0) {
+                longestUpdateWait = std::max(longestUpdateWait, now - updatesSince);
+                updatesSince = 0;
+            }
             if (stoppedAt == 0 && got(0, "emergency on")) {
                 stoppedAt = now;
             } else if (stoppedAt != 0 && headStopped < 0 && now - stoppedAt > 1000) {
@@ -609,6 +641,16 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
         const std::vector<std::string>& baseLines = chain.base(0).commands();
         const bool regOn = std::find(baseLines.begin(), baseLines.end(), "reg on") != baseLines.end();
         report += regOn ? "reg on; " : "no reg on; ";
+        if (updatesSince != 0) {
+            longestUpdateWait = std::max(longestUpdateWait, nowMs() - updatesSince);
+        }
+        if (waiting != nullptr) {
+            access.digiTrainsToAdd().erase(99);
+            if (access.addInProcess().trainInProcess == waiting.get()) {
+                access.addInProcess() = {};
+            }
+        }
+        report += addWaited && longestUpdateWait < 1000 ? "updates went out while an add waited; " : "updates held; ";
         return report + halted + "; " + SimulatedOvalManagers::lateLines(simulated);
     };
     Child base([&](const Child::Link& link) {
@@ -632,5 +674,6 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
     // elements, the short ones between the two contacts at a joint holding
     // none.
     EXPECT_EQ(tracked, "tracked: [1 2 11 12] [] [3 4] [] [5 6 7 8] [] [9 10] [] [1 2 11 12] ");
-    EXPECT_EQ(driven, "decoder 3; decoder 3; driven alike; released released released reg on; halted; late lines: 0");
+    EXPECT_EQ(driven, "decoder 3; decoder 3; driven alike; released released released reg on; updates went out while "
+                      "an add waited; halted; late lines: 0");
 }
