@@ -547,7 +547,10 @@ protected:
 // its block and gives 60 km/h is added to both bridges' decoder arrays,
 // driven by the digital task's batches, runs round the simulated oval, and
 // the plan manager follows it block by block through the contacts; the
-// emergency stop halts it, and its release reaches every brick and base.
+// emergency stop halts it, and its release reaches every brick and base, a
+// brick that missed it too, by the retry. The train's speed updates go out
+// while a second train's add waits on a bridge that never confirms it, and
+// no stamp comes late.
 TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedByTheContacts)
 {
     // The placing block and a lap.
@@ -591,10 +594,25 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
         long stoppedAt = 0;
         double headStopped = -1.0;
         std::string halted = "not stopped";
-        while (!link.goGiven() && nowMs() - start < LAPS_PATIENCE_MS + PATIENCE_MS) {
+        // The contacts' brick is silent on the bus when the release of the
+        // stop (3 s after it) comes, and answers again once the first bridge
+        // has it: the release reaches it later, and the run goes on 2 s for it.
+        norvane::simulation::FaultSwitch& contactsSilence = chain.bricks().at(2)->faults().silence;
+        long releasedAt = 0;
+        bool missedFirst = false;
+        auto settling = [&] { return stoppedAt != 0 && (releasedAt == 0 || nowMs() - releasedAt < 2000); };
+        while ((!link.goGiven() || settling()) && nowMs() - start < LAPS_PATIENCE_MS + PATIENCE_MS) {
             access.turn();
             world.step();
             const long now = nowMs();
+            if (stoppedAt != 0 && releasedAt == 0 && now - stoppedAt > 2700 && !contactsSilence.isOn()) {
+                contactsSilence.set(norvane::simulation::FaultSwitch::ALWAYS);
+            }
+            if (stoppedAt != 0 && releasedAt == 0 && got(0, "emergency off")) {
+                releasedAt = now;
+                missedFirst = !got(2, "emergency off");
+                contactsSilence.off();
+            }
             if (waiting == nullptr && bridgeAt(0)->decoderAddress(0) == 3 && bridgeAt(1)->decoderAddress(0) == 3) {
                 bridgeAt(1)->silenceDecoderAnswers(true);
                 waiting.reset(new TrainView());
@@ -638,6 +656,7 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
         for (size_t b = 0; b < 3; ++b) {
             report += got(b, "emergency off") ? "released " : "not released ";
         }
+        report += missedFirst ? "(the contacts' brick after it missed it) " : "";
         const std::vector<std::string>& baseLines = chain.base(0).commands();
         const bool regOn = std::find(baseLines.begin(), baseLines.end(), "reg on") != baseLines.end();
         report += regOn ? "reg on; " : "no reg on; ";
@@ -674,6 +693,6 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
     // elements, the short ones between the two contacts at a joint holding
     // none.
     EXPECT_EQ(tracked, "tracked: [1 2 11 12] [] [3 4] [] [5 6 7 8] [] [9 10] [] [1 2 11 12] ");
-    EXPECT_EQ(driven, "decoder 3; decoder 3; driven alike; released released released reg on; updates went out while "
-                      "an add waited; halted; late lines: 0");
+    EXPECT_EQ(driven, "decoder 3; decoder 3; driven alike; released released released (the contacts' brick after it "
+                      "missed it) reg on; updates went out while an add waited; halted; late lines: 0");
 }
