@@ -19,8 +19,9 @@ const char* const BENCH_BOARD = "RUVO0001ABCD0042";
 
 // The simulated board of a manager benchmark, with queue keys of its own
 // and further configuration lines; built before manager processes are forked.
+// Its time base stands still, or with `realTimeBase` runs on the monotonic clock.
 struct ManagerBenchBoard {
-    explicit ManagerBenchBoard(const std::string& extraConfig = "")
+    explicit ManagerBenchBoard(const std::string& extraConfig = "", bool realTimeBase = false)
         : chain(std::make_shared<testsupport::ManualClock>())
     {
         folder.write("sync.bin", "sync");
@@ -28,7 +29,7 @@ struct ManagerBenchBoard {
         folder.configure("board_kind = simulated\nboard_simulation_folder = " + folder.path +
                          "/board\npru_firmware = " + folder.path + "/sync.bin\ncontroller_serial_file = " +
                          folder.path + "/serial.ser\nmsgqueue_key_source = " + folder.path + "/\n" + extraConfig);
-        hardware::CSimulatedPruDriver::getInstance()->setClock(&pruClock);
+        hardware::CSimulatedPruDriver::getInstance()->setClock(realTimeBase ? nullptr : &pruClock);
         chain.parse("{\"bases\": []}");
         hardware::BoardBus::getInstance()->replace(&chain.bus());
         brain.reset(new hardware::Brain());

@@ -61,14 +61,41 @@ volatile uint32_t* CSimulatedPruDriver::counter__(int prunum) const
     return reinterpret_cast<volatile uint32_t*>(memory__ + prunum * DATA_RAM_SIZE);
 }
 
+uint64_t CSimulatedPruDriver::now__() const
+{
+    return clock__ != nullptr ? clock__->nanoseconds() : monotonicNs__();
+}
+
 void CSimulatedPruDriver::update()
 {
     for (int core = 0; core < CORE_COUNT; ++core) {
         if (running__[core]) {
-            uint64_t now = clock__ != nullptr ? clock__->nanoseconds() : monotonicNs__();
-            *counter__(core) = counterAt(now - started__[core]);
+            *counter__(core) = counterAt(now__() - started__[core]);
         }
     }
+}
+
+int CSimulatedPruDriver::timeStamp(uint64_t agoNs) const
+{
+    const uint64_t now = now__();
+    if (!running__[0] || now < started__[0] + agoNs) {
+        return -1;
+    }
+    const uint32_t pulses = PULSES_PER_CYCLE - counterAt(now - agoNs - started__[0]);
+    return static_cast<int>(pulses / PULSES_PER_TIME_STAMP);
+}
+
+uint64_t CSimulatedPruDriver::nsUntil(int stamp) const
+{
+    if (!running__[0] || stamp < 0 || timeStamp() == stamp) {
+        return 0;
+    }
+    const uint64_t elapsed = now__() - started__[0];
+    const uint64_t cycle = PULSES_PER_CYCLE + 1;
+    const uint64_t pulse = (elapsed / PULSE_PERIOD_NS) % cycle;
+    const uint64_t first = static_cast<uint64_t>(stamp) * PULSES_PER_TIME_STAMP;
+    const uint64_t pulsesAhead = (first + cycle - pulse) % cycle;
+    return pulsesAhead * PULSE_PERIOD_NS - elapsed % PULSE_PERIOD_NS;
 }
 
 bool CSimulatedPruDriver::isRunning(int prunum) const
@@ -131,7 +158,7 @@ int CSimulatedPruDriver::execProgram(int prunum, const char* filename)
         return -1;
     }
     stopTimeBase__(prunum);
-    started__[prunum] = clock__ != nullptr ? clock__->nanoseconds() : monotonicNs__();
+    started__[prunum] = now__();
     running__[prunum] = true;
     update();
     if (clock__ == nullptr) {

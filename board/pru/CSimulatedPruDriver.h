@@ -41,6 +41,14 @@ public:
     bool isRunning(int prunum) const;
     // The process that keeps a core's counter running, or -1.
     pid_t timeBaseProcess(int prunum) const;
+    // The board time stamp (0 to 998, as the board reads it) that core 0's
+    // time base showed `agoNs` before now; -1 while it does not run and for
+    // a moment before it started. The simulated devices and world read it,
+    // as real devices follow the board's sync pulses.
+    int timeStamp(uint64_t agoNs = 0) const;
+    // How long from now until core 0's time base next begins to show
+    // `stamp`; 0 while it shows it or does not run.
+    uint64_t nsUntil(int stamp) const;
 
     int init() override;
     int open(unsigned int hostInterrupt) override;
@@ -58,6 +66,7 @@ private:
     CSimulatedPruDriver();
 
     static uint64_t monotonicNs__();
+    uint64_t now__() const;
     volatile uint32_t* counter__(int prunum) const;
     void startTimeBase__(int prunum);
     void stopTimeBase__(int prunum);

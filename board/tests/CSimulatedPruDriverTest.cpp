@@ -78,6 +78,50 @@ TEST_F(CSimulatedPruDriverTest, AStartedCoreShowsTheTimeBaseInItsDataMemory)
     EXPECT_EQ(pru.pruDataMem_int, nullptr);
 }
 
+TEST_F(CSimulatedPruDriverTest, TheStampsOfTheDevicesFollowTheStartedCoreOnly)
+{
+    clock.advance(7, 300000);
+    driver->setClock(&clock);
+    EXPECT_EQ(driver->timeStamp(), -1);
+    EXPECT_EQ(driver->nsUntil(10), 0u);
+    Pru pru(0);
+    ASSERT_EQ(pru.start(firmware.c_str()), 0);
+    EXPECT_EQ(driver->timeStamp(), 0);
+    // Before the start there was no time base.
+    EXPECT_EQ(driver->timeStamp(1), -1);
+
+    struct Case {
+        uint64_t sinceStartNs;
+        int stamp;
+        uint64_t untilStamp10Ns;
+    } cases[] = {
+        {0, 0, 50000000},
+        {4999999, 0, 45000001},
+        {5000000, 1, 45000000},
+        {50000000, 10, 0},
+        {54999999, 10, 0},
+        {55000000, 11, 4994100000ull - 5000000},
+        // Stamp 998 holds only 41 pulses; the cycle is 49941 pulses.
+        {4990000000ull, 998, 54100000},
+        {4994000000ull, 998, 50100000},
+        {4994100000ull, 0, 50000000},
+        {4994100000ull * 3 + 50000000, 10, 0},
+    };
+    uint64_t at = 0;
+    for (const Case& c : cases) {
+        clock.advance(0, static_cast<long>(c.sinceStartNs - at));
+        at = c.sinceStartNs;
+        driver->update();
+        EXPECT_EQ(driver->timeStamp(), c.stamp) << c.sinceStartNs;
+        EXPECT_EQ(driver->timeStamp(), static_cast<int>((49940 - pru.pruDataMem_int[0]) / 50)) << c.sinceStartNs;
+        EXPECT_EQ(driver->nsUntil(10), c.untilStamp10Ns) << c.sinceStartNs;
+    }
+    EXPECT_EQ(driver->timeStamp(50000000), 0);
+    EXPECT_EQ(driver->timeStamp(50000001), 998);
+    EXPECT_EQ(pru.stop(), 0);
+    EXPECT_EQ(driver->timeStamp(), -1);
+}
+
 TEST_F(CSimulatedPruDriverTest, CallsOutOfOrderOrWithBadArgumentsFail)
 {
     void* memory = nullptr;

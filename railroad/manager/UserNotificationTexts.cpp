@@ -21,6 +21,9 @@ notification_texts_t makeTexts()
          "Hardware initialized. Initializing trackplan..."},
         {NOTIFICATION_ID_INFO_DIGITAL_ADDRESS_ACQUIRE_RESULT, "Das Auslesen der Digitaladresse ist fehlgeschlagen.",
          "Could not acquire digital address."},
+        {NOTIFICATION_ID_ERROR_DIGITAL_TRAINS_ON_BRIDGEPEV,
+         "Digitalzüge dürfen mit BRIDGE-PEV noch nicht betrieben werden",
+         "Digital trains may not yet run on BRIDGE-PEV"},
         {NOTIFICATION_ID_ERROR_AC_TRAINS_ON_BRIDGEPEV, "Wechselstromzüge können mit BRIDGE-PEV nicht betrieben werden.",
          "AC Trains are not allowed on BRIDGE-PEV."},
         {NOTIFICATION_ID_ERROR_DIGITAL_TRAIN_HAS_INVALID_PARAMETERS,
@@ -110,6 +113,8 @@ notification_texts_t makeTexts()
          "Kalibrierung eines Gleisanschlusses an MUX nicht möglich", "Power feeder calibration at MUX not possible"},
         {NOTIFICATION_ID_WARNING_MUX_NOT_CONNECTED_WITH_BRIDGE_GOX, "MUX ist nicht mit einer BRIDGE-GOX verknüpft",
          "MUX not connected with BRIDGE-GOX"},
+        {NOTIFICATION_ID_ERROR_EMERGENCY_STOP_NOT_DELIVERED, "Nothalt hat nicht jedes Gerät erreicht: %s",
+         "Emergency stop did not reach every device: %s"},
     };
     notification_texts_t texts;
     for (const Row& row : rows) {

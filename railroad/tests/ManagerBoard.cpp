@@ -15,10 +15,9 @@ struct ManagerBoard::Parts {
         rig.folder.write("serial.ser", testsupport::BOARD);
         rig.build();
         if (boardClock == BOARD_CLOCK_FOLLOWS_PROCESS) {
-            hardware::CSimulatedPruDriver::getInstance()->setClock(&rig.clock);
-            hardware::CSimulatedPruDriver::getInstance()->update();
             followingDelay.reset(new testsupport::InstantDelay([this](long us) {
                 rig.clock.advance(0, us * 1000L);
+                rig.deviceClock->advance(0, us * 1000L);
                 hardware::CSimulatedPruDriver::getInstance()->update();
             }));
         }
@@ -48,11 +47,6 @@ simulation::CSimulatedChain& ManagerBoard::chain()
 }
 
 testsupport::ManualClock& ManagerBoard::timeBase()
-{
-    return parts__->rig.pruClock;
-}
-
-testsupport::ManualClock& ManagerBoard::deviceClock()
 {
     return *parts__->rig.deviceClock;
 }

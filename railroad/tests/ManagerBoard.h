@@ -24,8 +24,8 @@ namespace testmanagers {
 // own with the serial testsupport::BOARD and queue keys of the test's own.
 class ManagerBoard {
 public:
-    // Whether the board's time base stands still or follows the process clock,
-    // which the fixed waits of the process advance.
+    // Whether the board's time base (and with it the devices) stands still or
+    // follows the process clock, which the fixed waits of the process advance.
     enum board_clock_t { BOARD_CLOCK_STILL, BOARD_CLOCK_FOLLOWS_PROCESS };
 
     // `extraConfig`: further configuration lines; `chainJson`: the devices
@@ -36,10 +36,10 @@ public:
 
     hardware::Brain* brain();
     simulation::CSimulatedChain& chain();
-    // The board's time base, standing still until moved.
+    // The board's time base, which the devices follow, standing still until
+    // moved; after a move the board reads it once
+    // hardware::CSimulatedPruDriver::update() has run.
     testsupport::ManualClock& timeBase();
-    // The devices' clock, standing still until moved.
-    testsupport::ManualClock& deviceClock();
     // A folder of the test's own.
     const std::string& folder() const;
 

@@ -346,6 +346,10 @@ TEST_F(RailroadManagerTest, NotificationsGoToTheWebManagerInTheChosenLanguage)
          "Dimensioning, unknown error: "},
         {"en", FORMATTED, NOTIFICATION_ID_INFO_CVE_NO_TRAIN_SELECTED, "x", WEB_NOTIFICATION_TYPE_INFO,
          "No train selected."},
+        {"de", TABLE_TEXT, NOTIFICATION_ID_ERROR_DIGITAL_TRAINS_ON_BRIDGEPEV, "", WEB_NOTIFICATION_TYPE_INFO,
+         "Digitalzüge dürfen mit BRIDGE-PEV noch nicht betrieben werden"},
+        {"en", FORMATTED, NOTIFICATION_ID_ERROR_EMERGENCY_STOP_NOT_DELIVERED, "brick RB01000000000002 ",
+         WEB_NOTIFICATION_TYPE_ERROR, "Emergency stop did not reach every device: brick RB01000000000002 "},
         // No language set yet, or an id without a table text: an empty text.
         {"", TABLE_TEXT, NOTIFICATION_ID_WARNING_CALIBRATION_AT_MUX_NOT_POSSIBLE, "", WEB_NOTIFICATION_TYPE_INFO, ""},
         {"en", TABLE_TEXT, NOTIFICATION_ID_ERROR_BAD_DATABASE_ERROR, "", WEB_NOTIFICATION_TYPE_ERROR, ""},
@@ -378,7 +382,7 @@ TEST_F(RailroadManagerTest, NotificationsGoToTheWebManagerInTheChosenLanguage)
     norvane::Settings::getInstance()->setLanguage("");
 
     const notification_texts_t& texts = UserNotificationTexts::predefined();
-    EXPECT_EQ(texts.size(), 38u);
+    EXPECT_EQ(texts.size(), 40u);
     for (const notification_texts_t::value_type& entry : texts) {
         EXPECT_EQ(entry.second.size(), 2u) << entry.first;
         EXPECT_EQ(entry.second.count("de") + entry.second.count("en"), 2u) << entry.first;

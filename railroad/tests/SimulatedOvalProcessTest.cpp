@@ -22,6 +22,7 @@
 #include "railroad/railroadobjects/ObjectTypes.h"
 #include "railroad/railroadobjects/views/PlugTables.h"
 #include "railroad/railroadobjects/views/PlugView.h"
+#include "railroad/railroadobjects/views/TrainView.h"
 #include "railroad/tests/DatabaseBoardTest.h"
 #include "railroad/tests/ForkedCommunicationManager.h"
 #include "railroad/tests/ScriptedManager.h"
@@ -38,6 +39,7 @@
 #include "testsupport/TempFolder.h"
 #include "testsupport/TestDatabase.h"
 #include "trackplan/abstractelements/Block.h"
+#include "trackplan/rolling/DecoderType.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::railroadcontrol::testmanagers;
@@ -491,7 +493,7 @@ TEST_F(SimulatedOvalProcessTest, APlacedTrainIsDrivenRoundTheOvalAndTrackedBlock
             // stop reached it: the block of its head tells.
             const std::string headIn = stood.empty() ? std::string("none") : std::to_string(stood.front());
             return "driven: " + driven + "entered: " + sequence(entered) + "stopped with its head in: " + headIn +
-                   (stayed ? " and stayed" : " and moved on");
+                   (stayed ? " and stayed; " : " and moved on; ") + SimulatedOvalManagers::lateLines(board);
         });
     });
     std::unique_ptr<Child> plan = SimulatedOvalManagers::managerChild(MANAGER_TYPE_PLAN, brain);
@@ -507,7 +509,8 @@ TEST_F(SimulatedOvalProcessTest, APlacedTrainIsDrivenRoundTheOvalAndTrackedBlock
     // placed heading, twice, on both channels of both bridges; braked as it
     // entered the first block again, it stops there.
     EXPECT_EQ(tracked, "tracked: 0 1 2 3 0 1 2 3 0 ");
-    EXPECT_EQ(driven, "driven: 1:1 1:2 2:1 2:2 entered: 0 1 2 3 0 1 2 3 0 stopped with its head in: 0 and stayed");
+    EXPECT_EQ(driven, "driven: 1:1 1:2 2:1 2:2 entered: 0 1 2 3 0 1 2 3 0 stopped with its head in: 0 and stayed; "
+                      "late lines: 0");
 }
 
 namespace {
@@ -545,7 +548,10 @@ protected:
 // its block and gives 60 km/h is added to both bridges' decoder arrays,
 // driven by the digital task's batches, runs round the simulated oval, and
 // the plan manager follows it block by block through the contacts; the
-// emergency stop halts it, and its release reaches every brick and base.
+// emergency stop halts it, and its release reaches every brick and base, a
+// brick that missed it too, by the retry. The train's speed updates go out
+// while a second train's add waits on a bridge that never confirms it, and
+// no stamp comes late.
 TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedByTheContacts)
 {
     // The placing block and a lap.
@@ -578,14 +584,59 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
             const std::vector<std::string>& lines = chain.bricks().at(device)->commands();
             return std::find(lines.begin(), lines.end(), line) != lines.end();
         };
+        // Once the oval's train is on both bridges, a second DCC train's add
+        // waits on the second bridge, which stops answering adds: the
+        // driven train's speed updates must still go out.
+        auto bridgeAt = [&](size_t b) {
+            return std::dynamic_pointer_cast<norvane::simulation::CChainTrainBrick>(chain.bricks().at(b));
+        };
+        std::unique_ptr<TrainView> waiting;
+        bool addWaited = false;
+        long updatesSince = 0;
+        long longestUpdateWait = 0;
         const long start = nowMs();
         long stoppedAt = 0;
         double headStopped = -1.0;
         std::string halted = "not stopped";
-        while (!link.goGiven() && nowMs() - start < LAPS_PATIENCE_MS + PATIENCE_MS) {
+        // The contacts' brick is silent on the bus when the release of the
+        // stop (3 s after it) comes, and answers again once the first bridge
+        // has it: the release reaches it later, and the run goes on 2 s for it.
+        norvane::simulation::FaultSwitch& contactsSilence = chain.bricks().at(2)->faults().silence;
+        long releasedAt = 0;
+        bool missedFirst = false;
+        auto settling = [&] { return stoppedAt != 0 && (releasedAt == 0 || nowMs() - releasedAt < 2000); };
+        while ((!link.goGiven() || settling()) && nowMs() - start < LAPS_PATIENCE_MS + PATIENCE_MS) {
             access.turn();
             world.step();
             const long now = nowMs();
+            if (stoppedAt != 0 && releasedAt == 0 && now - stoppedAt > 2700 && !contactsSilence.isOn()) {
+                contactsSilence.set(norvane::simulation::FaultSwitch::ALWAYS);
+            }
+            if (stoppedAt != 0 && releasedAt == 0 && got(0, "emergency off")) {
+                releasedAt = now;
+                missedFirst = !got(2, "emergency off");
+                contactsSilence.off();
+            }
+            if (waiting == nullptr && bridgeAt(0)->decoderAddress(0) == 3 && bridgeAt(1)->decoderAddress(0) == 3) {
+                bridgeAt(1)->silenceDecoderAnswers(true);
+                waiting.reset(new TrainView());
+                waiting->setPar("id", 99);
+                waiting->setPar("name", "waiting");
+                waiting->setPar("decoderType", norvane::railroadcontrol::DECODER_TYPE_DCC_TRAIN);
+                waiting->setPar("address", 5);
+                waiting->setPar("speedSteps", 28);
+                waiting->setPar("active", 1);
+                waiting->acceptChange();
+                waiting->deployChange();
+                access.digiTrainsToAdd()[99] = waiting.get();
+            }
+            addWaited = addWaited || (waiting != nullptr && access.addInProcess().trainInProcess == waiting.get());
+            if (!access.digiSpeedUpdates().empty() && updatesSince == 0) {
+                updatesSince = now;
+            } else if (access.digiSpeedUpdates().empty() && updatesSince != 0) {
+                longestUpdateWait = std::max(longestUpdateWait, now - updatesSince);
+                updatesSince = 0;
+            }
             if (stoppedAt == 0 && got(0, "emergency on")) {
                 stoppedAt = now;
             } else if (stoppedAt != 0 && headStopped < 0 && now - stoppedAt > 1000) {
@@ -610,10 +661,21 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
         for (size_t b = 0; b < 3; ++b) {
             report += got(b, "emergency off") ? "released " : "not released ";
         }
+        report += missedFirst ? "(the contacts' brick after it missed it) " : "";
         const std::vector<std::string>& baseLines = chain.base(0).commands();
         const bool regOn = std::find(baseLines.begin(), baseLines.end(), "reg on") != baseLines.end();
         report += regOn ? "reg on; " : "no reg on; ";
-        return report + halted;
+        if (updatesSince != 0) {
+            longestUpdateWait = std::max(longestUpdateWait, nowMs() - updatesSince);
+        }
+        if (waiting != nullptr) {
+            access.digiTrainsToAdd().erase(99);
+            if (access.addInProcess().trainInProcess == waiting.get()) {
+                access.addInProcess() = {};
+            }
+        }
+        report += addWaited && longestUpdateWait < 1000 ? "updates went out while an add waited; " : "updates held; ";
+        return report + halted + "; " + SimulatedOvalManagers::lateLines(simulated);
     };
     Child base([&](const Child::Link& link) {
         return SimulatedOvalManagers::onTheProgramsBoard(
@@ -638,5 +700,6 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
     // elements, the short ones between the two contacts at a joint holding
     // none.
     EXPECT_EQ(tracked, "tracked: [1 2 11 12] [] [3 4] [] [5 6 7 8] [] [9 10] [] [1 2 11 12] ");
-    EXPECT_EQ(driven, "decoder 3; decoder 3; driven alike; released released released reg on; halted");
+    EXPECT_EQ(driven, "decoder 3; decoder 3; driven alike; released released released (the contacts' brick after it "
+                      "missed it) reg on; updates went out while an add waited; halted; late lines: 0");
 }

@@ -4,6 +4,9 @@
 #include <sstream>
 #include <vector>
 
+#include "board/pru/CSimulatedPruDriver.h"
+#include "tools/CLogger.h"
+
 namespace norvane {
 namespace simulation {
 
@@ -65,7 +68,17 @@ CChainTrainBrick::~CChainTrainBrick() {}
 
 int CChainTrainBrick::timeStamp()
 {
-    return static_cast<int>((clock().nanoseconds() / NS_PER_TIMESTAMP) % TIMESTAMPS);
+    return hardware::CSimulatedPruDriver::getInstance()->timeStamp();
+}
+
+int CChainTrainBrick::lateLines() const
+{
+    return lateLines__;
+}
+
+int CChainTrainBrick::mostLateTicks() const
+{
+    return mostLateTicks__;
 }
 
 void CChainTrainBrick::onAsciiCommand(const std::string& command)
@@ -112,6 +125,16 @@ bool CChainTrainBrick::takeStateLine__(const std::string& command)
     // simulated decoders keep no signal time.
     if (numbersAfter(command, "digi time restart ", n)) {
         return n.size() == 3 && within(n[0], 0, TIMESTAMPS - 1) && within(n[1], 0, TIMESTAMPS - 1);
+    }
+    n.clear();
+    // The PWM synchronisation point: the brick's PWM follows the board's
+    // time base, so only the stamp's timeliness matters.
+    if (numbersAfter(command, "pwm sync ", n)) {
+        if (n.size() != 1 || !within(n[0], 0, TIMESTAMPS - 1)) {
+            return false;
+        }
+        countedLate__(static_cast<int>(n[0]));
+        return true;
     }
     if (command == "occ det ?") {
         for (int channel = 1; channel <= CHANNELS; ++channel) {
@@ -377,14 +400,29 @@ void CChainTrainBrick::schedule__(channel_t& state, int stamp, const drive_t& dr
     inForce__(state);
     state.pending = drive;
     state.pending.startNs = now;
-    // The next moment the time base shows the stamp. A stamp less than half
-    // a cycle behind passed while the line was on its way: it is due now,
-    // not a whole cycle (5 s) later.
-    const int ticksAhead = stamp < 0 ? 0 : (stamp - timeStamp() + TIMESTAMPS) % TIMESTAMPS;
-    if (ticksAhead > 0 && ticksAhead <= TIMESTAMPS / 2) {
-        state.pending.startNs = (now / NS_PER_TIMESTAMP + static_cast<uint64_t>(ticksAhead)) * NS_PER_TIMESTAMP;
-    }
     state.hasPending = true;
+    if (stamp >= 0 && !countedLate__(stamp)) {
+        state.pending.startNs = now + hardware::CSimulatedPruDriver::getInstance()->nsUntil(stamp);
+    }
+}
+
+bool CChainTrainBrick::countedLate__(int stamp)
+{
+    // A stamp less than half a cycle behind has passed: its line runs now
+    // rather than a whole cycle (5 s) later, and is counted, since the
+    // controller sent it too late.
+    const int shown = timeStamp();
+    const int ticksAhead = shown < 0 ? -1 : (stamp - shown + TIMESTAMPS) % TIMESTAMPS;
+    if (ticksAhead >= 0 && ticksAhead <= TIMESTAMPS / 2) {
+        return false;
+    }
+    const int late = shown < 0 ? TIMESTAMPS : TIMESTAMPS - ticksAhead;
+    ++lateLines__;
+    mostLateTicks__ = std::max(mostLateTicks__, late);
+    tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                         "simulated brick %s: a line for stamp %d came at stamp %d, %d ticks late",
+                                         description().serial.c_str(), stamp, shown, late);
+    return true;
 }
 
 const CChainTrainBrick::drive_t& CChainTrainBrick::inForce__(channel_t& state)

@@ -13,8 +13,10 @@ namespace simulation {
 
 // A brick that feeds track: its one or two channels put the PWM and
 // polarity the drive lines ask for on the rails. A drive line takes effect
-// when the brick's time base reaches its time stamp (-1: at once) and runs
-// its ramp in steps of 50 ms. A sub-mode line ("ruvo submode dc", "acSync",
+// when the board's time base (hardware::CSimulatedPruDriver, which the
+// brick follows as a real one follows the sync pulses) reaches its time
+// stamp (-1: at once) and runs its ramp in steps of 50 ms. A line whose
+// stamp has passed runs at once and is counted as late, with a log line. A sub-mode line ("ruvo submode dc", "acSync",
 // "digi") is answered with the state the brick then runs in; what its
 // channels detect is reported when it changes and on "occ det ?", the
 // second channel as component CA02.
@@ -22,15 +24,18 @@ class CChainTrainBrick : public CChainBrick {
 public:
     // The time base: stamps 0 to 998, 5 ms each.
     static constexpr int TIMESTAMPS = 999;
-    static constexpr uint64_t NS_PER_TIMESTAMP = 5000000u;
     static constexpr uint64_t NS_PER_RAMP_STEP = 50000000u;
     static constexpr int CHANNELS = 2;
 
     CChainTrainBrick(const description_t& description, std::shared_ptr<tools::IMonotonicClock> clock);
     ~CChainTrainBrick() override;
 
-    // The time stamp the brick's time base shows now.
+    // The time stamp the board's time base shows now; -1 while it does not run.
     int timeStamp();
+    // The stamped lines that came after their stamp (or while the time base
+    // did not run) and ran at once, and the most ticks one of them was late.
+    int lateLines() const;
+    int mostLateTicks() const;
     // What channel 1 or 2 puts on the rails now: PWM 0 to 1000 and the
     // polarity bit; 0 for any other channel, and no PWM during an emergency
     // stop.
@@ -102,11 +107,14 @@ private:
     // and for lines out of range.
     bool takeDriveLine__(const std::string& command);
     // The sub-mode lines (the digital one also with direction bit and
-    // start stamp), "digi time restart" and "occ det ?"; false for other
-    // lines.
+    // start stamp), "digi time restart", "pwm sync" and "occ det ?"; false
+    // for other lines.
     bool takeStateLine__(const std::string& command);
     void reportDetected__(int channel, int timeStamp);
     void schedule__(channel_t& state, int timeStamp, const drive_t& drive);
+    // Whether the stamp has passed (or the time base does not run): then
+    // counted and logged as late.
+    bool countedLate__(int stamp);
     // The drive in force now and the level of its ramp.
     const drive_t& inForce__(channel_t& state);
     int level__(channel_t& state);
@@ -124,6 +132,8 @@ private:
     channel_t channels__[CHANNELS];
     std::map<int, decoder_t> decoders__;
     int addRefusal__ = 0;
+    int lateLines__ = 0;
+    int mostLateTicks__ = 0;
     int detected__[CHANNELS];
     bool decoderSilent__ = false;
     bool emergency__ = false;

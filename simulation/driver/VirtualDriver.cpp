@@ -183,11 +183,10 @@ uint64_t VirtualDriver::now__()
 
 int VirtualDriver::timeStampAt__(uint64_t ns)
 {
-    // As a brick reads the board's time base: whole steps of its counter, 0
-    // to 998 in one cycle.
-    using hardware::CSimulatedPruDriver;
-    const uint32_t pulses = CSimulatedPruDriver::PULSES_PER_CYCLE - CSimulatedPruDriver::counterAt(ns);
-    return static_cast<int>(pulses / CSimulatedPruDriver::PULSES_PER_TIME_STAMP);
+    // What the board's time base showed then, as a brick that follows it
+    // stamps a report.
+    const uint64_t now = now__();
+    return hardware::CSimulatedPruDriver::getInstance()->timeStamp(ns < now ? now - ns : 0);
 }
 
 DrivenTrain::rules_t VirtualDriver::rules__()

@@ -28,7 +28,8 @@ namespace simulation {
 // through the turnouts as they lie, and reports what a real layout would
 // report. The power supply of a block reports occupied while any part of a
 // train (it has a length) is inside the block and free when the last one
-// left, each report stamped with the board time of the moment it happened;
+// left, each report stamped with the board time of the moment it happened
+// (the board's one time base);
 // on a purely digital layout, where blocks end at sensor switches, only the
 // sensor switches report. A sensor switch closes when a train's head passes
 // it and opens when its tail has. A
@@ -67,7 +68,8 @@ public:
     // their own PWM and driving direction.
     void setMotor(ITrainMotor* motor);
 
-    // The board time stamp now.
+    // The board time stamp now (hardware::CSimulatedPruDriver); -1 while the
+    // board's time base does not run.
     int timeStamp() const;
     // What the layout really holds, for checks.
     bool isOccupied(railroadcontrol::trackplan::Block* block) const;

@@ -277,7 +277,7 @@ void Tracker::calculateVelocityLineDistanceLength__(Block* block)
     // tell: the crossing counts as now.
     const int boardTimestamp = trackplanManager__ == nullptr ? -1 : trackplanManager__->getBoardTimestamp();
     if (block != nullptr && block->isTimeStampPresent() && block->getTimeStamp() >= 0 &&
-        block->getTimeStamp() <= PowerSupply::TIME_STAMP_TICKS && boardTimestamp >= 0) {
+        block->getTimeStamp() < PowerSupply::TIME_STAMP_TICKS && boardTimestamp >= 0) {
         // A report read in the tick it was stamped in is no age old; only a
         // stamp from before the board's counter wrapped is greater.
         int ticks = boardTimestamp - block->getTimeStamp();

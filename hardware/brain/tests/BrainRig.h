@@ -33,7 +33,8 @@ public:
 
 // A simulated board of its own (folder, configuration, PRU time base
 // standing still) with a simulated chain on the board's bus. Waits of the
-// protocol advance the process clock instead of sleeping.
+// protocol advance the process clock instead of sleeping. The devices run on
+// the board's time base: one clock, as real devices follow the sync pulses.
 class BrainRig {
 public:
     // `extraConfig`: further configuration lines, e.g. the serial device.
@@ -49,7 +50,7 @@ public:
                          "controller_serial_file = " + path + "/serial.ser\n"
                          "i2c_device_directory = " + path + "/nodev\n"
                          "i2c_device_prefix = " + path + "/nodev/i2c-\n" + extraConfig);
-        CSimulatedPruDriver::getInstance()->setClock(&pruClock);
+        CSimulatedPruDriver::getInstance()->setClock(deviceClock.get());
         tools::ClockSource::getInstance()->replace(&clock);
         EXPECT_EQ(chain.parse(chainJson), 0);
         BoardBus::getInstance()->replace(&chain.bus());
@@ -84,8 +85,7 @@ public:
     // The process clock; it moves only when the protocol waits.
     testsupport::ManualClock clock;
     testsupport::InstantDelay delay;
-    // The PRU time base; it stands still.
-    testsupport::ManualClock pruClock;
+    // The board's time base and the devices' clock; it stands still.
     std::shared_ptr<testsupport::ManualClock> deviceClock;
     simulation::CSimulatedChain chain;
     TestBrain* brain = nullptr;

@@ -118,7 +118,7 @@ void BrickWMDigitalBus::processDecoderSlotReport_(RuvoAppMsg* msg)
         }
         snprintf(line, sizeof(line), "digi accDCC %d %d %d %d", d[1] | ((d[2] & 0x01) << 8), (d[2] >> 1) & 0x03,
                  (d[2] >> 3) & 0x01, (d[2] >> 4) & 0x07);
-        commandsSendToBrickDCC__.push_back(line);
+        keepReturned__(commandsSendToBrickDCC__, line);
         break;
     case BRICK_RET_DEC_REASON_ACC_ARRAY_EMPTY_DCC:
         LOGGER("Weitere DCC-Befehle können gesendet werden!", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
@@ -132,7 +132,7 @@ void BrickWMDigitalBus::processDecoderSlotReport_(RuvoAppMsg* msg)
         }
         snprintf(line, sizeof(line), "digi accMM %d %d %d %d", d[1], d[2] & 0x03, (d[2] >> 2) & 0x01,
                  d[3] | ((d[4] & 0x3F) << 8));
-        commandsSendToBrickMM__.push_back(line);
+        keepReturned__(commandsSendToBrickMM__, line);
         break;
     case BRICK_RET_DEC_REASON_ACC_ARRAY_EMPTY_MM:
         LOGGER("Weitere MM-Befehle können gesendet werden!", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
@@ -146,6 +146,19 @@ void BrickWMDigitalBus::processDecoderSlotReport_(RuvoAppMsg* msg)
     }
 }
 
+void BrickWMDigitalBus::keepReturned__(std::deque<std::string>& queue, const char* line)
+{
+    if (queue.size() >= MAX_RETURNED_COMMANDS) {
+        if (!returnedDropLogged__) {
+            CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                          "%zu returned commands waiting: the oldest are dropped", queue.size());
+            returnedDropLogged__ = true;
+        }
+        queue.pop_front();
+    }
+    queue.push_back(line);
+}
+
 void BrickWMDigitalBus::sendQueued__(std::deque<std::string>& queue, const char* emptyLine, const char* noneLeftLog)
 {
     for (size_t sent = 0; sent < COMMANDS_PER_EMPTY_REPORT && !queue.empty(); ++sent) {
@@ -153,6 +166,7 @@ void BrickWMDigitalBus::sendQueued__(std::deque<std::string>& queue, const char*
         queue.pop_front();
     }
     if (queue.empty()) {
+        returnedDropLogged__ = false;
         processAsciiMessageToBrick("%s", emptyLine);
         LOGGER(noneLeftLog, LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
     }

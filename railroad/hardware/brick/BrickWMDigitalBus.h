@@ -37,6 +37,10 @@ enum brick_return_decoder_reason_t {
 // array empty.
 class BrickWMDigitalBus : public BrickWM {
 public:
+    // Returned commands kept per array: a brick that keeps returning them
+    // costs bounded memory.
+    static constexpr size_t MAX_RETURNED_COMMANDS = 256;
+
     // Queued commands sent on one array-empty report at most.
     static const size_t COMMANDS_PER_EMPTY_REPORT = 8;
 
@@ -62,10 +66,14 @@ private:
     // Sends queued commands of one array and, once none is left, the
     // line that tells the brick so.
     void sendQueued__(std::deque<std::string>& queue, const char* emptyLine, const char* noneLeftLog);
+    // Keeps a command the brick returned; past the bound the oldest goes,
+    // with one log line until the queues drain.
+    void keepReturned__(std::deque<std::string>& queue, const char* line);
 
     railroadcontrol::trackplan::PlugView* plug__;
     std::deque<std::string> commandsSendToBrickDCC__;
     std::deque<std::string> commandsSendToBrickMM__;
+    bool returnedDropLogged__ = false;
 };
 
 } // namespace hardware

@@ -129,9 +129,10 @@ private:
     void processDecoderError__();
     void writeCv__(int number, int value);
     // "digi mode stop", the brick static, the result queued, the mode ready.
-    void endDecoderOperation__(int first, int second, bool afterError);
+    // `noPlugLog`: the error line when no plug view takes the result.
+    void endDecoderOperation__(int first, int second, bool afterError, const char* noPlugLog = "no plugView!!!");
     // False after an error line when there is no plug view to queue it on.
-    bool queueDecoderResult__(int first, int second);
+    bool queueDecoderResult__(int first, int second, const char* noPlugLog = "no plugView!!!");
     static bool isDecoderOperation__(brickwmtrain_state_t state);
 
     train_set_t* digiTrains__;

@@ -269,6 +269,8 @@ void BrickWMTrain::processAcquiredCv__(RuvoAppMsg* msg)
         processAddressWriteCv__(value);
         break;
     case BRICKWMTRAIN_STATE_CVE_ASK_CV_VALUE:
+        endDecoderOperation__(number, value, false, "ASK_CV_VALUE: no IBaseObject in _blocks found!!!");
+        break;
     case BRICKWMTRAIN_STATE_CVE_WRITE_CV_VALUE:
         endDecoderOperation__(number, value, false);
         break;
@@ -299,11 +301,18 @@ void BrickWMTrain::processAddressCv__(int number, int value)
            decoderAddr__);
     tools::Delay::getInstance()->ms(ADDRESS_WAIT_MS);
     askedDigitalProtocolDCC__ = false;
-    endDecoderOperation__(decoderAddr__, PROTOCOL_DCC, false);
+    endDecoderOperation__(decoderAddr__, PROTOCOL_DCC, false,
+                          "ASKING_FOR_DIGITAL_ADDRESS: no IBaseObject in _blocks found!!!");
 }
 
 void BrickWMTrain::processAddressWriteCv__(int value)
 {
+    if (cv1ToWrite__ < 1 && cv17ToWrite__ < 0) {
+        // The first address write went out on an earlier report of CV29.
+        LOGGER("CV29 report repeated during the address write: ignored", LOG_LEVEL_BASIC, __FILE__, __LINE__,
+               __FUNCTION__);
+        return;
+    }
     const int extended = (value & CV29_EXTENDED_ADDRESSING) != 0 ? 1 : 0;
     cv29ToWrite__ = extended != extendedAddressing__ ? (value ^ CV29_EXTENDED_ADDRESSING) : -1;
     if (cv1ToWrite__ >= 1) {
@@ -390,15 +399,20 @@ void BrickWMTrain::processDecoderError__()
 
 void BrickWMTrain::writeCv__(int number, int value)
 {
+    if (value < 0 || value > 255) {
+        CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                      "CV %d: value %d is no byte and is not written", number + 1, value);
+        return;
+    }
     cvWritten__ = number;
     processAsciiMessageToBrick("digi wrByte %d %d", number, value);
 }
 
-void BrickWMTrain::endDecoderOperation__(int first, int second, bool afterError)
+void BrickWMTrain::endDecoderOperation__(int first, int second, bool afterError, const char* noPlugLog)
 {
     processAsciiMessageToBrick("digi mode stop");
     brick_->setState(BRICK_SM_STATIC);
-    if (!queueDecoderResult__(first, second)) {
+    if (!queueDecoderResult__(first, second, noPlugLog)) {
         // Nobody takes the result: the track goes back to driving.
         if (!afterError) {
             tools::Delay::getInstance()->ms(RECOVERY_WAIT_MS);
@@ -410,12 +424,12 @@ void BrickWMTrain::endDecoderOperation__(int first, int second, bool afterError)
     wmstate__ = BRICKWMTRAIN_STATE_READY;
 }
 
-bool BrickWMTrain::queueDecoderResult__(int first, int second)
+bool BrickWMTrain::queueDecoderResult__(int first, int second, const char* noPlugLog)
 {
     auto channel = blocks_.find(0);
     PlugView* plug = channel == blocks_.end() ? nullptr : dynamic_cast<PlugView*>(channel->second);
     if (plug == nullptr) {
-        CLogger::getInstance()->error("no plugView!!!", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        CLogger::getInstance()->error(noPlugLog, LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         return false;
     }
     InternalNotification result(resultOf(wmstate__), plug->getID());

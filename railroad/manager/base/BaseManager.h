@@ -321,6 +321,15 @@ private:
     void updateTrainSpeedSteps__(TrainView* train);
     void updateTrainDigital__(TrainView* train);
     void updateEmergency__(bool on);
+    // Sends the present emergency-stop state's lines to every device
+    // (`toAll`) or to those it has not reached yet; `tellUser` names the
+    // ones it fails to reach in one notification.
+    void deliverEmergency__(bool toAll, bool tellUser);
+    // The run turn's retry of the deliveries that failed, on the process clock.
+    void retryEmergency__();
+    // "trainID" of a track plug in pure digital operation: a multiplexer's
+    // channel follows its digital train.
+    void updatePureDigitalTrackPlug__(trackplan::PlugView* plug, int oldId, int newId);
     void addPlugToPureDigiTrainPlugInMuxMap__(int trainID, trackplan::PlugView* plug);
     void removePlugFromPureDigiTrainPlugInMuxMap__(int trainID, trackplan::PlugView* plug);
     // The plug table of the operating mode and its name.
@@ -348,6 +357,8 @@ private:
     void changeDirectionTrainAC__(int trainId);
     void muxDeactivate__(hardware::BrickWMMux* mux, const hardware::Serial& serial);
     hardware::BrickWM* getBrickWorkingMode__(const hardware::Serial& serial);
+    // The run turn's give-up of multiplexer AC direction changes left waiting.
+    void giveUpStaleMuxAcDirectionChanges__();
     hardware::BrickWMMux* plugIsInMux__(const hardware::Serial& serial);
     void checkBrickTypeForMuxOrPsAndSendAction__(hardware::Brick* brick);
 
@@ -441,7 +452,14 @@ private:
     physics::Time digiTimeout__;
     add_remove_digi_train_in_process_t addDigiTrainInProcess__;
     add_remove_digi_train_in_process_t removeDigiTrainInProcess__;
+    // Whether the next idle pass serves the committed trains' batch first
+    // while an add, remove or plug switch waits.
+    bool digiDataTurn__ = true;
     int emergencyStop__;
+    // The bricks and bases the present emergency-stop state has not reached,
+    // and when they are tried again (process clock, ms).
+    std::set<const hardware::Hardware*> emergencyUndelivered__;
+    int64_t emergencyRetryAtMs__ = 0;
 
     // Analog trains, and pure-digital trains in multiplexers.
     trainId_set_pair_plug_channel_t trainPlugLists__;

@@ -36,9 +36,6 @@ const int64_t SHORT_CIRCUIT_HOLD_MS = 1500;
 // The sync state a brick asks to be answered with a sync time stamp.
 const int SYNC_STATE_ANSWERED = 6;
 const int SYNC_FREQUENCY_LIMIT_HZ = 1000;
-// Board time stamps count modulo 999; the sync lies ten steps ahead.
-const int TIME_STAMP_MODULUS = 999;
-const int SYNC_LEAD_STEPS = 10;
 const int DECODER_SLOT_BYTES = 2;
 const int FIRST_DECODER_SLOT_REASON = 5;
 const int LAST_DECODER_SLOT_REASON = 11;
@@ -186,7 +183,13 @@ void BaseManager::answerSyncState__(Brick* brick, RuvoAppMsg* msg)
         return;
     }
     if (isTrainMode(found->second) && brain_ != nullptr) {
-        sendAsciiMessageAsGeneralCall__("pwm sync %d", (brain_->getTimestamp() + SYNC_LEAD_STEPS) % TIME_STAMP_MODULUS);
+        const int stamp = determineNextTimestampForAnalogNumTrains__(brain_, 1);
+        if (stamp < 0) {
+            CLogger::getInstance()->error("board time base unavailable: no pwm sync", LOG_LEVEL_BASIC, __FILE__,
+                                          __LINE__, __FUNCTION__);
+        } else {
+            sendAsciiMessageAsGeneralCall__("pwm sync %d", stamp);
+        }
     }
 }
 

@@ -186,6 +186,8 @@ void BaseManager::handleRetryForDigiTrainAddRemInProcess__(digi_task_state_t sta
     const std::unordered_map<std::string, Brick*> bricks = record->bricks;
     TrainView* train = record->trainInProcess;
     const int slot = record->slotInLocDecArray;
+    // The resend carries stamps of its own moment.
+    determineNextDigiStopStartTimestamp__(&digiStopStartTimestamp__, brain_, static_cast<int>(bricks.size()));
     for (const std::pair<const std::string, Brick*>& entry : bricks) {
         if (add) {
             digiSendAddNewTrainToBrick__(entry.second, train, slot);

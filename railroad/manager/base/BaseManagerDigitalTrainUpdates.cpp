@@ -24,6 +24,9 @@ using trackplan::PlugView;
 
 namespace {
 
+// How often the emergency-stop lines go again to a device they did not reach.
+const int64_t EMERGENCY_RETRY_MS = 1000;
+
 // The protocol numbers the bricks know for the digital decoder types.
 const std::map<int, int> protocolTypeToIntTypeMap = {{1, 1}, {2, 2}, {3, 3}};
 // The bricks' speed-step modes.
@@ -291,6 +294,11 @@ void BaseManager::checkTrainStoppedAndDeactivateMux__(TrainView* train)
 void BaseManager::updateEmergency__(bool on)
 {
     if (static_cast<int>(on) == emergencyStop__) {
+        // Bricks do not confirm the stop: a repeated request reaches only the
+        // devices a delivery failed for.
+        if (brain_ != nullptr && !emergencyUndelivered__.empty()) {
+            deliverEmergency__(false, true);
+        }
         return;
     }
     emergencyStop__ = on ? 1 : 0;
@@ -298,20 +306,62 @@ void BaseManager::updateEmergency__(bool on)
     if (brain_ == nullptr) {
         return;
     }
-    protocols::CAsciiServiceMsg brickLine(on ? "emergency on" : "emergency off");
-    brickLine.terminate();
+    emergencyUndelivered__.clear();
+    deliverEmergency__(true, true);
+}
+
+void BaseManager::deliverEmergency__(bool toAll, bool tellUser)
+{
+    const bool on = emergencyStop__ != 0;
+    const std::set<const hardware::Hardware*> pending = emergencyUndelivered__;
+    emergencyUndelivered__.clear();
+    std::string missed;
+    auto deliver = [&](auto* device, const char* text, const char* kind) {
+        if (!toAll && pending.count(device) == 0) {
+            return;
+        }
+        protocols::CAsciiServiceMsg line(text);
+        line.terminate();
+        const bool sent = brain_->baseI2c()->deliver(&line, device->address()) >= 0 &&
+                          brain_->baseI2c()->send(1) == protocols::COM_STATE_OK;
+        const std::string name = std::string(kind) + " " + device->serial().getAsStr();
+        if (sent) {
+            if (!toAll) {
+                LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "\"%s\" reached %s", text, name.c_str());
+            }
+            return;
+        }
+        emergencyUndelivered__.insert(device);
+        missed += name + " ";
+        if (tellUser) {
+            CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                          "\"%s\" not delivered to %s", text, name.c_str());
+        }
+    };
     for (hardware::Brick* brick : brain_->bricks->elements) {
-        brain_->baseI2c()->deliver(&brickLine, brick->address());
-        brain_->baseI2c()->send(1);
+        deliver(brick, on ? "emergency on" : "emergency off", "brick");
     }
-    LOGGER(on ? "-----------------------EMERGENCY ON-----------------"
-              : "-----------------------EMERGENCY OFF-----------------",
-           LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-    protocols::CAsciiServiceMsg baseLine(on ? "reg off" : "reg on");
-    baseLine.terminate();
+    if (toAll) {
+        LOGGER(on ? "-----------------------EMERGENCY ON-----------------"
+                  : "-----------------------EMERGENCY OFF-----------------",
+               LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+    }
     for (hardware::Base* base : brain_->bases->elements) {
-        brain_->baseI2c()->deliver(&baseLine, base->address());
-        brain_->baseI2c()->send(1);
+        deliver(base, on ? "reg off" : "reg on", "base");
+    }
+    if (!emergencyUndelivered__.empty()) {
+        emergencyRetryAtMs__ = monotonicMs__() + EMERGENCY_RETRY_MS;
+    }
+    if (tellUser && !missed.empty()) {
+        sendNotificationToWebFormatted_(NOTIFICATION_ID_ERROR_EMERGENCY_STOP_NOT_DELIVERED, missed,
+                                        WEB_NOTIFICATION_TYPE_ERROR);
+    }
+}
+
+void BaseManager::retryEmergency__()
+{
+    if (brain_ != nullptr && !emergencyUndelivered__.empty() && monotonicMs__() >= emergencyRetryAtMs__) {
+        deliverEmergency__(false, false);
     }
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,10 +68,21 @@ void BaseManager::determineNextDigiStopStartTimestamp__(digi_stop_start_timestam
                                                         int numIterationsPerCommand)
 {
     const int offset = 3 * (numIterationsPerCommand + 1) + 13;
+    const int board = brain == nullptr ? -1 : brain->getTimestamp();
+    if (board < 0) {
+        // No stamp from an unavailable time base: the senders hold their lines.
+        ts->stop = -1;
+        ts->start = -1;
+        return;
+    }
     const int64_t now = monotonicMs__();
     const int64_t ahead = now + MS_PER_TIME_STAMP * offset;
-    const bool fresh = ahead > ts->startTimeInMsSinceEpochForStart + CHAIN_MS;
-    const int stop = fresh ? (brain == nullptr ? -1 : brain->getTimestamp()) + offset : ts->start + 1;
+    // A chain that would lead the board by more than a fresh pair plus two
+    // steps per command starts afresh, so stamps never run a cycle ahead.
+    const int chainedLead = (ts->start + 1 - board + TIME_STAMP_MODULUS) % TIME_STAMP_MODULUS;
+    const bool fresh = ahead > ts->startTimeInMsSinceEpochForStart + CHAIN_MS || ts->start < 0 ||
+                       chainedLead > offset + 2 * std::max(numIterationsPerCommand, 1);
+    const int stop = fresh ? board + offset : ts->start + 1;
     ts->stop = stop % TIME_STAMP_MODULUS;
     ts->start = (ts->stop + 1) % TIME_STAMP_MODULUS;
     ts->startTimeInMsSinceEpochForStart =
@@ -213,8 +225,38 @@ void BaseManager::digiTask__()
 
 bool BaseManager::digiTaskIdle__()
 {
-    if (!digiPlugsToAdd__.empty()) {
-        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Add digiPlugs; actTimest: %d", boardTimestamp__());
+    const size_t updates =
+        digiTrainsToUpdateSpeed__.size() + digiTrainsToUpdateFunctions__.size() + digiTrainsToChangeDirectionMM1__.size();
+    const bool work = !digiPlugsToAdd__.empty() || !digiTrainsToRemove__.empty() || !digiTrainsToAdd__.empty() ||
+                      (!digiTrains__.empty() && updates != 0);
+    if (work && boardTimestamp__() < 0) {
+        // Every digital line carries stamps: it waits for the time base.
+        if (digiLogOutputTimer__.step(false) > digiLogOutputPeriod__) {
+            CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                          "board time base unavailable: digital commands wait");
+            digiLogOutputTimer__.step(true);
+        }
+        return false;
+    }
+    // A brick that does not confirm an add or remove, or does not turn
+    // digital, must not hold back the committed trains: while one waits,
+    // every other pass sends their batch.
+    const bool updatesDue = !digiTrains__.empty() && updates != 0;
+    const bool waiting = !digiPlugsSentAdd__.empty() || addDigiTrainInProcess__.trainInProcess != nullptr ||
+                         removeDigiTrainInProcess__.trainInProcess != nullptr;
+    if (updatesDue && waiting && digiDataTurn__) {
+        digiDataTurn__ = false;
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Update Train; actTimest: %d", boardTimestamp__());
+        determineNextDigiStopStartTimestamp__(&digiStopStartTimestamp__, brain_, static_cast<int>(updates));
+        digiTaskState__ = DIGI_TASK_STATE_SEND_DATA;
+        return true;
+    }
+    digiDataTurn__ = true;
+    if (!digiPlugsToAdd__.empty() || !digiPlugsSentAdd__.empty()) {
+        if (!digiPlugsToAdd__.empty()) {
+            LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Add digiPlugs; actTimest: %d",
+                   boardTimestamp__());
+        }
         digiTaskState__ = DIGI_TASK_STATE_SEND_NEW_DIGIPLUG;
         return true;
     }
@@ -227,13 +269,10 @@ bool BaseManager::digiTaskIdle__()
                    LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
             return true;
         }
-        determineNextDigiStopStartTimestamp__(&digiStopStartTimestamp__, brain_, static_cast<int>(powerPlugs__.size()));
         digiTaskState__ = remove ? DIGI_TASK_STATE_SEND_REMOVE_TRAIN : DIGI_TASK_STATE_SEND_ADD_TRAIN;
         return true;
     }
-    const size_t updates =
-        digiTrainsToUpdateSpeed__.size() + digiTrainsToUpdateFunctions__.size() + digiTrainsToChangeDirectionMM1__.size();
-    if (!digiTrains__.empty() && updates != 0) {
+    if (updatesDue) {
         LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Update Train; actTimest: %d", boardTimestamp__());
         determineNextDigiStopStartTimestamp__(&digiStopStartTimestamp__, brain_, static_cast<int>(updates));
         digiTaskState__ = DIGI_TASK_STATE_SEND_DATA;
@@ -304,6 +343,9 @@ bool BaseManager::digiTaskSendNewDigiPlugs__()
         }
         digiTimeoutTimer__.step(true);
     }
+    // The idle state comes back here while plugs wait, between the batches
+    // of the committed trains.
+    digiTaskState__ = DIGI_TASK_STATE_IDLE;
     return false;
 }
 
@@ -347,6 +389,7 @@ bool BaseManager::digiTaskSendAddTrain__()
         return false;
     }
     LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "%d", static_cast<int>(powerPlugs__.size()));
+    determineNextDigiStopStartTimestamp__(&digiStopStartTimestamp__, brain_, static_cast<int>(powerPlugs__.size()));
     for (PlugView* plug : powerPlugs__) {
         if (isActive(plug)) {
             digiSendAddNewTrainAtPlugToBrick__(chosen, plug, slot);
@@ -375,6 +418,7 @@ bool BaseManager::digiTaskSendRemoveTrain__()
     if (chosen == nullptr) {
         return false;
     }
+    determineNextDigiStopStartTimestamp__(&digiStopStartTimestamp__, brain_, static_cast<int>(powerPlugs__.size()));
     for (PlugView* plug : powerPlugs__) {
         if (isActive(plug)) {
             digiSendRemoveTrainAtPlugToBrick__(chosen, plug);

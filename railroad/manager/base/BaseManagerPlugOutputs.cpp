@@ -90,6 +90,9 @@ bool BaseManager::updateBridgeChannels__(PlugView* plug)
             const int newId = record.getReqPar("trainID");
             TrainView* newTrain = findTrain__(newId);
             if (oldTrain != nullptr) {
+                if (oldTrain->isDigital()) {
+                    removeDigiPlug__(plug);
+                }
                 trainPlugLists__[record.getPar("trainID")].erase({plug, channel});
             }
             if (newTrain != nullptr) {
@@ -132,7 +135,9 @@ bool BaseManager::updateTrackPlug__(PlugView* plug)
         changed = true;
     }
     IProp* train = plug->getValueP("trainID");
-    if (train != nullptr && train->requested() && !Settings::getInstance()->isPureDigital()) {
+    if (train != nullptr && train->requested() && Settings::getInstance()->isPureDigital()) {
+        updatePureDigitalTrackPlug__(plug, train->asInt(), train->ReqAsInt());
+    } else if (train != nullptr && train->requested()) {
         const int oldId = train->asInt();
         const int newId = train->ReqAsInt();
         TrainView* oldTrain = findTrain__(oldId);
@@ -142,6 +147,10 @@ bool BaseManager::updateTrackPlug__(PlugView* plug)
                serial.getAsStr().c_str(), oldId, newId);
         if (oldId != 0) {
             trainPlugLists__[oldId].erase({plug, 0});
+        }
+        // A track a digital train hands on (or leaves free) is no digital plug any more.
+        if (oldDigital && (newTrain == nullptr || !newTrain->isDigital())) {
+            removeDigiPlug__(plug);
         }
         hardware::BrickWMMux* mux = plugIsInMux__(serial);
         if (newTrain != nullptr) {
@@ -192,6 +201,40 @@ bool BaseManager::updateTrackPlug__(PlugView* plug)
         changed = true;
     }
     return changed;
+}
+
+void BaseManager::updatePureDigitalTrackPlug__(PlugView* plug, int oldId, int newId)
+{
+    const hardware::Serial serial = plug->serialNumber();
+    hardware::BrickWMMux* mux = plugIsInMux__(serial);
+    if (mux == nullptr) {
+        return;
+    }
+    const auto box = boxes__.find(serial);
+    if (box == boxes__.end()) {
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "trainID of %s in MUX changed from %d to %d",
+               serial.getAsStr().c_str(), oldId, newId);
+    } else {
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "trainID of %s in MUX %s changed from %d to %d",
+               serial.getAsStr().c_str(), box->second.getAsStr().c_str(), oldId, newId);
+    }
+    if (oldId != 0) {
+        removePlugFromPureDigiTrainPlugInMuxMap__(oldId, plug);
+    }
+    if (newId == 0) {
+        removeDigiPlug__(plug);
+        mux->deactivate(serial);
+        return;
+    }
+    addPlugToPureDigiTrainPlugInMuxMap__(newId, plug);
+    TrainView* newTrain = findTrain__(newId);
+    if (newTrain != nullptr && intOf(newTrain, "speed") > 0) {
+        if (mux->activate(serial, true) == 0 && oldId == 0) {
+            addDigiPlug__(plug);
+        }
+    } else {
+        mux->deactivate(serial);
+    }
 }
 
 void BaseManager::updatePlugCharlie__(PlugView* plug, bool sendInAnyCase)

@@ -78,6 +78,8 @@ void BaseManager::runTurn__()
     }
     stepBootloaderControllers__();
     handlePendingActions__();
+    retryEmergency__();
+    giveUpStaleMuxAcDirectionChanges__();
     digiTask__();
     runSubtasks_();
 }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "comm/InternalNotification.h"
@@ -171,7 +172,9 @@ int BaseManager::calcDigiTrainSpeedStepFromPwm__(TrainView* train, int pwm)
 
 int BaseManager::determineNextTimestampForAnalogNumTrains__(hardware::Brain* brain, int count)
 {
-    return (brain->getTimestamp() + TIMESTAMP_LEAD_PER_PLUG * count) % TIMESTAMPS;
+    const int board = brain->getTimestamp();
+    // Without a time base the bricks switch at once (-1), not at a made-up stamp.
+    return board < 0 ? -1 : (board + TIMESTAMP_LEAD_PER_PLUG * count) % TIMESTAMPS;
 }
 
 int BaseManager::determineNextTimestampForAnalogDirPwmChange__(hardware::Brain* brain,
@@ -214,15 +217,29 @@ void BaseManager::sendAnalogTrainDriveParams__(TrainView* train, generate_train_
                                       "TrainID %d ist nicht in trainPlugLists__ enthalten.", params.trainId);
         return;
     }
+    // Multiplexers switch first: their activation waits, and the one stamp
+    // taken after it must still lie ahead when the last brick gets its line.
+    // A plug's line goes where its activation points it (with AC power the
+    // multiplexer's bridge); a plug whose activation failed gets none.
+    std::map<PlugView*, Serial> targets;
+    for (const auto& plugChannel : entry->second) {
+        PlugView* plug = plugChannel.first;
+        if (plug != nullptr && !plug->isBridgePEV()) {
+            Serial serial = plug->serialNumber();
+            if (activateMuxFor__(plug, params, serial) == 0) {
+                targets.emplace(plug, serial);
+            }
+        }
+    }
     // One stamp for all: every brick under the train switches at once.
     const int stamp = determineNextTimestampForAnalogDirPwmChange__(brain_, trainPlugLists__, params.trainId);
     for (const auto& plugChannel : entry->second) {
         PlugView* plug = plugChannel.first;
-        if (plug == nullptr) {
+        if (plug == nullptr || (!plug->isBridgePEV() && targets.count(plug) == 0)) {
             continue;
         }
         const int channel = plugChannel.second;
-        Serial serial = plug->serialNumber();
+        const Serial serial = plug->isBridgePEV() ? plug->serialNumber() : targets.at(plug);
         std::string line = "ruvo train chgDirPwm " + std::to_string(stamp) + " ";
         if (plug->isBridgePEV()) {
             if (params.decoderType == DECODER_TYPE_ANALOG_AC) {
@@ -232,9 +249,6 @@ void BaseManager::sendAnalogTrainDriveParams__(TrainView* train, generate_train_
             line += std::to_string(plug->extractDirection(channel, false));
         } else {
             line += std::to_string(plug->extractDirection(0, true));
-            if (activateMuxFor__(plug, params, serial) != 0) {
-                continue;
-            }
         }
         line += " " + std::to_string(params.startPwm) + " " + std::to_string(params.endPwm) + " " +
                 std::to_string(params.durationCnt) + " " + std::to_string(params.kickStartPwm);
@@ -392,6 +406,18 @@ void BaseManager::muxDeactivate__(BrickWMMux* mux, const Serial& serial)
         const Serial bridge = own->getConnectedPlug()->serialNumber();
         sendDecoderTypeToBrick__(bridge, DECODER_TYPE_ANALOG_AC);
         sendAsciiMessageToId__(bridge, "ruvo train pwm %d", Settings::getInstance()->getMinPwm());
+    }
+}
+
+void BaseManager::giveUpStaleMuxAcDirectionChanges__()
+{
+    // A multiplexer that never reports must not hold its direction change
+    // until the next request.
+    for (const auto& controller : brickControllers__) {
+        BrickWM* mode = controller.second == nullptr ? nullptr : controller.second->getWorkingMode();
+        if (mode != nullptr && mode->getType() == hardware::BRICK_WORKING_MODE_MUX) {
+            static_cast<BrickWMMux*>(mode)->abandonStaleAcDirectionChange();
+        }
     }
 }
 

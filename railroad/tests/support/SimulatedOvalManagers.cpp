@@ -3,6 +3,7 @@
 #include <json/json.h>
 #include <time.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "board/pru/CSimulatedPruDriver.h"
@@ -98,6 +99,19 @@ std::string SimulatedOvalManagers::onTheProgramsBoard(const board_run_t& run, bo
         simulated->chain().bricks().at(2)->plugIn(0, CONTACT_PLUG);
     }
     return run(access, *simulated);
+}
+
+std::string SimulatedOvalManagers::lateLines(simulation::CSimulatedBrain& board)
+{
+    int late = 0;
+    int mostTicks = 0;
+    for (const std::shared_ptr<simulation::CChainBrick>& brick : board.chain().bricks()) {
+        if (auto train = std::dynamic_pointer_cast<simulation::CChainTrainBrick>(brick)) {
+            late += train->lateLines();
+            mostTicks = std::max(mostTicks, train->mostLateTicks());
+        }
+    }
+    return "late lines: " + std::to_string(late) + (late == 0 ? "" : " (up to " + std::to_string(mostTicks) + " ticks)");
 }
 
 int SimulatedOvalManagers::writeDigitalOval(const std::string& path, int trains)

@@ -52,6 +52,9 @@ public:
     // turns it and gives the report. With `contacts` the third brick's plug,
     // the contacts' bridge, is plugged in too.
     static std::string onTheProgramsBoard(const board_run_t& run, bool contacts = false);
+    // "late lines: " and the number of stamped lines the board's train
+    // bricks got after their stamp had passed: 0 while every stamp held.
+    static std::string lateLines(simulation::CSimulatedBrain& board);
 
     // Writes the example oval run purely digital to `path`: `trains` trains,
     // the first the world's, with the DCC decoder addresses 3, 4, ... 0, or

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "comm/protocols/CCom.h"
+#include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "simulation/board/CSimulatedBrain.h"
 #include "simulation/chain/CChainTrainBrick.h"
 #include "trackplan/rolling/Train.h"
@@ -113,6 +115,72 @@ TEST_F(BoardAssemblyTest, TheConfiguredLayoutLiesAroundTheChainAndMovesWithTheBu
               "/missing.json\n");
     std::string log = testsupport::capturedOutput([&] { brain.reset(BoardAssembly::buildBrain()); });
     EXPECT_NE(log.find("not usable"), std::string::npos);
+}
+
+// On the real clock the bricks and the world keep the board's one time base:
+// a drive line takes effect at its stamp, and a report carries the stamp of
+// the moment it happened.
+TEST_F(BoardAssemblyTest, OnTheRealClockBricksAndWorldKeepTheBoardsStamps)
+{
+    tools::ClockSource::getInstance()->replace(nullptr);
+    configure(std::string("board_chain_file = ") + OVAL_CHAIN + "\nboard_layout_file = " + OVAL_LAYOUT + "\n");
+    std::unique_ptr<Brain> brain(BoardAssembly::buildBrain());
+    CSimulatedBrain* simulated = dynamic_cast<CSimulatedBrain*>(brain.get());
+    ASSERT_NE(simulated, nullptr);
+    ASSERT_NE(simulated->layout(), nullptr);
+    EXPECT_EQ(brain->detectBases(), 0);
+    EXPECT_EQ(brain->detectBricks(), 0);
+    ASSERT_EQ(brain->bricks->elements.size(), 3u);
+    Brick* brick = brain->bricks->elements[0];
+    std::shared_ptr<CChainTrainBrick> bridge =
+        std::dynamic_pointer_cast<CChainTrainBrick>(simulated->chain().bricks().front());
+    ASSERT_NE(bridge, nullptr);
+    auto ticksBetween = [](int from, int to) { return (to - from + CChainTrainBrick::TIMESTAMPS) % CChainTrainBrick::TIMESTAMPS; };
+    // Reads what the brick reports; occupancy reports give their age on
+    // the board's time base.
+    std::vector<int> ages;
+    auto poll = [&] {
+        for (int reads = 0; reads < 10; ++reads) {
+            std::unique_ptr<protocols::IApplicationMsg> msg(brain->baseI2c()->receive(brick->address()));
+            auto* report = dynamic_cast<protocols::RuvoAppMsg*>(msg.get());
+            // Reports from before the time base ran carry none of its stamps.
+            if (report != nullptr && report->informationType() == protocols::RuvoAppMsg::IT_OCC_STATE &&
+                report->isTimeStampPresent() && report->getTimeStamp() >= 0) {
+                ages.push_back(ticksBetween(report->getTimeStamp(), brain->getTimestamp()));
+            }
+        }
+    };
+
+    const int stamp = (brain->getTimestamp() + 30) % CChainTrainBrick::TIMESTAMPS;
+    ASSERT_EQ(brain->sendAsciiMessageToBrick(brick, "ruvo train chgDirPwm %d 0 800 800 0 0 1", stamp), 0);
+    ASSERT_EQ(brain->sendAsciiMessageToBrick(brick, "ruvo train chgDirPwm %d 0 800 800 0 0 2", stamp), 0);
+    int shownWhenDriven = -1;
+    int shownBefore = -1;
+    const uint64_t start = tools::ClockSource::getInstance()->nanoseconds();
+    while (shownWhenDriven < 0 && tools::ClockSource::getInstance()->nanoseconds() - start < 1000000000u) {
+        // The world moves at the bus transfers of the polls.
+        poll();
+        if (bridge->pwm(1) == 800) {
+            shownWhenDriven = brain->getTimestamp();
+        } else {
+            shownBefore = brain->getTimestamp();
+        }
+    }
+    ages.clear();
+    ASSERT_GE(shownWhenDriven, 0);
+    EXPECT_LE(ticksBetween(stamp, shownWhenDriven), 1) << "stamp " << stamp << " shown " << shownWhenDriven;
+    EXPECT_LE(ticksBetween(shownBefore, stamp), 1) << "stamp " << stamp << " shown before " << shownBefore;
+    EXPECT_EQ(bridge->lateLines(), 0);
+
+    // The train runs on: the blocks it enters and leaves are reported with
+    // the stamp of the moment, read here within a few ticks.
+    while (ages.size() < 2 && tools::ClockSource::getInstance()->nanoseconds() - start < 8000000000u) {
+        poll();
+    }
+    ASSERT_GE(ages.size(), 2u);
+    for (int age : ages) {
+        EXPECT_LE(age, 3);
+    }
 }
 
 TEST_F(BoardAssemblyTest, ChainFileComesFromTheConfiguration)

@@ -13,6 +13,7 @@
 #include "system/interfaces/i2c/CI2cAddress.h"
 #include "testsupport/InstantDelay.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/RunningTimeBase.h"
 
 namespace norvane {
 namespace simulation {
@@ -34,7 +35,8 @@ CChainBrick::description_t description()
 
 class CChainTrainBrickTest : public ::testing::Test {
 protected:
-    CChainTrainBrickTest() : clock(std::make_shared<testsupport::ManualClock>()), brick(description(), clock)
+    CChainTrainBrickTest()
+        : clock(std::make_shared<testsupport::ManualClock>()), timeBase(*clock), brick(description(), clock)
     {
         // 1 s after start: the time base shows 200.
         clock->advance(1, 0);
@@ -43,6 +45,7 @@ protected:
     void afterMs(long ms) { clock->advance(0, ms * 1000000L); }
 
     std::shared_ptr<testsupport::ManualClock> clock;
+    testsupport::RunningTimeBase timeBase;
     OpenTrainBrick brick;
 };
 
@@ -90,23 +93,54 @@ TEST_F(CChainTrainBrickTest, StampsWrapAndMinusOneActsAtOnce)
     EXPECT_EQ(brick.pwm(1), 0);
 }
 
-TEST_F(CChainTrainBrickTest, AStampThatPassedOnTheWayIsDueAtOnceOneHalfACycleAheadWaits)
+TEST_F(CChainTrainBrickTest, AStampThatPassedIsDueAtOnceAndCountedOneHalfACycleAheadWaits)
 {
     ASSERT_EQ(brick.timeStamp(), 200);
     // Three stamps late: acted on now, not when the time base comes round.
     brick.onAsciiCommand("ruvo train chgDirPwm 197 1 300 300 0 0 1");
     EXPECT_EQ(brick.pwm(1), 300);
+    EXPECT_EQ(brick.lateLines(), 1);
+    EXPECT_EQ(brick.mostLateTicks(), 3);
     // Just behind across the wrap: at 2 a stamp of 995 has passed.
     afterMs(5 * 801);
     ASSERT_EQ(brick.timeStamp(), 2);
     brick.onAsciiCommand("ruvo train chgDirPwm 995 1 400 400 0 0 2");
     EXPECT_EQ(brick.pwm(2), 400);
-    // 499 stamps ahead is still ahead.
+    EXPECT_EQ(brick.lateLines(), 2);
+    EXPECT_EQ(brick.mostLateTicks(), 6);
+    // 499 stamps ahead is still ahead, and the stamp shown now is due now.
     brick.onAsciiCommand("ruvo train chgDirPwm 501 1 500 500 0 0 1");
+    brick.onAsciiCommand("ruvo train chgDirPwm 2 1 100 100 0 0 2");
+    EXPECT_EQ(brick.pwm(2), 100);
     afterMs(5 * 498);
     EXPECT_EQ(brick.pwm(1), 300);
     afterMs(5);
     EXPECT_EQ(brick.pwm(1), 500);
+    EXPECT_EQ(brick.lateLines(), 2);
+}
+
+TEST_F(CChainTrainBrickTest, APwmSyncPointIsTakenAndCountedWhenItHasPassed)
+{
+    ASSERT_EQ(brick.timeStamp(), 200);
+    brick.onAsciiCommand("pwm sync 210");
+    EXPECT_EQ(brick.lateLines(), 0);
+    brick.onAsciiCommand("pwm sync 190");
+    EXPECT_EQ(brick.lateLines(), 1);
+    EXPECT_EQ(brick.mostLateTicks(), 10);
+    // No stamp of the time base: refused, nothing counted.
+    brick.onAsciiCommand("pwm sync 999");
+    EXPECT_EQ(brick.lateLines(), 1);
+}
+
+TEST_F(CChainTrainBrickTest, WithoutTheBoardsTimeBaseAStampedLineRunsAtOnceAndIsCounted)
+{
+    timeBase.driver()->pruDisable(0);
+    EXPECT_EQ(brick.timeStamp(), -1);
+    brick.onAsciiCommand("ruvo train chgDirPwm 30 1 300 300 0 0 1");
+    brick.onAsciiCommand("ruvo train chgDirPwm -1 1 200 200 0 0 2");
+    EXPECT_EQ(brick.pwm(1), 300);
+    EXPECT_EQ(brick.pwm(2), 200);
+    EXPECT_EQ(brick.lateLines(), 1);
 }
 
 TEST_F(CChainTrainBrickTest, AKickStartDrivesTheFirstStep)
@@ -157,6 +191,7 @@ class CChainTrainBrickReportTest : public ::testing::Test {
 protected:
     CChainTrainBrickReportTest()
         : clock(std::make_shared<testsupport::ManualClock>()),
+          timeBase(*clock),
           bridge(std::make_shared<OpenTrainBrick>(description(), clock)),
           bus(new CSimulatedBus()),
           com(bus, new protocols::CRuvoTrans()),
@@ -189,6 +224,7 @@ protected:
     }
 
     std::shared_ptr<testsupport::ManualClock> clock;
+    testsupport::RunningTimeBase timeBase;
     std::shared_ptr<OpenTrainBrick> bridge;
     CSimulatedBus* bus;
     protocols::CCom com;

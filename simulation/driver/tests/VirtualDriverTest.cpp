@@ -10,6 +10,7 @@
 #include "template/Settings.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/RunningTimeBase.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/actions/Turnout.h"
 #include "trackplan/microelements/specifications/PowerSupply.h"
@@ -99,7 +100,8 @@ private:
 class VirtualDriverTest : public ::testing::Test {
 protected:
     VirtualDriverTest()
-        : clock(100, 0), layout(), plan(), reports(clock), pureDigital__(Settings::getInstance()->isPureDigital())
+        : clock(100, 0), timeBase(clock), layout(), plan(), reports(clock),
+          pureDigital__(Settings::getInstance()->isPureDigital())
     {
         Settings::getInstance()->setPureDigital(false);
         train.setId(7);
@@ -192,6 +194,8 @@ protected:
     }
 
     norvane::testsupport::InstalledClock clock;
+    // The board's time base, started at 100 s.
+    norvane::testsupport::RunningTimeBase timeBase;
     std::unique_ptr<ReferenceLayout> layout;
     AnalysedTrackplan plan;
     // Goes before the reporters it watches.
@@ -276,8 +280,8 @@ TEST_F(VirtualDriverOvalTest, ATrainGoesRoundBlockByBlockAtTheSpeedOfItsPwm)
     EXPECT_NEAR(lap, reports.nth("S+", 1).at - reports.nth("S+", 0).at, STEP_S);
     EXPECT_NEAR(TRAIN_MM / SPEED_MMS, reports.nth("W-", 0).at - reports.nth("S+", 0).at, STEP_S);
     // The board time stamps tell the moment of passing, not of the step.
-    const int ticks = (reports.nth("S+", 1).timeStamp - reports.nth("S+", 0).timeStamp + 1000) % 1000;
-    EXPECT_NEAR(static_cast<int>(lap / 0.005 + 0.5) % 1000, ticks, 1);
+    const int ticks = (reports.nth("S+", 1).timeStamp - reports.nth("S+", 0).timeStamp + 999) % 999;
+    EXPECT_NEAR(static_cast<int>(lap / 0.005 + 0.5) % 999, ticks, 1);
 
     // Standing, the debounced blocks show what the driver holds.
     drive(0);
@@ -326,8 +330,10 @@ TEST_F(VirtualDriverOvalTest, AMotorRunsTheTrainWhateverItsOwnSpeedAndDirection)
 
 TEST_F(VirtualDriverOvalTest, StampsAsTheBoardCountsFrom0To998InACycleOf49941Pulses)
 {
-    // 100 s are 1,000,000 pulses of 100 us: 20 cycles of 49941 and 1180
-    // pulses, 23 whole steps of 50.
+    // 100 s after the board's time base started are 1,000,000 pulses of 100
+    // us: 20 cycles of 49941 and 1180 pulses, 23 whole steps of 50.
+    EXPECT_EQ(0, driver->timeStamp());
+    clock.advance(100, 0);
     EXPECT_EQ(23, driver->timeStamp());
     // 48760 pulses on, the counter is at 0: the cycle's last stamp.
     clock.advanceMicroseconds(4876000);

@@ -20,6 +20,7 @@
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/InstantDelay.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/RunningTimeBase.h"
 #include "trackplan/rolling/Train.h"
 
 namespace norvane {
@@ -40,6 +41,7 @@ class SimulatedLayoutTest : public ::testing::Test {
 protected:
     SimulatedLayoutTest()
         : clock(100, 0),
+          timeBase(clock),
           chainClock(&clock, [](tools::IMonotonicClock*) {}),
           chain(chainClock),
           pureDigital__(Settings::getInstance()->isPureDigital())
@@ -122,6 +124,7 @@ protected:
     }
 
     testsupport::InstalledClock clock;
+    testsupport::RunningTimeBase timeBase;
     std::shared_ptr<tools::IMonotonicClock> chainClock;
     CSimulatedChain chain;
     LayoutFile file;

@@ -54,10 +54,10 @@ public:
     // LOW to VERYHIGH occupy the block; OVERLOAD tells nothing.
     power_supply_power_state_t getPowerState() const;
 
-    // Board and brick time stamps count ticks of 5 ms and wrap after 1000
-    // ticks.
+    // Board and brick time stamps count ticks of 5 ms, 0 to 998: the board's
+    // time base wraps after 999 ticks.
     static const int TIME_STAMP_TICK_MS = 5;
-    static const int TIME_STAMP_TICKS = 1000;
+    static const int TIME_STAMP_TICKS = 999;
 
     // The brick's time stamp of the last occupancy report, in its ticks.
     void setTimeStamp(int timeStamp);

@@ -720,9 +720,11 @@ TEST_P(ReportDelay, CorrectsTheCrossingTimeByTheAgeOfTheReport)
 INSTANTIATE_TEST_SUITE_P(
     Stamps, ReportDelay,
     ::testing::Values(
-        // 995 ticks read at board time 3: (3 - 995 + 1000) x 5 ms = 40 ms,
-        // so the runs took 2.0 s and 4.0 s.
-        DelayCase{"wrapped", 3, 995, 500.0 / 2.0 * 4.0},
+        // 994 ticks read at board time 3: (3 - 994 + 999) x 5 ms = 40 ms,
+        // so the runs took 2.0 s and 4.0 s: the board's stamps wrap after 998.
+        DelayCase{"wrapped", 3, 994, 500.0 / 2.0 * 4.0},
+        // 999 is no stamp of the board's time base: no age to subtract.
+        DelayCase{"beyondTheCycle", 3, 999, 500.0 / 2.04 * 3.96},
         DelayCase{"noBrickStamp", 3, -1, 500.0 / 2.04 * 3.96},
         // Read in the 5 ms tick it was stamped in: no age to subtract.
         DelayCase{"readInItsOwnTick", 3, 3, 500.0 / 2.04 * 3.96},

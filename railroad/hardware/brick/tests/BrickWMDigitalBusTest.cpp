@@ -82,6 +82,27 @@ TEST_F(BrickWMDigitalBusTest, AtMostEightQueuedCommandsGoOutPerEmptyReport)
                                     "digi accDCC 12 0 1 1", "digi sArrEmptyDCC false"}));
 }
 
+TEST_F(BrickWMDigitalBusTest, ReturnedCommandsAreBoundedWithOneLogLine)
+{
+    const size_t returned = BrickWMDigitalBus::MAX_RETURNED_COMMANDS + 100;
+    std::string log = capturedOutput([&] {
+        for (size_t n = 0; n < returned; ++n) {
+            deliver(mode, RuvoAppMsg::IT_DECODER_SLOT, {1, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8 & 1)});
+        }
+    });
+    EXPECT_TRUE(contains(log, "256 returned commands waiting: the oldest are dropped")) << log;
+    EXPECT_EQ(log.find("dropped"), log.rfind("dropped")) << log;
+    // The newest are kept: the first sent is the 101st returned.
+    deliver(mode, RuvoAppMsg::IT_DECODER_SLOT, {2});
+    EXPECT_EQ(chain.lines().front(), "digi accDCC 100 0 0 0");
+    size_t sent = 8;
+    while (sent < BrickWMDigitalBus::MAX_RETURNED_COMMANDS + 1) {
+        deliver(mode, RuvoAppMsg::IT_DECODER_SLOT, {2});
+        sent += chain.lines().size();
+    }
+    EXPECT_EQ(sent, BrickWMDigitalBus::MAX_RETURNED_COMMANDS + 1);
+}
+
 TEST_F(BrickWMDigitalBusTest, ShortAndUnknownReportsAreLoggedAndDropped)
 {
     struct Case {

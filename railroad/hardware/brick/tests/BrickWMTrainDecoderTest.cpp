@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -369,27 +371,73 @@ TEST_F(BrickWMTrainDecoderTest, ShortOrUnaskedReportsAndStateReportsChangeNothin
     EXPECT_TRUE(results().empty());
 }
 
-TEST_F(BrickWMTrainDecoderTest, WithoutAPlugViewTheTrackGoesBackToDriving)
+TEST_F(BrickWMTrainDecoderTest, WithoutAPlugViewTheTrackGoesBackToDrivingWithALineNamingThePath)
 {
-    BrickWMTrain bare(&brick, 1);
-    RuvoAppMsg state;
-    const uint8_t digital = BRICK_SM_DIGITAL;
-    state.setContent(RuvoAppMsg::IT_STATE, RuvoAppMsg::BRICK, &digital, 1, -1);
-    bare.processMessageFromBrick(&state);
-    decoder().setProtocol(CProgrammingDecoder::PROTOCOL_DCC);
-    decoder().setCv(5, 1);
-    lines();
-    bare.processCveRequest(CVE_REQUEST_ASK_CV, {-1, 5, -1});
-    std::string log = capturedOutput([&] {
-        for (int polls = 0; polls < 50; ++polls) {
-            std::unique_ptr<protocols::IApplicationMsg> msg(brick.poll());
-            if (msg != nullptr) {
-                bare.processMessageFromBrick(msg.get());
+    struct Case {
+        const char* what;
+        std::function<void(BrickWMTrain&)> start;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"read CV", [](BrickWMTrain& bare) { bare.processCveRequest(CVE_REQUEST_ASK_CV, {-1, 5, -1}); },
+         "ASK_CV_VALUE: no IBaseObject in _blocks found!!!"},
+        {"extended address by CV18",
+         [](BrickWMTrain& bare) { bare.acquireAddress(BRICKWMTRAIN_STATE_ASKING_FOR_DIGITAL_ADDRESS); },
+         "ASKING_FOR_DIGITAL_ADDRESS: no IBaseObject in _blocks found!!!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BrickWMTrain bare(&brick, 1);
+        RuvoAppMsg state;
+        const uint8_t digital = BRICK_SM_DIGITAL;
+        state.setContent(RuvoAppMsg::IT_STATE, RuvoAppMsg::BRICK, &digital, 1, -1);
+        bare.processMessageFromBrick(&state);
+        decoder().setProtocol(CProgrammingDecoder::PROTOCOL_DCC);
+        decoder().setCv(5, 1);
+        decoder().setCv(29, 0x26);
+        lines();
+        brick.setState(BRICK_SM_DIGITAL);
+        c.start(bare);
+        std::string log = capturedOutput([&] {
+            for (int polls = 0; polls < 50; ++polls) {
+                std::unique_ptr<protocols::IApplicationMsg> msg(brick.poll());
+                if (msg != nullptr) {
+                    bare.processMessageFromBrick(msg.get());
+                }
             }
-        }
+        });
+        EXPECT_TRUE(contains(log, c.log)) << log;
+        EXPECT_FALSE(contains(log, "no plugView!!!")) << log;
+        const Lines sent = lines();
+        ASSERT_GE(sent.size(), 3u);
+        EXPECT_EQ(Lines(sent.end() - 3, sent.end()), (Lines{"digi mode stop", "digi mode drive", "digi time start -1"}));
+    }
+}
+
+TEST_F(BrickWMTrainDecoderTest, ARepeatedCv29ReportDuringAnAddressWriteWritesNothingMore)
+{
+    decoder().setProtocol(CProgrammingDecoder::PROTOCOL_DCC);
+    decoder().setCv(29, 0x26);
+    brick.setState(BRICK_SM_DIGITAL);
+    mode.processCveRequest(CVE_REQUEST_WRITE_ADDRESS, {3, -1, -1});
+    // The decoder's answer and a second report of CV29 before the first
+    // write is confirmed.
+    std::unique_ptr<protocols::IApplicationMsg> first;
+    for (int polls = 0; polls < 50 && first == nullptr; ++polls) {
+        first.reset(brick.poll());
+    }
+    ASSERT_NE(first, nullptr);
+    capturedOutput([&] {
+        mode.processMessageFromBrick(first.get());
+        mode.processMessageFromBrick(first.get());
     });
-    EXPECT_TRUE(contains(log, "no plugView!!!")) << log;
-    EXPECT_EQ(lines(), (SERVICE + Lines{"digi get cv 4", "digi mode stop", "digi mode drive", "digi time start -1"}));
+    answer();
+    const Lines sent = lines();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "digi wrByte 0 3"), 1) << ::testing::PrintToString(sent);
+    for (const std::string& line : sent) {
+        EXPECT_EQ(line.find("-1"), std::string::npos) << line;
+    }
+    EXPECT_EQ(decoder().cv(1), 3);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/pru/CSimulatedPruDriver.h"
+#include "hardware/brain/tests/BrainRig.h"
 #include "railroad/hardware/brick/BrickWMMux.h"
 #include "railroad/manager/base/tests/BaseManagerRig.h"
 #include "railroad/railroadobjects/views/TrainView.h"
@@ -134,6 +135,20 @@ protected:
 
     std::vector<Json::Value> notifications() { return sentTo(MANAGER_TYPE_WEB, CMD_TYPE_NOTIFICATION); }
 
+    // The emergency-stop lines a brick got since the test began.
+    Lines emergencyLines(int port)
+    {
+        Lines found;
+        for (const std::string& line : received(port)) {
+            if (line.rfind("emergency", 0) == 0) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    }
+
+    int64_t monotonicNowMs() const { return static_cast<int64_t>(clock.microseconds() / 1000); }
+
     // Declared after the rig's board and manager, so they never read it
     // after it is gone.
     testsupport::InstalledClock clock;
@@ -169,6 +184,61 @@ TEST_F(BaseManagerDigitalTrainsTest, StampsLieAheadOfTheBoardAndChainWhenClose)
     EXPECT_EQ(BaseManagerAccess::resendDelay(990, 5), 70);
     EXPECT_EQ(BaseManagerAccess::resendDelay(5, 990), 4925);
     EXPECT_EQ(BaseManagerAccess::resendDelay(300, 300), 0);
+}
+
+TEST_F(BaseManagerDigitalTrainsTest, StampsAreTakenWhenLinesGoOutAndStayNearTheBoardWhileAnAddWaits)
+{
+    track(1);
+    track(2);
+    moveTimeBaseTo(100);
+    access->digiTrainsToAdd()[7] = digitalTrain(7);
+    trainBrick(2).silenceDecoderAnswers(true);
+    taskAndTurns();
+    digiLines(1);
+    digiLines(2);
+    const std::string sent = passStamps;
+    const int64_t resendAt = access->addInProcess().timeToResend;
+    // Passes close together while the add waits send nothing and take no stamps.
+    for (int pass = 0; pass < 1000; ++pass) {
+        clock.advanceMicroseconds(100);
+        access->digiTask();
+    }
+    EXPECT_EQ(stamps(), sent);
+    EXPECT_EQ(access->addInProcess().timeToResend, resendAt);
+
+    // The resend to the one silent brick: a fresh pair, 3 * (1 + 1) + 13
+    // steps ahead, plus at most two steps for its one line.
+    clock.advanceMicroseconds(static_cast<uint64_t>(resendAt - monotonicNowMs()) * 1000 + 1000);
+    taskAndTurns();
+    const Lines resent = digiLines(2);
+    ASSERT_EQ(resent.size(), 1u);
+    const int stop = std::stoi(resent[0].substr(std::string("digi add dcc 3 28 0 ").size()));
+    const int lead = (stop - board.brain()->getTimestamp() + 999) % 999;
+    EXPECT_GE(lead, 19) << resent[0];
+    EXPECT_LE(lead, 21) << resent[0];
+}
+
+TEST_F(BaseManagerDigitalTrainsTest, WithoutATimeBaseDigitalLinesWaitForIt)
+{
+    track(1);
+    track(2);
+    access->digiTrainsToAdd()[7] = digitalTrain(7);
+    hardware::testing::TestBrain* testBrain = static_cast<hardware::testing::TestBrain*>(board.brain());
+    unsigned int* memory = testBrain->bbb_.pru0.pruDataMem_int;
+    testBrain->bbb_.pru0.pruDataMem_int = nullptr;
+    std::string log = taskAndTurns();
+    clock.advance(2, 0);
+    log += taskAndTurns();
+    testBrain->bbb_.pru0.pruDataMem_int = memory;
+    EXPECT_TRUE(contains(log, "board time base unavailable: digital commands wait")) << log;
+    EXPECT_TRUE(digiLines(1).empty());
+    EXPECT_EQ(access->digiTrainsToAdd().count(7), 1u);
+    // Back, the add goes out with stamps of the time base.
+    taskAndTurns();
+    const Lines add = digiLines(1);
+    ASSERT_EQ(add.size(), 1u);
+    EXPECT_EQ(add[0], "digi add dcc 3 28 0 " + passStamps);
+    EXPECT_GE(access->digiStamps().stop, 0);
 }
 
 TEST_F(BaseManagerDigitalTrainsTest, TheNextFreeSlotIsTheLowestWithoutTrain)
@@ -251,11 +321,11 @@ TEST_F(BaseManagerDigitalTrainsTest, ABatchDrivesTheDecodersOfBothBricksAtItsSta
     auto steps = [&] {
         return std::vector<int>{trainBrick(1).decoderSpeedStep(0), trainBrick(2).decoderSpeedStep(0)};
     };
-    board.deviceClock().advance(0, start * 5000000L - 1000000L);
+    board.timeBase().advance(0, start * 5000000L - 1000000L);
     EXPECT_EQ(steps(), (std::vector<int>{0, 0}));
-    board.deviceClock().advance(0, 1000000L);
+    board.timeBase().advance(0, 1000000L);
     EXPECT_EQ(steps(), (std::vector<int>{3, 3}));
-    board.deviceClock().advance(2, 0);
+    board.timeBase().advance(2, 0);
     EXPECT_EQ(steps(), (std::vector<int>{15, 15}));
 }
 
@@ -392,6 +462,50 @@ TEST_F(BaseManagerDigitalTrainsTest, OneBatchOfUpdatesSharesItsStamps)
     EXPECT_TRUE(access->digiFunctionUpdates().empty());
 }
 
+TEST_F(BaseManagerDigitalTrainsTest, CommittedTrainsKeepTheirUpdatesWhileAnAddOrASwitchWaits)
+{
+    track(1);
+    trackplan::PlugView* second = track(2);
+    TrainView* committed = digitalTrain(1, DECODER_TYPE_DCC_TRAIN, 11);
+    committed->setPar("digitalSlot", 4);
+    access->digiSlots()[4] = committed;
+    access->digiTrains().insert(committed);
+    auto speedLines = [&](int port) {
+        Lines found;
+        for (const std::string& line : digiLines(port)) {
+            if (line.rfind("digi dirSpd 4 ", 0) == 0) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    };
+
+    // An add that brick 2 never confirms.
+    access->digiTrainsToAdd()[7] = digitalTrain(7);
+    trainBrick(2).silenceDecoderAnswers(true);
+    taskAndTurns();
+    ASSERT_NE(access->addInProcess().trainInProcess, nullptr);
+    for (int change = 0; change < 3; ++change) {
+        access->digiSpeedUpdates()[1] = committed;
+        taskAndTurns(2);
+        EXPECT_EQ(speedLines(1).size(), 1u) << change;
+        EXPECT_TRUE(access->digiSpeedUpdates().empty()) << change;
+    }
+    trainBrick(2).silenceDecoderAnswers(false);
+    access->addInProcess() = {};
+    access->digiTrainsToAdd().clear();
+
+    // A plug whose brick never turns digital.
+    trainBrick(2).stayAnalogue(true);
+    access->addDigiPlug(second);
+    taskAndTurns();
+    ASSERT_FALSE(access->digiPlugsSentAdd().empty());
+    access->digiSpeedUpdates()[1] = committed;
+    taskAndTurns(2);
+    EXPECT_EQ(speedLines(1).size(), 1u);
+    EXPECT_FALSE(access->digiPlugsSentAdd().empty());
+}
+
 TEST_F(BaseManagerDigitalTrainsTest, APlugIsSwitchedToDigitalOnce)
 {
     trackplan::PlugView* plug = track(1);
@@ -502,24 +616,50 @@ TEST_F(BaseManagerDigitalTrainsTest, DecoderDirectionAndFunctionChanges)
     EXPECT_EQ(dcc->getValueP("address")->asInt(), 77);
 }
 
+TEST_F(BaseManagerDigitalTrainsTest, AnEmergencyStopThatMissedABrickIsToldAndRetriedThereOnly)
+{
+    device(2).faults().silence.set(simulation::FaultSwitch::ALWAYS);
+    std::string log = capturedOutput([&] { access->updateEmergency(true); });
+    EXPECT_TRUE(contains(log, "\"emergency on\" not delivered to brick RB01000000000002")) << log;
+    const std::vector<Json::Value> notes = notifications();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]["type"].asInt(), NOTIFICATION_ID_ERROR_EMERGENCY_STOP_NOT_DELIVERED);
+    EXPECT_TRUE(contains(notes[0]["value"].asString(), "brick RB01000000000002")) << notes[0]["value"];
+    EXPECT_FALSE(contains(notes[0]["value"].asString(), "RB01000000000001")) << notes[0]["value"];
+
+    // Asked again, only the brick that missed it gets the line.
+    access->updateEmergency(true);
+    EXPECT_EQ(emergencyLines(1), (Lines{"emergency on"}));
+    EXPECT_EQ(emergencyLines(3), (Lines{"emergency on"}));
+    EXPECT_EQ(emergencyLines(2), Lines());
+
+    // The brick comes back: the run turn reaches it within a second.
+    device(2).faults().silence.off();
+    turns();
+    EXPECT_EQ(emergencyLines(2), Lines());
+    clock.advance(1, 0);
+    log = turns();
+    EXPECT_EQ(emergencyLines(2), (Lines{"emergency on"}));
+    EXPECT_TRUE(contains(log, "\"emergency on\" reached brick RB01000000000002")) << log;
+    clock.advance(5, 0);
+    turns();
+    access->updateEmergency(true);
+    for (int port = 1; port <= 3; ++port) {
+        EXPECT_EQ(emergencyLines(port), (Lines{"emergency on"})) << port;
+    }
+    const std::vector<std::string>& base = board.chain().base(0).commands();
+    EXPECT_EQ(std::count(base.begin(), base.end(), "reg off"), 1);
+}
+
 TEST_F(BaseManagerDigitalTrainsTest, TheEmergencyStopIsSentOncePerChange)
 {
-    auto lines = [&](int port) {
-        Lines found;
-        for (const std::string& line : received(port)) {
-            if (line.rfind("emergency", 0) == 0) {
-                found.push_back(line);
-            }
-        }
-        return found;
-    };
     access->updateEmergency(true);
     access->updateEmergency(true);
     for (int port = 1; port <= 3; ++port) {
-        EXPECT_EQ(lines(port), (Lines{"emergency on"})) << port;
+        EXPECT_EQ(emergencyLines(port), (Lines{"emergency on"})) << port;
     }
     access->updateEmergency(false);
-    EXPECT_EQ(lines(3), (Lines{"emergency on", "emergency off"}));
+    EXPECT_EQ(emergencyLines(3), (Lines{"emergency on", "emergency off"}));
     const std::vector<std::string>& base = board.chain().base(0).commands();
     EXPECT_EQ(std::count(base.begin(), base.end(), "reg off"), 1);
     EXPECT_EQ(std::count(base.begin(), base.end(), "reg on"), 1);

@@ -112,7 +112,6 @@ protected:
             for (int t = 0; t < ms; t += STEP_MS) {
                 const long ns = STEP_MS * 1000000L;
                 process->advance(0, ns);
-                board.deviceClock().advance(0, ns);
                 board.timeBase().advance(0, ns);
                 hardware::CSimulatedPruDriver::getInstance()->update();
                 for (int turn = 0; turn < 4; ++turn) {

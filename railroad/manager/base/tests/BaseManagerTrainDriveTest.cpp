@@ -12,6 +12,7 @@
 #include "board/pru/CSimulatedPruDriver.h"
 #include "comm/InternalNotification.h"
 #include "hardware/brain/Brain.h"
+#include "hardware/brain/tests/BrainRig.h"
 #include "railroad/hardware/brick/BrickWMMux.h"
 #include "railroad/manager/base/tests/BaseManagerAccess.h"
 #include "railroad/railroadobjects/ObjectTypes.h"
@@ -23,6 +24,7 @@
 #include "simulation/chain/CSimulatedChain.h"
 #include "template/Settings.h"
 #include "testsupport/CapturedOutput.h"
+#include "testsupport/InstantDelay.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/SettingsKept.h"
 #include "trackplan/rolling/DecoderType.h"
@@ -285,12 +287,29 @@ TEST_F(BaseManagerTrainDriveTest, TheBricksUnderATrainSwitchTogether)
         return values;
     };
     // Stamp 30 is 150 ms ahead of the devices' time base.
-    board.deviceClock().advance(0, 149000000L);
+    board.timeBase().advance(0, 149000000L);
     EXPECT_EQ(pwms(), (std::vector<int>{0, 0, 0}));
-    board.deviceClock().advance(0, 1000000L);
+    board.timeBase().advance(0, 1000000L);
     EXPECT_EQ(pwms(), (std::vector<int>{200, 200, 200}));
-    board.deviceClock().advance(1, 0);
+    board.timeBase().advance(1, 0);
     EXPECT_EQ(pwms(), (std::vector<int>{620, 620, 620}));
+}
+
+TEST_F(BaseManagerTrainDriveTest, WithoutATimeBaseTheBricksSwitchAtOnce)
+{
+    std::unique_ptr<TrainView> view = train(STARTING_DC);
+    feed(1);
+    feed(2);
+    moveTimeBaseTo(995);
+    // The PRU memory unmapped: the board gives -1.
+    hardware::testing::TestBrain* testBrain = static_cast<hardware::testing::TestBrain*>(board.brain());
+    unsigned int* memory = testBrain->bbb_.pru0.pruDataMem_int;
+    testBrain->bbb_.pru0.pruDataMem_int = nullptr;
+    ASSERT_EQ(board.brain()->getTimestamp(), -1);
+    access->drive(view.get(), BaseManager::GEN_TRAIN_PARAMS_CAUSE_ANALOG_UPDATE_HARDWARE);
+    testBrain->bbb_.pru0.pruDataMem_int = memory;
+    EXPECT_EQ(driveLines(1), (Lines{"ruvo train chgDirPwm -1 0 200 620 20 0"}));
+    EXPECT_EQ(driveLines(2), (Lines{"ruvo train chgDirPwm -1 0 200 620 20 0"}));
 }
 
 TEST_F(BaseManagerTrainDriveTest, ABridgeChannelIsNamedAndRefusesAnAcTrain)
@@ -355,6 +374,34 @@ TEST_F(MultiplexerDriveTest, ADrivenTrainActivatesItsChannelAndABridgeBesideItSt
     access->drive(standing.get(), BaseManager::GEN_TRAIN_PARAMS_CAUSE_ANALOG_UPDATE_HARDWARE);
     EXPECT_EQ(driveLines(4), (Lines{"ruvo train chgDirPwm 20 0 50 50 0 0"}));
     EXPECT_TRUE(mux->isMuxDetectionModeEnabled());
+}
+
+TEST_F(MultiplexerDriveTest, TheSharedStampIsTakenAfterTheMultiplexerSwitched)
+{
+    std::unique_ptr<TrainView> view = train(STARTING_DC);
+    feed(1, 0, 14);
+    std::vector<int> leads;
+    // The LED thread sleeps through the same waits: it goes first.
+    board.brain()->stopBlink();
+    {
+        // The multiplexer's 100 ms switch wait passes on the board's time base.
+        testsupport::InstantDelay boardTime([&](long us) {
+            board.timeBase().advance(0, us * 1000L);
+            hardware::CSimulatedPruDriver::getInstance()->update();
+        });
+        access->drive(view.get(), BaseManager::GEN_TRAIN_PARAMS_CAUSE_ANALOG_UPDATE_HARDWARE);
+    }
+    const int board = this->board.brain()->getTimestamp();
+    ASSERT_EQ(board, 20);
+    for (int port : {1, 4}) {
+        for (const std::string& line : driveLines(port)) {
+            if (line.rfind("ruvo train chgDirPwm ", 0) == 0) {
+                leads.push_back(std::stoi(line.substr(21)) - board);
+            }
+        }
+    }
+    // Both bricks got the line 20 steps (100 ms) ahead of the board.
+    EXPECT_EQ(leads, (std::vector<int>{20, 20}));
 }
 
 TEST_F(MultiplexerDriveTest, WithAcPowerTheConnectedBridgeDrivesTheChannel)
@@ -467,6 +514,73 @@ TEST_F(MultiplexerDriveTest, ATrackInAMultiplexerFollowsItsTrain)
 
 // While another channel drives, a track in the multiplexer may not change
 // its output: the polarity is taken and nothing is sent.
+TEST_F(MultiplexerDriveTest, InPureDigitalOperationATrackInAMultiplexerFollowsItsDigitalTrain)
+{
+    Settings::getInstance()->setPureDigital(true);
+    std::unique_ptr<TrainView> standing = train({DECODER_TYPE_DCC_TRAIN, 0, 0, 0, 100.0, 0.0, 0, 0, 0, false});
+    standing->setPar("id", 6);
+    std::unique_ptr<TrainView> moving = train({DECODER_TYPE_DCC_TRAIN, 0, 0, 0, 100.0, 40.0, 0, 0, 0, false});
+    moving->setPar("id", 7);
+    for (TrainView* view : {standing.get(), moving.get()}) {
+        access->objects().add(view);
+    }
+    inMux->setPar("trainID", 0);
+    struct Case {
+        int trainId;
+        Lines lines;
+        bool detecting;
+        bool digital;
+    };
+    const Case cases[] = {
+        {7, {"box emc 3"}, false, true},
+        {6, {}, true, false},
+        {0, {}, true, false},
+    };
+    for (const Case& c : cases) {
+        inMux->getValueP("trainID")->request(c.trainId);
+        capturedOutput([&] { access->processUpdates(inMux); });
+        EXPECT_EQ(driveLines(4), c.lines) << c.trainId;
+        EXPECT_EQ(mux->isMuxDetectionModeEnabled(), c.detecting) << c.trainId;
+        EXPECT_EQ(access->digiPlugsToAdd().count(inMux) + access->digiPlugs().count(inMux), c.digital ? 1u : 0u)
+            << c.trainId;
+        for (int id : {6, 7}) {
+            const auto held = access->pureDigiMuxPlugs().find(id);
+            const bool holds = held != access->pureDigiMuxPlugs().end() && held->second.count({inMux, 0}) != 0;
+            EXPECT_EQ(holds, id == c.trainId) << c.trainId << " " << id;
+        }
+        access->digiPlugsToAdd().clear();
+    }
+    for (TrainView* view : {standing.get(), moving.get()}) {
+        access->objects().remove(view);
+    }
+    Settings::getInstance()->setPureDigital(false);
+}
+
+TEST_F(MultiplexerDriveTest, ATrackADigitalTrainHandsToAnAnalogueOneIsNoDigitalPlugAnyMore)
+{
+    std::unique_ptr<TrainView> digital = train({DECODER_TYPE_DCC_TRAIN, 0, 0, 0, 100.0, 0.0, 0, 0, 0, false});
+    digital->setPar("id", 6);
+    std::unique_ptr<TrainView> analogue = train(STARTING_DC);
+    for (TrainView* view : {digital.get(), analogue.get()}) {
+        access->objects().add(view);
+    }
+    PlugView* track = feed(2);
+    track->setPar("trainID", 6);
+    access->digiPlugs().insert(track);
+    driveLines(2);
+    track->getValueP("trainID")->request(TRAIN);
+    capturedOutput([&] { access->processUpdates(track); });
+    EXPECT_EQ(access->digiPlugs().count(track), 0u);
+    driveLines(2);
+    track->getValueP("polarity")->request(1);
+    capturedOutput([&] { access->processUpdates(track); });
+    const Lines lines = driveLines(2);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "ruvo train dir 1"), lines.end()) << ::testing::PrintToString(lines);
+    for (TrainView* view : {digital.get(), analogue.get()}) {
+        access->objects().remove(view);
+    }
+}
+
 TEST_F(MultiplexerDriveTest, APolarityInAMultiplexerThatDrivesAnotherChannelIsTakenButNotSent)
 {
     mux->activate(5, false);
