@@ -12,6 +12,7 @@ namespace {
 const int PWM_MAX = 1000;
 const uint8_t REASON_ADD_DONE = 5;
 const uint8_t REASON_REMOVE_DONE = 6;
+const uint8_t REASON_ADD_NO_SPEED_STEPS = 9;
 const char* const PROTOCOL_WORDS[] = {"dcc", "mm1", "mm2"};
 
 // The speed-step modes of a decoder, by the protocol and speed steps of its
@@ -33,6 +34,7 @@ struct submode_t {
     int state;
 };
 const submode_t SUBMODES[] = {{"ruvo submode dc", 4}, {"ruvo submode acSync", 7}, {"ruvo submode digi", 8}};
+const int AC_SYNC_STATE = 7;
 
 // Whole numbers separated by blanks after `prefix`; false when the line does
 // not start with it or holds anything else.
@@ -79,7 +81,7 @@ void CChainTrainBrick::onAsciiCommand(const std::string& command)
         return;
     }
     if (!takeDriveLine__(command) && !takeStateLine__(command) && !takeEmergencyLine__(command) &&
-        !takeDecoderLine__(command) && !takeDecoderDriveLine__(command)) {
+        !takeDecoderLine__(command) && !takeDecoderDriveLine__(command) && !takeAcDirectionLine__(command)) {
         CChainBrick::onAsciiCommand(command);
         return;
     }
@@ -215,6 +217,11 @@ bool CChainTrainBrick::takeDecoderLine__(const std::string& command)
         const int slot = static_cast<int>(n[2]);
         if (addRefusal__ != 0) {
             answerDecoder__(static_cast<uint8_t>(addRefusal__), slot);
+            return true;
+        }
+        // A DCC decoder's step mode comes from the add alone.
+        if (word == std::string("dcc") && n[1] == 0) {
+            answerDecoder__(REASON_ADD_NO_SPEED_STEPS, slot);
             return true;
         }
         decoder_t decoder;
@@ -418,7 +425,22 @@ int CChainTrainBrick::pwm(int channel)
 
 int CChainTrainBrick::direction(int channel)
 {
-    return within(channel, 1, CHANNELS) ? inForce__(channels__[channel - 1]).direction : 0;
+    if (!within(channel, 1, CHANNELS)) {
+        return 0;
+    }
+    return systemMode() == AC_SYNC_STATE ? acDirection__ : inForce__(channels__[channel - 1]).direction;
+}
+
+bool CChainTrainBrick::takeAcDirectionLine__(const std::string& command)
+{
+    // Outside AC sync the brick emits no switching pulse: the line is one of
+    // another mode.
+    if (command != "ruvo train chgDirAC" || systemMode() != AC_SYNC_STATE) {
+        return false;
+    }
+    acDirection__ = 1 - acDirection__;
+    reportStatus(protocols::RuvoAppMsg::IT_AC_DIRECTION_CHANGE, protocols::RuvoAppMsg::BRICK, {});
+    return true;
 }
 
 } // namespace simulation

@@ -33,7 +33,9 @@ public:
     int timeStamp();
     // What channel 1 or 2 puts on the rails now: PWM 0 to 1000 and the
     // polarity bit; 0 for any other channel, and no PWM during an emergency
-    // stop.
+    // stop. In AC sync the direction is the one the AC locomotives on the
+    // track take: reversed by each "ruvo train chgDirAC", which the brick
+    // answers with its AC direction change report.
     int pwm(int channel);
     int direction(int channel);
     // The decoder on the track that the brick reads and programs.
@@ -44,7 +46,8 @@ public:
     // when it differs from what the channel holds.
     void detect(int channel, int state, int timeStamp);
     // The decoder array: "digi add" puts a decoder address into a slot and
-    // is answered with reason 5, "digi remove" empties it with reason 6.
+    // is answered with reason 5 (a DCC add without speed steps with reason
+    // 9), "digi remove" empties it with reason 6.
     // -1 for an empty slot.
     static constexpr int DECODER_SLOTS = 32;
     int decoderAddress(int slot);
@@ -117,6 +120,9 @@ private:
     // "digi dirSpd", "digi chgDirMM1" and "digi fnc"; false for other lines
     // and for lines out of range.
     bool takeDecoderDriveLine__(const std::string& command);
+    // "ruvo train chgDirAC" in AC sync; false for other lines and outside AC
+    // sync.
+    bool takeAcDirectionLine__(const std::string& command);
     // The slot's decoder; null for an empty slot.
     decoder_t* decoder__(int slot);
     void answerDecoder__(uint8_t reason, int slot);
@@ -128,6 +134,8 @@ private:
     bool decoderSilent__ = false;
     bool emergency__ = false;
     bool stayAnalogue__ = false;
+    // The AC locomotives' direction, reversed by each pulse.
+    int acDirection__ = 0;
     // The decoder on the programming track of the brick.
     CProgrammingDecoder programmingDecoder__;
 };

@@ -124,6 +124,11 @@ TEST_F(BoardAssemblyTest, ChainFileComesFromTheConfiguration)
     EXPECT_EQ(brain->detectBricks(), 0);
     EXPECT_EQ(addressesOf(brain->bricks->elements), (std::vector<long>{3}));
 
+    // A brick flashed before the board restarted runs its new version.
+    folder.write("board/brick-RB09000000000002.firmware", "4130\n");
+    brain.reset(BoardAssembly::buildBrain());
+    EXPECT_EQ(dynamic_cast<CSimulatedBrain*>(brain.get())->chain().bricks().front()->firmware(), 4130);
+
     // A chain file that cannot be used leaves a board without devices, and says so.
     configure("board_chain_file = " + folder.path + "/missing.json\n");
     std::string log = testsupport::capturedOutput([&] { brain.reset(BoardAssembly::buildBrain()); });
