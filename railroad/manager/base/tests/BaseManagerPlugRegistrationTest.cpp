@@ -104,8 +104,8 @@ std::vector<std::string> from(const std::vector<std::string>& lines, const std::
 TEST_F(BaseManagerPlugRegistrationTest, PluggedInPlugsPutTheirBrickIntoTheirKind)
 {
     storedPlug(51, BOX, trackplan::PLUG_TYPE_BOX, 0, trackplan::ITEM_TYPE_BOX);
-    storedPlug(52, IN_SLOT_1, trackplan::PLUG_TYPE_TURNOUT, 1);
-    storedPlug(53, testplugs::TRACK_PLUG_SERIAL, trackplan::PLUG_TYPE_TURNOUT);
+    std::vector<PlugView*> turnouts = {storedPlug(52, IN_SLOT_1, trackplan::PLUG_TYPE_TURNOUT, 1),
+                                       storedPlug(53, testplugs::TRACK_PLUG_SERIAL, trackplan::PLUG_TYPE_TURNOUT)};
     device(1).plugIn(RuvoAppMsg::BRICK, BOX);
     device(1).plugIn(RuvoAppMsg::CA01, IN_SLOT_1);
     device(2).plugIn(RuvoAppMsg::BRICK, testplugs::TRACK_PLUG_SERIAL);
@@ -121,8 +121,22 @@ TEST_F(BaseManagerPlugRegistrationTest, PluggedInPlugsPutTheirBrickIntoTheirKind
     EXPECT_EQ(from(received(2), "sysmode static"),
               (std::vector<std::string>{"sysmode static", "charliePulse map 2", "sysmode charliePulse",
                                         "reg set 8000 5200 on"}));
-    EXPECT_EQ(device(1).linesOutOfMode(), 0);
-    EXPECT_EQ(device(2).linesOutOfMode(), 0);
+
+    // The user throws both turnouts: their lines come in the mode set.
+    for (PlugView* turnout : turnouts) {
+        turnout->initPlugType();
+        turnout->setParValue("subSubtype", "1");
+        turnout->getValueP("state")->set(1);
+        turnout->acceptChange();
+        turnout->deployChange();
+        turnout->getValueP("state")->request(3);
+        testsupport::capturedOutput([&] { access->processUpdates(turnout); });
+    }
+    for (int port = 1; port <= 2; ++port) {
+        const std::vector<std::string> lines = received(port);
+        EXPECT_EQ(lines.back().rfind("charliePulse set ", 0), 0u) << testing::PrintToString(lines);
+        EXPECT_EQ(device(port).linesOutOfMode(), 0) << port;
+    }
 }
 
 TEST_F(BaseManagerPlugRegistrationTest, PlugsSetUpAfterTheirPlugInGetTheirKind)
