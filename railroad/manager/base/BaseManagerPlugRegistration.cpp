@@ -254,10 +254,10 @@ void BaseManager::unplug__(const Serial& serial)
     }
     if (subtype == trackplan::PLUG_TYPE_MUX) {
         deactivateOvercurrentDetection__(brick);
-        // Cleared whatever the power mode: the link must not outlive the
-        // working mode it points to.
-        plug->setMuxAcBwmMux(nullptr);
     }
+    // Cleared whatever the plug type and power mode: the link must not
+    // outlive the working mode it points to.
+    plug->setMuxAcBwmMux(nullptr);
     if (powerPlugs__.erase(plug) != 0) {
         deactivateOvercurrentDetection__(brick);
     }
