@@ -38,11 +38,16 @@ const system_mode_t SYSTEM_MODES[] = {{"sysmode static", 0}, {"sysmode charlie",
 struct mode_line_t {
     const char* prefix;
     int state;
+    // A second mode that takes the line; -1 for none.
+    int alsoIn;
 };
 
-const mode_line_t MODE_LINES[] = {{"charlie blink ", 1}, {"charlie fade ", 1}, {"charlie pwm ", 1},
-                                  {"charliePulse set ", 2}, {"pwm dir ", 4},     {"pwm duty ", 4},
-                                  {"ruvo train chgDirAC", 7}};
+// A track brick drives by PWM in DC (4) and in AC sync (7).
+const mode_line_t MODE_LINES[] = {
+    {"charlie blink ", 1, -1},        {"charlie fade ", 1, -1},        {"charlie pwm ", 1, -1},
+    {"charliePulse set ", 2, -1},     {"pwm dir ", 4, -1},             {"pwm duty ", 4, -1},
+    {"ruvo train chgDirAC", 7, -1},   {"ruvo train chgDirPwm ", 4, 7}, {"ruvo train pwm ", 4, 7},
+    {"ruvo train dir ", 4, 7}};
 
 } // namespace
 
@@ -178,7 +183,8 @@ void CChainBrick::onAsciiCommand(const std::string& command)
 void CChainBrick::countOutOfMode__(const std::string& command)
 {
     for (const mode_line_t& line : MODE_LINES) {
-        if (command.compare(0, std::strlen(line.prefix), line.prefix) == 0 && systemMode__ != line.state) {
+        if (command.compare(0, std::strlen(line.prefix), line.prefix) == 0 && systemMode__ != line.state &&
+            systemMode__ != line.alsoIn) {
             ++linesOutOfMode__;
             LOGGER(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                    "simulated brick %s in system mode %d ignores \"%s\"",

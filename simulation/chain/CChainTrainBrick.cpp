@@ -34,6 +34,7 @@ struct submode_t {
     int state;
 };
 const submode_t SUBMODES[] = {{"ruvo submode dc", 4}, {"ruvo submode acSync", 7}, {"ruvo submode digi", 8}};
+const int DC_STATE = 4;
 const int AC_SYNC_STATE = 7;
 
 // Whole numbers separated by blanks after `prefix`; false when the line does
@@ -146,6 +147,11 @@ CProgrammingDecoder& CChainTrainBrick::programmingDecoder()
 
 bool CChainTrainBrick::takeDriveLine__(const std::string& command)
 {
+    // Outside DC and AC sync the brick drives no PWM: the line is one of
+    // another mode.
+    if (systemMode() != DC_STATE && systemMode() != AC_SYNC_STATE) {
+        return false;
+    }
     std::vector<long> n;
     if (numbersAfter(command, "ruvo train chgDirPwm ", n)) {
         // Stamp, direction, start, end, steps, kick and, on a bridge, the channel.

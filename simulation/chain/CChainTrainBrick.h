@@ -12,7 +12,8 @@ namespace norvane {
 namespace simulation {
 
 // A brick that feeds track: its one or two channels put the PWM and
-// polarity the drive lines ask for on the rails. A drive line takes effect
+// polarity the drive lines ask for on the rails, in DC and in AC sync only
+// (in another mode a drive line has no effect). A drive line takes effect
 // when the brick's time base reaches its time stamp (-1: at once) and runs
 // its ramp in steps of 50 ms. A sub-mode line ("ruvo submode dc", "acSync",
 // "digi") is answered with the state the brick then runs in; what its

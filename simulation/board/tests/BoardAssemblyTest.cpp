@@ -97,6 +97,7 @@ TEST_F(BoardAssemblyTest, TheConfiguredLayoutLiesAroundTheChainAndMovesWithTheBu
     std::shared_ptr<CChainTrainBrick> bridge =
         std::dynamic_pointer_cast<CChainTrainBrick>(simulated->chain().bricks().front());
     ASSERT_NE(bridge, nullptr);
+    ASSERT_EQ(brain->sendAsciiMessageToBrick(brain->bricks->elements[0], "ruvo submode dc"), 0);
     for (int channel = 1; channel <= 2; ++channel) {
         ASSERT_EQ(brain->sendAsciiMessageToBrick(brain->bricks->elements[0], "ruvo train chgDirPwm -1 0 800 800 0 0 %d",
                                                  channel),

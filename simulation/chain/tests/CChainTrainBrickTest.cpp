@@ -39,6 +39,8 @@ protected:
     {
         // 1 s after start: the time base shows 200.
         clock->advance(1, 0);
+        // Drive lines count in DC.
+        brick.onAsciiCommand("ruvo submode dc");
     }
 
     void afterMs(long ms) { clock->advance(0, ms * 1000000L); }
@@ -251,8 +253,10 @@ TEST_F(CChainTrainBrickReportTest, SubModesAreAnsweredWithTheStateTheBrickRunsIn
 
 TEST_F(CChainTrainBrickReportTest, AnAcDirectionChangeReversesTheLocomotivesOnlyInAcSync)
 {
+    bridge->onAsciiCommand("ruvo submode dc");
     bridge->onAsciiCommand("ruvo train chgDirPwm -1 1 300 300 0 0");
     bridge->onAsciiCommand("ruvo train chgDirAC");
+    EXPECT_EQ(reports(), (std::vector<std::string>{"state 4"}));
     EXPECT_EQ(bridge->linesOutOfMode(), 1);
     EXPECT_EQ(bridge->direction(1), 1);
     bridge->onAsciiCommand("ruvo submode acSync");
