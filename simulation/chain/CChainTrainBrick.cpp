@@ -35,6 +35,7 @@ struct submode_t {
 };
 const submode_t SUBMODES[] = {{"ruvo submode dc", 4}, {"ruvo submode acSync", 7}, {"ruvo submode digi", 8}};
 const int DC_STATE = 4;
+const int MEASURED_AC_CALIBRATION[] = {50, 80, 100, 130, 160, 190, 240, 280, 330, 420};
 const int AC_SYNC_STATE = 7;
 
 // Whole numbers separated by blanks after `prefix`; false when the line does
@@ -115,6 +116,17 @@ bool CChainTrainBrick::takeStateLine__(const std::string& command)
     // simulated decoders keep no signal time.
     if (numbersAfter(command, "digi time restart ", n)) {
         return n.size() == 3 && within(n[0], 0, TIMESTAMPS - 1) && within(n[1], 0, TIMESTAMPS - 1);
+    }
+    // The AC calibration it measures on its track: ten values, low byte
+    // first, for the PWM points 100 to 1000.
+    if (command == "sysmode calibrate") {
+        std::vector<uint8_t> data;
+        for (int value : MEASURED_AC_CALIBRATION) {
+            data.push_back(static_cast<uint8_t>(value & 0xFF));
+            data.push_back(static_cast<uint8_t>(value >> 8));
+        }
+        reportStatus(protocols::RuvoAppMsg::IT_AC_CALIBRATION, protocols::RuvoAppMsg::BRICK, data);
+        return true;
     }
     if (command == "occ det ?") {
         for (int channel = 1; channel <= CHANNELS; ++channel) {

@@ -18,7 +18,8 @@ namespace simulation {
 // its ramp in steps of 50 ms. A sub-mode line ("ruvo submode dc", "acSync",
 // "digi") is answered with the state the brick then runs in; what its
 // channels detect is reported when it changes and on "occ det ?", the
-// second channel as component CA02.
+// second channel as component CA02. "sysmode calibrate" is answered with the
+// AC calibration the brick measures on its track.
 class CChainTrainBrick : public CChainBrick {
 public:
     // The time base: stamps 0 to 998, 5 ms each.

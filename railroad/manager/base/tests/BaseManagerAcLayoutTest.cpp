@@ -191,6 +191,34 @@ TEST_F(BaseManagerAcLayoutTest, AnAcLocomotiveIsDrivenRoundTrackedAndReversed)
               back);
 }
 
+TEST_F(BaseManagerAcLayoutTest, ACalibrationStartedByTheUserReachesTheBricksTable)
+{
+    Settings* settings = Settings::getInstance();
+    const int offset = settings->getOccAcThOffset();
+    const double multiplicator = settings->getOccAcThMultiplicator();
+    settings->setOccAcThOffset(0);
+    settings->setOccAcThMultiplicator(1.0);
+    run(200);
+    // Asked for from the AC calibration view: the plug's "startCalibration".
+    bridges[0]->getValueP("startCalibration")->request(1);
+    testsupport::capturedOutput([&] { access->processUpdates(bridges[0]); });
+    run(200);
+    settings->setOccAcThOffset(offset);
+    settings->setOccAcThMultiplicator(multiplicator);
+    const std::vector<std::string> lines = received(1);
+    const auto asked = std::find(lines.begin(), lines.end(), "sysmode calibrate");
+    ASSERT_NE(asked, lines.end());
+    const auto table = std::find_if(asked, lines.end(), [](const std::string& line) {
+        return line.rfind("occ acLut", 0) == 0;
+    });
+    ASSERT_NE(table, lines.end()) << testing::PrintToString(lines);
+    EXPECT_EQ(*table, "occ acLut 0 50 80 100 130 160 190 240 280 330 420");
+    // The measured calibration is stored as a new calibration object.
+    const std::vector<Json::Value> created = sentTo(MANAGER_TYPE_BASE, CMD_TYPE_NEW);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0]["parameter"]["acLUT10"]["value"].asInt(), 420);
+}
+
 } // namespace
 } // namespace railroadcontrol
 } // namespace norvane
