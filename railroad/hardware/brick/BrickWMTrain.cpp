@@ -1,7 +1,6 @@
 #include "railroad/hardware/brick/BrickWMTrain.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
