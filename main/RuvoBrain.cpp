@@ -96,7 +96,7 @@ int main()
     // A board whose bus endpoint cannot work ends the program here.
     brain = norvane::simulation::BoardAssembly::buildBrain();
     if (StopRequest::requested()) {
-        stopPath(EXIT_SUCCESS);
+        stopPath(supervisorStatus());
     }
     factory = new CManagerFactory();
     processManager = new Supervisor(factory);

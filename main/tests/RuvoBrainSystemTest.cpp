@@ -3,7 +3,9 @@
 // Every test runs in network and IPC namespaces of its own.
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "main/tests/HeadlessBrowser.h"
 #include "main/tests/PageServer.h"
 #include "main/tests/SystemRun.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/WebsocketTestClient.h"
 
 using norvane::maintest::SystemRun;
@@ -125,6 +128,28 @@ TEST_F(RuvoBrainSystemTest, OnlyAStopAskedForFromOutsideEndsWithSuccess)
         EXPECT_EQ(WIFEXITED(status) && WEXITSTATUS(status) == 0, c.success) << c.signal << " " << status;
         EXPECT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << c.signal;
     }
+}
+
+TEST_F(RuvoBrainSystemTest, AnAbortDuringTheBoardSetUpEndsWithAFailure)
+{
+    // The chain file is a pipe: the board set-up waits in it until the
+    // test lets it go, so the signal comes while the board is being built.
+    norvane::testsupport::TempFolder pipes;
+    const std::string chain = pipes.file("chain.json");
+    ASSERT_EQ(mkfifo(chain.c_str(), 0600), 0);
+    SystemRun run("board_chain_file = " + chain + "\n");
+    ASSERT_EQ(run.error, "");
+    ASSERT_TRUE(run.start());
+    // Open once the program reads it.
+    const int writer = open(chain.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(kill(run.pid(), SIGABRT), 0);
+    close(writer);
+    int status = run.awaitEnd(60);
+    ASSERT_NE(status, -1) << run.printed();
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_NE(WEXITSTATUS(status), 0) << run.printed();
+    EXPECT_TRUE(run.managers().empty());
 }
 
 TEST_F(RuvoBrainSystemTest, AManagerKilledBringsTheWholeSystemDownWithAFailure)

@@ -1,7 +1,10 @@
 #include "simulation/board/CBoardChain.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
+#include "board/BoardKind.h"
 #include "hardware/brain/BoardBus.h"
 #include "simulation/CMonotonicClock.h"
 #include "tools/CLogger.h"
@@ -15,6 +18,19 @@ CBoardChain::CBoardChain(const std::string& chainFile, const std::string& layout
     if (chain__.load(chainFile) == 0) {
         LOGGER(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "simulated board: %zu bases from %s",
                chain__.baseCount(), chainFile.c_str());
+        // A flashed brick keeps its firmware when the board restarts.
+        const std::string folder = hardware::BoardKind::simulationFolder();
+        if (!folder.empty()) {
+            for (const std::shared_ptr<CChainBrick>& brick : chain__.bricks()) {
+                const std::string& serial = brick->description().serial;
+                // The serial names a file: letters and digits only.
+                if (!serial.empty() && std::all_of(serial.begin(), serial.end(), [](char c) {
+                        return std::isalnum(static_cast<unsigned char>(c)) != 0;
+                    })) {
+                    brick->keepFirmwareIn(folder + "/brick-" + serial + ".firmware");
+                }
+            }
+        }
     } else {
         tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                              "simulated board: no devices, chain file %s not usable",

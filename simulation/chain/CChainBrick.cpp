@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "tools/CLogger.h"
+#include "tools/TextTools.h"
 
 namespace norvane {
 namespace simulation {
@@ -27,6 +33,22 @@ struct system_mode_t {
 const system_mode_t SYSTEM_MODES[] = {{"sysmode static", 0}, {"sysmode charlie", 1}, {"sysmode charliePulse", 2},
                                       {"sysmode swRail", 3}, {"sysmode dcpwmHL", 4}, {"sysmode digi", 8}};
 
+// The output lines of the system modes, by their first words: the brick
+// takes them only in that mode.
+struct mode_line_t {
+    const char* prefix;
+    int state;
+    // A second mode that takes the line; -1 for none.
+    int alsoIn;
+};
+
+// A track brick drives by PWM in DC (4) and in AC sync (7).
+const mode_line_t MODE_LINES[] = {
+    {"charlie blink ", 1, -1},        {"charlie fade ", 1, -1},        {"charlie pwm ", 1, -1},
+    {"charliePulse set ", 2, -1},     {"pwm dir ", 4, -1},             {"pwm duty ", 4, -1},
+    {"ruvo train chgDirAC", 7, -1},   {"ruvo train chgDirPwm ", 4, 7}, {"ruvo train pwm ", 4, 7},
+    {"ruvo train dir ", 4, 7}};
+
 } // namespace
 
 CChainBrick::CChainBrick(const description_t& description, std::shared_ptr<tools::IMonotonicClock> clock)
@@ -34,6 +56,8 @@ CChainBrick::CChainBrick(const description_t& description, std::shared_ptr<tools
       description__(description),
       bootloader__(),
       systemMode__(0),
+      linesOutOfMode__(0),
+      firmwareFile__(),
       statusErrors__()
 {
     CBootloaderModel::identity_t identity;
@@ -65,6 +89,21 @@ CBootloaderModel& CChainBrick::bootloader()
 int CChainBrick::systemMode() const
 {
     return systemMode__;
+}
+
+int CChainBrick::linesOutOfMode() const
+{
+    return linesOutOfMode__;
+}
+
+void CChainBrick::keepFirmwareIn(const std::string& file)
+{
+    firmwareFile__ = file;
+    std::ifstream kept(file);
+    int version = 0;
+    if (kept >> version && version > 0) {
+        identity_.firmwareVersion = version;
+    }
 }
 
 void CChainBrick::announceBootloaderIds()
@@ -135,7 +174,24 @@ void CChainBrick::onAsciiCommand(const std::string& command)
     } else if (command == "blInfo hwID") {
         reportStatus(RuvoAppMsg::IT_BL_HWID, RuvoAppMsg::BRICK, initInfoData_());
     } else if (!answerSysmode__(command)) {
+        // Recorded as received all the same: the bus carried it.
+        countOutOfMode__(command);
         CChainDevice::onAsciiCommand(command);
+    }
+}
+
+void CChainBrick::countOutOfMode__(const std::string& command)
+{
+    for (const mode_line_t& line : MODE_LINES) {
+        if (command.compare(0, std::strlen(line.prefix), line.prefix) == 0 && systemMode__ != line.state &&
+            systemMode__ != line.alsoIn) {
+            ++linesOutOfMode__;
+            LOGGER(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                   "simulated brick %s in system mode %d ignores \"%s\"",
+                   tools::TextTools::escaped(description__.serial).c_str(), systemMode__,
+                   tools::TextTools::escaped(command).c_str());
+            return;
+        }
     }
 }
 
@@ -182,6 +238,11 @@ void CChainBrick::onBinaryService(protocols::CBinaryServiceMsg& msg)
     if (bootloader__.statistics().resets != resets) {
         if (bootloader__.applicationRunning()) {
             identity_.firmwareVersion = description__.updatedFirmware;
+            if (!firmwareFile__.empty()) {
+                std::error_code ignored;
+                std::filesystem::create_directories(std::filesystem::path(firmwareFile__).parent_path(), ignored);
+                std::ofstream(firmwareFile__) << identity_.firmwareVersion << "\n";
+            }
         }
         // After a reset the brick comes up unaddressed again.
         restartAt_(UNADDRESSED, true);

@@ -16,7 +16,8 @@ namespace simulation {
 // and hardware id on "blInfo ser" and "blInfo hwID", reports its plug once
 // it has been addressed, and passes bootloader messages to its bootloader,
 // which can replace its firmware and change its address. Its system mode
-// follows the "sysmode" lines, each answered with a state report.
+// follows the "sysmode" lines, each answered with a state report; an output
+// line of another system mode has no effect.
 class CChainBrick : public CChainDevice {
 public:
     static constexpr int UNADDRESSED = 127;
@@ -49,6 +50,13 @@ public:
     CBootloaderModel& bootloader();
     // The system mode as a brick reports it (0 static, 1 charlie, ...).
     int systemMode() const;
+    // Output lines that came for a system mode the brick was not in: the
+    // firmware gives them no effect and no reply.
+    int linesOutOfMode() const;
+    // The file that keeps the brick's firmware version across restarts of
+    // the board: a version found there replaces the described one, and a
+    // successful update writes its version there.
+    void keepFirmwareIn(const std::string& file);
     // The three identification messages a bootloader sends after a reset,
     // counted 1 to 3 in parameter byte 3.
     void announceBootloaderIds();
@@ -71,10 +79,14 @@ protected:
 private:
     // Answers "sysmode ?" and the mode changes; false for other lines.
     bool answerSysmode__(const std::string& command);
+    // Logs and counts an output line of a system mode the brick is not in.
+    void countOutOfMode__(const std::string& command);
 
     description_t description__;
     CBootloaderModel bootloader__;
     int systemMode__;
+    int linesOutOfMode__;
+    std::string firmwareFile__;
     FaultSwitch statusErrors__;
 };
 

@@ -15,6 +15,7 @@ namespace {
 const int PWM_MAX = 1000;
 const uint8_t REASON_ADD_DONE = 5;
 const uint8_t REASON_REMOVE_DONE = 6;
+const uint8_t REASON_ADD_NO_SPEED_STEPS = 9;
 const char* const PROTOCOL_WORDS[] = {"dcc", "mm1", "mm2"};
 
 // The speed-step modes of a decoder, by the protocol and speed steps of its
@@ -36,6 +37,9 @@ struct submode_t {
     int state;
 };
 const submode_t SUBMODES[] = {{"ruvo submode dc", 4}, {"ruvo submode acSync", 7}, {"ruvo submode digi", 8}};
+const int DC_STATE = 4;
+const int MEASURED_AC_CALIBRATION[] = {50, 80, 100, 130, 160, 190, 240, 280, 330, 420};
+const int AC_SYNC_STATE = 7;
 
 // Whole numbers separated by blanks after `prefix`; false when the line does
 // not start with it or holds anything else.
@@ -92,7 +96,7 @@ void CChainTrainBrick::onAsciiCommand(const std::string& command)
         return;
     }
     if (!takeDriveLine__(command) && !takeStateLine__(command) && !takeEmergencyLine__(command) &&
-        !takeDecoderLine__(command) && !takeDecoderDriveLine__(command)) {
+        !takeDecoderLine__(command) && !takeDecoderDriveLine__(command) && !takeAcDirectionLine__(command)) {
         CChainBrick::onAsciiCommand(command);
         return;
     }
@@ -136,6 +140,17 @@ bool CChainTrainBrick::takeStateLine__(const std::string& command)
         countedLate__(static_cast<int>(n[0]));
         return true;
     }
+    // The AC calibration it measures on its track: ten values, low byte
+    // first, for the PWM points 100 to 1000.
+    if (command == "sysmode calibrate") {
+        std::vector<uint8_t> data;
+        for (int value : MEASURED_AC_CALIBRATION) {
+            data.push_back(static_cast<uint8_t>(value & 0xFF));
+            data.push_back(static_cast<uint8_t>(value >> 8));
+        }
+        reportStatus(protocols::RuvoAppMsg::IT_AC_CALIBRATION, protocols::RuvoAppMsg::BRICK, data);
+        return true;
+    }
     if (command == "occ det ?") {
         for (int channel = 1; channel <= CHANNELS; ++channel) {
             reportDetected__(channel, timeStamp());
@@ -167,6 +182,11 @@ CProgrammingDecoder& CChainTrainBrick::programmingDecoder()
 
 bool CChainTrainBrick::takeDriveLine__(const std::string& command)
 {
+    // Outside DC and AC sync the brick drives no PWM: the line is one of
+    // another mode.
+    if (systemMode() != DC_STATE && systemMode() != AC_SYNC_STATE) {
+        return false;
+    }
     std::vector<long> n;
     if (numbersAfter(command, "ruvo train chgDirPwm ", n)) {
         // Stamp, direction, start, end, steps, kick and, on a bridge, the channel.
@@ -238,6 +258,11 @@ bool CChainTrainBrick::takeDecoderLine__(const std::string& command)
         const int slot = static_cast<int>(n[2]);
         if (addRefusal__ != 0) {
             answerDecoder__(static_cast<uint8_t>(addRefusal__), slot);
+            return true;
+        }
+        // A DCC decoder's step mode comes from the add alone.
+        if (word == std::string("dcc") && n[1] == 0) {
+            answerDecoder__(REASON_ADD_NO_SPEED_STEPS, slot);
             return true;
         }
         decoder_t decoder;
@@ -456,7 +481,22 @@ int CChainTrainBrick::pwm(int channel)
 
 int CChainTrainBrick::direction(int channel)
 {
-    return within(channel, 1, CHANNELS) ? inForce__(channels__[channel - 1]).direction : 0;
+    if (!within(channel, 1, CHANNELS)) {
+        return 0;
+    }
+    return systemMode() == AC_SYNC_STATE ? acDirection__ : inForce__(channels__[channel - 1]).direction;
+}
+
+bool CChainTrainBrick::takeAcDirectionLine__(const std::string& command)
+{
+    // Outside AC sync the brick emits no switching pulse: the line is one of
+    // another mode.
+    if (command != "ruvo train chgDirAC" || systemMode() != AC_SYNC_STATE) {
+        return false;
+    }
+    acDirection__ = 1 - acDirection__;
+    reportStatus(protocols::RuvoAppMsg::IT_AC_DIRECTION_CHANGE, protocols::RuvoAppMsg::BRICK, {});
+    return true;
 }
 
 } // namespace simulation

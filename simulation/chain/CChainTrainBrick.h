@@ -12,14 +12,17 @@ namespace norvane {
 namespace simulation {
 
 // A brick that feeds track: its one or two channels put the PWM and
-// polarity the drive lines ask for on the rails. A drive line takes effect
+// polarity the drive lines ask for on the rails, in DC and in AC sync only
+// (in another mode a drive line has no effect). A drive line takes effect
 // when the board's time base (hardware::CSimulatedPruDriver, which the
 // brick follows as a real one follows the sync pulses) reaches its time
 // stamp (-1: at once) and runs its ramp in steps of 50 ms. A line whose
-// stamp has passed runs at once and is counted as late, with a log line. A sub-mode line ("ruvo submode dc", "acSync",
+// stamp has passed runs at once and is counted as late, with a log line.
+// A sub-mode line ("ruvo submode dc", "acSync",
 // "digi") is answered with the state the brick then runs in; what its
 // channels detect is reported when it changes and on "occ det ?", the
-// second channel as component CA02.
+// second channel as component CA02. "sysmode calibrate" is answered with the
+// AC calibration the brick measures on its track.
 class CChainTrainBrick : public CChainBrick {
 public:
     // The time base: stamps 0 to 998, 5 ms each.
@@ -38,7 +41,9 @@ public:
     int mostLateTicks() const;
     // What channel 1 or 2 puts on the rails now: PWM 0 to 1000 and the
     // polarity bit; 0 for any other channel, and no PWM during an emergency
-    // stop.
+    // stop. In AC sync the direction is the one the AC locomotives on the
+    // track take: reversed by each "ruvo train chgDirAC", which the brick
+    // answers with its AC direction change report.
     int pwm(int channel);
     int direction(int channel);
     // The decoder on the track that the brick reads and programs.
@@ -49,7 +54,8 @@ public:
     // when it differs from what the channel holds.
     void detect(int channel, int state, int timeStamp);
     // The decoder array: "digi add" puts a decoder address into a slot and
-    // is answered with reason 5, "digi remove" empties it with reason 6.
+    // is answered with reason 5 (a DCC add without speed steps with reason
+    // 9), "digi remove" empties it with reason 6.
     // -1 for an empty slot.
     static constexpr int DECODER_SLOTS = 32;
     int decoderAddress(int slot);
@@ -125,6 +131,9 @@ private:
     // "digi dirSpd", "digi chgDirMM1" and "digi fnc"; false for other lines
     // and for lines out of range.
     bool takeDecoderDriveLine__(const std::string& command);
+    // "ruvo train chgDirAC" in AC sync; false for other lines and outside AC
+    // sync.
+    bool takeAcDirectionLine__(const std::string& command);
     // The slot's decoder; null for an empty slot.
     decoder_t* decoder__(int slot);
     void answerDecoder__(uint8_t reason, int slot);
@@ -138,6 +147,8 @@ private:
     bool decoderSilent__ = false;
     bool emergency__ = false;
     bool stayAnalogue__ = false;
+    // The AC locomotives' direction, reversed by each pulse.
+    int acDirection__ = 0;
     // The decoder on the programming track of the brick.
     CProgrammingDecoder programmingDecoder__;
 };

@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "hardware/brain/firmwareVersion.h"
@@ -128,6 +129,42 @@ CSimulatedPlugEeprom eeprom(const Json::Value& object, int place, const std::str
     return CSimulatedPlugEeprom(static_cast<uint8_t>(place), serial, tables, pieceSize, faults);
 }
 
+// The decoder of a locomotive on the brick's track: {"protocol": "dcc" or
+// "mm", "address": n, "cvs": {"29": 6}}. A DCC address is its CV 1.
+void placeDecoder(const Json::Value& object, CProgrammingDecoder& decoder, const std::string& where)
+{
+    if (!object.isObject() || !object.isMember("protocol") || !object["protocol"].isString()) {
+        throw invalid_t{where + ": \"decoder\" must be an object with \"protocol\" \"dcc\" or \"mm\""};
+    }
+    const std::string protocol = object["protocol"].asString();
+    if (protocol != "dcc" && protocol != "mm") {
+        throw invalid_t{where + ": \"decoder\" must be an object with \"protocol\" \"dcc\" or \"mm\""};
+    }
+    const bool dcc = protocol == "dcc";
+    decoder.setProtocol(dcc ? CProgrammingDecoder::PROTOCOL_DCC : CProgrammingDecoder::PROTOCOL_MM);
+    const int address = integer(object, "address", 3, 1, dcc ? 127 : 255, where + ", decoder");
+    if (dcc) {
+        decoder.setCv(1, address);
+    } else {
+        decoder.setMmAddress(address);
+    }
+    if (!object.isMember("cvs")) {
+        return;
+    }
+    const Json::Value& cvs = object["cvs"];
+    if (!cvs.isObject()) {
+        throw invalid_t{where + ": \"cvs\" must be an object of CV numbers and values"};
+    }
+    for (const std::string& name : cvs.getMemberNames()) {
+        char* end = nullptr;
+        const long cv = std::strtol(name.c_str(), &end, 10);
+        if (name.empty() || *end != '\0' || cv < 1 || cv > CProgrammingDecoder::CVS) {
+            throw invalid_t{where + ": CV numbers run from 1 to " + std::to_string(CProgrammingDecoder::CVS)};
+        }
+        decoder.setCv(static_cast<int>(cv), integer(cvs, name.c_str(), 0, 0, HIGHEST_BYTE, where + ", cv"));
+    }
+}
+
 } // namespace
 
 CSimulatedChain::CSimulatedChain(std::shared_ptr<tools::IMonotonicClock> clock)
@@ -225,7 +262,13 @@ int CSimulatedChain::parse(const std::string& json)
                     }
                 }
                 if (flag(brickJson, "train", brickWhere)) {
-                    base->plug(brick.port, std::make_shared<CChainTrainBrick>(brick, clock__));
+                    std::shared_ptr<CChainTrainBrick> train = std::make_shared<CChainTrainBrick>(brick, clock__);
+                    if (brickJson.isMember("decoder")) {
+                        placeDecoder(brickJson["decoder"], train->programmingDecoder(), brickWhere);
+                    }
+                    base->plug(brick.port, train);
+                } else if (brickJson.isMember("decoder")) {
+                    throw invalid_t{brickWhere + ": \"decoder\" on a brick without \"train\""};
                 } else {
                     base->plug(brick.port, std::make_shared<CChainBrick>(brick, clock__));
                 }

@@ -25,6 +25,8 @@ namespace simulation {
 // "eeprom" beside "plug"): {"master": {"itemType": 8, "model": "DAV",
 // "description": "..."}, "tables": [{"id": 2, "header": [...], "content":
 // [...]}], "pieceSize": 64, "shortBy": 0, "corruptAt": -1, "silentAfter": -1}.
+// A train brick ("train": true) may carry the decoder of a locomotive on
+// its track: "decoder": {"protocol": "dcc", "address": 3, "cvs": {"29": 6}}.
 class CSimulatedChain {
 public:
     explicit CSimulatedChain(std::shared_ptr<tools::IMonotonicClock> clock);

@@ -54,8 +54,8 @@ public:
 
 private:
     int setBoxState__(int state);
-    // -1 while the box does not run yet (the kind then waits for it), -2
-    // without a box plug or for a sensor kind the box model cannot read.
+    // -1 while the box does not run yet (the kind then waits for it) or for
+    // a sensor kind the box model cannot read, -2 without a box plug.
     int applyBoxModus__();
     int processSensorMessage__(int pressedState);
     int sendPlugsToBricks__() const;

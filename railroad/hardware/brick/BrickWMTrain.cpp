@@ -1,7 +1,6 @@
 #include "railroad/hardware/brick/BrickWMTrain.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
@@ -13,6 +12,7 @@
 #include "tools/CLogger.h"
 #include "tools/ClockSource.h"
 #include "tools/Delay.h"
+#include "tools/TextTools.h"
 
 namespace norvane {
 namespace hardware {
@@ -79,7 +79,10 @@ BrickWMTrain::BrickWMTrain(Brick* brick, int channels)
       cv29ToWrite__(-1),
       extendedAddressing__(0),
       cvWritten__(-1),
-      decoderProgressUs__(0)
+      decoderProgressUs__(0),
+      acSyncAwaited__(false),
+      acSyncSinceUs__(0),
+      heldDriveLine__()
 {
     setType_(BRICK_WORKING_MODE_TRAIN);
     for (unsigned int i = 0; i < NUM_CALIBRATION_VALUES; ++i) {
@@ -326,6 +329,7 @@ void BrickWMTrain::processStateReport__(RuvoAppMsg* msg)
     }
     const int state = msg->data()[0];
     brick_->setState(static_cast<brick_state_t>(state));
+    processAcSyncState__(state);
     if (wmstate__ == BRICKWMTRAIN_STATE_ASKING_FOR_DIGITAL_ADDRESS) {
         // The brick was told to go digital for the acquisition.
         decoderProgressUs__ = tools::ClockSource::getInstance()->microseconds();
@@ -513,44 +517,59 @@ int BrickWMTrain::sendRuvoSubmode()
 
 int BrickWMTrain::setAcSync()
 {
-    tools::ClockSource* clock = tools::ClockSource::getInstance();
-    const uint64_t startUs = clock->microseconds();
+    if (acSyncAwaited__) {
+        return 0;
+    }
+    acSyncAwaited__ = true;
+    acSyncSinceUs__ = tools::ClockSource::getInstance()->microseconds();
     processAsciiMessageToBrick("ruvo submode acSync");
     processAsciiMessageToBrick("sysmode ?");
-    int polls = AC_SYNC_FIRST_POLLS;
-    int rounds = AC_SYNC_ROUNDS_FIRST;
-    // The brick may never get there: the wait is bounded on the process clock.
-    while (clock->microseconds() - startUs < static_cast<uint64_t>(AC_SYNC_PATIENCE_S) * 1000000u) {
-        std::unique_ptr<RuvoAppMsg> msg(readRuvoMsgFromBrick_());
-        if (msg == nullptr) {
-            if (rounds == 0) {
-                processAsciiMessageToBrick("sysmode ?");
-                rounds = AC_SYNC_ROUNDS;
-            } else if (polls > 0) {
-                --polls;
-                tools::Delay::getInstance()->us(100);
-            } else {
-                polls = AC_SYNC_POLLS;
-                --rounds;
-            }
-            continue;
-        }
-        const bool stateReport =
-            msg->informationType() == RuvoAppMsg::IT_STATE_CHANGED || msg->informationType() == RuvoAppMsg::IT_STATE;
-        if (!stateReport || msg->getDataSize() < 1) {
-            processMessageFromBrick(msg.get());
-        } else if (msg->data()[0] == BRICK_SM_AC_PWM_SYNC) {
-            LOGGER("ac mode enabled", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-            processMessageFromBrick(msg.get());
-            return 0;
-        } else if (msg->data()[0] != BRICK_SM_CHANGING_MODE) {
-            processAsciiMessageToBrick("ruvo submode acSync");
-        }
+    return 0;
+}
+
+bool BrickWMTrain::holdUntilAcSync(const std::string& driveLine)
+{
+    if (!acSyncAwaited__ || endOverdueAcSync()) {
+        return false;
+    }
+    heldDriveLine__ = driveLine;
+    return true;
+}
+
+bool BrickWMTrain::endOverdueAcSync()
+{
+    const uint64_t nowUs = tools::ClockSource::getInstance()->microseconds();
+    if (!acSyncAwaited__ || nowUs - acSyncSinceUs__ < static_cast<uint64_t>(AC_SYNC_PATIENCE_S) * 1000000u) {
+        return false;
     }
     CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                  "%s: no AC sync within %d s, given up", brick_->getPnpSerial().getAsStr().c_str(),
+                                  "%s: no AC sync within %d s, given up",
+                                  tools::TextTools::escaped(brick_->getPnpSerial().getAsStr()).c_str(),
                                   AC_SYNC_PATIENCE_S);
-    return -1;
+    sendHeldDriveLine__();
+    return true;
+}
+
+void BrickWMTrain::processAcSyncState__(int state)
+{
+    if (!acSyncAwaited__) {
+        return;
+    }
+    if (state == BRICK_SM_AC_PWM_SYNC) {
+        LOGGER("ac mode enabled", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        sendHeldDriveLine__();
+    } else if (state != BRICK_SM_CHANGING_MODE) {
+        processAsciiMessageToBrick("ruvo submode acSync");
+    }
+}
+
+void BrickWMTrain::sendHeldDriveLine__()
+{
+    acSyncAwaited__ = false;
+    if (!heldDriveLine__.empty()) {
+        processAsciiMessageToBrick("%s", heldDriveLine__.c_str());
+        heldDriveLine__.clear();
+    }
 }
 
 PlugView* BrickWMTrain::getPlugViewForChannel_(int channel)

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <set>
+#include <string>
 
 #include "comm/InternalNotification.h"
 #include "hardware/common/ACCalibration.h"
@@ -49,12 +50,9 @@ class BrickWMTrain : public BrickWMDigitalBus {
 public:
     typedef std::set<railroadcontrol::TrainView*> train_set_t;
 
-    // How long setAcSync waits for the brick, on the process clock.
+    // How long a drive line waits for the brick's AC sync, on the process
+    // clock.
     static const int AC_SYNC_PATIENCE_S = 5;
-    static const int AC_SYNC_FIRST_POLLS = 300;
-    static const int AC_SYNC_POLLS = 30;
-    static const int AC_SYNC_ROUNDS_FIRST = 5;
-    static const int AC_SYNC_ROUNDS = 30;
 
     BrickWMTrain(Brick* brick, int channels);
     ~BrickWMTrain() override;
@@ -74,9 +72,15 @@ public:
     void addNewDigiTrain(const params_add_digi_loc_t& params, int stopTimestamp, int startTimestamp);
     void removeDigiTrain(int slot, int stopTimestamp, int startTimestamp);
     void sendAllDigiTrains();
-    // Switches the brick to synchronised AC: 0 once it reports so, -1 when
-    // it has not within AC_SYNC_PATIENCE_S.
+    // Tells the brick to switch to synchronised AC and returns at once; a
+    // switch already awaited is not asked again. 0.
     int setAcSync();
+    // True while the brick's AC sync is awaited: the mode then keeps the
+    // drive line (the latest only) and sends it once the brick reports AC
+    // sync, or once it has waited AC_SYNC_PATIENCE_S.
+    bool holdUntilAcSync(const std::string& driveLine);
+    // Gives up an AC sync awaited for AC_SYNC_PATIENCE_S; true when it did.
+    bool endOverdueAcSync();
     int sendRuvoSubmode();
 
     // Decoder address acquisition and CV programming: one operation at a
@@ -112,6 +116,10 @@ private:
     void processOccupancy__(protocols::RuvoAppMsg* msg);
     void processCalibration__(protocols::RuvoAppMsg* msg);
     void processAcDirectionChange__();
+    // An awaited AC sync ends with the brick's AC sync state; another
+    // state but the change under way asks again.
+    void processAcSyncState__(int state);
+    void sendHeldDriveLine__();
     void sendCalibration__();
     void sendOccupancyMode__();
     void sendCurrentLimits__();
@@ -150,6 +158,10 @@ private:
     int cvWritten__;
     // When the operation last heard from the brick, on the process clock.
     uint64_t decoderProgressUs__;
+    bool acSyncAwaited__;
+    // When the brick was told to switch to AC sync, on the process clock.
+    uint64_t acSyncSinceUs__;
+    std::string heldDriveLine__;
 };
 
 } // namespace hardware

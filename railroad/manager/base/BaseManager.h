@@ -186,7 +186,12 @@ private:
     // Plug set-up.
     void initHardware__(trackplan::PlugView* plug);
     void initBrickController__(hardware::Brick* brick, trackplan::PlugView* plug, const hardware::Serial& pnpSerial);
-    void addToBox__(trackplan::PlugView* plug, int channel, const hardware::Serial& serial);
+    // Adds the plug to the working mode of the box that holds it, and sets a
+    // box's kind for it; false when the box has no working mode.
+    bool addToBox__(trackplan::PlugView* plug, int channel, const hardware::Serial& serial);
+    // Puts the brick of a plug in its own socket into the plug's kind when
+    // the brick is in the charlieplexed mode.
+    void setCharlieModus__(trackplan::PlugView* plug, const hardware::Serial& serial);
     void newPlugReceived__(const hardware::Serial& serial);
     void unplugRemovedPlug__(trackplan::PlugView* plug);
 
@@ -228,6 +233,9 @@ private:
         __attribute__((format(printf, 3, 4)));
     void sendMessageAsGeneralCall__(protocols::CAsciiServiceMsg* brickMsg);
     void sendAsciiMessageAsGeneralCall__(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // A drive line, kept by the brick's train mode while that brick
+    // switches to AC sync.
+    void sendDriveLineToId__(const hardware::Serial& id, const std::string& line);
     void sendDecoderTypeToBrick__(const hardware::Serial& pnpID, int decoderType);
     void sendCommandToBrick__(const hardware::Serial& bridgeSerial, const std::string& command, int decoderType,
                               bool useChannel, int channel);

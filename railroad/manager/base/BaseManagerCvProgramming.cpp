@@ -157,6 +157,8 @@ void BaseManager::endOverdueDecoderOperations__()
                                  : dynamic_cast<BrickWMTrain*>(controller.second->getWorkingMode());
         if (mode != nullptr && done.insert(mode).second) {
             mode->endOverdueDecoderOperation();
+            // An awaited AC sync is bounded the same way.
+            mode->endOverdueAcSync();
         }
     }
 }

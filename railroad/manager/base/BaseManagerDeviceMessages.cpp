@@ -8,6 +8,7 @@
 #include "comm/protocols/application/ruvo/RuvoAppMsgPnpId.h"
 #include "hardware/brain/Brain.h"
 #include "hardware/common/ACCalibration.h"
+#include "railroad/hardware/brick/BrickWMTrain.h"
 #include "railroad/manager/base/BaseManager.h"
 #include "railroad/railroadobjects/views/CalibrationView.h"
 #include "railroad/railroadobjects/views/PlugView.h"
@@ -287,6 +288,10 @@ void BaseManager::processAcCalibration__(Brick* brick, RuvoAppMsg* msg)
         } else {
             LOGGER("Kalibrierung konnte nicht gesetzt werden", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         }
+    }
+    hardware::BrickWMTrain* train = dynamic_cast<hardware::BrickWMTrain*>(workingModeOf__(plugSerial));
+    if (train != nullptr) {
+        train->setCalibration(calibration);
     }
     if (created) {
         std::unique_ptr<IBaseObject> object(

@@ -2,7 +2,6 @@
 
 #include "comm/commands/CCommandFactory.h"
 #include "railroad/hardware/brick/BrickWMBox.h"
-#include "railroad/hardware/brick/BrickWMCharlie.h"
 #include "railroad/hardware/brick/BrickWMSwitchRail.h"
 #include "railroad/manager/RailroadManagerDefinitions.h"
 #include "railroad/manager/base/BaseManager.h"
@@ -18,7 +17,6 @@ namespace norvane {
 namespace railroadcontrol {
 
 using hardware::BrickWMBox;
-using hardware::BrickWMCharlie;
 using hardware::BrickWMSwitchRail;
 using parameter::IProp;
 using tools::LOG_LEVEL_BASIC;
@@ -372,8 +370,7 @@ void BaseManager::applyWorkingModeKind__(PlugView* plug, bool isInABox)
         return;
     }
     if (mode->getType() == hardware::BRICK_WORKING_MODE_CHARLIE) {
-        logKindResult__(static_cast<BrickWMCharlie*>(mode)->setModus(plug->produceWMModus(), serial),
-                        "wm modus is undefined now", "could not set wm modus");
+        setCharlieModus__(plug, holder);
         return;
     }
     LOGGER("No brick working mode charlie", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);

@@ -268,7 +268,8 @@ void BaseManager::updatePlugCharlie__(PlugView* plug, bool sendInAnyCase)
             } else if (mode->getType() == hardware::BRICK_WORKING_MODE_BOX) {
                 static_cast<BrickWMBox*>(mode)->sendPlug(plug);
             } else if (mode->getType() == hardware::BRICK_WORKING_MODE_MUX) {
-                sendNotificationToWeb_(NOTIFICATION_ID_ERROR_CHARLIE_IN_MUX, WEB_NOTIFICATION_TYPE_INFO);
+                sendNotificationToWeb_("Die Steckerfunktion LED ist in einem MUX nicht verfügbar",
+                                       NOTIFICATION_ID_ERROR_CHARLIE_IN_MUX, WEB_NOTIFICATION_TYPE_INFO);
             } else {
                 LOGGER("wrong box type", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
             }

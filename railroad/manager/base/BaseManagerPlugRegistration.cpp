@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -5,8 +6,10 @@
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "comm/protocols/application/ruvo/RuvoAppMsgPnpId.h"
 #include "railroad/hardware/brick/BrickCommands.h"
+#include "railroad/hardware/brick/BrickWMMux.h"
 #include "railroad/manager/base/BaseManager.h"
 #include "railroad/railroadobjects/views/PlugView.h"
+#include "template/Settings.h"
 #include "tools/CLogger.h"
 #include "tools/TextTools.h"
 
@@ -124,14 +127,24 @@ void BaseManager::requestUnknownPlug__(Brick* brick, int channel, const Serial& 
 void BaseManager::requestPlugCreation__(Brick* brick, std::unique_ptr<PlugView> plug)
 {
     std::pair<bool, Serial>& request = newPlugRequest__(brick);
+    const Serial serial = plug->serialNumber();
+    plug_set_t& waiting = waitingNewPlugsInBrick__[brick];
+    // A plug that bounces in its place is reported again and again; it is
+    // created once.
+    if ((request.first && request.second == serial) ||
+        std::any_of(waiting.begin(), waiting.end(), [&](PlugView* other) { return other->serialNumber() == serial; })) {
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "plug %s is already requested or waiting",
+               tools::TextTools::escaped(serial.getAsStr()).c_str());
+        return;
+    }
     if (request.first) {
         LOGGER("brick has new plugs requested now, this one has to wait", LOG_LEVEL_BASIC, __FILE__, __LINE__,
                __FUNCTION__);
-        waitingNewPlugsInBrick__[brick].insert(plug.release());
+        waiting.insert(plug.release());
         return;
     }
     LOGGER("brick has no new plugs requested now", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-    request = std::make_pair(true, plug->serialNumber());
+    request = std::make_pair(true, serial);
     requestNew(plug.get());
 }
 
@@ -143,22 +156,23 @@ void BaseManager::connectKnownPlug__(PlugView* plug, int channel, const Serial& 
     intValue__(plug, "itemType", itemType);
     plug->acceptChange();
     if (channel != RuvoAppMsg::BRICK && isInABox__(serial)) {
-        RailroadBrickController* box = boxControllerOf__(serial);
-        if (box == nullptr || box->getWorkingMode() == nullptr) {
+        if (!addToBox__(plug, channel, serial)) {
             LOGGER("no brickWM", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
-        } else if (box->getWorkingMode()->getType() == hardware::BRICK_WORKING_MODE_BOX ||
-                   box->getWorkingMode()->getType() == hardware::BRICK_WORKING_MODE_MUX) {
-            box->addObject(plug, channel);
         }
     } else if (channel == RuvoAppMsg::BRICK && itemType != trackplan::ITEM_TYPE_BOX) {
         RailroadBrickController* controller = controllerOf__(serial);
-        if (controller != nullptr && controller->getWorkingMode() != nullptr &&
-            (controller->getWorkingMode()->getType() == hardware::BRICK_WORKING_MODE_CHARLIE ||
-             controller->getWorkingMode()->getType() == hardware::BRICK_WORKING_MODE_SWITCH_RAIL)) {
-            controller->updateWorker();
+        hardware::BrickWM* mode = controller == nullptr ? nullptr : controller->getWorkingMode();
+        if (mode != nullptr && mode->getType() == hardware::BRICK_WORKING_MODE_CHARLIE) {
+            setCharlieModus__(plug, serial);
+        } else if (mode != nullptr && mode->getType() == hardware::BRICK_WORKING_MODE_SWITCH_RAIL) {
+            mode->updateWorker();
         } else {
             LOGGER("brick wm is not BrickWMCharlie and not BrickWMSwitchRail", LOG_LEVEL_BASIC, __FILE__, __LINE__,
                    __FUNCTION__);
+            if (mode != nullptr && mode->getType() == hardware::BRICK_WORKING_MODE_MUX &&
+                itemType == trackplan::ITEM_TYPE_MUX && Settings::getInstance()->isAcPowerModeUsed()) {
+                plug->setMuxAcBwmMux(static_cast<hardware::BrickWMMux*>(mode));
+            }
         }
     }
     plug->activate();
@@ -243,6 +257,9 @@ void BaseManager::unplug__(const Serial& serial)
     if (subtype == trackplan::PLUG_TYPE_MUX) {
         deactivateOvercurrentDetection__(brick);
     }
+    // Cleared whatever the plug type and power mode: the link must not
+    // outlive the working mode it points to.
+    plug->setMuxAcBwmMux(nullptr);
     if (powerPlugs__.erase(plug) != 0) {
         deactivateOvercurrentDetection__(brick);
     }

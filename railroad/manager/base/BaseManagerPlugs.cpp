@@ -3,7 +3,11 @@
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "parameter/JsonConverter.h"
 #include "railroad/hardware/brick/BrickCommands.h"
+#include "railroad/hardware/brick/BrickWMBox.h"
+#include "railroad/hardware/brick/BrickWMCharlie.h"
+#include "railroad/hardware/brick/BrickWMTrain.h"
 #include "railroad/manager/base/BaseManager.h"
+#include "railroad/railroadobjects/views/CalibrationView.h"
 #include "railroad/railroadobjects/views/PlugView.h"
 #include "template/Settings.h"
 #include "tools/CLogger.h"
@@ -45,6 +49,9 @@ void BaseManager::initHardware__(PlugView* plug)
         plug->initPlugType();
         if (!isInABox__(serial)) {
             initBrickController__(brick, plug, serial);
+            // A plug that became known after its plug-in (created, or its
+            // master data read) gets its kind here, or never.
+            setCharlieModus__(plug, serial);
             if (plug->getSubtype() == trackplan::PLUG_TYPE_POWERSUPPLY && Settings::getInstance()->isPureDigital()) {
                 addDigiPlug__(plug);
             }
@@ -65,16 +72,31 @@ void BaseManager::initHardware__(PlugView* plug)
     }
 }
 
-void BaseManager::addToBox__(PlugView* plug, int channel, const Serial& serial)
+bool BaseManager::addToBox__(PlugView* plug, int channel, const Serial& serial)
 {
     RailroadBrickController* box = boxControllerOf__(serial);
     if (box == nullptr || box->getWorkingMode() == nullptr) {
-        return;
+        return false;
     }
-    hardware::brick_working_mode_type_t type = box->getWorkingMode()->getType();
-    if (type == hardware::BRICK_WORKING_MODE_BOX || type == hardware::BRICK_WORKING_MODE_MUX) {
+    hardware::BrickWM* mode = box->getWorkingMode();
+    if (mode->getType() == hardware::BRICK_WORKING_MODE_BOX) {
         box->addObject(plug, channel);
+        logKindResult__(static_cast<hardware::BrickWMBox*>(mode)->setModus(plug->produceWMModus(), serial),
+                        "box modus is undefined now", "could not set box modus");
         LOGGER("bWM-modus set", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+    } else if (mode->getType() == hardware::BRICK_WORKING_MODE_MUX) {
+        box->addObject(plug, channel);
+    }
+    return true;
+}
+
+void BaseManager::setCharlieModus__(PlugView* plug, const Serial& serial)
+{
+    RailroadBrickController* controller = controllerOf__(serial);
+    hardware::BrickWM* mode = controller == nullptr ? nullptr : controller->getWorkingMode();
+    if (mode != nullptr && mode->getType() == hardware::BRICK_WORKING_MODE_CHARLIE) {
+        logKindResult__(static_cast<hardware::BrickWMCharlie*>(mode)->setModus(plug->produceWMModus(), serial),
+                        "wm modus is undefined now", "could not set box modus");
     }
 }
 
@@ -140,6 +162,14 @@ void BaseManager::initBrickController__(Brick* brick, PlugView* plug, const Seri
     }
     controller->setWorkingMode(mode, brick, channels);
     controller->addObject(plug, 0);
+    hardware::BrickWMTrain* train = dynamic_cast<hardware::BrickWMTrain*>(controller->getWorkingMode());
+    if (train != nullptr) {
+        auto stored = calibrations__.find(
+            std::make_tuple(plug->getID(), brick->serial().getAsStr(), Settings::getInstance()->getVoltage()));
+        if (stored != calibrations__.end() && stored->second->viewObjectModel() != nullptr) {
+            train->setCalibration(stored->second->viewObjectModel());
+        }
+    }
     controller->updateWorker();
     if (mode == hardware::BRICK_WORKING_MODE_TRAIN) {
         setUpDigiTrackConnection__(controller, plug);

@@ -5,6 +5,7 @@
 #include "hardware/brain/Brain.h"
 #include "railroad/hardware/brick/BrickCommands.h"
 #include "railroad/hardware/brick/BrickWMMux.h"
+#include "railroad/hardware/brick/BrickWMTrain.h"
 #include "railroad/manager/base/BaseManager.h"
 #include "railroad/railroadobjects/BrickTables.h"
 #include "system/interfaces/i2c/CI2cAddress.h"
@@ -47,7 +48,8 @@ void BaseManager::sendMessageToBrick__(Brick* brick, IApplicationMsg* msg)
     if (brick == nullptr || brain_ == nullptr) {
         return;
     }
-    LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "%s <- %s", brick->getPnpSerial().getAsStr().c_str(),
+    LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "%s <- %s",
+           TextTools::escaped(brick->getPnpSerial().getAsStr()).c_str(),
            TextTools::escaped(msg->print()).c_str());
     brain_->baseI2c()->deliver(msg, brick->address());
     brain_->baseI2c()->send(1);
@@ -63,7 +65,8 @@ void BaseManager::sendMessageToId__(const hardware::Serial& id, IApplicationMsg*
     hardware::BrickWMMux* mux = boxes__.find(id) == boxes__.end() ? nullptr : plugIsInMux__(id);
     if (mux != nullptr && !mux->activateable(id)) {
         LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-               "%s: message will not be sent because the plug is deactivated", id.getAsStr().c_str());
+               "%s: message will not be sent because the plug is deactivated",
+               TextTools::escaped(id.getAsStr()).c_str());
         return;
     }
     sendMessageToBrick__(holder->second, msg);
@@ -121,7 +124,8 @@ void BaseManager::sendDecoderTypeToBrick__(const hardware::Serial& pnpID, int de
     hardware::PnpContainer::iterator holder = pnps__.find(pnpID);
     if (holder == pnps__.end() || holder->second == nullptr) {
         CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                      "pnpID %s ist nicht in pnps__ enthalten", pnpID.getAsStr().c_str());
+                                      "pnpID %s ist nicht in pnps__ enthalten",
+                                      TextTools::escaped(pnpID.getAsStr()).c_str());
         return;
     }
     Brick* brick = holder->second;
@@ -139,31 +143,46 @@ void BaseManager::sendDecoderTypeToBrick__(const hardware::Serial& pnpID, int de
     case hardware::BRICK_SM_DC_PWM_HL:
         sendAsciiMessageToId__(pnpID, "%s", hardware::BrickCommands::RUVO_SUBMODE_DC);
         break;
-    case hardware::BRICK_SM_AC_PWM_SYNC:
-        // AC sync is switched by the brick's train working mode.
-        if (boxes__.find(pnpID) != boxes__.end()) {
-            LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Gleisanschluss %s ist in MUX-AC",
-                   pnpID.getAsStr().c_str());
-        } else {
+    case hardware::BRICK_SM_AC_PWM_SYNC: {
+        // Asked without waiting: the brick's drive lines wait for its answer
+        // instead of every other brick.
+        hardware::BrickWMTrain* train =
+            dynamic_cast<hardware::BrickWMTrain*>(getBrickWorkingMode__(brick->getPnpSerial()));
+        if (train == nullptr) {
             CLogger::getInstance()->error("BrickWorkingMode is not Train", LOG_LEVEL_BASIC, __FILE__, __LINE__,
                                           __FUNCTION__);
+        } else if (isInABox__(pnpID)) {
+            LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Gleisanschluss %s ist in MUX-AC",
+                   TextTools::escaped(pnpID.getAsStr()).c_str());
+        } else {
+            train->setAcSync();
         }
         break;
+    }
     default:
         // The digital mode is set by the digital-train task.
         break;
     }
 }
 
+void BaseManager::sendDriveLineToId__(const hardware::Serial& id, const std::string& line)
+{
+    hardware::PnpContainer::iterator holder = pnps__.find(id);
+    hardware::BrickWMTrain* train =
+        holder == pnps__.end() || holder->second == nullptr || isInABox__(id)
+            ? nullptr
+            : dynamic_cast<hardware::BrickWMTrain*>(workingModeOf__(holder->second->getPnpSerial()));
+    if (train != nullptr && train->holdUntilAcSync(line)) {
+        return;
+    }
+    sendAsciiMessageToId__(id, "%s", line.c_str());
+}
+
 void BaseManager::sendCommandToBrick__(const hardware::Serial& bridgeSerial, const std::string& command,
                                        int decoderType, bool useChannel, int channel)
 {
     sendDecoderTypeToBrick__(bridgeSerial, decoderType);
-    if (useChannel) {
-        sendAsciiMessageToId__(bridgeSerial, "%s %d", command.c_str(), channel + 1);
-    } else {
-        sendAsciiMessageToId__(bridgeSerial, "%s", command.c_str());
-    }
+    sendDriveLineToId__(bridgeSerial, useChannel ? command + " " + std::to_string(channel + 1) : command);
 }
 
 } // namespace railroadcontrol

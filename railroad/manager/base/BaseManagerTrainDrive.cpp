@@ -256,7 +256,7 @@ void BaseManager::sendAnalogTrainDriveParams__(TrainView* train, generate_train_
             line += " " + std::to_string(channel + 1);
         }
         sendDecoderTypeToBrick__(serial, params.decoderType);
-        sendAsciiMessageToId__(serial, "%s", line.c_str());
+        sendDriveLineToId__(serial, line);
     }
 }
 
@@ -405,7 +405,7 @@ void BaseManager::muxDeactivate__(BrickWMMux* mux, const Serial& serial)
     if (own != nullptr && own->getConnectedPlug() != nullptr) {
         const Serial bridge = own->getConnectedPlug()->serialNumber();
         sendDecoderTypeToBrick__(bridge, DECODER_TYPE_ANALOG_AC);
-        sendAsciiMessageToId__(bridge, "ruvo train pwm %d", Settings::getInstance()->getMinPwm());
+        sendDriveLineToId__(bridge, "ruvo train pwm " + std::to_string(Settings::getInstance()->getMinPwm()));
     }
 }
 

@@ -99,6 +99,7 @@ TEST_F(BoardAssemblyTest, TheConfiguredLayoutLiesAroundTheChainAndMovesWithTheBu
     std::shared_ptr<CChainTrainBrick> bridge =
         std::dynamic_pointer_cast<CChainTrainBrick>(simulated->chain().bricks().front());
     ASSERT_NE(bridge, nullptr);
+    ASSERT_EQ(brain->sendAsciiMessageToBrick(brain->bricks->elements[0], "ruvo submode dc"), 0);
     for (int channel = 1; channel <= 2; ++channel) {
         ASSERT_EQ(brain->sendAsciiMessageToBrick(brain->bricks->elements[0], "ruvo train chgDirPwm -1 0 800 800 0 0 %d",
                                                  channel),
@@ -191,6 +192,11 @@ TEST_F(BoardAssemblyTest, ChainFileComesFromTheConfiguration)
     EXPECT_EQ(brain->detectBases(), 0);
     EXPECT_EQ(brain->detectBricks(), 0);
     EXPECT_EQ(addressesOf(brain->bricks->elements), (std::vector<long>{3}));
+
+    // A brick flashed before the board restarted runs its new version.
+    folder.write("board/brick-RB09000000000002.firmware", "4130\n");
+    brain.reset(BoardAssembly::buildBrain());
+    EXPECT_EQ(dynamic_cast<CSimulatedBrain*>(brain.get())->chain().bricks().front()->firmware(), 4130);
 
     // A chain file that cannot be used leaves a board without devices, and says so.
     configure("board_chain_file = " + folder.path + "/missing.json\n");

@@ -11,6 +11,7 @@
 #include "simulation/chain/CChainTrainBrick.h"
 #include "simulation/chain/CSimulatedChain.h"
 #include "system/interfaces/i2c/CI2cAddress.h"
+#include "testsupport/CapturedOutput.h"
 #include "testsupport/InstantDelay.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/RunningTimeBase.h"
@@ -40,6 +41,8 @@ protected:
     {
         // 1 s after start: the time base shows 200.
         clock->advance(1, 0);
+        // Drive lines count in DC.
+        brick.onAsciiCommand("ruvo submode dc");
     }
 
     void afterMs(long ms) { clock->advance(0, ms * 1000000L); }
@@ -48,6 +51,38 @@ protected:
     testsupport::RunningTimeBase timeBase;
     OpenTrainBrick brick;
 };
+
+// Every brick of the chain, a track brick too, takes output lines only in
+// their system mode.
+TEST_F(CChainTrainBrickTest, OutputLinesCountOnlyInTheirSystemMode)
+{
+    struct Case {
+        const char* sysmode;
+        const char* line;
+        int ignored;
+    };
+    const Case cases[] = {
+        {"sysmode static", "charlie pwm 3 500", 1},
+        {"sysmode static", "charliePulse set 4 0xFFFF 200", 1},
+        {"sysmode static", "pwm duty 1 500", 1},
+        {"sysmode static", "charlie map 9", 0},
+        {"sysmode charlie", "charlie pwm 3 500", 0},
+        {"sysmode charlie", "charliePulse set 4 0xFFFF 200", 1},
+        {"sysmode charliePulse", "charliePulse set 4 0xFFFF 200", 0},
+        {"sysmode charliePulse", "charlie fade 2 1 100", 1},
+        {"sysmode dcpwmHL", "pwm dir 1 0", 0},
+        {"sysmode dcpwmHL", "charlie blink 2 100 100", 1},
+    };
+    for (const Case& c : cases) {
+        brick.onAsciiCommand(c.sysmode);
+        const int before = brick.linesOutOfMode();
+        const std::string log = testsupport::capturedOutput([&] { brick.onAsciiCommand(c.line); });
+        EXPECT_EQ(brick.linesOutOfMode() - before, c.ignored) << c.sysmode << ": " << c.line;
+        EXPECT_EQ(log.find("ignores") != std::string::npos, c.ignored == 1) << c.line << log;
+        // The bus carried it all the same.
+        EXPECT_EQ(brick.commands().back(), c.line);
+    }
+}
 
 TEST_F(CChainTrainBrickTest, ADriveLineWaitsForItsStampThenRampsIn50MsSteps)
 {
@@ -215,6 +250,8 @@ protected:
             }
             if (status->informationType() == protocols::RuvoAppMsg::IT_STATE_CHANGED) {
                 texts.push_back("state " + std::to_string(status->data()[0]));
+            } else if (status->informationType() == protocols::RuvoAppMsg::IT_AC_DIRECTION_CHANGE) {
+                texts.push_back("AC direction changed");
             } else if (status->informationType() == protocols::RuvoAppMsg::IT_OCC_STATE) {
                 texts.push_back("CA0" + std::to_string(status->componentAssembly()) + " " +
                                 std::to_string(status->data()[0]) + " @" + std::to_string(status->getTimeStamp()));
@@ -248,6 +285,28 @@ TEST_F(CChainTrainBrickReportTest, SubModesAreAnsweredWithTheStateTheBrickRunsIn
     bridge->stayAnalogue(true);
     bridge->onAsciiCommand("ruvo submode digi 1 44 1");
     EXPECT_EQ(reports(), (std::vector<std::string>{"state 4", "state 7", "state 8", "state 4", "state 8", "state 4"}));
+}
+
+TEST_F(CChainTrainBrickReportTest, AnAcDirectionChangeReversesTheLocomotivesOnlyInAcSync)
+{
+    bridge->onAsciiCommand("ruvo submode dc");
+    bridge->onAsciiCommand("ruvo train chgDirPwm -1 1 300 300 0 0");
+    bridge->onAsciiCommand("ruvo train chgDirAC");
+    EXPECT_EQ(reports(), (std::vector<std::string>{"state 4"}));
+    EXPECT_EQ(bridge->linesOutOfMode(), 1);
+    EXPECT_EQ(bridge->direction(1), 1);
+    bridge->onAsciiCommand("ruvo submode acSync");
+    EXPECT_EQ(reports(), (std::vector<std::string>{"state 7"}));
+    // The polarity bit does not turn an AC locomotive; the pulse does.
+    EXPECT_EQ(bridge->direction(1), 0);
+    bridge->onAsciiCommand("ruvo train chgDirAC");
+    EXPECT_EQ(reports(), (std::vector<std::string>{"AC direction changed"}));
+    EXPECT_EQ(bridge->direction(1), 1);
+    EXPECT_EQ(bridge->direction(2), 1);
+    bridge->onAsciiCommand("ruvo train chgDirAC");
+    reports();
+    EXPECT_EQ(bridge->direction(1), 0);
+    EXPECT_EQ(bridge->linesOutOfMode(), 1);
 }
 
 TEST_F(CChainTrainBrickReportTest, AChannelReportsWhatItDetectsWhenItChangesAndWhenAsked)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "simulation/CSimulatedPlugEeprom.h"
+#include "simulation/chain/CChainTrainBrick.h"
 #include "simulation/chain/CSimulatedChain.h"
 #include "testsupport/ManualClock.h"
 
@@ -49,6 +50,31 @@ TEST(CSimulatedChainTest, APlugSitsInTheSocketUnlessASlotIsGiven)
     EXPECT_TRUE(bricks[0]->description().slotPlugs.empty());
     EXPECT_EQ(bricks[1]->description().slotPlugs,
               (std::map<int, std::string>{{1, "PL01000000000011"}, {12, "PL01000000000012"}}));
+}
+
+TEST(CSimulatedChainTest, ATrainBrickCanHoldTheDecoderOfALocomotiveOnItsTrack)
+{
+    CSimulatedChain chain(std::make_shared<testsupport::ManualClock>());
+    ASSERT_EQ(chain.parse(R"({"bases": [{"bricks": [
+        {"port": 1, "serial": "RB01000000000001", "train": true,
+         "decoder": {"protocol": "dcc", "address": 7, "cvs": {"29": 6, "3": 12}}},
+        {"port": 2, "serial": "RB01000000000002", "train": true}]}]})"),
+              0);
+    std::shared_ptr<CChainTrainBrick> holding = std::dynamic_pointer_cast<CChainTrainBrick>(chain.base(0).brick(1));
+    ASSERT_NE(holding, nullptr);
+    EXPECT_EQ(holding->programmingDecoder().cv(1), 7);
+    EXPECT_EQ(holding->programmingDecoder().cv(29), 6);
+    EXPECT_EQ(holding->programmingDecoder().cv(3), 12);
+    // Read as the brick reads it: CV numbers on the line count from 0.
+    std::vector<CProgrammingDecoder::reply_t> replies;
+    ASSERT_TRUE(holding->programmingDecoder().answer("digi get cv 0", replies));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_NE(replies[0].type, protocols::RuvoAppMsg::IT_ERROR);
+    std::shared_ptr<CChainTrainBrick> empty = std::dynamic_pointer_cast<CChainTrainBrick>(chain.base(0).brick(2));
+    replies.clear();
+    ASSERT_TRUE(empty->programmingDecoder().answer("digi get cv 0", replies));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].type, protocols::RuvoAppMsg::IT_ERROR);
 }
 
 // One step of a read-out: the command and the data the brick answers with.
@@ -145,6 +171,15 @@ TEST(CSimulatedChainTest, RefusesDescriptionsItCannotUse)
         R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001",
                                    "slots": [{"place": 1, "plug": "PL01000000000011",
                                               "eeprom": {"silentAfter": -2}}]}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "decoder": {"protocol": "dcc"}}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "train": true,
+                                   "decoder": {"protocol": "sx"}}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "train": true,
+                                   "decoder": {"protocol": "dcc", "address": 128}}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "train": true,
+                                   "decoder": {"protocol": "dcc", "cvs": {"0": 1}}}]}]})",
+        R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "train": true,
+                                   "decoder": {"protocol": "dcc", "cvs": {"29": 256}}}]}]})",
     };
     for (const char* json : cases) {
         CSimulatedChain chain(std::make_shared<testsupport::ManualClock>());

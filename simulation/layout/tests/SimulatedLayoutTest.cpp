@@ -57,6 +57,9 @@ protected:
             brick->powerOn();
             brick->setAddress(address++);
         }
+        // The track bricks drive in DC, as the controller sets them up.
+        send(1, "ruvo submode dc");
+        send(2, "ruvo submode dc");
     }
     ~SimulatedLayoutTest() override { Settings::getInstance()->setPureDigital(pureDigital__); }
 

@@ -5,6 +5,7 @@
 #include "railroad/hardware/brick/BrickWMCharlie.h"
 #include "railroad/hardware/brick/tests/BrickModeRig.h"
 #include "template/Settings.h"
+#include "testsupport/CapturedOutput.h"
 
 namespace norvane {
 namespace hardware {
@@ -45,6 +46,22 @@ TEST_F(BrickWMCharlieTest, TheBrickIsSwitchedInTwoExchangesBeforeThePlugsLinesGo
     plug->getValueP("state")->request(1);
     EXPECT_EQ(mode.sendPlug(), 0);
     EXPECT_EQ(rig.sent(), lines_t{"charliePulse set 1 0xFFFF 500"});
+}
+
+TEST_F(BrickWMCharlieTest, AStateReportWithoutItsStateMovesNothing)
+{
+    mode.setModus(WM_MODUS_CHARLIE, plug->serialNumber());
+    rig.sent();
+    const brick_state_t before = rig.brick.getState();
+    protocols::RuvoAppMsg cut;
+    cut.setContent(protocols::RuvoAppMsg::IT_STATE_CHANGED, protocols::RuvoAppMsg::BRICK, nullptr, 0, -1);
+    std::string log = testsupport::capturedOutput([&] { mode.processMessageFromBrick(&cut); });
+    EXPECT_NE(log.find("with 0 data bytes, 1 needed: dropped"), std::string::npos) << log;
+    EXPECT_EQ(rig.brick.getState(), before);
+    EXPECT_EQ(rig.sent(), lines_t{});
+    // The switch goes on with the brick's whole answer.
+    rig.deliver(mode);
+    EXPECT_EQ(rig.sent(), (lines_t{"charlie map 9", "sysmode charlie", "reg set 8000 5200 on"}));
 }
 
 TEST_F(BrickWMCharlieTest, DcPwmRunsTheRegulatorAtTheAccessoryVoltage)

@@ -201,30 +201,40 @@ TEST_F(BrickWMTrainTest, ReportedStatesAnswerAndAResetReaddsTheTrainsWithASlot)
               1);
 }
 
-TEST_F(BrickWMTrainTest, AcSyncEndsOnTheSyncStateOrGivesUpAfterFiveSeconds)
+TEST_F(BrickWMTrainTest, ADriveLineWaitsForTheAcSyncAtMostFiveSeconds)
 {
-    chain.device->reportStatus(RuvoAppMsg::IT_STATE, RuvoAppMsg::BRICK, {3});
-    chain.device->reportStatus(RuvoAppMsg::IT_STATE_CHANGED, RuvoAppMsg::BRICK, {255});
-    chain.device->reportStatus(RuvoAppMsg::IT_STATE_CHANGED, RuvoAppMsg::BRICK, {7});
-    EXPECT_EQ(mode.setAcSync(), 0);
-    Lines lines = chain.lines();
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "ruvo submode acSync");
-    EXPECT_EQ(lines[1], "sysmode ?");
-    // The other state asks once more; the changing state only waits.
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ruvo submode acSync"), 2);
-
-    // Each wait of 100 us takes 1 ms here: 5000 waits in the 5 s. The
-    // brick is asked again after 300 + 4 * 30 waits, then after every
-    // 30 * 30 more: at 420, 1320, 2220, 3120, 4020 and 4920.
     testsupport::InstalledClock clock(100, 0);
-    testsupport::InstantDelay ticking([&](long microseconds) { clock.advanceMicroseconds(10 * microseconds); });
-    int result = 0;
-    std::string log = capturedOutput([&] { result = mode.setAcSync(); });
-    EXPECT_EQ(result, -1);
-    EXPECT_TRUE(contains(log, "no AC sync within 5 s, given up")) << log;
+    EXPECT_EQ(mode.setAcSync(), 0);
+    EXPECT_EQ(mode.setAcSync(), 0);
+    EXPECT_EQ(chain.lines(), (Lines{"ruvo submode acSync", "sysmode ?"}));
+    // Only the latest drive line is kept.
+    EXPECT_TRUE(mode.holdUntilAcSync("ruvo train pwm 100"));
+    EXPECT_TRUE(mode.holdUntilAcSync("ruvo train pwm 200"));
+    // Another state asks once more; the change under way only waits.
+    auto count = [](const Lines& lines, const char* line) { return std::count(lines.begin(), lines.end(), line); };
+    deliver(mode, RuvoAppMsg::IT_STATE, {3});
+    deliver(mode, RuvoAppMsg::IT_STATE_CHANGED, {255});
+    Lines lines = chain.lines();
+    EXPECT_EQ(count(lines, "ruvo submode acSync"), 1) << ::testing::PrintToString(lines);
+    EXPECT_EQ(count(lines, "ruvo train pwm 200"), 0);
+    std::string log = capturedOutput([&] { deliver(mode, RuvoAppMsg::IT_STATE_CHANGED, {7}); });
+    EXPECT_TRUE(contains(log, "ac mode enabled")) << log;
     lines = chain.lines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "sysmode ?"), 7);
+    EXPECT_EQ(count(lines, "ruvo train pwm 200"), 1) << ::testing::PrintToString(lines);
+    EXPECT_EQ(count(lines, "ruvo train pwm 100"), 0);
+    EXPECT_FALSE(mode.holdUntilAcSync("ruvo train pwm 300"));
+
+    // A brick that never gets there: the line goes after five seconds.
+    mode.setAcSync();
+    chain.lines();
+    EXPECT_TRUE(mode.holdUntilAcSync("ruvo train pwm 400"));
+    clock.advanceMicroseconds(4999999);
+    EXPECT_FALSE(mode.endOverdueAcSync());
+    clock.advanceMicroseconds(1);
+    log = capturedOutput([&] { EXPECT_TRUE(mode.endOverdueAcSync()); });
+    EXPECT_TRUE(contains(log, "no AC sync within 5 s, given up")) << log;
+    EXPECT_EQ(chain.lines(), Lines{"ruvo train pwm 400"});
+    EXPECT_FALSE(mode.endOverdueAcSync());
 }
 
 } // namespace

@@ -296,6 +296,38 @@ TEST_F(BaseManagerActionsTest, RequestsThatNoPlugTakesOrThatAreMalformedChangeNo
     EXPECT_TRUE(sentTo(MANAGER_TYPE_WEB, CMD_TYPE_ACTION_CMD_CONTENT).empty());
 }
 
+TEST_F(BaseManagerActionsTest, AnAddressedPlugTurnsDigitalAndAResolvedOverloadResetsItsBrick)
+{
+    PlugView* plug = track(1, TRAIN);
+    struct Case {
+        int action;
+        int id;
+        bool taken;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {INTERNAL_NOTIFICATION_ACTION_PROCESS_DIGITAL_ADDRESS, 99, false, "object not found"},
+        {INTERNAL_NOTIFICATION_ACTION_PROCESS_DIGITAL_ADDRESS, 11, true, nullptr},
+        {INTERNAL_NOTIFICATION_ACTION_BRICK_OVERLOAD_RESOLVED, 99, false, nullptr},
+        {INTERNAL_NOTIFICATION_ACTION_BRICK_OVERLOAD_RESOLVED, 11, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        const size_t before = received(1).size();
+        const std::string log = capturedOutput([&] { access->action(c.action, {c.id}); });
+        const Lines lines = received(1);
+        const Lines sent(lines.begin() + static_cast<long>(before), lines.end());
+        if (c.action == INTERNAL_NOTIFICATION_ACTION_PROCESS_DIGITAL_ADDRESS) {
+            EXPECT_EQ(access->digiPlugsToAdd().count(plug) == 1, c.taken) << c.id;
+        } else {
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), "reg rst") == 1, c.taken)
+                << c.id << testing::PrintToString(sent);
+        }
+        if (c.logged != nullptr) {
+            EXPECT_TRUE(contains(log, c.logged)) << log;
+        }
+    }
+}
+
 TEST_F(BaseManagerActionsTest, BrickOnlyDirectionChangesDependOnTheDecoder)
 {
     train(TRAIN, DECODER_TYPE_DCC_TRAIN);

@@ -21,7 +21,6 @@
 #include "railroad/tests/DatabaseBoardTest.h"
 #include "railroad/tests/ScriptedManager.h"
 #include "railroad/tests/support/LayoutSeed.h"
-#include "simulation/chain/CChainTrainBrick.h"
 #include "simulation/chain/CSimulatedChain.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/Child.h"
@@ -36,8 +35,9 @@ using testmanagers::ScriptedManager;
 using testsupport::Child;
 using testsupport::TestDatabase;
 
-const char* const TRAIN_BRICK =
-    R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "train": true}]}]})";
+// A locomotive whose DCC decoder holds 151 in CV 8 stands on the brick's track.
+const char* const TRAIN_BRICK = R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "train": true,
+                                                         "decoder": {"protocol": "dcc", "cvs": {"8": 151}}}]}]})";
 const int TRAIN = 7;
 const int PLUG = 90001;
 
@@ -117,9 +117,6 @@ TEST_F(BaseManagerCvEditorProcessTest, TheRequestGoesThroughTheRunningManagersTo
         testviews::LayoutSeed::write(db, 1, 6);
     }
     simulation::CChainBrick& device = *board_->chain().base(0).brick(1);
-    simulation::CProgrammingDecoder& decoder = dynamic_cast<simulation::CChainTrainBrick&>(device).programmingDecoder();
-    decoder.setProtocol(simulation::CProgrammingDecoder::PROTOCOL_DCC);
-    decoder.setCv(8, 151);
     hardware::Brain* brain = board_->brain();
 
     Child web([](const Child::Link&) {

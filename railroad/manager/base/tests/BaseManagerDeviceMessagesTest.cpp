@@ -198,6 +198,89 @@ TEST_F(BaseManagerDeviceMessagesTest, AnAcCalibrationIsStoredLowByteFirstAndRequ
     known.deleteViewObjectModel();
 }
 
+// The AC calibration the train brick's table holds, as the calibration
+// values 0 to 100 in steps of 10 give it without scaling.
+class AcCalibrationTest : public BaseManagerDeviceMessagesTest {
+protected:
+    AcCalibrationTest()
+        : offsetBefore(Settings::getInstance()->getOccAcThOffset()),
+          multiplicatorBefore(Settings::getInstance()->getOccAcThMultiplicator())
+    {
+        Settings::getInstance()->setOccAcThOffset(0);
+        Settings::getInstance()->setOccAcThMultiplicator(1.0);
+        for (unsigned int k = 0; k < 11; ++k) {
+            model.setValue(k, 10 * k);
+        }
+    }
+
+    ~AcCalibrationTest() override
+    {
+        access->calibrations().clear();
+        Settings::getInstance()->setOccAcThOffset(offsetBefore);
+        Settings::getInstance()->setOccAcThMultiplicator(multiplicatorBefore);
+    }
+
+    // The brick's first state report, which makes its train mode ready.
+    void stateReport()
+    {
+        device(1).reportStatus(RuvoAppMsg::IT_STATE, RuvoAppMsg::BRICK, {hardware::BRICK_SM_DC_PWM_HL});
+        turns();
+    }
+
+    std::vector<std::string> tables()
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : received(1)) {
+            if (line.compare(0, 9, "occ acLut") == 0) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    }
+
+    static constexpr const char* MEASURED = "occ acLut 0 10 20 30 40 50 60 70 80 90 100";
+    int offsetBefore;
+    double multiplicatorBefore;
+    hardware::ACCalibration model;
+};
+
+TEST_F(AcCalibrationTest, AMeasuredCalibrationReachesTheTrainMode)
+{
+    stateReport();
+    std::vector<uint8_t> values;
+    for (int k = 1; k <= 10; ++k) {
+        values.push_back(static_cast<uint8_t>(10 * k));
+        values.push_back(0);
+    }
+    device(1).reportStatus(RuvoAppMsg::IT_AC_CALIBRATION, RuvoAppMsg::BRICK, values);
+    turns();
+    const std::vector<std::string> sent = tables();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), MEASURED);
+}
+
+TEST_F(AcCalibrationTest, AStoredCalibrationIsTakenWhenItsPlugIsSetUp)
+{
+    // Only a large track's brick gets its table when its mode starts.
+    const track_type_t trackBefore = Settings::getInstance()->getTrackType();
+    Settings::getInstance()->setTrackType(TRACK_TYPE_H0);
+    CalibrationView stored;
+    stored.fill(51, "RB01000000000001", Settings::getInstance()->getVoltage(), &model);
+    stored.createViewObjectModel();
+    access->calibrations()[stored.getKeys()] = &stored;
+    // Set up again after the brick restarted.
+    device(1).reportPnpId(RuvoAppMsg::BRICK, "0000000000000000");
+    device(1).reportPnpId(RuvoAppMsg::BRICK, TRACK);
+    turns();
+    stateReport();
+    const std::vector<std::string> sent = tables();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), MEASURED);
+    access->calibrations().clear();
+    stored.deleteViewObjectModel();
+    Settings::getInstance()->setTrackType(trackBefore);
+}
+
 TEST_F(BaseManagerDeviceMessagesTest, ShortMessagesAreDroppedAndUnknownKindsGoToTheController)
 {
     struct Case {

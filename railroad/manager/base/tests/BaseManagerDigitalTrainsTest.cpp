@@ -412,6 +412,22 @@ TEST_F(BaseManagerDigitalTrainsTest, RefusalsAndUnexpectedAnswers)
     EXPECT_TRUE(contains(log, "Fehler: 7, Meldung an Oberfläche: slot out of range, Train ID: 7")) << log;
 }
 
+TEST_F(BaseManagerDigitalTrainsTest, TheBrickRefusesADccTrainWithoutSpeedSteps)
+{
+    track(1);
+    TrainView* train = digitalTrain(8);
+    train->setPar("speedSteps", 0);
+    train->acceptChange();
+    train->deployChange();
+    access->digiTrainsToAdd()[8] = train;
+    const std::string log = taskAndTurns();
+    EXPECT_TRUE(contains(log, "ADD Err: Keine Fahrstufen in Slot 0 angegeben!")) << log;
+    EXPECT_EQ(trainBrick(1).decoderAddress(0), -1);
+    const std::vector<Json::Value> notes = notifications();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]["type"].asInt(), NOTIFICATION_ID_WARNING_DIGI_LOC_ADD_NO_SPEED_STEPS);
+}
+
 TEST_F(BaseManagerDigitalTrainsTest, WhatTheTaskDoesNotSend)
 {
     trackplan::PlugView* plug = track(1);

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "railroad/hardware/brick/BrickWMMux.h"
 #include "railroad/hardware/brick/RailroadBrickController.h"
 #include "railroad/manager/base/tests/BaseManagerRig.h"
 #include "railroad/manager/base/tests/TrackPlug.h"
+#include "template/Settings.h"
 #include "testsupport/CapturedOutput.h"
 
 namespace norvane {
@@ -69,6 +71,121 @@ TEST_F(BaseManagerPlugRegistrationTest, UnknownPlugsOfOneBrickAreRequestedOneAtA
     ASSERT_EQ(serials.size(), 2u);
     EXPECT_EQ(access->newPlugRequest(brick(1)).second.getAsStr(), serials[1]);
     EXPECT_EQ(access->waitingNewPlugs(brick(1)), 1u);
+}
+
+TEST_F(BaseManagerPlugRegistrationTest, ABouncingUnknownPlugIsRequestedOnce)
+{
+    device(1).reportPnpId(RuvoAppMsg::BRICK, BOX);
+    device(1).reportPnpId(RuvoAppMsg::CA01, IN_SLOT_1);
+    device(1).reportPnpId(RuvoAppMsg::CA01, EMPTY);
+    device(1).reportPnpId(RuvoAppMsg::CA01, IN_SLOT_1);
+    device(1).reportPnpId(RuvoAppMsg::BRICK, BOX);
+    std::string log = turns();
+    EXPECT_TRUE(contains(log, "plug PL01000000000011 is already requested or waiting")) << log;
+    EXPECT_TRUE(contains(log, "plug BX01000000000001 is already requested or waiting")) << log;
+    EXPECT_EQ(newPlugSerials(sentTo(MANAGER_TYPE_BASE, CMD_TYPE_NEW)), std::vector<std::string>{BOX});
+    EXPECT_EQ(access->waitingNewPlugs(brick(1)), 1u);
+
+    storedPlug(11, BOX, trackplan::PLUG_TYPE_BOX, 0, trackplan::ITEM_TYPE_BOX);
+    access->newPlugReceived(Serial(BOX));
+    access->newPlugReceived(Serial(BOX));
+    device(1).reportPnpId(RuvoAppMsg::CA01, IN_SLOT_1);
+    turns();
+    EXPECT_EQ(newPlugSerials(sentTo(MANAGER_TYPE_BASE, CMD_TYPE_NEW)), (std::vector<std::string>{BOX, IN_SLOT_1}));
+    EXPECT_EQ(access->waitingNewPlugs(brick(1)), 0u);
+}
+
+// The lines a brick got after the first of `first`, up to the end.
+std::vector<std::string> from(const std::vector<std::string>& lines, const std::string& first)
+{
+    return std::vector<std::string>(std::find(lines.begin(), lines.end(), first), lines.end());
+}
+
+TEST_F(BaseManagerPlugRegistrationTest, PluggedInPlugsPutTheirBrickIntoTheirKind)
+{
+    storedPlug(51, BOX, trackplan::PLUG_TYPE_BOX, 0, trackplan::ITEM_TYPE_BOX);
+    std::vector<PlugView*> turnouts = {storedPlug(52, IN_SLOT_1, trackplan::PLUG_TYPE_TURNOUT, 1),
+                                       storedPlug(53, testplugs::TRACK_PLUG_SERIAL, trackplan::PLUG_TYPE_TURNOUT)};
+    device(1).plugIn(RuvoAppMsg::BRICK, BOX);
+    device(1).plugIn(RuvoAppMsg::CA01, IN_SLOT_1);
+    device(2).plugIn(RuvoAppMsg::BRICK, testplugs::TRACK_PLUG_SERIAL);
+    std::string log = turns();
+    EXPECT_TRUE(contains(log, "bWM-modus set")) << log;
+    // The box's kind waits until the box runs.
+    EXPECT_TRUE(received(1).empty()) << testing::PrintToString(received(1));
+    device(1).reportStatus(RuvoAppMsg::IT_BOX_STATE, RuvoAppMsg::BRICK, {6});
+    turns();
+    EXPECT_EQ(from(received(1), "sysmode static"),
+              (std::vector<std::string>{"sysmode static", "sysmode charliePulse", "reg on", "reg mv 14300",
+                                        "reg set 14300 5200 on"}));
+    EXPECT_EQ(from(received(2), "sysmode static"),
+              (std::vector<std::string>{"sysmode static", "charliePulse map 2", "sysmode charliePulse",
+                                        "reg set 8000 5200 on"}));
+
+    // The user throws both turnouts: their lines come in the mode set.
+    for (PlugView* turnout : turnouts) {
+        turnout->initPlugType();
+        turnout->setParValue("subSubtype", "1");
+        turnout->getValueP("state")->set(1);
+        turnout->acceptChange();
+        turnout->deployChange();
+        turnout->getValueP("state")->request(3);
+        testsupport::capturedOutput([&] { access->processUpdates(turnout); });
+    }
+    for (int port = 1; port <= 2; ++port) {
+        const std::vector<std::string> lines = received(port);
+        EXPECT_EQ(lines.back().rfind("charliePulse set ", 0), 0u) << testing::PrintToString(lines);
+        EXPECT_EQ(device(port).linesOutOfMode(), 0) << port;
+    }
+}
+
+TEST_F(BaseManagerPlugRegistrationTest, PlugsSetUpAfterTheirPlugInGetTheirKind)
+{
+    // Both plugs are new: their objects come back after the bricks reported them.
+    storedPlug(61, BOX, trackplan::PLUG_TYPE_BOX, 0, trackplan::ITEM_TYPE_BOX);
+    device(1).plugIn(RuvoAppMsg::BRICK, BOX);
+    device(1).plugIn(RuvoAppMsg::CA01, IN_SLOT_1);
+    device(2).plugIn(RuvoAppMsg::BRICK, testplugs::TRACK_PLUG_SERIAL);
+    turns();
+    device(1).reportStatus(RuvoAppMsg::IT_BOX_STATE, RuvoAppMsg::BRICK, {6});
+    turns();
+    ASSERT_TRUE(received(1).empty()) << testing::PrintToString(received(1));
+    std::string log = testsupport::capturedOutput([&] {
+        access->processNew(storedPlug(62, IN_SLOT_1, trackplan::PLUG_TYPE_TURNOUT, 1));
+        access->processNew(storedPlug(63, testplugs::TRACK_PLUG_SERIAL, trackplan::PLUG_TYPE_TURNOUT));
+    });
+    EXPECT_TRUE(contains(log, "bWM-modus set")) << log;
+    turns();
+    EXPECT_EQ(from(received(1), "sysmode static").size(), 5u) << testing::PrintToString(received(1));
+    EXPECT_EQ(from(received(2), "sysmode static").size(), 4u) << testing::PrintToString(received(2));
+    EXPECT_EQ(device(1).linesOutOfMode(), 0);
+    EXPECT_EQ(device(2).linesOutOfMode(), 0);
+}
+
+TEST_F(BaseManagerPlugRegistrationTest, AnAcMultiplexerIsLinkedToItsPlugWhilePlugged)
+{
+    Settings* settings = Settings::getInstance();
+    const bool middleRail = settings->isMiddleRail();
+    const bool pureDigital = settings->isPureDigital();
+    settings->setMiddleRail(true);
+    settings->setPureDigital(false);
+    PlugView* mux = storedPlug(71, BOX, trackplan::PLUG_TYPE_MUX, 0, trackplan::ITEM_TYPE_MUX);
+    storedPlug(72, IN_SLOT_1, trackplan::PLUG_TYPE_POWERSUPPLY, 1);
+    device(1).plugIn(RuvoAppMsg::BRICK, BOX);
+    device(1).plugIn(RuvoAppMsg::CA01, IN_SLOT_1);
+    std::string log = turns();
+    // A multiplexer takes its slot plugs without a kind.
+    EXPECT_FALSE(contains(log, "bWM-modus set")) << log;
+    EXPECT_FALSE(contains(log, "no brickWM")) << log;
+    hardware::RailroadBrickController* controller = access->controllers().at(Serial(BOX));
+    EXPECT_NE(controller->getWorkingMode(), nullptr);
+    EXPECT_EQ(mux->getMuxAcBwmMux(), dynamic_cast<hardware::BrickWMMux*>(controller->getWorkingMode()));
+
+    device(1).pullOut(RuvoAppMsg::BRICK);
+    turns();
+    EXPECT_EQ(mux->getMuxAcBwmMux(), nullptr);
+    settings->setMiddleRail(middleRail);
+    settings->setPureDigital(pureDigital);
 }
 
 TEST_F(BaseManagerPlugRegistrationTest, AKnownPlugReportedAgainIsConnectedAgain)

@@ -15,7 +15,6 @@
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "db/CDatabase.h"
 #include "hardware/brain/Brain.h"
-#include "railroad/hardware/brick/BrickWMCharlie.h"
 #include "railroad/manager/CManagerFactory.h"
 #include "railroad/manager/base/tests/BaseManagerAccess.h"
 #include "railroad/manager/base/tests/TrackPlug.h"
@@ -403,12 +402,13 @@ TEST(BaseManagerProcessTest, ATurnoutStateFromThePlanManagerReachesTheBrickOnce)
         if (!failures.empty()) {
             return failures;
         }
-        // The left turnout plug on the brick, whose charlieplex mode is ready.
+        // The left turnout plug, put into the brick while the system runs.
         const char* const serial = "PL01000000000601";
         std::unique_ptr<trackplan::PlugView> turnout(new trackplan::PlugView());
         turnout->setParValue("id", plugId);
         turnout->setParValue("subtype", trackplan::PLUG_TYPE_TURNOUT);
         turnout->setSerialNumber(hardware::Serial(serial));
+        turnout->setParValue("itemShortDescription", "turnout");
         turnout->initPlugType();
         turnout->setParValue("subSubtype", "1");
         turnout->setParValue("channel", 0);
@@ -416,20 +416,13 @@ TEST(BaseManagerProcessTest, ATurnoutStateFromThePlanManagerReachesTheBrickOnce)
         turnout->acceptChange();
         turnout->deployChange();
         access.objects().add(turnout.get());
-        hardware::Brick* brick = brain->bricks->elements.at(0);
-        access.pnps()[hardware::Serial(serial)] = brick;
-        hardware::RailroadBrickController* controller = new hardware::RailroadBrickController();
-        controller->connect(brick);
-        controller->setWorkingMode(hardware::BRICK_WORKING_MODE_CHARLIE, brick, 1);
-        controller->getWorkingMode()->addObject(turnout.get(), 0);
-        controller->getWorkingMode()->updateWorker();
-        access.brickControllers()[hardware::Serial(serial)] = controller;
-
-        const std::vector<std::string>& lines = board.chain().base(0).brick(1)->commands();
+        simulation::CChainBrick& device = *board.chain().base(0).brick(1);
+        const std::vector<std::string>& lines = device.commands();
         const size_t before = lines.size();
+        device.plugIn(0, serial);
         const std::string line = "charliePulse set 2 0xFFFF 500";
         testsupport::capturedOutput([&] {
-            for (int turn = 0; turn < PATIENCE_MS && lines.size() == before; ++turn) {
+            for (int turn = 0; turn < PATIENCE_MS && std::count(lines.begin(), lines.end(), line) == 0; ++turn) {
                 access.turn();
                 usleep(1000);
             }
@@ -442,7 +435,10 @@ TEST(BaseManagerProcessTest, ATurnoutStateFromThePlanManagerReachesTheBrickOnce)
         access.flush();
         access.objects().remove(turnout.get());
         std::vector<std::string> sent(lines.begin() + static_cast<long>(before), lines.end());
-        if (sent != std::vector<std::string>{line}) {
+        // The brick's kind first, then the turnout's one line.
+        const std::vector<std::string> expected = {"sysmode static", "charliePulse map 2", "sysmode charliePulse",
+                                                   "reg set 8000 5200 on", line};
+        if (sent != expected || device.linesOutOfMode() != 0) {
             failures += "lines on the brick:";
             for (const std::string& one : sent) {
                 failures += " '" + one + "'";

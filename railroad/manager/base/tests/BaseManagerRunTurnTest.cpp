@@ -177,6 +177,19 @@ TEST_F(BaseManagerRunTurnTest, ABrickIsSwitchedOnlyWhenTheDecoderTypeNeedsAnothe
     EXPECT_TRUE(contains(log, "pnpID PL09000000000009 ist nicht in pnps__ enthalten")) << log;
 }
 
+TEST_F(BaseManagerRunTurnTest, SerialsFromTheDevicesReachTheLogEscaped)
+{
+    // A serial as a faulty device may report it, with a terminal escape.
+    const Serial reported(std::string("PL0\x1b[2J000000000"));
+    brick(0)->setPnpSerial(reported);
+    access->pnps()[reported] = brick(0);
+    std::string log = capturedOutput([&] { access->sendText(reported, "ruvo train pwm 40"); });
+    log += capturedOutput([&] { access->sendDecoderType(Serial(std::string("PL9\x1b[2J000000000")), 7); });
+    EXPECT_EQ(received(1).back(), "ruvo train pwm 40");
+    EXPECT_TRUE(contains(log, "ist nicht in pnps__ enthalten")) << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+}
+
 TEST_F(BaseManagerRunTurnTest, AGeneralCallReachesEveryDeviceOnce)
 {
     access->sendGeneralCall("pwm sync 12");

@@ -197,6 +197,10 @@ TEST_F(BaseManagerSimulatedLayoutTest, ATrainDrivenOnEveryChannelRunsRoundAndIts
     run(5000);
     EXPECT_EQ(changes.size(), stopped);
     EXPECT_EQ(world->driver().blocksUnder(world->train(TRAIN)), under);
+    // Every line came in the mode it belongs to.
+    for (int b = 0; b < 2; ++b) {
+        EXPECT_EQ(board.chain().bricks()[static_cast<size_t>(b)]->linesOutOfMode(), 0) << b;
+    }
 }
 
 // In a purely digital layout the oval's train, carrying a DCC decoder of

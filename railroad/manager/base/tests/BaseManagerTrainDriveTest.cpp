@@ -312,6 +312,51 @@ TEST_F(BaseManagerTrainDriveTest, WithoutATimeBaseTheBricksSwitchAtOnce)
     EXPECT_EQ(driveLines(2), (Lines{"ruvo train chgDirPwm -1 0 200 620 20 0"}));
 }
 
+TEST_F(BaseManagerTrainDriveTest, AnAcDriveLineWaitsForItsOwnBrickOnly)
+{
+    // The process clock stands still: a wait for a brick would never end.
+    testsupport::InstalledClock clock(100, 0);
+    std::unique_ptr<TrainView> view = train(STARTING_DC);
+    view->setPar("decoderType", DECODER_TYPE_ANALOG_AC);
+    for (int port = 1; port <= 2; ++port) {
+        PlugView* plug = feed(port);
+        plug->setParValue("itemShortDescription", "track");
+        access->objects().add(plug);
+        device(port).reportPnpId(protocols::RuvoAppMsg::BRICK, plug->serialNumber().getAsStr());
+    }
+    capturedOutput([&] {
+        for (int turn = 0; turn < 5; ++turn) {
+            manager->task();
+        }
+    });
+    driveLines(1);
+    driveLines(2);
+    // Brick 1 runs AC already; brick 2 is told to and has not answered yet.
+    brick(1)->setState(hardware::BRICK_SM_AC_PWM_SYNC);
+    brick(2)->setState(hardware::BRICK_SM_DC_PWM_HL);
+    std::string log =
+        capturedOutput([&] { access->drive(view.get(), BaseManager::GEN_TRAIN_PARAMS_CAUSE_ANALOG_UPDATE_HARDWARE); });
+    EXPECT_FALSE(contains(log, "BrickWorkingMode is not Train")) << log;
+    EXPECT_EQ(driveLines(1).size(), 1u);
+    EXPECT_TRUE(driveLines(2).empty());
+    const std::vector<std::string>& lines = device(2).commands();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ruvo submode acSync"), 1);
+
+    // Its answer lets its line go.
+    capturedOutput([&] {
+        for (int turn = 0; turn < 5; ++turn) {
+            manager->task();
+        }
+    });
+    const Lines second = driveLines(2);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].rfind("ruvo train chgDirPwm ", 0), 0u) << second[0];
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ruvo submode acSync"), 1);
+    for (const std::unique_ptr<PlugView>& plug : plugs) {
+        access->objects().remove(plug.get());
+    }
+}
+
 TEST_F(BaseManagerTrainDriveTest, ABridgeChannelIsNamedAndRefusesAnAcTrain)
 {
     std::unique_ptr<TrainView> view = train(STARTING_DC);
