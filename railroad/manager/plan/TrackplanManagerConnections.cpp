@@ -200,11 +200,13 @@ int TrackplanManager::disconnect__(MicroElementView* view)
                          : subtype == MICRO_ACCESSORY    ? OBJECT_TYPE_ACCESSORY
                          : subtype == MICRO_SENSOR       ? OBJECT_TYPE_SENSOR
                                                          : 0;
+    // Every plug lets go of the model before the trackplan frees it, also
+    // one that the item's "plugID" no longer names.
+    releaseFromPlugs__(model);
     ITrackplanObject* item = itemType != 0 ? find__(itemId, itemType) : nullptr;
     if (item == nullptr) {
         return 0;
     }
-    PlugView* plug = findView__<PlugView>(intOf__(item, "plugID"), OBJECT_TYPE_PLUG);
     if (isSignalKind(subtype)) {
         trackplan::Signal* signal = dynamic_cast<trackplan::Signal*>(model);
         SignalView* signalView = dynamic_cast<SignalView*>(item);
@@ -213,9 +215,6 @@ int TrackplanManager::disconnect__(MicroElementView* view)
             signal->unregisterObserver(signalView);
             signal->resetNextBlock();
             signal->setMyBlock(nullptr);
-            if (plug != nullptr) {
-                plug->clearViewObjectModel(signal);
-            }
         }
     } else if (subtype == MICRO_POWER_SUPPLY) {
         trackplan::PowerSupply* supply = dynamic_cast<trackplan::PowerSupply*>(model);
@@ -225,9 +224,6 @@ int TrackplanManager::disconnect__(MicroElementView* view)
             if (supplyView != nullptr) {
                 supplyView->clearViewObjectModel();
                 supply->unregisterObserver(supplyView);
-                if (plug != nullptr) {
-                    plug->clearViewObjectModel(supply);
-                }
             }
         }
     } else if (subtype == MICRO_ACCESSORY) {
@@ -236,9 +232,6 @@ int TrackplanManager::disconnect__(MicroElementView* view)
         if (accessory != nullptr && accessoryView != nullptr) {
             accessoryView->clearViewObjectModel();
             accessory->unregisterObserver(accessoryView);
-            if (plug != nullptr) {
-                plug->clearViewObjectModel(accessory);
-            }
         }
         if (accessory != nullptr) {
             accessory->unregisterObserver(view);
@@ -254,13 +247,23 @@ int TrackplanManager::disconnect__(MicroElementView* view)
         if (sensorView != nullptr) {
             sensorView->clearViewObjectModel();
             sensor->unregisterObserver(sensorView);
-            if (plug != nullptr) {
-                plug->clearViewObjectModel(sensor);
-            }
         }
         sensor->unregisterObserver(view);
     }
     return 0;
+}
+
+void TrackplanManager::releaseFromPlugs__(Observable* model)
+{
+    if (model == nullptr) {
+        return;
+    }
+    for (ITrackplanObject* object : objectstorage.objects->elements) {
+        PlugView* plug = dynamic_cast<PlugView*>(object);
+        if (plug != nullptr && plug->holdsModel(model)) {
+            plug->clearViewObjectModel(model);
+        }
+    }
 }
 
 void TrackplanManager::connectTurnoutToElement__(TurnoutView* turnout, ElementView* element)
