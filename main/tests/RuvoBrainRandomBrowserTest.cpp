@@ -518,6 +518,8 @@ TEST_F(RuvoBrainRandomBrowserTest, ARandomBrowserOnTheRunningSystemFindsNoCrash)
         }
         sent.push_back(random.next());
         browser.send(sent.back());
+        // Spread over some seconds, so that they meet the train on its way.
+        usleep(2000);
         drain();
         if (n % 50 == 49) {
             usleep(20000);

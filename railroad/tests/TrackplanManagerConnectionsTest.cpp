@@ -324,3 +324,23 @@ TEST_F(TrackplanManagerConnectionsTest, ABridgePlugLetsGoOfItsSuppliesAtABuildWh
 {
     bridgeLetsGoOfItsSuppliesAtABuild(false);
 }
+
+// A second item placed on a micro element leaves the first one unnamed: the
+// next build frees the model both held, and the first one's removal must
+// not reach it.
+TEST_F(TrackplanManagerConnectionsTest, AnItemItsMicroElementNoLongerNamesLetsGoOfTheModelAtABuild)
+{
+    plug(981, 5, R"(, "itemSubtype": {"value": 14})");
+    item(OBJECT_TYPE_POWERSUPPLY, 982, supplies[0], 981);
+    item(OBJECT_TYPE_POWERSUPPLY, 983, supplies[0], 981);
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_ACTION, 0, CONTAINER_TYPE_NDEF,
+            R"({"actionID": )" + std::to_string(INTERNAL_NOTIFICATION_ACTION_TRACKPLAN_CHANGED) + "}");
+    turns(204);
+    ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+    PowerSupplyView* unnamed = dynamic_cast<PowerSupplyView*>(stored(982, OBJECT_TYPE_POWERSUPPLY));
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_EQ(unnamed->viewObjectModel(), nullptr);
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_REMOVE, OBJECT_TYPE_POWERSUPPLY, CONTAINER_TYPE_SINGLE,
+            form(982, OBJECT_TYPE_POWERSUPPLY, number("plugID", 981)));
+    EXPECT_EQ(stored(982, OBJECT_TYPE_POWERSUPPLY), nullptr);
+}
