@@ -64,7 +64,10 @@ public:
                 return "bridge not made a power supply\n" + browser_.transcript();
             }
             browser_.send(frames::save(bridges[b], "Bruecke " + std::to_string(b + 1)));
-            if (browser_.await([&](const Json::Value& f) { return f["id"] == bridges[b] && f["notification"] == false; })
+            if (browser_
+                    .await([&](const Json::Value& f) {
+                        return f["id"] == bridges[b] && f["notification"] == false;
+                    })
                     .isNull()) {
                 return "bridge not saved\n" + browser_.transcript();
             }
@@ -87,8 +90,8 @@ public:
         for (const Json::Value& element : file.elements()) {
             const Json::Value& p = element["parameter"];
             const std::string session = "e" + element["id"].asString();
-            const int id = created(session, frames::newTrackElement(session, trackKinds.at(p["subtype"]["value"].asInt()),
-                                                                    p["x1"]["value"], p["y1"]["value"],
+            const std::string& kind = trackKinds.at(p["subtype"]["value"].asInt());
+            const int id = created(session, frames::newTrackElement(session, kind, p["x1"]["value"], p["y1"]["value"],
                                                                     p["layer"]["value"], p["rotation"]["value"]));
             if (id <= 0) {
                 return session + " not created\n" + browser_.transcript();
@@ -196,7 +199,10 @@ public:
             return "no train\n" + browser_.transcript();
         }
         browser_.send(frames::trainMembers(trainId, {locoId}));
-        if (browser_.await([&](const Json::Value& f) { return f["id"] == trainId && at(f, {"parameter", "items"}) == members(); })
+        if (browser_
+                .await([&](const Json::Value& f) {
+                    return f["id"] == trainId && at(f, {"parameter", "items"}) == members();
+                })
                 .isNull()) {
             return "no members\n" + browser_.transcript();
         }

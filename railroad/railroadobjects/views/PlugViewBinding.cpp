@@ -148,7 +148,8 @@ int PlugView::setViewObjectModel(Observable* obs)
 
 bool PlugView::holdsModel(const Observable* obs) const
 {
-    return obs != nullptr && (viewObjectModel__ == obs || std::find(items__.begin(), items__.end(), obs) != items__.end());
+    return obs != nullptr &&
+           (viewObjectModel__ == obs || std::find(items__.begin(), items__.end(), obs) != items__.end());
 }
 
 int PlugView::clearViewObjectModel(Observable* obs)
