@@ -237,6 +237,17 @@ Configuration::Configuration()
     reload();
 }
 
+std::vector<std::string> Configuration::keysOf(value_kind_t kind)
+{
+    std::vector<std::string> keys;
+    for (const Key& key : KEYS__) {
+        if (key.kind == kind) {
+            keys.push_back(key.name);
+        }
+    }
+    return keys;
+}
+
 const Configuration::Key* Configuration::findKey__(const std::string& name)
 {
     for (const Key& key : KEYS__) {

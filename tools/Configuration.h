@@ -97,6 +97,8 @@ public:
     // after the error line "<what> <value> out of range, using <builtIn>".
     long getInteger(const std::string& key, long lowest, long highest, long builtIn, const std::string& what) const;
     std::vector<std::string> getCommand(const std::string& key) const;
+    // Every key of the kind, in the order of the keys' table.
+    static std::vector<std::string> keysOf(value_kind_t kind);
 
     // Replaces every value by the defaults and then by the file's lines.
     // Returns 0, or -1 when the file cannot be read (the defaults stay).

@@ -10,37 +10,29 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <map>
-#include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "main/tests/BrowserFrames.h"
+#include "main/tests/OvalDrawing.h"
+#include "main/tests/SystemBrowser.h"
 #include "main/tests/SystemRun.h"
 #include "simulation/layout/LayoutFile.h"
-#include "testsupport/WebsocketTestClient.h"
 
+using norvane::maintest::at;
+using norvane::maintest::initialState;
+using norvane::maintest::OvalDrawing;
+using norvane::maintest::parsed;
+using norvane::maintest::PATIENCE_S;
 using norvane::maintest::SystemRun;
 using norvane::maintest::waitFor;
 using norvane::simulation::LayoutFile;
-using norvane::testsupport::WebsocketTestClient;
 namespace frames = norvane::maintest::frames;
+typedef norvane::maintest::SystemBrowser Browser;
 
 namespace {
 
-const int PORT = 8181;
-const char* const PROTOCOL = "ruvo-2013-06-19";
-const char* const LAYOUT = NORVANE_SOURCE_DIR "/simulation/layout/examples/oval.json";
-// The plug type that makes a two-channel bridge feed the track.
-const int POWER_SUPPLY_PLUG = 5;
-const char* const FIRST_BRIDGE_BRICK = "RB10000000000001";
-const int ANALOG_DC = 7;
-// A block's "occupied" while a train is in it.
-const int OCCUPIED = 2;
-// Generous: the system runs under the sanitizers beside other tests.
-const int PATIENCE_S = 120;
 // Two laps of the oval at 60 km/h take about 90 s.
 const int LAPS_PATIENCE_S = 180;
 // All waits of the test together end within this, below ctest's 300 s, so
@@ -57,178 +49,25 @@ int within(int seconds)
     return static_cast<int>(std::max(1L, std::min(static_cast<long>(seconds), left)));
 }
 
-// The editor's names of the layout file's track element subtypes.
-const std::map<int, std::string> TRACK_KINDS = {{5, "straight"}, {7, "curve90"}};
-const std::map<int, std::string> POWER_KINDS = {{1, "isolator"}, {3, "power"}};
-
-Json::Value parsed(const std::string& text)
+// Stops the system as the service does and starts it again on the same
+// database; `shown` becomes the objects of the browser's new initial state
+// by id.
+void restarted(SystemRun& run, Browser& browser, std::map<int, Json::Value>& shown)
 {
-    Json::Value value;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) {
-        return Json::Value();
-    }
-    return value;
-}
-
-// The member at `path` of a frame, null where the frame has none; frames
-// come in many shapes.
-Json::Value at(const Json::Value& frame, const std::vector<std::string>& path)
-{
-    const Json::Value* value = &frame;
-    for (const std::string& name : path) {
-        if (!value->isObject() || !value->isMember(name)) {
-            return Json::Value();
-        }
-        value = &(*value)[name];
-    }
-    return *value;
-}
-
-// A browser on the system's port: what it sent is kept, and it waits for
-// frames it has not looked at yet.
-class Browser {
-public:
-    bool connect()
-    {
-        return waitFor(
-            [&] {
-                client_.reset(new WebsocketTestClient());
-                seen_ = 0;
-                if (!client_->connect(PORT, PROTOCOL)) {
-                    return false;
-                }
-                return waitFor(
-                           [&] {
-                               client_->poll();
-                               return client_->upgraded() || client_->ended();
-                           },
-                           10) &&
-                       client_->upgraded();
-            },
-            within(PATIENCE_S));
-    }
-
-    void send(const std::string& frame)
-    {
-        client_->sendText(frame);
-        client_->poll();
-    }
-
-    // The first object frame, or object of an array frame, not looked at
-    // yet for which `match` holds; null when none came within `seconds`.
-    // The frames before it count as looked at.
-    Json::Value await(const std::function<bool(const Json::Value&)>& match, int seconds = PATIENCE_S)
-    {
-        Json::Value found;
-        waitFor(
-            [&] {
-                client_->poll();
-                for (; seen_ < client_->texts().size() && found.isNull(); ++seen_) {
-                    Json::Value frame = parsed(client_->texts()[seen_]);
-                    if (!frame.isArray()) {
-                        Json::Value single(Json::arrayValue);
-                        single.append(frame);
-                        frame = single;
-                    }
-                    for (const Json::Value& part : frame) {
-                        if (part.isObject() && watch) {
-                            watch(part);
-                        }
-                        if (found.isNull() && part.isObject() && match(part)) {
-                            found = part;
-                        }
-                    }
-                }
-                return !found.isNull();
-            },
-            within(seconds));
-        return found;
-    }
-
-    // Whether a frame holding `text` came since the connection, within `seconds`.
-    bool heard(const std::string& text, int seconds = PATIENCE_S)
-    {
-        return waitFor(
-            [&] {
-                client_->poll();
-                for (const std::string& frame : client_->texts()) {
-                    if (frame.find(text) != std::string::npos) {
-                        return true;
-                    }
-                }
-                return false;
-            },
-            within(seconds));
-    }
-
-    // The state arrays received since the connection, in order.
-    std::vector<Json::Value> states() const
-    {
-        std::vector<Json::Value> arrays;
-        for (const std::string& text : client_->texts()) {
-            Json::Value frame = parsed(text);
-            if (frame.isArray()) {
-                arrays.push_back(frame);
-            }
-        }
-        return arrays;
-    }
-
-    // How many frames came since the connection.
-    size_t received() const { return client_->texts().size(); }
-
-    // The object frames, and objects of array frames, from the `from`th
-    // frame on.
-    std::vector<Json::Value> objectsSince(size_t from) const
-    {
-        std::vector<Json::Value> objects;
-        for (size_t i = from; i < client_->texts().size(); ++i) {
-            Json::Value frame = parsed(client_->texts()[i]);
-            if (frame.isObject()) {
-                objects.push_back(frame);
-            }
-            for (const Json::Value& part : frame.isArray() ? frame : Json::Value(Json::arrayValue)) {
-                objects.push_back(part);
-            }
-        }
-        return objects;
-    }
-
-    // Shown every object frame as it is looked at, once per connection.
-    std::function<void(const Json::Value&)> watch;
-
-    // Every frame received, for a failure's message.
-    std::string transcript() const
-    {
-        std::string all;
-        for (const std::string& text : client_->texts()) {
-            all += text + "\n";
-        }
-        return all;
-    }
-
-private:
-    std::unique_ptr<WebsocketTestClient> client_;
-    size_t seen_ = 0;
-};
-
-// The initial state once the system announced its start; null when it did
-// not come.
-Json::Value initialState(Browser& browser)
-{
-    if (!browser.heard("Das System ist gestartet")) {
-        return Json::Value();
-    }
-    // Other arrays may follow it; it is the one with the most objects.
-    Json::Value state;
-    for (const Json::Value& array : browser.states()) {
-        if (array.size() > state.size()) {
-            state = array;
+    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+    int stopped = run.awaitEnd(within(PATIENCE_S));
+    ASSERT_TRUE(WIFEXITED(stopped) && WEXITSTATUS(stopped) == 0) << stopped << "\n" << run.printed();
+    ASSERT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(browser.connect()) << run.printed();
+    Json::Value state = initialState(browser);
+    ASSERT_TRUE(state.isArray()) << browser.transcript() << run.printed();
+    shown.clear();
+    for (const Json::Value& object : state) {
+        if (object.isObject() && object["id"].isIntegral()) {
+            shown[object["id"].asInt()] = object;
         }
     }
-    return state;
 }
 
 // The row ids of the track elements under the file's feeds, in the order
@@ -287,27 +126,6 @@ private:
     std::map<int, int> feedOfBlock_;
 };
 
-// Stops the system as the service does and starts it again on the same
-// database; `shown` becomes the objects of the browser's new initial state
-// by id.
-void restarted(SystemRun& run, Browser& browser, std::map<int, Json::Value>& shown)
-{
-    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
-    int stopped = run.awaitEnd(PATIENCE_S);
-    ASSERT_TRUE(WIFEXITED(stopped) && WEXITSTATUS(stopped) == 0) << stopped << "\n" << run.printed();
-    ASSERT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(browser.connect()) << run.printed();
-    Json::Value state = initialState(browser);
-    ASSERT_TRUE(state.isArray()) << browser.transcript() << run.printed();
-    shown.clear();
-    for (const Json::Value& object : state) {
-        if (object.isObject() && object["id"].isIntegral()) {
-            shown[object["id"].asInt()] = object;
-        }
-    }
-}
-
 class RuvoBrainEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -316,27 +134,7 @@ protected:
         if (!reason.empty()) {
             GTEST_SKIP() << reason;
         }
-        ASSERT_EQ(file.load(LAYOUT), 0);
     }
-
-    // A new object asked for with a session; its id, 0 when it did not come.
-    int created(Browser& browser, const std::string& session, const std::string& frame)
-    {
-        browser.send(frame);
-        Json::Value view = browser.await([&](const Json::Value& f) { return f["session"] == session; });
-        return view["id"].asInt();
-    }
-
-    // A new item asked for under a name; its id, 0 when it did not come.
-    int named(Browser& browser, const std::string& name, const std::string& frame)
-    {
-        browser.send(frame);
-        Json::Value view =
-            browser.await([&](const Json::Value& f) { return at(f, {"parameter", "name", "value"}) == name; });
-        return view["id"].asInt();
-    }
-
-    LayoutFile file;
 };
 
 TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAgainAfterARestart)
@@ -346,187 +144,41 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     ASSERT_TRUE(run.start());
     Browser browser;
     ASSERT_TRUE(browser.connect()) << run.printed();
+    OvalDrawing oval(browser);
+    ASSERT_TRUE(oval.load());
+    const LayoutFile& file = oval.file;
 
     // Start-up: the full state, whenever during the start the browser came;
     // the plugs are in it or follow as the bricks report them.
     Json::Value state = initialState(browser);
     ASSERT_TRUE(state.isArray()) << browser.transcript() << run.printed();
 
-    // The bricks' plugs whose dialog offers the track's power supply, in
-    // the initial state or as the bricks report them: the two bridges, in
-    // the order of their bricks on the bus.
-    std::set<int> bridgeIds;
-    browser.await([&](const Json::Value& f) {
-        const Json::Value offered = at(f, {"parameter", "subtype", "values"});
-        if (f["type"] == "plug" && offered.isObject() && offered.isMember(std::to_string(POWER_SUPPLY_PLUG))) {
-            bridgeIds.insert(f["id"].asInt());
-        }
-        return bridgeIds.size() == 2;
-    });
-    const std::vector<int> bridges(bridgeIds.begin(), bridgeIds.end());
-    ASSERT_EQ(bridges.size(), 2u) << browser.transcript();
-    // The chain's first train brick comes first.
-    const auto bridgeOf = [&](const LayoutFile::feed_t& feed) {
-        return bridges.at(feed.brick == FIRST_BRIDGE_BRICK ? 0 : 1);
-    };
-    for (size_t b = 0; b < bridges.size(); ++b) {
-        Json::Value type;
-        type["subtype"] = POWER_SUPPLY_PLUG;
-        browser.send(frames::change(bridges[b], type));
-        ASSERT_FALSE(browser
-                         .await([&](const Json::Value& f) {
-                             return f["id"] == bridges[b] && at(f, {"parameter", "type", "value"}) == POWER_SUPPLY_PLUG;
-                         })
-                         .isNull())
-            << browser.transcript();
-        browser.send(frames::save(bridges[b], "Bruecke " + std::to_string(b + 1)));
-        ASSERT_FALSE(browser
-                         .await([&](const Json::Value& f) {
-                             return f["id"] == bridges[b] && f["notification"] == false;
-                         })
-                         .isNull())
-            << browser.transcript();
-    }
-
-    // The plan, element by element from the file's rows, each with a
-    // session of its own.
-    std::map<int, int> rowOf;
-    for (const Json::Value& element : file.elements()) {
-        const Json::Value& p = element["parameter"];
-        const std::string session = "e" + element["id"].asString();
-        const int id =
-            created(browser, session,
-                    frames::newTrackElement(session, TRACK_KINDS.at(p["subtype"]["value"].asInt()), p["x1"]["value"],
-                                            p["y1"]["value"], p["layer"]["value"], p["rotation"]["value"]));
-        ASSERT_GT(id, 0) << session << "\n" << browser.transcript();
-        rowOf[element["id"].asInt()] = id;
-    }
-    for (const Json::Value& micro : file.microElements()) {
-        const Json::Value& p = micro["parameter"];
-        const auto kind = POWER_KINDS.find(p["subtype"]["value"].asInt());
-        if (kind == POWER_KINDS.end()) {
-            continue;
-        }
-        const std::string session = "m" + micro["id"].asString();
-        const int id = created(browser, session,
-                               frames::newPowerMicroElement(session, kind->second, p["x1"]["value"], p["y1"]["value"],
-                                                            p["layer"]["value"], p["x2"]["value"], p["y2"]["value"]));
-        ASSERT_GT(id, 0) << session << "\n" << browser.transcript();
-        rowOf[micro["id"].asInt()] = id;
-    }
-
-    // Each feed through its connection menu to its bridge's channel.
-    for (const LayoutFile::feed_t& feed : file.feeds()) {
-        const int micro = rowOf.at(feed.microElement);
-        const int plug = bridgeOf(feed);
-        Json::Value connector;
-        connector["connector"] = 1;
-        browser.send(frames::change(micro, connector));
-        Json::Value menu = browser.await([&](const Json::Value& f) {
-            return f["id"] == micro && !at(f, {"parameter", "con_OK_power"}).isNull();
-        });
-        ASSERT_FALSE(menu.isNull()) << browser.transcript();
-        EXPECT_EQ(menu["parameter"]["conPlugID"]["values"], parsed("[" + std::to_string(bridges[0]) + ", " +
-                                                                   std::to_string(bridges[1]) + "]"));
-        Json::Value choice;
-        choice["conPlugID"] = plug;
-        choice["conSensorSlot"] = feed.channel - 1;
-        browser.send(frames::change(micro, choice));
-        Json::Value ok;
-        ok["con_OK_power"] = 1;
-        browser.send(frames::change(micro, ok));
-        ASSERT_FALSE(browser
-                         .await([&](const Json::Value& f) {
-                             const Json::Value item = at(f, {"parameter", "itemID"});
-                             return f["id"] == micro && (item.isObject() ? item["value"] : item).isIntegral() &&
-                                    (item.isObject() ? item["value"] : item).asInt() > 0;
-                         })
-                         .isNull())
-            << browser.transcript();
-    }
-
+    ASSERT_EQ(oval.powerBridges(), "");
+    ASSERT_EQ(oval.drawPlan(), "");
+    ASSERT_EQ(oval.connectFeeds(), "");
     // Each connection works from the start: nothing is reported as failed.
     EXPECT_EQ(run.printed().find("Error in dynamic Cast PowerSupply"), std::string::npos);
-
-    browser.send(frames::leaveEditor());
-    EXPECT_TRUE(browser.heard("Gleisplan-Analyse wird durchgeführt")) << browser.transcript();
-    EXPECT_TRUE(browser.heard("Gleisplan erfolgreich analysiert. Er hat 4 Blöcke")) << browser.transcript();
+    ASSERT_EQ(oval.analyse(), "");
 
     // The browser reloads, as it was told; the new state holds the blocks.
     ASSERT_TRUE(browser.connect()) << run.printed();
-    Blocks blocks(fedElements(file, rowOf));
+    Blocks blocks(fedElements(file, oval.rowOf));
     browser.watch = [&](const Json::Value& f) { blocks.note(f); };
     ASSERT_FALSE(browser.await([&](const Json::Value& f) { return f["type"] == "block"; }).isNull())
         << browser.transcript();
 
-    // An analogue locomotive as the world's train is built, and a train of it.
-    Json::Value loco;
-    loco["name"] = "Lok 1";
-    loco["type"] = 1;
-    loco["speedMax"] = 120;
-    loco["speedIntMin"] = 100;
-    loco["speedIntMax"] = 1000;
-    loco["length"] = 150;
-    const int locoId = named(browser, "Lok 1", frames::newItem("trainItem", loco));
-    ASSERT_GT(locoId, 0) << browser.transcript();
-    // Its dialog offers the decoder types once it exists.
-    Json::Value decoder;
-    decoder["decoderType"] = ANALOG_DC;
-    browser.send(frames::change(locoId, decoder));
-    ASSERT_FALSE(browser
-                     .await([&](const Json::Value& f) {
-                         return f["id"] == locoId && at(f, {"parameter", "decoderType", "value"}) == ANALOG_DC;
-                     })
-                     .isNull())
-        << browser.transcript();
-    Json::Value train;
-    train["name"] = "Zug 1";
-    const int trainId = named(browser, "Zug 1", frames::newItem("train", train));
-    ASSERT_GT(trainId, 0) << browser.transcript();
-    browser.send(frames::trainMembers(trainId, {locoId}));
-    const Json::Value members = parsed("[" + std::to_string(locoId) + "]");
-    ASSERT_FALSE(browser
-                     .await([&](const Json::Value& f) {
-                         return f["id"] == trainId && at(f, {"parameter", "items"}) == members;
-                     })
-                     .isNull())
-        << browser.transcript();
-
-    // The block the world's train stands in asks which train it is: it
-    // lists the new train there as soon as the train has its member.
-    int standing = 0;
-    ASSERT_FALSE(browser
-                     .await([&](const Json::Value& f) {
-                         const Json::Value offered = at(f, {"parameter", "itemID", "values"});
-                         bool listed = false;
-                         for (const Json::Value& id : offered) {
-                             listed = listed || id == trainId;
-                         }
-                         if (listed && at(f, {"parameter", "occupied"}) == OCCUPIED) {
-                             standing = f["id"].asInt();
-                         }
-                         return standing != 0;
-                     })
-                     .isNull())
-        << browser.transcript();
-    EXPECT_EQ(blocks.feedOf(standing), 0);
-    // Placed and given its speed at once.
-    Json::Value placing;
-    placing["itemID"] = trainId;
-    browser.send(frames::change(standing, placing));
-    browser.send(frames::trainSpeed(trainId, 60));
-    ASSERT_FALSE(browser
-                     .await([&](const Json::Value& f) {
-                         return f["id"] == trainId && (f["active"] == 1 || f["active"] == true);
-                     })
-                     .isNull())
-        << browser.transcript();
+    ASSERT_EQ(oval.buildTrain(), "");
+    const int locoId = oval.locoId;
+    const int trainId = oval.trainId;
+    const Json::Value members = oval.members();
+    ASSERT_EQ(oval.placeTrain(60), "");
+    EXPECT_EQ(blocks.feedOf(oval.standing), 0);
 
     // Round the oval in the order of the file's feeds, twice.
     std::vector<int> tracked = {0};
     browser.await(
         [&](const Json::Value& f) {
-            if (at(f, {"parameter", "occupied"}) == OCCUPIED) {
+            if (at(f, {"parameter", "occupied"}) == OvalDrawing::OCCUPIED) {
                 const int feed = blocks.feedOf(f["id"].asInt());
                 if (feed != tracked.back()) {
                     tracked.push_back(feed);
@@ -549,19 +201,19 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     std::map<int, Json::Value> shown;
     restarted(run, browser, shown);
     ASSERT_FALSE(HasFatalFailure());
-    for (const auto& row : rowOf) {
+    for (const auto& row : oval.rowOf) {
         EXPECT_EQ(shown.count(row.second), 1u) << "no element " << row.second << " of the file's " << row.first;
     }
     for (size_t f = 0; f < file.feeds().size(); ++f) {
         const LayoutFile::feed_t& feed = file.feeds()[f];
-        const Json::Value supply = shown[at(shown[rowOf.at(feed.microElement)], {"parameter", "itemID"}).asInt()];
-        EXPECT_EQ(at(supply, {"parameter", "plugID", "value"}), bridgeOf(feed)) << f;
+        const Json::Value supply = shown[at(shown[oval.rowOf.at(feed.microElement)], {"parameter", "itemID"}).asInt()];
+        EXPECT_EQ(at(supply, {"parameter", "plugID", "value"}), oval.bridgeOf(feed)) << f;
     }
-    for (size_t b = 0; b < bridges.size(); ++b) {
-        EXPECT_EQ(at(shown[bridges[b]], {"parameter", "type", "value"}), POWER_SUPPLY_PLUG);
-        EXPECT_EQ(at(shown[bridges[b]], {"parameter", "name", "value"}), "Bruecke " + std::to_string(b + 1));
+    for (size_t b = 0; b < oval.bridges.size(); ++b) {
+        EXPECT_EQ(at(shown[oval.bridges[b]], {"parameter", "type", "value"}), OvalDrawing::POWER_SUPPLY_PLUG);
+        EXPECT_EQ(at(shown[oval.bridges[b]], {"parameter", "name", "value"}), "Bruecke " + std::to_string(b + 1));
     }
-    EXPECT_EQ(at(shown[locoId], {"parameter", "decoderType", "value"}), ANALOG_DC);
+    EXPECT_EQ(at(shown[locoId], {"parameter", "decoderType", "value"}), OvalDrawing::ANALOG_DC);
     EXPECT_EQ(at(shown[locoId], {"parameter", "name", "value"}), "Lok 1");
     EXPECT_EQ(at(shown[trainId], {"parameter", "items"}), members);
 
@@ -573,9 +225,12 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
         browser.await([&](const Json::Value& f) { return f["action"] == "remove" && f["id"] == trainId; }).isNull())
         << browser.transcript();
     const size_t afterRemoval = browser.received();
-    browser.send(frames::removal(bridges[1]));
-    ASSERT_FALSE(
-        browser.await([&](const Json::Value& f) { return f["action"] == "remove" && f["id"] == bridges[1]; }).isNull())
+    browser.send(frames::removal(oval.bridges[1]));
+    ASSERT_FALSE(browser
+                     .await([&](const Json::Value& f) {
+                         return f["action"] == "remove" && f["id"] == oval.bridges[1];
+                     })
+                     .isNull())
         << browser.transcript();
     Browser later;
     ASSERT_TRUE(later.connect()) << run.printed();
@@ -592,8 +247,9 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     EXPECT_EQ(shown.count(trainId), 0u);
     for (size_t f = 0; f < file.feeds().size(); ++f) {
         const LayoutFile::feed_t& feed = file.feeds()[f];
-        const Json::Value supply = shown[at(shown[rowOf.at(feed.microElement)], {"parameter", "itemID"}).asInt()];
-        EXPECT_EQ(at(supply, {"parameter", "plugID", "value"}), bridgeOf(feed) == bridges[1] ? 0 : bridges[0]) << f;
+        const Json::Value supply = shown[at(shown[oval.rowOf.at(feed.microElement)], {"parameter", "itemID"}).asInt()];
+        EXPECT_EQ(at(supply, {"parameter", "plugID", "value"}), oval.bridgeOf(feed) == oval.bridges[1] ? 0 : oval.bridges[0])
+            << f;
     }
 
     ASSERT_EQ(kill(run.pid(), SIGTERM), 0);

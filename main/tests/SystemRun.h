@@ -23,6 +23,7 @@
 
 #include "testsupport/TempFolder.h"
 #include "testsupport/TestDatabase.h"
+#include "tools/Configuration.h"
 
 namespace norvane {
 namespace maintest {
@@ -96,8 +97,14 @@ public:
             folder.mkdir(sub);
         }
         std::ofstream(folder.file("board/sync.bin")) << "\x01\x02\x03\x04";
-        std::string restart = folder.script("restart.sh", "echo restart >> " + folder.file("restarts") + "\n");
+        // Every command of the installation only leaves a line with its key:
+        // none may reach the machine.
+        recorder = folder.script("record.sh", "echo \"$*\" >> " + folder.file("commands") + "\n");
         config = folder.file("ruvo.conf");
+        std::string commands;
+        for (const std::string& key : tools::Configuration::keysOf(tools::Configuration::VALUE_KIND_COMMAND)) {
+            commands += key + " = " + recorder + " " + key + "\n";
+        }
         std::ofstream(config) << "board_kind = simulated\n"
                               << "board_simulation_folder = " << folder.file("board/sim") << "\n"
                               << "pru_firmware = " << folder.file("board/sync.bin") << "\n"
@@ -118,9 +125,7 @@ public:
                               << "dump_folder = " << folder.file("dumps/") << "\n"
                               << "microsd_folder = " << folder.file("sdcard/") << "\n"
                               << "upload_folder = " << folder.file("uploads/") << "\n"
-                              << "restart_command = " << restart << "\n"
-                              << "reset_password_command = " << restart << "\n"
-                              << extraConfig;
+                              << commands << extraConfig;
     }
 
     ~SystemRun()
@@ -210,6 +215,9 @@ public:
         return pids;
     }
 
+    // The keys of the commands run so far, one a line, with their arguments.
+    std::string recorded() const { return folder.read("commands"); }
+
     std::string printed() const
     {
         std::ifstream file(output);
@@ -219,6 +227,7 @@ public:
     testsupport::TempFolder folder;
     testsupport::TestDatabase database;
     std::string config;
+    std::string recorder;
     std::string output;
     std::string error;
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "parameter/JsonConverter.h"
 #include "railroad/constants.h"
+#include "railroad/railroadobjects/catalogues/StateCatalogue.h"
 #include "tools/CLogger.h"
 
 #define WARNING ::norvane::tools::CLogger::getInstance()->warning
@@ -278,6 +280,9 @@ bool ConDigiExtension::unviewConnectionMenuTpElTpMEl_(const Json::Value& root, c
                                             : &jValueOfParameterName;
         if (value == nullptr) {
             requestValue__("itemID", 0);
+        } else if (value->isInt() && value->asInt() != 0 && value->asInt() == getID()) {
+            // Its own item would be removed with it a second time.
+            WARNING(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Obj %d nennt sich selbst als itemID", getID());
         } else if (value->isInt()) {
             requestValue__("itemID", value->asInt());
         } else {
@@ -289,6 +294,20 @@ bool ConDigiExtension::unviewConnectionMenuTpElTpMEl_(const Json::Value& root, c
         }
     } else {
         return false;
+    }
+    return true;
+}
+
+bool ConDigiExtension::admitsItemNumber_(StateCatalogue& states, const std::map<int, std::string>& kinds,
+                                         const std::string& name, double number)
+{
+    const bool whole = std::trunc(number) == number && number >= INT_MIN && number <= INT_MAX;
+    if (name == "subtype") {
+        return whole && kinds.count(static_cast<int>(number)) == 1;
+    }
+    if (name == "state") {
+        IProp* kind = getValueP("subtype");
+        return whole && (kind == nullptr || states.admits(kind->ReqAsInt(), static_cast<int>(number)));
     }
     return true;
 }

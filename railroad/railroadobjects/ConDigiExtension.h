@@ -1,11 +1,16 @@
 #ifndef NORVANE_RAILROAD_RAILROADOBJECTS_CONDIGIEXTENSION_H
 #define NORVANE_RAILROAD_RAILROADOBJECTS_CONDIGIEXTENSION_H
 
+#include <map>
+#include <string>
+
 #include "comm/InternalNotification.h"
 #include "railroad/railroadobjects/RailroadObject.h"
 
 namespace norvane {
 namespace railroadcontrol {
+
+class StateCatalogue;
 
 // Group address and output slot of an accessory decoder output.
 struct get_digi_addr_slot_result_t {
@@ -68,6 +73,10 @@ protected:
     bool unviewConnectionMenuTpElTpMEl_(const Json::Value& root, const char* parameterName,
                                         const Json::Value& jValueOfParameterName);
     int viewDigitalParameterForView_(Json::Value& root, parameter::view_type_t viewtype);
+    // An item's numbers from a browser: its kind one of `kinds`, its state
+    // one of the states `states` gives its kind.
+    bool admitsItemNumber_(StateCatalogue& states, const std::map<int, std::string>& kinds, const std::string& name,
+                           double number);
 
 private:
     // False when the member was handled here and must not become a plain request.

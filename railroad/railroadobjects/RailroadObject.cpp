@@ -5,6 +5,7 @@
 #include "parameter/JsonConverter.h"
 #include "parameter/Parameter.h"
 #include "railroad/railroadobjects/views/BrowserInput.h"
+#include "railroad/railroadobjects/views/BrowserRanges.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -129,7 +130,17 @@ bool RailroadObject::acceptsBrowserValue_(IPar* par, const Json::Value& value)
         BrowserInput::skipped("identity not to be set from the browser:", name);
         return false;
     }
+    double number = 0.0;
+    if (BrowserRanges::numberOf(value, number) && !admitsBrowserNumber_(name, number)) {
+        BrowserInput::skipped("value out of range skipped for", name);
+        return false;
+    }
     return !value.isString() || BrowserInput::fitsColumn(name, value.asString());
+}
+
+bool RailroadObject::admitsBrowserNumber_(const std::string&, double)
+{
+    return true;
 }
 
 int RailroadObject::buildBrickCommand(char*)

@@ -2,6 +2,7 @@
 #define NORVANE_RAILROAD_RAILROADOBJECTS_RAILROADOBJECT_H
 
 #include <functional>
+#include <string>
 
 #include "railroad/railroadobjects/CCommonObject.h"
 
@@ -40,9 +41,12 @@ protected:
     // which answers false when it has taken the member itself.
     void unviewMembers_(Json::Value& root, const std::function<bool(const char*, const Json::Value&)>& ownHandling);
     // Refuses, with a log line, the object's identity ("id" and "type",
-    // which the web manager and the factory own) and a text longer than
-    // its database column.
+    // which the web manager and the factory own), a text longer than its
+    // database column and a number the object does not admit.
     bool acceptsBrowserValue_(parameter::IPar* par, const Json::Value& value) override;
+    // Whether the object takes the number a browser gives its parameter
+    // `name`; every number by default.
+    virtual bool admitsBrowserNumber_(const std::string& name, double number);
 
 private:
     void setActive__(bool active);

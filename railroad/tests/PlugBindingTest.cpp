@@ -203,6 +203,27 @@ TEST_F(PlugBindingTest, SuppliesOfATwoChannelPlugComeAndGoInAnyOrder)
     }
 }
 
+TEST_F(PlugBindingTest, ItemsLeaveAPlugWhoseTypeChangedSinceTheyCame)
+{
+    std::unique_ptr<PowerSupply> supplies[2] = {supply(1), supply(2)};
+    std::unique_ptr<PlugView> p = plug(PLUG_TYPE_POWERSUPPLY, BRIDGE_PEV);
+    for (std::unique_ptr<PowerSupply>& ps : supplies) {
+        ASSERT_EQ(p->setViewObjectModel(ps.get()), 0);
+    }
+    p->setParValue("subtype", PLUG_TYPE_TURNOUT);
+    for (std::unique_ptr<PowerSupply>& ps : supplies) {
+        EXPECT_TRUE(p->holdsModel(ps.get()));
+        p->clearViewObjectModel(ps.get());
+        EXPECT_FALSE(p->holdsModel(ps.get()));
+    }
+    EXPECT_TRUE(p->items().empty());
+    // The models go before the plug: it must not reach them any more.
+    for (std::unique_ptr<PowerSupply>& ps : supplies) {
+        ps.reset();
+    }
+    p.reset();
+}
+
 TEST_F(PlugBindingTest, SinglePowerSupplyPlugFollowsAndDrivesItsSupply)
 {
     std::unique_ptr<PowerSupply> model = supply(0);

@@ -503,7 +503,9 @@ TEST(PlugBrowserTest, PowerSupplyStatesSetTheOccupancy)
 TEST(PlugBrowserTest, StatesOfOtherPlugTypesAreIgnored)
 {
     PlugView plug;
-    plug.setParValue("subtype", PLUG_TYPE_SENSOR);
+    // A bridge whose dialog offers an accessory and a power supply.
+    plug.setParValue("itemSubtype", ITEM_SUBTYPE_BRIDGE_PEV);
+    plug.setParValue("subtype", PLUG_TYPE_ACCESSORY);
     capturedOutput([&] { plug.initPlugType(); });
     plug.addPar("occupied", parameter::NORVANE_PAR_NUMBER, parameter::NORVANE_PAR_VISIBILITY_VISIBLE);
     // The type edited in the same message counts from the next one on.

@@ -3,6 +3,7 @@
 // of the signals, power supplies and accessories placed on them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,8 @@ protected:
         }
         return found;
     }
+
+    void bridgeLetsGoOfItsSuppliesAtABuild(bool typeChanged);
 
     std::unique_ptr<ReferenceLayout> layout = ReferenceLayout::signalledOvals(1, 1);
     std::vector<trackplan::MicroElement*> supplies;
@@ -306,4 +309,74 @@ TEST_F(TrackplanManagerConnectionsTest, AnIdNamingNothingOrAnObjectOfAnotherType
     EXPECT_TRUE(plugView->items().empty());
     EXPECT_EQ(intOf(signalMicro, OBJECT_TYPE_TRACKPLANMICROELEMENT, "itemID"), 0);
     EXPECT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+}
+
+// The trackplan frees the power supplies at every build: a bridge plug lets
+// go of them also when its type changed since they came, or when their
+// "plugID" no longer names it.
+void TrackplanManagerConnectionsTest::bridgeLetsGoOfItsSuppliesAtABuild(bool typeChanged)
+{
+    const long plugId = 971;
+    plug(plugId, 5, R"(, "itemSubtype": {"value": 14})");
+    item(OBJECT_TYPE_POWERSUPPLY, plugId + 10, supplies[0], plugId);
+    item(OBJECT_TYPE_POWERSUPPLY, plugId + 20, supplies[1], plugId);
+    trackplan::PlugView* bridge = dynamic_cast<trackplan::PlugView*>(stored(plugId, OBJECT_TYPE_PLUG));
+    ASSERT_NE(bridge, nullptr);
+    ASSERT_EQ(bridge->items().size(), 2u);
+    if (typeChanged) {
+        plug(plugId, 9, R"(, "itemSubtype": {"value": 14})");
+    } else {
+        for (long supply : {plugId + 10, plugId + 20}) {
+            stored(supply, OBJECT_TYPE_POWERSUPPLY)->getPar("plugID")->getP("value")->set(0);
+        }
+    }
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_ACTION, 0, CONTAINER_TYPE_NDEF,
+            R"({"actionID": )" + std::to_string(INTERNAL_NOTIFICATION_ACTION_TRACKPLAN_CHANGED) + "}");
+    turns(204);
+    ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+    // What it still holds are the models of this build.
+    std::vector<norvane::Observable*> models;
+    for (ITrackplanObject* object : manager.objectstorage.objects->elements) {
+        MicroElementView* micro = dynamic_cast<MicroElementView*>(object);
+        if (micro != nullptr && micro->viewObjectModel() != nullptr) {
+            models.push_back(micro->viewObjectModel());
+        }
+    }
+    for (norvane::Observable* held : bridge->items()) {
+        EXPECT_NE(std::find(models.begin(), models.end(), held), models.end());
+    }
+    // Removed from the store, the plug leaves what it holds.
+    deliver(MANAGER_TYPE_BASE, CMD_TYPE_REMOVE, OBJECT_TYPE_PLUG, CONTAINER_TYPE_SINGLE,
+            form(plugId, OBJECT_TYPE_PLUG, number("subtype", 5)));
+    EXPECT_EQ(stored(plugId, OBJECT_TYPE_PLUG), nullptr);
+}
+
+TEST_F(TrackplanManagerConnectionsTest, ABridgePlugLetsGoOfItsSuppliesAtABuildAfterItsTypeChanged)
+{
+    bridgeLetsGoOfItsSuppliesAtABuild(true);
+}
+
+TEST_F(TrackplanManagerConnectionsTest, ABridgePlugLetsGoOfItsSuppliesAtABuildWhenTheirPlugIdNoLongerNamesIt)
+{
+    bridgeLetsGoOfItsSuppliesAtABuild(false);
+}
+
+// A second item placed on a micro element leaves the first one unnamed: the
+// next build frees the model both held, and the first one's removal must
+// not reach it.
+TEST_F(TrackplanManagerConnectionsTest, AnItemItsMicroElementNoLongerNamesLetsGoOfTheModelAtABuild)
+{
+    plug(981, 5, R"(, "itemSubtype": {"value": 14})");
+    item(OBJECT_TYPE_POWERSUPPLY, 982, supplies[0], 981);
+    item(OBJECT_TYPE_POWERSUPPLY, 983, supplies[0], 981);
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_ACTION, 0, CONTAINER_TYPE_NDEF,
+            R"({"actionID": )" + std::to_string(INTERNAL_NOTIFICATION_ACTION_TRACKPLAN_CHANGED) + "}");
+    turns(204);
+    ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+    PowerSupplyView* unnamed = dynamic_cast<PowerSupplyView*>(stored(982, OBJECT_TYPE_POWERSUPPLY));
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_EQ(unnamed->viewObjectModel(), nullptr);
+    deliver(MANAGER_TYPE_WEB, CMD_TYPE_REMOVE, OBJECT_TYPE_POWERSUPPLY, CONTAINER_TYPE_SINGLE,
+            form(982, OBJECT_TYPE_POWERSUPPLY, number("plugID", 981)));
+    EXPECT_EQ(stored(982, OBJECT_TYPE_POWERSUPPLY), nullptr);
 }

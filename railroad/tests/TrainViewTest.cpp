@@ -105,6 +105,8 @@ TEST(TrainViewTest, PwmFollowsTheSpeedWithinTheRange)
         {70, 800, 150, 120, 800}, {0, 1000, 1, 120, 8},    {70, 800, -5, 120, 0},
         // No top speed: the lowest step drives instead of a division by zero.
         {70, 800, 30, 0, 70},    {70, 800, 30, -10, 70},   {70, 800, 0.5, 0, 0},
+        // Stored values anywhere in the int range: no overflow.
+        {INT_MIN, INT_MAX, 60, 120, -1}, {70, INT_MIN, 60, 120, INT_MIN}, {70, 800, 1e308, 120, 800},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TrainView::calculatePWM(c.minPWM, c.maxPWM, c.speed, c.maxSpeed), c.pwm)

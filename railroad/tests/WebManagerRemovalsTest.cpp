@@ -105,6 +105,48 @@ TEST(WebManagerRemovalsTest, WhatBelongsToAnElementAndIsMissingDoesNotStopTheRem
     }
 }
 
+// A browser's link of an element to itself is refused; one stored before
+// still removes the element once, by a browser's frame and by action 23.
+TEST(WebManagerRemovalsTest, AnElementThatNamesItselfIsRemovedOnce)
+{
+    struct Case {
+        int type;
+        const char* parameters;
+    };
+    const Case cases[] = {
+        {OBJECT_TYPE_TRACKPLANELEMENT, R"({"subtype": {"value": 5}, "itemID": {"value": 40}})"},
+        {OBJECT_TYPE_TRACKPLANMICROELEMENT, R"({"subtype": {"value": 2}, "itemID": {"value": 40}})"},
+        {OBJECT_TYPE_TRACKPLANELEMENT,
+         R"({"subtype": {"value": 9}, "itemID": {"value": 0}, "connDelimME": {"value": 40},
+             "connSigME": {"value": 40}})"},
+    };
+    for (const Case& c : cases) {
+        for (bool byAction : {false, true}) {
+            WebRequestRig web;
+            web.store(c.type, 40, R"({"subtype": {"value": 5}, "itemID": {"value": 0}})");
+            std::string log = web.poll(R"({"id": 40, "parameter": {"itemID": {"value": 40}}})");
+            EXPECT_TRUE(contains(log, "Obj 40 nennt sich selbst als itemID")) << log;
+            for (const Json::Value& message : web.sent()) {
+                EXPECT_NE(message["command"]["content"]["parameter"]["itemID"]["value"], 40) << message;
+            }
+
+            web.store(c.type, 40, c.parameters);
+            if (byAction) {
+                web.rig.deliver(MANAGER_TYPE_PLAN, CMD_TYPE_ACTION, 0, norvane::parameter::CONTAINER_TYPE_NDEF,
+                                R"({"actionID": )" +
+                                    std::to_string(INTERNAL_NOTIFICATION_ACTION_ASK_DELETE_OBJECTS) +
+                                    R"(, "ids": [40]})");
+                web.rig.turn();
+            } else {
+                web.poll(removal(40));
+            }
+            EXPECT_EQ(commands(web.sent()), std::vector<std::string>{removed(MANAGER_TYPE_PLAN, 40)})
+                << c.parameters << " by action " << byAction;
+            EXPECT_EQ(web.rig.object(40, c.type), nullptr);
+        }
+    }
+}
+
 TEST(WebManagerRemovalsTest, ALayerThatAnObjectLiesOnStaysWithANotificationKeptOpen)
 {
     WebRequestRig web;

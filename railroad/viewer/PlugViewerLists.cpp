@@ -169,11 +169,7 @@ int PlugViewer::generateSubtypeList__(Json::Value& root)
         return 0;
     }
     field["value"] = intValue__("subtype");
-    item_subtype_t itemSubtype = plug__->getItemSubtype();
-    const std::set<plug_type_t> allowed = plug__->pluggedInBrickE()
-                                              ? lookupOrEmpty(itemSubtypeToAllowedTypesBrickEMap, itemSubtype)
-                                              : lookupOrEmpty(itemSubtypeToAllowedTypesMap, itemSubtype);
-    for (plug_type_t allowedType : allowed) {
+    for (plug_type_t allowedType : plug__->allowedTypes()) {
         field["values"][std::to_string(allowedType)] = lookupOrEmpty(plugTypeToStringMap, allowedType);
     }
     field["values"]["0"] = "Nicht definiert";

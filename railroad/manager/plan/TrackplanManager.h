@@ -125,6 +125,7 @@ private:
     // Connections.
     int connectToItem__(MicroElementView* view);
     int disconnect__(MicroElementView* view);
+    void releaseFromPlugs__(Observable* model);
     void connectTurnoutToElement__(TurnoutView* turnout, ElementView* element);
     void connectTurnoutsToElements__();
     int connectPlugToObject__(trackplan::PlugView* plug, ITrackplanObject* target);

@@ -64,6 +64,15 @@ void TrackplanManager::unbindTrackplan__()
             ++elements;
         }
     }
+    // An item whose micro element no longer names it still holds the model
+    // that the trackplan frees next.
+    for (ITrackplanObject* object : objectstorage.objects->elements) {
+        const int type = typeOf_(object);
+        if (type == OBJECT_TYPE_SIGNAL || type == OBJECT_TYPE_ACCESSORY || type == OBJECT_TYPE_POWERSUPPLY ||
+            type == OBJECT_TYPE_SENSOR) {
+            releaseFromPlugs__(releaseItemModel__(object));
+        }
+    }
     LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "removed %d elements and %d microElements", elements,
            microElements);
 }

@@ -249,16 +249,16 @@ int TrackplanManager::disconnect__(MicroElementView* view)
                          : subtype == MICRO_ACCESSORY    ? OBJECT_TYPE_ACCESSORY
                          : subtype == MICRO_SENSOR       ? OBJECT_TYPE_SENSOR
                                                          : 0;
+    // Every plug lets go of the model before the trackplan frees it, also
+    // one that the item's "plugID" no longer names.
+    releaseFromPlugs__(model);
     ITrackplanObject* item = itemType != 0 ? find__(itemId, itemType) : nullptr;
     if (item == nullptr) {
         return 0;
     }
-    PlugView* plug = findView__<PlugView>(intOf__(item, "plugID"), OBJECT_TYPE_PLUG);
-    // The item's plug lets go of its model; a plug id of no plug is reported.
-    const auto dropFromPlug = [&](Observable* itemModel) {
-        if (plug != nullptr) {
-            plug->clearViewObjectModel(itemModel);
-        } else if (intOf__(item, "plugID") != 0) {
+    // A plug id of no plug is reported.
+    const auto reportMissingPlug = [&]() {
+        if (intOf__(item, "plugID") != 0 && findView__<PlugView>(intOf__(item, "plugID"), OBJECT_TYPE_PLUG) == nullptr) {
             LOGGER("Error in dynamic Cast PlugView", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
         }
     };
@@ -270,9 +270,6 @@ int TrackplanManager::disconnect__(MicroElementView* view)
             signal->unregisterObserver(signalView);
             signal->resetNextBlock();
             signal->setMyBlock(nullptr);
-            if (plug != nullptr) {
-                plug->clearViewObjectModel(signal);
-            }
         }
     } else if (subtype == MICRO_POWER_SUPPLY) {
         trackplan::PowerSupply* supply = dynamic_cast<trackplan::PowerSupply*>(model);
@@ -282,7 +279,7 @@ int TrackplanManager::disconnect__(MicroElementView* view)
             if (supplyView != nullptr) {
                 supplyView->clearViewObjectModel();
                 supply->unregisterObserver(supplyView);
-                dropFromPlug(supply);
+                reportMissingPlug();
             }
         }
     } else if (subtype == MICRO_ACCESSORY) {
@@ -297,7 +294,7 @@ int TrackplanManager::disconnect__(MicroElementView* view)
             if (accessoryView != nullptr) {
                 accessoryView->clearViewObjectModel();
                 accessory->unregisterObserver(accessoryView);
-                dropFromPlug(accessory);
+                reportMissingPlug();
             } else {
                 tools::CLogger::getInstance()->error("Error in dynamic Cast AccessoryView", LOG_LEVEL_BASIC,
                                                      __FILE__, __LINE__, __func__);
@@ -317,13 +314,26 @@ int TrackplanManager::disconnect__(MicroElementView* view)
         } else if (sensorView != nullptr) {
             sensorView->clearViewObjectModel();
             sensor->unregisterObserver(sensorView);
-            dropFromPlug(sensor);
+            reportMissingPlug();
         } else {
             LOGGER("Error in dynamic Cast SensorSwitchView", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
         }
         model->unregisterObserver(view);
     }
     return 0;
+}
+
+void TrackplanManager::releaseFromPlugs__(Observable* model)
+{
+    if (model == nullptr) {
+        return;
+    }
+    for (ITrackplanObject* object : objectstorage.objects->elements) {
+        PlugView* plug = dynamic_cast<PlugView*>(object);
+        if (plug != nullptr && plug->holdsModel(model)) {
+            plug->clearViewObjectModel(model);
+        }
+    }
 }
 
 void TrackplanManager::connectTurnoutToElement__(TurnoutView* turnout, ElementView* element)

@@ -73,7 +73,8 @@ void WebManager::removeItemOf__(IWebObject* element)
 {
     int itemId = WebObjectValues::intOf(element, "itemID");
     IWebObject* item = itemId != 0 ? findById__(itemId) : nullptr;
-    if (item == nullptr) {
+    // An element that names itself goes once, as the object asked for.
+    if (item == nullptr || item == element) {
         return;
     }
     sendToWebsocket__(removal(itemId, WebObjectValues::typeOf(item)));
@@ -88,6 +89,9 @@ void WebManager::removeBumperMicroElements__(IWebObject* bumper)
             continue;
         }
         IWebObject* microElement = findById__(id);
+        if (microElement == bumper) {
+            continue;
+        }
         if (microElement != nullptr) {
             requestRemove(microElement);
         } else {

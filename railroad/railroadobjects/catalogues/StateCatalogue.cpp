@@ -66,6 +66,16 @@ void StateCatalogue::view(Json::Value& root, int key, parameter::view_type_t)
     }
 }
 
+bool StateCatalogue::admits(int key, int id)
+{
+    Statemachine* entry = get(key);
+    if (entry == nullptr) {
+        return true;
+    }
+    State probe(id);
+    return entry->statelist()->count(&probe) != 0;
+}
+
 void StateCatalogue::addState__(Statemachine* entry, int id)
 {
     State probe(id);

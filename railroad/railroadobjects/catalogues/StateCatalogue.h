@@ -30,6 +30,9 @@ public:
     // Appends the state ids of the subtype `key` to `root`; leaves `root`
     // untouched for a subtype without entry.
     void view(Json::Value& root, int key, parameter::view_type_t type);
+    // Whether the subtype `key` has the state `id`; true for a subtype
+    // without entry, whose states are not known.
+    bool admits(int key, int id);
 
 private:
     // Adds the state to the entry unless the entry has it already.

@@ -384,5 +384,10 @@ void AccessoryView::processUpdate(Observable* observable)
     }
 }
 
+bool AccessoryView::admitsBrowserNumber_(const std::string& name, double number)
+{
+    return admitsItemNumber_(*AccessoryCatalogue::getInstance(), trackplan::accessoryTypeDescriptionMap, name, number);
+}
+
 } // namespace railroadcontrol
 } // namespace norvane

@@ -52,6 +52,7 @@ protected:
     // A new period share keeps the other two within the period.
     void unviewSpecificParameterForView_(const Json::Value& root, const char* parameterName,
                                          const Json::Value& jValueOfParameterName) override;
+    bool admitsBrowserNumber_(const std::string& name, double number) override;
 };
 
 } // namespace railroadcontrol

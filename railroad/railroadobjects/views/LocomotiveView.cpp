@@ -1,11 +1,13 @@
 #include "railroad/railroadobjects/views/LocomotiveView.h"
 
+#include <algorithm>
 #include <set>
 
 #include "parameter/JsonConverter.h"
 #include "parameter/ValueConversion.h"
 #include "railroad/constants.h"
 #include "railroad/railroadobjects/views/BrowserInput.h"
+#include "railroad/railroadobjects/views/BrowserRanges.h"
 #include "railroad/railroadobjects/views/BrowserValues.h"
 #include "railroad/railroadobjects/views/FormRows.h"
 #include "template/Settings.h"
@@ -71,6 +73,16 @@ void removeFields(Json::Value& root, std::initializer_list<const char*> aliases)
 
 // The browser may not set the id nor the slot the base manager gives.
 const std::set<std::string> NOT_FROM_BROWSER = {"id", "digitalSlot"};
+
+const BrowserRanges::table_t RANGES = {
+    {"subtype", BrowserRanges::oneOf({1, 2, 3, 4, 5})},
+    {"speedIntMin", BrowserRanges::pwm()},
+    {"speedIntMax", BrowserRanges::pwm()},
+    {"speedIntStart", BrowserRanges::pwm()},
+    {"speedMax", BrowserRanges::atLeast(0)},
+    {"length", BrowserRanges::atLeast(0)},
+    {"speedSteps", BrowserRanges::speedSteps()},
+};
 
 } // namespace
 
@@ -310,7 +322,9 @@ int LocomotiveView::unview(Json::Value& root)
         if (name == "speed") {
             const Json::Value* target = member.isObject() ? JsonConverter::member(member, "target") : nullptr;
             if (target != nullptr) {
-                getValueP("speedTarget")->request(target->isNumeric() ? target->asDouble() : 0.0);
+                // Within the locomotive's speeds.
+                const double speed = target->isNumeric() ? target->asDouble() : 0.0;
+                getValueP("speedTarget")->request(std::min(std::max(speed, 0.0), getValueP("speedMax")->asDouble()));
             }
         } else if (name == "states") {
             if (member.isObject()) {
@@ -344,6 +358,11 @@ int LocomotiveView::unview(Json::Value& root)
         }
     }
     return 0;
+}
+
+bool LocomotiveView::admitsBrowserNumber_(const std::string& name, double number)
+{
+    return BrowserRanges::admits(RANGES, name, number);
 }
 
 void LocomotiveView::unviewAddress__(const Json::Value& member)

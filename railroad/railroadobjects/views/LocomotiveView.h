@@ -48,6 +48,9 @@ public:
     const std::map<int, std::string> parameterFunctionNamesMap;
     const std::map<int, std::string> parameterFunctionIconsMap;
 
+protected:
+    bool admitsBrowserNumber_(const std::string& name, double number) override;
+
 private:
     int addressInt16__(int address, bool extended, bool* outOfRange);
     int viewFunctions__(Json::Value& root, parameter::view_type_t viewType);

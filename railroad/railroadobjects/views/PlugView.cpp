@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "parameter/JsonConverter.h"
+#include "railroad/railroadobjects/TableLookup.h"
 #include "railroad/railroadobjects/views/ItemSetForm.h"
 #include "parameter/ValueConversion.h"
 #include "template/Settings.h"
@@ -399,6 +400,31 @@ bool PlugView::pluggedInBrickE()
     hardware::Serial serial = serialNumber();
     return serial.isValidVirtual() &&
            hardware::Serial(serial.getAsStr().substr(0, hardware::Serial::sizeReal())).isSerialBrickESerial();
+}
+
+std::set<plug_type_t> PlugView::allowedTypes()
+{
+    return pluggedInBrickE() ? lookupOrEmpty(itemSubtypeToAllowedTypesBrickEMap, getItemSubtype())
+                             : lookupOrEmpty(itemSubtypeToAllowedTypesMap, getItemSubtype());
+}
+
+bool PlugView::admitsBrowserNumber_(const std::string& name, double number)
+{
+    if (name != "subtype" || number == intValue_("subtype")) {
+        return true;
+    }
+    const plug_type_t type = getSubtype();
+    // A box or multiplexer offers no other type, a connector box its module.
+    if (type == PLUG_TYPE_BOX || type == PLUG_TYPE_MUX) {
+        return false;
+    }
+    if (type == PLUG_TYPE_CON) {
+        return number == getItemSubtype();
+    }
+    const std::set<plug_type_t> allowed = allowedTypes();
+    return number == PLUG_TYPE_UNKNOWN || std::any_of(allowed.begin(), allowed.end(), [number](plug_type_t offered) {
+               return number == offered;
+           });
 }
 
 wm_modus_t PlugView::produceWMModus()

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <list>
+#include <set>
 #include <string>
 #include <map>
 #include <unordered_map>
@@ -142,6 +143,9 @@ public:
     static bool isMultiComponent(IManagerObject* obj);
     static bool isObjPureDigitalPowerSupplyPV(IManagerObject* obj);
     bool pluggedInBrickE();
+    // The plug types its module takes, as the plug's dialog offers them
+    // (without "Nicht definiert").
+    std::set<plug_type_t> allowedTypes();
     wm_modus_t produceWMModus();
     signal_control_type_t getControlTypeFromType(int signalType) const;
 
@@ -198,6 +202,8 @@ public:
     void clearAllDigitalItems();
     // In the order they were attached.
     const std::vector<Observable*>& items() const;
+    // Whether the object is attached, as the single model or as an item.
+    bool holdsModel(const Observable* obs) const;
     // Pushes "pressed" and "active" into every sensor-switch item.
     void applyPressedStateToSensors();
     void applyActiveStateToSensors();
@@ -224,6 +230,10 @@ public:
     bool setMasterData(char* bytes, int length);
     bool setMasterDataDirect(const masterData_t& record);
     bool hasMasterData();
+
+protected:
+    // A type its dialog does not offer is refused.
+    bool admitsBrowserNumber_(const std::string& name, double number) override;
 
 private:
     // Tests reach the item sets the way the plan manager's binding does.

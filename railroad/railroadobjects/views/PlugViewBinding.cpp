@@ -146,9 +146,18 @@ int PlugView::setViewObjectModel(Observable* obs)
     return -1;
 }
 
+bool PlugView::holdsModel(const Observable* obs) const
+{
+    return obs != nullptr &&
+           (viewObjectModel__ == obs || std::find(items__.begin(), items__.end(), obs) != items__.end());
+}
+
 int PlugView::clearViewObjectModel(Observable* obs)
 {
-    if (itemAttachment__(obs)) {
+    // Where the object is held decides, not the plug's current type: a
+    // plug whose type changed since still holds its items.
+    const bool item = std::find(items__.begin(), items__.end(), obs) != items__.end();
+    if (item || (itemAttachment__(obs) && viewObjectModel__ != obs)) {
         unregisterItem(obs);
         return removeDigiItem__(dynamic_cast<Acting*>(obs));
     }

@@ -1,5 +1,6 @@
 #include "railroad/railroadobjects/views/SensorSwitchView.h"
 
+#include "railroad/railroadobjects/views/BrowserRanges.h"
 #include "railroad/railroadobjects/views/BrowserValues.h"
 #include "railroad/railroadobjects/views/FormRows.h"
 #include "tools/CLogger.h"
@@ -184,6 +185,11 @@ int SensorSwitchView::setPnp(int pnpID)
     logEmpty(__FUNCTION__);
     setPar("plugID", pnpID);
     return 0;
+}
+
+bool SensorSwitchView::admitsBrowserNumber_(const std::string& name, double number)
+{
+    return BrowserRanges::admits({{"state", BrowserRanges::oneOf({1, 2, 3})}}, name, number);
 }
 
 } // namespace railroadcontrol

@@ -41,6 +41,10 @@ public:
     NewObjectStatement buildNewObjectStatement() override;
 
     int setPnp(int pnpID);
+
+protected:
+    // The shown state: 1 not pressed, 2 pressed forward, 3 pressed backward.
+    bool admitsBrowserNumber_(const std::string& name, double number) override;
 };
 
 } // namespace railroadcontrol

@@ -322,5 +322,10 @@ void SignalView::processUpdate(Observable* observable)
     }
 }
 
+bool SignalView::admitsBrowserNumber_(const std::string& name, double number)
+{
+    return admitsItemNumber_(*SignalCatalogue::getInstance(), trackplan::signalTypeDescriptionMap, name, number);
+}
+
 } // namespace railroadcontrol
 } // namespace norvane

@@ -52,6 +52,9 @@ public:
                             trackplan::signal_light_type_t sltype, decoder_type_t digitalProtocol, int setupGroup);
     // 0 for a type the table lacks.
     static int designOf(int signalType);
+
+protected:
+    bool admitsBrowserNumber_(const std::string& name, double number) override;
 };
 
 } // namespace railroadcontrol

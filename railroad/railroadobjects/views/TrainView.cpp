@@ -1,5 +1,6 @@
 #include "railroad/railroadobjects/views/TrainView.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "parameter/ValueConversion.h"
 #include "railroad/railroadobjects/TableLookup.h"
 #include "railroad/railroadobjects/views/BrowserInput.h"
+#include "railroad/railroadobjects/views/BrowserRanges.h"
 #include "railroad/railroadobjects/views/BrowserValues.h"
 #include "railroad/railroadobjects/views/FormRows.h"
 #include "tools/CLogger.h"
@@ -115,6 +117,33 @@ const char* const TRAIN_TYPE_PRESETS[][2] = {
     {"11", "Dampf"},     {"21", "Diesel 1"},         {"22", "Diesel 2"}, {"23", "Diesel 3"},
     {"24", "Diesel 4"},  {"25", "Triebwagen"},       {"26", "Regio-Zug"}, {"27", "S-Bahn 1"},
     {"31", "S-Bahn 2"},  {"32", "Schnellzug/ICE"},   {"33", "Nahverkehrszug"}, {"34", "Güterzug"},
+};
+
+// The train types the form offers, and the type a new train has.
+std::set<int> trainTypes()
+{
+    std::set<int> types = {1};
+    for (const auto& preset : TRAIN_TYPE_PRESETS) {
+        types.insert(std::atoi(preset[0]));
+    }
+    return types;
+}
+
+const BrowserRanges::table_t RANGES = {
+    {"subtype", BrowserRanges::oneOf(trainTypes())},
+    {"speedIntMin", BrowserRanges::pwm()},
+    {"speedIntMax", BrowserRanges::pwm()},
+    {"speedIntStart", BrowserRanges::pwm()},
+    {"pwmAt1kmh", BrowserRanges::pwm()},
+    {"pwmAtSpeedMax", BrowserRanges::pwm()},
+    {"speedMax", BrowserRanges::atLeast(0)},
+    {"speedLimit", BrowserRanges::atLeast(0)},
+    {"startSpeed", BrowserRanges::atLeast(0)},
+    {"endSpeed", BrowserRanges::atLeast(0)},
+    {"vMRwSAt1kmh", BrowserRanges::atLeast(0)},
+    {"vMRwSAtSpeedMax", BrowserRanges::atLeast(0)},
+    {"length", BrowserRanges::atLeast(0)},
+    {"speedSteps", BrowserRanges::speedSteps()},
 };
 
 bool isValidDirection(int direction)
@@ -256,11 +285,12 @@ int TrainView::calculatePWM(int minPWM, int maxPWM, double speed, double maxSpee
     if (maxSpeed <= 0.0) {
         return minPWM;
     }
-    int pwm = minPWM + parameter::ValueConversion::toInt(static_cast<double>(maxPWM - minPWM) * (speed / maxSpeed));
+    // In double: stored PWM values may lie anywhere in the int range.
+    const double pwm = minPWM + std::trunc((static_cast<double>(maxPWM) - minPWM) * (speed / maxSpeed));
     if (pwm > maxPWM) {
         return maxPWM;
     }
-    return pwm < minPWM ? minPWM : pwm;
+    return pwm < minPWM ? minPWM : parameter::ValueConversion::toInt(pwm);
 }
 
 int TrainView::getSpeedPWM()
@@ -885,7 +915,13 @@ void TrainView::unviewSpeed__(const Json::Value& speed)
         getValueP("emergencyStop")->request(1);
         return;
     }
-    getValueP("speedTarget")->request(value);
+    // Above the top speed the train runs at its top speed.
+    getValueP("speedTarget")->request(std::min(value, getValueP("speedMax")->asDouble()));
+}
+
+bool TrainView::admitsBrowserNumber_(const std::string& name, double number)
+{
+    return BrowserRanges::admits(RANGES, name, number);
 }
 
 void TrainView::unviewDirection__(Json::Value& root)

@@ -90,6 +90,7 @@ protected:
     // Lets the named parameters go out with the next update form although
     // their values did not change. 0.
     int setParametersPropValueUndeployed__(const std::list<const char*>& names);
+    bool admitsBrowserNumber_(const std::string& name, double number) override;
 
 private:
     void notifiyWebCheckTrainCalibrated__();

@@ -296,5 +296,10 @@ IPar* TurnoutView::locked__()
     return getPar("locked");
 }
 
+bool TurnoutView::admitsBrowserNumber_(const std::string& name, double number)
+{
+    return admitsItemNumber_(*TurnoutCatalogue::getInstance(), turnoutTypeDescriptionMap, name, number);
+}
+
 } // namespace railroadcontrol
 } // namespace norvane

@@ -54,6 +54,9 @@ public:
     // `always`. Throws without a model.
     void setViewObjectModelParameters(bool always);
 
+protected:
+    bool admitsBrowserNumber_(const std::string& name, double number) override;
+
 private:
     parameter::IPar* state__();
     parameter::IPar* locked__();

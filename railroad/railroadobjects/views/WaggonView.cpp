@@ -1,11 +1,22 @@
 #include "railroad/railroadobjects/views/WaggonView.h"
 
+#include "railroad/railroadobjects/views/BrowserRanges.h"
 #include "tools/CLogger.h"
 
 namespace norvane {
 namespace railroadcontrol {
 
 using parameter::VIEW_TYPE_FULL;
+
+namespace {
+
+// The two kinds of waggon the form offers.
+const BrowserRanges::table_t RANGES = {
+    {"subtype", BrowserRanges::oneOf({4, 5})},
+    {"length", BrowserRanges::atLeast(0)},
+};
+
+} // namespace
 
 WaggonView::WaggonView() : RailroadObject(OBJECT_TYPE_WAGGON)
 {
@@ -61,6 +72,11 @@ int WaggonView::initViewObjectModel()
 int WaggonView::updateViewObjectModel()
 {
     return -1;
+}
+
+bool WaggonView::admitsBrowserNumber_(const std::string& name, double number)
+{
+    return BrowserRanges::admits(RANGES, name, number);
 }
 
 void WaggonView::processUpdate(Observable*)

@@ -24,6 +24,9 @@ public:
     int initViewObjectModel() override;
     int updateViewObjectModel() override;
     void processUpdate(Observable* observable) override;
+
+protected:
+    bool admitsBrowserNumber_(const std::string& name, double number) override;
 };
 
 } // namespace railroadcontrol
