@@ -121,7 +121,6 @@ public:
             seconds);
     }
 
-    // The state arrays received since the connection, in order.
     // How many frames came since the connection.
     size_t received() const { return client_->texts().size(); }
 
@@ -142,6 +141,7 @@ public:
         return objects;
     }
 
+    // The state arrays received since the connection, in order.
     std::vector<Json::Value> states() const
     {
         std::vector<Json::Value> arrays;
