@@ -75,14 +75,28 @@ void CSimulatedPruDriver::update()
     }
 }
 
+uint64_t CSimulatedPruDriver::pulseNow__() const
+{
+    // With its process running, the core shows what that process wrote last,
+    // as the board reads it; a loaded machine may leave it behind the clock.
+    if (keeper__[0] > 0) {
+        return PULSES_PER_CYCLE - *counter__(0);
+    }
+    return PULSES_PER_CYCLE - counterAt(now__() - started__[0]);
+}
+
 int CSimulatedPruDriver::timeStamp(uint64_t agoNs) const
 {
-    const uint64_t now = now__();
-    if (!running__[0] || now < started__[0] + agoNs) {
+    if (!running__[0] || now__() < started__[0] + agoNs) {
         return -1;
     }
-    const uint32_t pulses = PULSES_PER_CYCLE - counterAt(now - agoNs - started__[0]);
-    return static_cast<int>(pulses / PULSES_PER_TIME_STAMP);
+    if (keeper__[0] <= 0) {
+        return static_cast<int>((PULSES_PER_CYCLE - counterAt(now__() - agoNs - started__[0])) / PULSES_PER_TIME_STAMP);
+    }
+    const uint64_t cycle = PULSES_PER_CYCLE + 1;
+    const uint64_t agoPulses = (agoNs + PULSE_PERIOD_NS - 1) / PULSE_PERIOD_NS;
+    const uint64_t pulse = (pulseNow__() + cycle - agoPulses % cycle) % cycle;
+    return static_cast<int>(pulse / PULSES_PER_TIME_STAMP);
 }
 
 uint64_t CSimulatedPruDriver::nsUntil(int stamp) const
@@ -90,12 +104,12 @@ uint64_t CSimulatedPruDriver::nsUntil(int stamp) const
     if (!running__[0] || stamp < 0 || timeStamp() == stamp) {
         return 0;
     }
-    const uint64_t elapsed = now__() - started__[0];
     const uint64_t cycle = PULSES_PER_CYCLE + 1;
-    const uint64_t pulse = (elapsed / PULSE_PERIOD_NS) % cycle;
     const uint64_t first = static_cast<uint64_t>(stamp) * PULSES_PER_TIME_STAMP;
-    const uint64_t pulsesAhead = (first + cycle - pulse) % cycle;
-    return pulsesAhead * PULSE_PERIOD_NS - elapsed % PULSE_PERIOD_NS;
+    const uint64_t pulsesAhead = (first + cycle - pulseNow__()) % cycle;
+    // Within the present pulse only the clock tells how much of it is gone.
+    const uint64_t intoPulse = keeper__[0] > 0 ? 0 : (now__() - started__[0]) % PULSE_PERIOD_NS;
+    return pulsesAhead * PULSE_PERIOD_NS - intoPulse;
 }
 
 bool CSimulatedPruDriver::isRunning(int prunum) const

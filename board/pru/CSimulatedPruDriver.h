@@ -44,7 +44,8 @@ public:
     // The board time stamp (0 to 998, as the board reads it) that core 0's
     // time base showed `agoNs` before now; -1 while it does not run and for
     // a moment before it started. The simulated devices and world read it,
-    // as real devices follow the board's sync pulses.
+    // as real devices follow the board's sync pulses: with the process that
+    // keeps the counter running, from the counter itself.
     int timeStamp(uint64_t agoNs = 0) const;
     // How long from now until core 0's time base next begins to show
     // `stamp`; 0 while it shows it or does not run.
@@ -67,6 +68,8 @@ private:
 
     static uint64_t monotonicNs__();
     uint64_t now__() const;
+    // Core 0's pulse within its cycle (0 to 49940) as it shows now.
+    uint64_t pulseNow__() const;
     volatile uint32_t* counter__(int prunum) const;
     void startTimeBase__(int prunum);
     void stopTimeBase__(int prunum);

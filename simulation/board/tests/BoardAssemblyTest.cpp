@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string>
@@ -137,6 +138,12 @@ TEST_F(BoardAssemblyTest, OnTheRealClockBricksAndWorldKeepTheBoardsStamps)
         std::dynamic_pointer_cast<CChainTrainBrick>(simulated->chain().bricks().front());
     ASSERT_NE(bridge, nullptr);
     auto ticksBetween = [](int from, int to) { return (to - from + CChainTrainBrick::TIMESTAMPS) % CChainTrainBrick::TIMESTAMPS; };
+    // Signed: the board reads the counter its time-base process writes,
+    // which a loaded machine may leave a tick behind the clock.
+    auto ticksOff = [&](int from, int to) {
+        const int ahead = ticksBetween(from, to);
+        return ahead > CChainTrainBrick::TIMESTAMPS / 2 ? ahead - CChainTrainBrick::TIMESTAMPS : ahead;
+    };
     // Reads what the brick reports; occupancy reports give their age on
     // the board's time base.
     std::vector<int> ages;
@@ -147,7 +154,7 @@ TEST_F(BoardAssemblyTest, OnTheRealClockBricksAndWorldKeepTheBoardsStamps)
             // Reports from before the time base ran carry none of its stamps.
             if (report != nullptr && report->informationType() == protocols::RuvoAppMsg::IT_OCC_STATE &&
                 report->isTimeStampPresent() && report->getTimeStamp() >= 0) {
-                ages.push_back(ticksBetween(report->getTimeStamp(), brain->getTimestamp()));
+                ages.push_back(ticksOff(report->getTimeStamp(), brain->getTimestamp()));
             }
         }
     };
@@ -169,8 +176,9 @@ TEST_F(BoardAssemblyTest, OnTheRealClockBricksAndWorldKeepTheBoardsStamps)
     }
     ages.clear();
     ASSERT_GE(shownWhenDriven, 0);
-    EXPECT_LE(ticksBetween(stamp, shownWhenDriven), 1) << "stamp " << stamp << " shown " << shownWhenDriven;
-    EXPECT_LE(ticksBetween(shownBefore, stamp), 1) << "stamp " << stamp << " shown before " << shownBefore;
+    EXPECT_LE(std::abs(ticksOff(stamp, shownWhenDriven)), 1) << "stamp " << stamp << " shown " << shownWhenDriven;
+    EXPECT_LE(ticksOff(shownBefore, stamp), 1) << "stamp " << stamp << " shown before " << shownBefore;
+    EXPECT_GE(ticksOff(shownBefore, stamp), 0) << "stamp " << stamp << " shown before " << shownBefore;
     EXPECT_EQ(bridge->lateLines(), 0);
 
     // The train runs on: the blocks it enters and leaves are reported with
@@ -180,6 +188,7 @@ TEST_F(BoardAssemblyTest, OnTheRealClockBricksAndWorldKeepTheBoardsStamps)
     }
     ASSERT_GE(ages.size(), 2u);
     for (int age : ages) {
+        EXPECT_GE(age, -1);
         EXPECT_LE(age, 3);
     }
 }
