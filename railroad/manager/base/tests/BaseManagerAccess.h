@@ -46,7 +46,6 @@ public:
     std::pair<bool, hardware::Serial> newPlugRequest(hardware::Brick* brick) { return manager__.newPlugRequest__(brick); }
     size_t waitingNewPlugs(hardware::Brick* brick) { return manager__.waitingNewPlugsInBrick__[brick].size(); }
     void sendBaseVoltage() { manager__.sendBaseVoltage__(); }
-    void forbidBaseSupply() { manager__.baseCanBeActivated__ = false; }
     void initHardware(trackplan::PlugView* plug) { manager__.initHardware__(plug); }
     void newPlugReceived(const hardware::Serial& serial) { manager__.newPlugReceived__(serial); }
     void dispatch(hardware::Brick* brick, protocols::RuvoAppMsg* msg)

@@ -55,14 +55,6 @@ TEST_F(BaseManagerHardwareInitTest, TheBasesGetTheirSupplyRegistersInOrder)
     }
 }
 
-TEST_F(BaseManagerHardwareInitTest, AfterAFailedStartTheBasesAreNotSwitchedOn)
-{
-    size_t before = supplyLines().size();
-    access->forbidBaseSupply();
-    capturedOutput([&] { access->sendBaseVoltage(); });
-    EXPECT_EQ(supplyLines().size(), before);
-}
-
 } // namespace
 } // namespace railroadcontrol
 } // namespace norvane

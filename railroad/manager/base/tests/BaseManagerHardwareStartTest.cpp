@@ -2,6 +2,7 @@
 // updates in batches, and the bounds that keep a device from holding it up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -300,6 +301,35 @@ TEST(BaseManagerHardwareStartTest, ABrickWhoseUpdateKeepsFailingIsGivenUpAfterTh
                                batch, more, batch, more, batch,
                                "Folgende BRICKs laufen mit veralteter Firmware (I2C-Adresse): 2. Bitte starten Sie "
                                "RUVO neu."}));
+}
+
+// The bases' supply is switched on only after a start that succeeded; a
+// device answering pings only, beside the base, makes the start fail.
+TEST(BaseManagerHardwareStartTest, AfterAFailedStartTheBasesAreNotSwitchedOn)
+{
+    struct Case {
+        const char* what;
+        bool deviceThatOnlyPings;
+        bool switchedOn;
+    } const cases[] = {{"sound chain", false, true}, {"failed start", true, false}};
+    for (const Case& c : cases) {
+        StartRig rig(R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001"}]}]})");
+        if (c.deviceThatOnlyPings) {
+            rig.board.chain().bus().attach(std::make_shared<simulation::CSimulatedBrick>(
+                126, std::make_shared<testsupport::ManualClock>(), simulation::CSimulatedBrick::identity_t()));
+        }
+        rig.start();
+        ASSERT_EQ(rig.access->state(), BaseManager::BASE_MANAGER_STATE_ASK_FOR_OBJECTS) << c.what;
+        EXPECT_EQ(!rig.notes().empty() && rig.notes().back() == FAILED, c.deviceThatOnlyPings) << c.what;
+        const auto supplyLines = [&] {
+            const std::vector<std::string>& all = rig.board.chain().base(0).commands();
+            return std::count_if(all.begin(), all.end(),
+                                 [](const std::string& line) { return line.compare(0, 4, "reg ") == 0; });
+        };
+        const long before = supplyLines();
+        testsupport::capturedOutput([&] { rig.access->sendBaseVoltage(); });
+        EXPECT_EQ(supplyLines() > before, c.switchedOn) << c.what;
+    }
 }
 
 // A bootloader that sends its first identification and then nothing more
