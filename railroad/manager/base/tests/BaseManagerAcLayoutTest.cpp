@@ -78,7 +78,6 @@ protected:
         testsupport::capturedOutput([&] {
             for (int t = 0; t < ms; t += STEP_MS) {
                 process->advance(0, step);
-                board.deviceClock().advance(0, step);
                 board.timeBase().advance(0, step);
                 hardware::CSimulatedPruDriver::getInstance()->update();
                 for (int turn = 0; turn < 4; ++turn) {
