@@ -598,9 +598,10 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
         long stoppedAt = 0;
         double headStopped = -1.0;
         std::string halted = "not stopped";
-        // The contacts' brick is silent on the bus when the release of the
-        // stop (3 s after it) comes, and answers again once the first bridge
-        // has it: the release reaches it later, and the run goes on 2 s for it.
+        // The contacts' brick is silent on the bus from the moment the stop is
+        // seen to hold (the other side releases it on that note), and answers
+        // again once the first bridge has the release: the release reaches it
+        // later, and the run goes on 2 s for it.
         norvane::simulation::FaultSwitch& contactsSilence = chain.bricks().at(2)->faults().silence;
         long releasedAt = 0;
         bool missedFirst = false;
@@ -609,9 +610,6 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
             access.turn();
             world.step();
             const long now = nowMs();
-            if (stoppedAt != 0 && releasedAt == 0 && now - stoppedAt > 2700 && !contactsSilence.isOn()) {
-                contactsSilence.set(norvane::simulation::FaultSwitch::ALWAYS);
-            }
             if (stoppedAt != 0 && releasedAt == 0 && got(0, "emergency off")) {
                 releasedAt = now;
                 missedFirst = !got(2, "emergency off");
@@ -643,6 +641,7 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
                 headStopped = headAt();
             } else if (headStopped >= 0 && halted == "not stopped" && now - stoppedAt > 2500) {
                 halted = headAt() == headStopped ? "halted" : "moved on";
+                contactsSilence.set(norvane::simulation::FaultSwitch::ALWAYS);
                 link.note();
             }
         }

@@ -100,7 +100,7 @@ protected:
             }
             crossovers.push_back(placed.group->getId());
             turnouts.push_back(turnout);
-            deliver(MANAGER_TYPE_WEB, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
+            deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TURNOUT, CONTAINER_TYPE_SINGLE,
                     R"({"id": )" + std::to_string(turnout++) + R"(, "type": 1, "parameter": {"elementID": {"value": )" +
                         std::to_string(placed.group->getId()) + "}}}");
         }

@@ -147,6 +147,8 @@ TEST_F(BoardAssemblyTest, OnTheRealClockBricksAndWorldKeepTheBoardsStamps)
     // Reads what the brick reports; occupancy reports give their age on
     // the board's time base.
     std::vector<int> ages;
+    // Drive lines count only in a drive mode.
+    ASSERT_EQ(brain->sendAsciiMessageToBrick(brick, "ruvo submode dc"), 0);
     auto poll = [&] {
         for (int reads = 0; reads < 10; ++reads) {
             std::unique_ptr<protocols::IApplicationMsg> msg(brain->baseI2c()->receive(brick->address()));
