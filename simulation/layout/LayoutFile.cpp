@@ -84,6 +84,26 @@ Json::Value viewForm(const Json::Value& list, Json::ArrayIndex i, const std::str
     return form;
 }
 
+// An item's "outputs": a list of at least one output of its brick, as the
+// brick's lines number them, each with the whole number "state" it sets.
+std::map<int, int> wiring(const Json::Value& item, const std::string& where)
+{
+    const Json::Value& outputs = item["outputs"];
+    if (!outputs.isArray() || outputs.empty()) {
+        throw unusable_t{where + ": \"outputs\" must be a list that is not empty"};
+    }
+    std::map<int, int> wired;
+    for (Json::ArrayIndex o = 0; o < outputs.size(); ++o) {
+        const std::string output = where + " output " + std::to_string(o);
+        const Json::Value& entry = objectAt(outputs, o, output);
+        const int number = wholeNumber(entry, "output", 1, INT32_MAX, output);
+        if (!wired.emplace(number, wholeNumber(entry, "state", 0, INT32_MAX, output)).second) {
+            throw unusable_t{output + ": output " + std::to_string(number) + " is wired twice"};
+        }
+    }
+    return wired;
+}
+
 } // namespace
 
 int LayoutFile::load(const std::string& path)
@@ -167,6 +187,17 @@ int LayoutFile::parse(const std::string& json)
                 train.isMember("address") ? wholeNumber(train, "address", 1, DECODER_ADDRESS_MAX, where) : 0;
             trains__.push_back(made);
         }
+        const Json::Value& turnouts = listOf(root, "turnouts");
+        for (Json::ArrayIndex i = 0; i < turnouts.size(); ++i) {
+            const std::string where = "turnout " + std::to_string(i);
+            const Json::Value& turnout = objectAt(turnouts, i, where);
+            turnout_t made;
+            made.element = wholeNumber(turnout, "element", 1, INT32_MAX, where);
+            made.brick = serial(turnout, "brick", where);
+            made.state = wholeNumber(turnout, "state", 0, INT32_MAX, where);
+            made.outputs = wiring(turnout, where);
+            turnouts__.push_back(made);
+        }
     } catch (const unusable_t& unusable) {
         tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                              "simulated layout: %s", unusable.what.c_str());
@@ -206,6 +237,11 @@ const std::vector<LayoutFile::train_t>& LayoutFile::trains() const
     return trains__;
 }
 
+const std::vector<LayoutFile::turnout_t>& LayoutFile::turnouts() const
+{
+    return turnouts__;
+}
+
 void LayoutFile::clear__()
 {
     elementTypes__.clear();
@@ -214,6 +250,7 @@ void LayoutFile::clear__()
     feeds__.clear();
     contacts__.clear();
     trains__.clear();
+    turnouts__.clear();
 }
 
 } // namespace simulation

@@ -10,6 +10,8 @@
 #include "simulation/chain/CChainTrainBrick.h"
 #include "simulation/chain/CSimulatedChain.h"
 #include "tools/CLogger.h"
+#include "tools/ClockSource.h"
+#include "trackplan/elements/ElementGroup.h"
 #include "trackplan/abstractelements/Block.h"
 #include "trackplan/microelements/specifications/Isolator.h"
 #include "trackplan/microelements/specifications/PowerSupply.h"
@@ -108,6 +110,16 @@ void SimulatedLayout::build__(CSimulatedChain& chain, const LayoutFile& file)
     } catch (const std::string& reason) {
         throw misfit_t{"the trackplan cannot be analysed: " + reason};
     }
+    for (const LayoutFile::turnout_t& item : file.turnouts()) {
+        ElementView* element = element__(item.element);
+        if (element->viewObjectModel() == nullptr || turnouts__.count(item.element) != 0) {
+            throw misfit_t{"turnout on element " + std::to_string(item.element) +
+                           (element->viewObjectModel() == nullptr ? ": no track there" : ": a second turnout")};
+        }
+        std::unique_ptr<WorldTurnout>& turnout = turnouts__[item.element];
+        turnout.reset(new WorldTurnout(*brickOf(chain, item.brick), item.outputs, item.state));
+        element->viewObjectModel()->setItemModel(turnout.get());
+    }
     driver__.reset(new VirtualDriver(plan__));
     motor__.reset(new BrickMotor(*driver__, plan__));
     for (const LayoutFile::feed_t& feed : file.feeds()) {
@@ -185,6 +197,16 @@ MicroElement* SimulatedLayout::microElement__(int id) const
     throw misfit_t{"no micro element " + std::to_string(id)};
 }
 
+ElementView* SimulatedLayout::element__(int id) const
+{
+    for (const std::unique_ptr<ElementView>& view : elements__) {
+        if (view->getID() == id) {
+            return view.get();
+        }
+    }
+    throw misfit_t{"no element " + std::to_string(id)};
+}
+
 bool SimulatedLayout::usable() const
 {
     return usable__;
@@ -192,9 +214,14 @@ bool SimulatedLayout::usable() const
 
 void SimulatedLayout::step()
 {
-    if (driver__ != nullptr) {
-        driver__->step();
+    if (driver__ == nullptr) {
+        return;
     }
+    const uint64_t now = tools::ClockSource::getInstance()->nanoseconds();
+    for (const auto& turnout : turnouts__) {
+        turnout.second->follow(now);
+    }
+    driver__->step();
 }
 
 const VirtualDriver& SimulatedLayout::driver() const
@@ -210,6 +237,12 @@ Train* SimulatedLayout::train(int id) const
         }
     }
     return nullptr;
+}
+
+const WorldTurnout* SimulatedLayout::turnout(int element) const
+{
+    const auto found = turnouts__.find(element);
+    return found == turnouts__.end() ? nullptr : found->second.get();
 }
 
 LayoutTrackplan& SimulatedLayout::plan()
@@ -260,8 +293,12 @@ void SimulatedLayout::teardown__()
     motor__.reset();
     trains__.clear();
     for (const std::unique_ptr<ElementView>& view : elements__) {
+        if (view->viewObjectModel() != nullptr) {
+            view->viewObjectModel()->setItemModel(nullptr);
+        }
         view->clearViewObjectModel();
     }
+    turnouts__.clear();
     for (const std::unique_ptr<MicroElementView>& view : microElements__) {
         view->clearViewObjectModel();
     }

@@ -57,6 +57,16 @@ TEST(LayoutFileTest, AFileThatDoesNotFitIsLoggedAndHoldsNothing)
         {R"({"trains": [{"id": 2, "length": 100, "speedMax": 80, "pwmMin": 1, "pwmMax": 1000, "atOneKmh": 4.0,
              "atTop": 380.0, "block": 31, "entry": 24, "address": 10240}]})",
          "train 0: \"address\" must be a whole number from 1 to 10239"},
+        {R"({"turnouts": [{"element": 10, "brick": "RB10000000000003", "state": 3}]})",
+         "turnout 0: \"outputs\" must be a list that is not empty"},
+        {R"({"turnouts": [{"element": 10, "brick": "RB10000000000003", "state": -1, "outputs": []}]})",
+         "turnout 0: \"state\" must be a whole number from 0"},
+        {R"({"turnouts": [{"element": 10, "brick": "RB10000000000003", "state": 3,
+             "outputs": [{"output": 0, "state": 1}]}]})",
+         "turnout 0 output 0: \"output\" must be a whole number from 1"},
+        {R"({"turnouts": [{"element": 10, "brick": "RB10000000000003", "state": 3,
+             "outputs": [{"output": 1, "state": 1}, {"output": 1, "state": 3}]}]})",
+         "turnout 0 output 1: output 1 is wired twice"},
     };
     for (const auto& c : cases) {
         LayoutFile file;

@@ -12,6 +12,7 @@
 #include "comm/protocols/transport/RuvoTrans/CRuvoTrans.h"
 #include "hardware/brain/BorrowedInterface.h"
 #include "simulation/chain/CChainTrainBrick.h"
+#include "simulation/JsonText.h"
 #include "simulation/chain/CSimulatedChain.h"
 #include "simulation/layout/LayoutFile.h"
 #include "simulation/layout/SimulatedLayout.h"
@@ -275,27 +276,130 @@ TEST_F(SimulatedLayoutTest, ADigitalTrainRunsAtItsDecoderAndIsSeenOnlyByTheConta
     EXPECT_NE(head, world.driver().headOf(train)->to);
 }
 
-TEST_F(SimulatedLayoutTest, AFileThatDoesNotFitTheChainOrThePlanRunsNoTrains)
+// The example oval with a left turnout in the bottom row, in the block S
+// of supply 34: lying straight (3) it leads on round, thrown (1) it takes
+// a train coming from E down into a siding that ends in the open. Its
+// drive hangs on the sensing brick (3): output 1 throws it, output 2 sets
+// it straight.
+Json::Value ovalWithSiding()
 {
     std::ifstream example(LAYOUT_EXAMPLE);
     Json::Value layout;
     example >> layout;
+    Json::Value extra;
+    std::string errors;
+    JsonText::parse(R"({"elementTypes": [[1, 1, 0, -120, 0, 0, 120, 0, 3], [1, 2, 0, -120, 0, -120, 0, 0, 1]],
+        "siding": {"id": 13, "type": 5, "parameter": {"subtype": {"value": 5}, "x1": {"value": 2},
+                   "y1": {"value": 2}, "layer": {"value": 0}, "rotation": {"value": 0}}},
+        "turnouts": [{"element": 10, "brick": "RB10000000000003", "state": 3,
+                      "outputs": [{"output": 1, "state": 1}, {"output": 2, "state": 3}]}]})",
+                    extra, errors);
+    for (const Json::Value& row : extra["elementTypes"]) {
+        layout["elementTypes"].append(row);
+    }
+    for (Json::Value& element : layout["elements"]) {
+        if (element["id"].asInt() == 10) {
+            element["parameter"]["subtype"]["value"] = 1;
+            element["parameter"]["rotation"]["value"] = 270;
+        }
+    }
+    layout["elements"].append(extra["siding"]);
+    layout["turnouts"] = extra["turnouts"];
+    return layout;
+}
+
+TEST_F(SimulatedLayoutTest, ATurnoutMovesOnlyOnAPulseOfItsBrickAndOnceThePulseHasLasted)
+{
+    LayoutFile siding;
+    ASSERT_EQ(0, siding.parse(Json::FastWriter().write(ovalWithSiding())));
+    SimulatedLayout world(chain, siding);
+    ASSERT_TRUE(world.usable());
+    const WorldTurnout* turnout = world.turnout(10);
+    ASSERT_NE(nullptr, turnout);
+    EXPECT_EQ(nullptr, world.turnout(9));
+    EXPECT_EQ(3, turnout->lying());
+    // Without its pulse outputs the brick drives no coil.
+    send(3, "charliePulse set 1 0xFFFF 500");
+    run(1.0);
+    EXPECT_EQ(3, turnout->lying());
+    send(3, "sysmode charliePulse");
+    // An output the drive is not wired to, and a pulse of no length.
+    send(3, "charliePulse set 3 0xFFFF 500");
+    send(3, "charliePulse set 1 0xFFFF 0");
+    run(1.0);
+    EXPECT_EQ(3, turnout->lying());
+    send(3, "charliePulse set 1 0xFFFF 500");
+    run(0.44);
+    EXPECT_EQ(3, turnout->lying());
+    run(0.1);
+    EXPECT_EQ(1, turnout->lying());
+    // An alternating-current pulse throws it back the same way; a second
+    // pulse before the blades arrived takes over.
+    send(3, "charliePulse set 2 0xFFFE 300 10 50");
+    run(0.1);
+    send(3, "charliePulse set 1 0xFFFF 200");
+    run(0.4);
+    EXPECT_EQ(1, turnout->lying());
+    send(3, "charliePulse set 2 0xFFFE 300 10 50");
+    run(0.4);
+    EXPECT_EQ(3, turnout->lying());
+}
+
+// A train on the oval with the siding, every channel driving it forward;
+// with `thrown` the turnout's brick throws it first.
+class SimulatedLayoutTurnoutTest : public SimulatedLayoutTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SimulatedLayoutTurnoutTest, TheTrainTakesTheRouteTheWorldsTurnoutLiesIn)
+{
+    const bool thrown = GetParam();
+    LayoutFile siding;
+    ASSERT_EQ(0, siding.parse(Json::FastWriter().write(ovalWithSiding())));
+    SimulatedLayout world(chain, siding);
+    ASSERT_TRUE(world.usable());
+    if (thrown) {
+        send(3, "sysmode charliePulse");
+        send(3, "charliePulse set 1 0xFFFF 500");
+    }
+    send(1, "ruvo train chgDirPwm -1 0 600 600 0 0 1");
+    send(1, "ruvo train chgDirPwm -1 0 600 600 0 0 2");
+    send(2, "ruvo train chgDirPwm -1 0 600 600 0 0 1");
+    send(2, "ruvo train chgDirPwm -1 0 600 600 0 0 2");
+    run(20.0, 10);
+    const std::vector<std::string> round = {"W+", "N+", "W-", "E+", "N-", "S+", "E-", "W+", "S-", "N+"};
+    const std::vector<std::string> intoTheSiding = {"W+", "N+", "W-", "E+", "N-", "S+", "E-"};
+    EXPECT_EQ(thrown ? intoTheSiding : round, occupancy());
+    EXPECT_EQ(thrown, world.driver().isAtDeadEnd(world.train(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(StraightAndThrown, SimulatedLayoutTurnoutTest, ::testing::Bool());
+
+TEST_F(SimulatedLayoutTest, AFileThatDoesNotFitTheChainOrThePlanRunsNoTrains)
+{
+    const Json::Value siding = ovalWithSiding();
     const struct {
         const char* list;
         const char* member;
         Json::Value value;
         const char* logged;
-    } cases[] = {
+    } changes[] = {
         {"feeds", "brick", "RB10000000000003", "feed of micro element 31: RB10000000000003 is no train brick"},
         {"feeds", "brick", "RB99999999999999", "no brick RB99999999999999 in the chain"},
         {"feeds", "microElement", 21, "feed of micro element 21: no power supply"},
         {"feeds", "microElement", 99, "no micro element 99"},
         {"contacts", "microElement", 31, "contact of micro element 31: no sensor"},
         {"trains", "entry", 22, "train 1 cannot stand behind micro element 22 in the block of micro element 31"},
+        {"turnouts", "element", 99, "no element 99"},
+        {"turnouts", "brick", "RB99999999999999", "no brick RB99999999999999 in the chain"},
+        // No member: the first entry of the list twice.
+        {"turnouts", "", Json::Value(), "turnout on element 10: a second turnout"},
     };
-    for (const auto& c : cases) {
-        Json::Value changed = layout;
-        changed[c.list][0][c.member] = c.value;
+    for (const auto& c : changes) {
+        Json::Value changed = siding;
+        if (*c.member == '\0') {
+            changed[c.list].append(changed[c.list][0]);
+        } else {
+            changed[c.list][0][c.member] = c.value;
+        }
         LayoutFile misfit;
         ASSERT_EQ(0, misfit.parse(Json::FastWriter().write(changed)));
         std::unique_ptr<SimulatedLayout> world;
@@ -303,6 +407,7 @@ TEST_F(SimulatedLayoutTest, AFileThatDoesNotFitTheChainOrThePlanRunsNoTrains)
         EXPECT_FALSE(world->usable()) << c.logged;
         EXPECT_TRUE(testsupport::contains(log, c.logged)) << log;
         EXPECT_EQ(nullptr, world->train(1));
+        EXPECT_EQ(nullptr, world->turnout(10));
     }
 }
 
