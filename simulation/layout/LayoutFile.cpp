@@ -104,6 +104,38 @@ std::map<int, int> wiring(const Json::Value& item, const std::string& where)
     return wired;
 }
 
+// A signal head's "aspects": a list of at least one, each a whole number
+// "aspect" with the outputs of the lamps it lights ("lamps", none for a
+// dark head).
+std::map<int, std::set<int>> aspectsOf(const Json::Value& signal, const std::string& where)
+{
+    const Json::Value& aspects = signal["aspects"];
+    if (!aspects.isArray() || aspects.empty()) {
+        throw unusable_t{where + ": \"aspects\" must be a list that is not empty"};
+    }
+    std::map<int, std::set<int>> made;
+    for (Json::ArrayIndex a = 0; a < aspects.size(); ++a) {
+        const std::string aspect = where + " aspect " + std::to_string(a);
+        const Json::Value& entry = objectAt(aspects, a, aspect);
+        const int number = wholeNumber(entry, "aspect", 0, INT32_MAX, aspect);
+        if (made.count(number) != 0) {
+            throw unusable_t{aspect + ": aspect " + std::to_string(number) + " is given twice"};
+        }
+        const Json::Value& lamps = entry["lamps"];
+        if (!lamps.isArray()) {
+            throw unusable_t{aspect + ": \"lamps\" must be a list"};
+        }
+        std::set<int>& lit = made[number];
+        for (const Json::Value& lamp : lamps) {
+            if (!lamp.isInt() || lamp.asInt() < 1) {
+                throw unusable_t{aspect + ": a lamp must be a whole number from 1"};
+            }
+            lit.insert(lamp.asInt());
+        }
+    }
+    return made;
+}
+
 } // namespace
 
 int LayoutFile::load(const std::string& path)
@@ -198,6 +230,13 @@ int LayoutFile::parse(const std::string& json)
             made.outputs = wiring(turnout, where);
             turnouts__.push_back(made);
         }
+        const Json::Value& signals = listOf(root, "signals");
+        for (Json::ArrayIndex i = 0; i < signals.size(); ++i) {
+            const std::string where = "signal " + std::to_string(i);
+            const Json::Value& signal = objectAt(signals, i, where);
+            signals__.push_back(signal_t{wholeNumber(signal, "microElement", 1, INT32_MAX, where),
+                                         serial(signal, "brick", where), aspectsOf(signal, where)});
+        }
     } catch (const unusable_t& unusable) {
         tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                              "simulated layout: %s", unusable.what.c_str());
@@ -242,6 +281,11 @@ const std::vector<LayoutFile::turnout_t>& LayoutFile::turnouts() const
     return turnouts__;
 }
 
+const std::vector<LayoutFile::signal_t>& LayoutFile::signals() const
+{
+    return signals__;
+}
+
 void LayoutFile::clear__()
 {
     elementTypes__.clear();
@@ -251,6 +295,7 @@ void LayoutFile::clear__()
     contacts__.clear();
     trains__.clear();
     turnouts__.clear();
+    signals__.clear();
 }
 
 } // namespace simulation

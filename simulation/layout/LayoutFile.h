@@ -4,6 +4,7 @@
 #include <json/json.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@ namespace simulation {
 //    "trains": [{"id": 1, "length": 160, "speedMax": 120, "pwmMin": 100, "pwmMax": 1000,
 //                "atOneKmh": 5.0, "atTop": 380.0, "block": 21, "entry": 11}],
 //    "turnouts": [{"element": 10, "brick": "RB01000000000004", "state": 3,
-//                  "outputs": [{"output": 1, "state": 1}, {"output": 2, "state": 3}]}]}
+//                  "outputs": [{"output": 1, "state": 1}, {"output": 2, "state": 3}]}],
+//    "signals": [{"microElement": 51, "brick": "RB01000000000004",
+//                 "aspects": [{"aspect": 1, "lamps": [2]}, {"aspect": 2, "lamps": [1]}]}]}
 // "elementTypes" are the rows of the element geometry table (type, line,
 // x1, y1, z1, x2, y2, z2, state); the views' full forms are the ones the
 // managers pass each other. A feed names the power-supply micro element of a
@@ -33,7 +36,9 @@ namespace simulation {
 // analogue. A turnout lies on the element "element" in the switch state
 // "state" (a state of the element type's lines), its drive wired to the
 // brick: a pulse on "output" (as the brick's lines number the outputs)
-// throws it to that output's "state".
+// throws it to that output's "state". A light signal head stands at the
+// signal micro element "microElement", its lamps on outputs of the brick;
+// each aspect names the lamps it lights.
 class LayoutFile {
 public:
     struct feed_t {
@@ -66,6 +71,12 @@ public:
         // Output number to the state it throws.
         std::map<int, int> outputs;
     };
+    struct signal_t {
+        int microElement;
+        std::string brick;
+        // Aspect to the outputs of the lamps it lights.
+        std::map<int, std::set<int>> aspects;
+    };
 
     // 0, or -1 after a log line naming what is wrong (the file then holds
     // nothing).
@@ -79,6 +90,7 @@ public:
     const std::vector<contact_t>& contacts() const;
     const std::vector<train_t>& trains() const;
     const std::vector<turnout_t>& turnouts() const;
+    const std::vector<signal_t>& signals() const;
 
 private:
     void clear__();
@@ -90,6 +102,7 @@ private:
     std::vector<contact_t> contacts__;
     std::vector<train_t> trains__;
     std::vector<turnout_t> turnouts__;
+    std::vector<signal_t> signals__;
 };
 
 } // namespace simulation

@@ -120,6 +120,15 @@ void SimulatedLayout::build__(CSimulatedChain& chain, const LayoutFile& file)
         turnout.reset(new WorldTurnout(*brickOf(chain, item.brick), item.outputs, item.state));
         element->viewObjectModel()->setItemModel(turnout.get());
     }
+    for (const LayoutFile::signal_t& item : file.signals()) {
+        MicroElement* signal = microElement__(item.microElement);
+        if (signal->type() != railroadcontrol::trackplan::MICRO_ELEMENT_SIGNAL ||
+            signals__.count(item.microElement) != 0) {
+            throw misfit_t{"signal at micro element " + std::to_string(item.microElement) +
+                           (signals__.count(item.microElement) == 0 ? ": no signal" : ": a second head")};
+        }
+        signals__[item.microElement].reset(new WorldSignal(*brickOf(chain, item.brick), item.aspects));
+    }
     driver__.reset(new VirtualDriver(plan__));
     motor__.reset(new BrickMotor(*driver__, plan__));
     for (const LayoutFile::feed_t& feed : file.feeds()) {
@@ -221,6 +230,9 @@ void SimulatedLayout::step()
     for (const auto& turnout : turnouts__) {
         turnout.second->follow(now);
     }
+    for (const auto& signal : signals__) {
+        signal.second->follow();
+    }
     driver__->step();
 }
 
@@ -243,6 +255,12 @@ const WorldTurnout* SimulatedLayout::turnout(int element) const
 {
     const auto found = turnouts__.find(element);
     return found == turnouts__.end() ? nullptr : found->second.get();
+}
+
+const WorldSignal* SimulatedLayout::signal(int microElement) const
+{
+    const auto found = signals__.find(microElement);
+    return found == signals__.end() ? nullptr : found->second.get();
 }
 
 LayoutTrackplan& SimulatedLayout::plan()
@@ -299,6 +317,7 @@ void SimulatedLayout::teardown__()
         view->clearViewObjectModel();
     }
     turnouts__.clear();
+    signals__.clear();
     for (const std::unique_ptr<MicroElementView>& view : microElements__) {
         view->clearViewObjectModel();
     }

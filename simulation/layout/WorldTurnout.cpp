@@ -2,10 +2,8 @@
 
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "hardware/brick/Brick.h"
-#include "simulation/chain/CChainBrick.h"
 
 namespace norvane {
 namespace simulation {
@@ -17,10 +15,9 @@ const uint64_t NS_PER_MS = 1000000;
 } // namespace
 
 WorldTurnout::WorldTurnout(const CChainBrick& brick, const std::map<int, int>& outputs, int state)
-    : brick__(brick),
+    : lines__(brick),
       outputs__(outputs),
       lying__(state),
-      seen__(brick.commands().size()),
       moving__(false),
       target__(state),
       arrivalNs__(0)
@@ -34,18 +31,14 @@ statemachine::State WorldTurnout::state()
 
 void WorldTurnout::follow(uint64_t nowNs)
 {
-    const std::vector<std::string>& lines = brick__.commands();
-    // Each transfer carries one line, and the world looks after each, so the
-    // brick's mode now is the one the new line met.
-    const bool pulsing = brick__.systemMode() == hardware::BRICK_SM_CHARLIE_PULSE;
-    for (; seen__ < lines.size(); ++seen__) {
-        std::istringstream words(lines[seen__]);
+    for (const std::string& line : lines__.take(hardware::BRICK_SM_CHARLIE_PULSE)) {
+        std::istringstream words(line);
         std::string keyword;
         std::string action;
         int output = 0;
         std::string mask;
         int durationMs = 0;
-        if (pulsing && words >> keyword >> action >> output >> mask >> durationMs && keyword == "charliePulse" &&
+        if (words >> keyword >> action >> output >> mask >> durationMs && keyword == "charliePulse" &&
             action == "set") {
             pulse__(output, durationMs, nowNs);
         }

@@ -1,10 +1,10 @@
 #ifndef NORVANE_SIMULATION_LAYOUT_WORLDTURNOUT_H
 #define NORVANE_SIMULATION_LAYOUT_WORLDTURNOUT_H
 
-#include <cstddef>
 #include <cstdint>
 #include <map>
 
+#include "simulation/layout/BrickLines.h"
 #include "trackplan/elements/IItemModel.h"
 
 namespace norvane {
@@ -34,11 +34,9 @@ public:
 private:
     void pulse__(int output, int durationMs, uint64_t nowNs);
 
-    const CChainBrick& brick__;
+    BrickLines lines__;
     std::map<int, int> outputs__;
     int lying__;
-    // The lines of the brick already taken.
-    size_t seen__;
     bool moving__;
     int target__;
     uint64_t arrivalNs__;

@@ -67,6 +67,13 @@ TEST(LayoutFileTest, AFileThatDoesNotFitIsLoggedAndHoldsNothing)
         {R"({"turnouts": [{"element": 10, "brick": "RB10000000000003", "state": 3,
              "outputs": [{"output": 1, "state": 1}, {"output": 1, "state": 3}]}]})",
          "turnout 0 output 1: output 1 is wired twice"},
+        {R"({"signals": [{"microElement": 51, "brick": "RB10000000000003", "aspects": []}]})",
+         "signal 0: \"aspects\" must be a list that is not empty"},
+        {R"({"signals": [{"microElement": 51, "brick": "RB10000000000003",
+             "aspects": [{"aspect": 1, "lamps": [1]}, {"aspect": 1, "lamps": [2]}]}]})",
+         "signal 0 aspect 1: aspect 1 is given twice"},
+        {R"({"signals": [{"microElement": 51, "brick": "RB10000000000003", "aspects": [{"aspect": 1, "lamps": [0]}]}]})",
+         "signal 0 aspect 0: a lamp must be a whole number from 1"},
     };
     for (const auto& c : cases) {
         LayoutFile file;

@@ -280,7 +280,9 @@ TEST_F(SimulatedLayoutTest, ADigitalTrainRunsAtItsDecoderAndIsSeenOnlyByTheConta
 // of supply 34: lying straight (3) it leads on round, thrown (1) it takes
 // a train coming from E down into a siding that ends in the open. Its
 // drive hangs on the sensing brick (3): output 1 throws it, output 2 sets
-// it straight.
+// it straight. A light signal head in N (micro element 51) has its lamps on
+// the outputs 1 to 3 of the same brick: aspect 1 lights lamp 2, aspect 2
+// lamp 1, aspect 3 lamps 1 and 3.
 Json::Value ovalWithSiding()
 {
     std::ifstream example(LAYOUT_EXAMPLE);
@@ -291,8 +293,13 @@ Json::Value ovalWithSiding()
     JsonText::parse(R"({"elementTypes": [[1, 1, 0, -120, 0, 0, 120, 0, 3], [1, 2, 0, -120, 0, -120, 0, 0, 1]],
         "siding": {"id": 13, "type": 5, "parameter": {"subtype": {"value": 5}, "x1": {"value": 2},
                    "y1": {"value": 2}, "layer": {"value": 0}, "rotation": {"value": 0}}},
+        "signal": {"id": 51, "type": 6, "parameter": {"subtype": {"value": 2}, "x1": {"value": 3},
+                   "y1": {"value": 0}, "layer": {"value": 0}, "x2": {"value": 0.5}, "y2": {"value": 0.25}}},
         "turnouts": [{"element": 10, "brick": "RB10000000000003", "state": 3,
-                      "outputs": [{"output": 1, "state": 1}, {"output": 2, "state": 3}]}]})",
+                      "outputs": [{"output": 1, "state": 1}, {"output": 2, "state": 3}]}],
+        "signals": [{"microElement": 51, "brick": "RB10000000000003",
+                     "aspects": [{"aspect": 1, "lamps": [2]}, {"aspect": 2, "lamps": [1]},
+                                 {"aspect": 3, "lamps": [1, 3]}]}]})",
                     extra, errors);
     for (const Json::Value& row : extra["elementTypes"]) {
         layout["elementTypes"].append(row);
@@ -304,7 +311,9 @@ Json::Value ovalWithSiding()
         }
     }
     layout["elements"].append(extra["siding"]);
+    layout["microElements"].append(extra["signal"]);
     layout["turnouts"] = extra["turnouts"];
+    layout["signals"] = extra["signals"];
     return layout;
 }
 
@@ -343,6 +352,43 @@ TEST_F(SimulatedLayoutTest, ATurnoutMovesOnlyOnAPulseOfItsBrickAndOnceThePulseHa
     send(3, "charliePulse set 2 0xFFFE 300 10 50");
     run(0.4);
     EXPECT_EQ(3, turnout->lying());
+}
+
+TEST_F(SimulatedLayoutTest, ASignalHeadShowsTheAspectItsBricksLinesLight)
+{
+    LayoutFile siding;
+    ASSERT_EQ(0, siding.parse(Json::FastWriter().write(ovalWithSiding())));
+    SimulatedLayout world(chain, siding);
+    ASSERT_TRUE(world.usable());
+    const WorldSignal* head = world.signal(51);
+    ASSERT_NE(nullptr, head);
+    EXPECT_EQ(nullptr, world.signal(41));
+    // Dark, and without its charlieplexed outputs the brick lights nothing.
+    EXPECT_EQ(-1, head->aspect());
+    send(3, "charlie pwm 1 1000 2");
+    run(STEP_S);
+    EXPECT_TRUE(head->lit().empty());
+    send(3, "sysmode charlie");
+    send(3, "charlie pwm 1 0 2");
+    send(3, "charlie pwm 2 1000 2");
+    // Another plug's output on the same brick.
+    send(3, "charlie pwm 7 1000 2");
+    run(STEP_S);
+    EXPECT_EQ(1, head->aspect());
+    send(3, "charlie fade 0 1,2,3 0 1000 false 200 1,3 1000 1000 2");
+    run(STEP_S);
+    EXPECT_EQ(3, head->aspect());
+    send(3, "charlie pwm 3 0 2");
+    run(STEP_S);
+    EXPECT_EQ(2, head->aspect());
+    send(3, "charlie pwm 2 1000 2");
+    run(STEP_S);
+    EXPECT_EQ((std::set<int>{1, 2}), head->lit());
+    EXPECT_EQ(-1, head->aspect());
+    send(3, "sysmode charliePulse");
+    send(3, "charlie pwm 2 0 2");
+    run(STEP_S);
+    EXPECT_EQ((std::set<int>{1, 2}), head->lit());
 }
 
 // A train on the oval with the siding, every channel driving it forward;
@@ -392,6 +438,8 @@ TEST_F(SimulatedLayoutTest, AFileThatDoesNotFitTheChainOrThePlanRunsNoTrains)
         {"turnouts", "brick", "RB99999999999999", "no brick RB99999999999999 in the chain"},
         // No member: the first entry of the list twice.
         {"turnouts", "", Json::Value(), "turnout on element 10: a second turnout"},
+        {"signals", "microElement", 41, "signal at micro element 41: no signal"},
+        {"signals", "", Json::Value(), "signal at micro element 51: a second head"},
     };
     for (const auto& c : changes) {
         Json::Value changed = siding;
@@ -408,6 +456,7 @@ TEST_F(SimulatedLayoutTest, AFileThatDoesNotFitTheChainOrThePlanRunsNoTrains)
         EXPECT_TRUE(testsupport::contains(log, c.logged)) << log;
         EXPECT_EQ(nullptr, world->train(1));
         EXPECT_EQ(nullptr, world->turnout(10));
+        EXPECT_EQ(nullptr, world->signal(51));
     }
 }
 
