@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -39,18 +40,24 @@ const double STEP_S = 0.02;
 // "k<inputs>" for the key word of the sensing brick, its closed inputs.
 class SimulatedLayoutTest : public ::testing::Test {
 protected:
-    SimulatedLayoutTest()
-        : clock(100, 0),
+    // The blocks fed by each channel of each train brick, by the brick's
+    // place in the chain.
+    typedef std::vector<std::vector<std::string>> fed_t;
+
+    SimulatedLayoutTest() : SimulatedLayoutTest(CHAIN_EXAMPLE, LAYOUT_EXAMPLE, {{"W", "N"}, {"E", "S"}}) {}
+    SimulatedLayoutTest(const char* chainFile, const char* layoutFile, const fed_t& fed)
+        : fedBlocks(fed),
+          clock(100, 0),
           chainClock(&clock, [](tools::IMonotonicClock*) {}),
           chain(chainClock),
           pureDigital__(Settings::getInstance()->isPureDigital())
     {
         Settings::getInstance()->setPureDigital(false);
-        EXPECT_EQ(0, chain.load(CHAIN_EXAMPLE));
+        EXPECT_EQ(0, chain.load(chainFile));
         // The bus the chain made as it loaded.
         com.reset(new protocols::CCom(new hardware::BorrowedInterface(&chain.bus()), new protocols::CRuvoTrans()));
         com->setMode(interfaces::INTERFACE_SUBTYPE_MASTER);
-        EXPECT_EQ(0, file.load(LAYOUT_EXAMPLE));
+        EXPECT_EQ(0, file.load(layoutFile));
         int address = FIRST_ADDRESS;
         for (const std::shared_ptr<CChainBrick>& brick : chain.bricks()) {
             brick->powerOn();
@@ -70,7 +77,7 @@ protected:
     // Takes what every brick has to say.
     void poll()
     {
-        for (int b = 0; b < 3; ++b) {
+        for (size_t b = 0; b < chain.bricks().size(); ++b) {
             interfaces::CI2cAddress from(FIRST_ADDRESS + b);
             for (int i = 0; i < 5; ++i) {
                 std::unique_ptr<protocols::IApplicationMsg> msg(com->receive(&from));
@@ -82,13 +89,12 @@ protected:
         }
     }
 
-    void note(int brick, RuvoAppMsg& status)
+    void note(size_t brick, RuvoAppMsg& status)
     {
         if (status.informationType() == RuvoAppMsg::IT_OCC_STATE) {
-            static const char* const BLOCKS[2][2] = {{"W", "N"}, {"E", "S"}};
-            const int channel = status.componentAssembly() == RuvoAppMsg::CA02 ? 1 : 0;
+            const size_t channel = status.componentAssembly() == RuvoAppMsg::CA02 ? 1 : 0;
             const int state = protocols::RuvoAppMsgOccState::state(status);
-            reports.push_back(std::string(BLOCKS[brick][channel]) + (state == 4 ? "+" : state == 0 ? "-" : "?"));
+            reports.push_back(fedBlocks.at(brick).at(channel) + (state == 4 ? "+" : state == 0 ? "-" : "?"));
         } else if (status.informationType() == RuvoAppMsg::IT_KEY_PRESSED && status.size() >= 2) {
             const int word = (status.data()[0] << 8) | status.data()[1];
             std::string closed = "k";
@@ -122,6 +128,7 @@ protected:
         return blocks;
     }
 
+    fed_t fedBlocks;
     testsupport::InstalledClock clock;
     std::shared_ptr<tools::IMonotonicClock> chainClock;
     CSimulatedChain chain;
@@ -418,6 +425,85 @@ TEST_P(SimulatedLayoutTurnoutTest, TheTrainTakesTheRouteTheWorldsTurnoutLiesIn)
 }
 
 INSTANTIATE_TEST_SUITE_P(StraightAndThrown, SimulatedLayoutTurnoutTest, ::testing::Bool());
+
+// The passing-loop example on its chain: train 1 in W, train 2 in S, both
+// heading clockwise; the siding turnout (to D) and the crossovers into and
+// out of the passing loop P hang on the box brick 4 (outputs 1, 3 and 5
+// throw them, 2, 4 and 6 set them straight), the two signal heads on the
+// box brick 5.
+class PassingLoopExampleTest : public SimulatedLayoutTest {
+protected:
+    PassingLoopExampleTest()
+        : SimulatedLayoutTest(PASSING_LOOP_CHAIN, PASSING_LOOP_LAYOUT, {{"W", "N"}, {"E", "S"}, {"D", "P"}})
+    {
+    }
+
+    // Every channel drives forward; `thrown` are pulsed first.
+    void driveWith(const std::vector<int>& thrown)
+    {
+        send(4, "sysmode charliePulse");
+        for (int output : thrown) {
+            send(4, ("charliePulse set " + std::to_string(output) + " 0xFFFF 500").c_str());
+        }
+        run(0.6);
+        for (int brick = 1; brick <= 3; ++brick) {
+            send(brick, "ruvo train chgDirPwm -1 0 600 600 0 0 1");
+            send(brick, "ruvo train chgDirPwm -1 0 600 600 0 0 2");
+        }
+    }
+
+    size_t count(const std::string& report) const
+    {
+        const std::vector<std::string> blocks = occupancy();
+        return static_cast<size_t>(std::count(blocks.begin(), blocks.end(), report));
+    }
+};
+
+TEST_F(PassingLoopExampleTest, BothTrainsStayOnTheOvalWhileTheTurnoutsLieStraight)
+{
+    SimulatedLayout world(chain, file);
+    ASSERT_TRUE(world.usable());
+    EXPECT_EQ(6u, world.plan().blocks().size());
+    ASSERT_NE(nullptr, world.signal(52));
+    driveWith({});
+    // The second head's lamps start at the sixth output of its box.
+    send(5, "sysmode charlie");
+    send(5, "charlie pwm 7 1000 2");
+    send(5, "charlie pwm 9 1000 2");
+    run(30.0);
+    EXPECT_EQ(0u, count("P+"));
+    EXPECT_EQ(0u, count("D+"));
+    EXPECT_LE(2u, count("E+"));
+    EXPECT_EQ(1, world.signal(52)->aspect());
+    EXPECT_EQ(-1, world.signal(51)->aspect());
+    EXPECT_FALSE(world.driver().isAtDeadEnd(world.train(1)));
+    EXPECT_FALSE(world.driver().isAtDeadEnd(world.train(2)));
+}
+
+TEST_F(PassingLoopExampleTest, ATrainTakesThePassingLoopThroughBothThrownCrossoversAndLeavesIt)
+{
+    SimulatedLayout world(chain, file);
+    ASSERT_TRUE(world.usable());
+    driveWith({3, 5});
+    run(30.0);
+    EXPECT_LE(1u, count("P+"));
+    EXPECT_LE(1u, count("P-"));
+    EXPECT_EQ(0u, count("D+"));
+    EXPECT_FALSE(world.driver().isAtDeadEnd(world.train(1)));
+    EXPECT_FALSE(world.driver().isAtDeadEnd(world.train(2)));
+}
+
+TEST_F(PassingLoopExampleTest, TheThrownSidingTurnoutLeadsBothTrainsIntoTheSiding)
+{
+    SimulatedLayout world(chain, file);
+    ASSERT_TRUE(world.usable());
+    driveWith({1});
+    run(30.0);
+    EXPECT_EQ(1u, count("D+"));
+    EXPECT_EQ(0u, count("D-"));
+    EXPECT_TRUE(world.driver().isAtDeadEnd(world.train(1)));
+    EXPECT_TRUE(world.driver().isAtDeadEnd(world.train(2)));
+}
 
 TEST_F(SimulatedLayoutTest, AFileThatDoesNotFitTheChainOrThePlanRunsNoTrains)
 {
