@@ -104,6 +104,24 @@ std::map<int, int> wiring(const Json::Value& item, const std::string& where)
     return wired;
 }
 
+// An item's "lamps": a list of outputs of its brick, as the brick's lines
+// number them.
+std::set<int> lampsOf(const Json::Value& item, const std::string& where)
+{
+    const Json::Value& lamps = item["lamps"];
+    if (!lamps.isArray()) {
+        throw unusable_t{where + ": \"lamps\" must be a list"};
+    }
+    std::set<int> outputs;
+    for (const Json::Value& lamp : lamps) {
+        if (!lamp.isInt() || lamp.asInt() < 1) {
+            throw unusable_t{where + ": a lamp must be a whole number from 1"};
+        }
+        outputs.insert(lamp.asInt());
+    }
+    return outputs;
+}
+
 // A signal head's "aspects": a list of at least one, each a whole number
 // "aspect" with the outputs of the lamps it lights ("lamps", none for a
 // dark head).
@@ -121,17 +139,7 @@ std::map<int, std::set<int>> aspectsOf(const Json::Value& signal, const std::str
         if (made.count(number) != 0) {
             throw unusable_t{aspect + ": aspect " + std::to_string(number) + " is given twice"};
         }
-        const Json::Value& lamps = entry["lamps"];
-        if (!lamps.isArray()) {
-            throw unusable_t{aspect + ": \"lamps\" must be a list"};
-        }
-        std::set<int>& lit = made[number];
-        for (const Json::Value& lamp : lamps) {
-            if (!lamp.isInt() || lamp.asInt() < 1) {
-                throw unusable_t{aspect + ": a lamp must be a whole number from 1"};
-            }
-            lit.insert(lamp.asInt());
-        }
+        made[number] = lampsOf(entry, aspect);
     }
     return made;
 }
@@ -237,6 +245,13 @@ int LayoutFile::parse(const std::string& json)
             signals__.push_back(signal_t{wholeNumber(signal, "microElement", 1, INT32_MAX, where),
                                          serial(signal, "brick", where), aspectsOf(signal, where)});
         }
+        const Json::Value& accessories = listOf(root, "accessories");
+        for (Json::ArrayIndex i = 0; i < accessories.size(); ++i) {
+            const std::string where = "accessory " + std::to_string(i);
+            const Json::Value& accessory = objectAt(accessories, i, where);
+            accessories__.push_back(accessory_t{wholeNumber(accessory, "id", 1, INT32_MAX, where),
+                                                serial(accessory, "brick", where), lampsOf(accessory, where)});
+        }
     } catch (const unusable_t& unusable) {
         tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                              "simulated layout: %s", unusable.what.c_str());
@@ -286,6 +301,11 @@ const std::vector<LayoutFile::signal_t>& LayoutFile::signals() const
     return signals__;
 }
 
+const std::vector<LayoutFile::accessory_t>& LayoutFile::accessories() const
+{
+    return accessories__;
+}
+
 void LayoutFile::clear__()
 {
     elementTypes__.clear();
@@ -296,6 +316,7 @@ void LayoutFile::clear__()
     trains__.clear();
     turnouts__.clear();
     signals__.clear();
+    accessories__.clear();
 }
 
 } // namespace simulation

@@ -22,7 +22,8 @@ namespace simulation {
 //    "turnouts": [{"element": 10, "brick": "RB01000000000004", "state": 3,
 //                  "outputs": [{"output": 1, "state": 1}, {"output": 2, "state": 3}]}],
 //    "signals": [{"microElement": 51, "brick": "RB01000000000004",
-//                 "aspects": [{"aspect": 1, "lamps": [2]}, {"aspect": 2, "lamps": [1]}]}]}
+//                 "aspects": [{"aspect": 1, "lamps": [2]}, {"aspect": 2, "lamps": [1]}]}],
+//    "accessories": [{"id": 1, "brick": "RB01000000000004", "lamps": [5]}]}
 // "elementTypes" are the rows of the element geometry table (type, line,
 // x1, y1, z1, x2, y2, z2, state); the views' full forms are the ones the
 // managers pass each other. A feed names the power-supply micro element of a
@@ -38,7 +39,8 @@ namespace simulation {
 // brick: a pulse on "output" (as the brick's lines number the outputs)
 // throws it to that output's "state". A light signal head stands at the
 // signal micro element "microElement", its lamps on outputs of the brick;
-// each aspect names the lamps it lights.
+// each aspect names the lamps it lights. A lighting accessory, known by its
+// "id", has its lamps on outputs of the brick.
 class LayoutFile {
 public:
     struct feed_t {
@@ -77,6 +79,11 @@ public:
         // Aspect to the outputs of the lamps it lights.
         std::map<int, std::set<int>> aspects;
     };
+    struct accessory_t {
+        int id;
+        std::string brick;
+        std::set<int> lamps;
+    };
 
     // 0, or -1 after a log line naming what is wrong (the file then holds
     // nothing).
@@ -91,6 +98,7 @@ public:
     const std::vector<train_t>& trains() const;
     const std::vector<turnout_t>& turnouts() const;
     const std::vector<signal_t>& signals() const;
+    const std::vector<accessory_t>& accessories() const;
 
 private:
     void clear__();
@@ -103,6 +111,7 @@ private:
     std::vector<train_t> trains__;
     std::vector<turnout_t> turnouts__;
     std::vector<signal_t> signals__;
+    std::vector<accessory_t> accessories__;
 };
 
 } // namespace simulation

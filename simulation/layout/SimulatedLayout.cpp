@@ -129,6 +129,13 @@ void SimulatedLayout::build__(CSimulatedChain& chain, const LayoutFile& file)
         }
         signals__[item.microElement].reset(new WorldSignal(*brickOf(chain, item.brick), item.aspects));
     }
+    for (const LayoutFile::accessory_t& item : file.accessories()) {
+        std::unique_ptr<WorldLamps>& lamps = accessories__[item.id];
+        if (lamps != nullptr) {
+            throw misfit_t{"accessory " + std::to_string(item.id) + ": a second one"};
+        }
+        lamps.reset(new WorldLamps(*brickOf(chain, item.brick), item.lamps));
+    }
     driver__.reset(new VirtualDriver(plan__));
     motor__.reset(new BrickMotor(*driver__, plan__));
     for (const LayoutFile::feed_t& feed : file.feeds()) {
@@ -233,6 +240,9 @@ void SimulatedLayout::step()
     for (const auto& signal : signals__) {
         signal.second->follow();
     }
+    for (const auto& accessory : accessories__) {
+        accessory.second->follow();
+    }
     driver__->step();
 }
 
@@ -261,6 +271,12 @@ const WorldSignal* SimulatedLayout::signal(int microElement) const
 {
     const auto found = signals__.find(microElement);
     return found == signals__.end() ? nullptr : found->second.get();
+}
+
+const WorldLamps* SimulatedLayout::accessory(int id) const
+{
+    const auto found = accessories__.find(id);
+    return found == accessories__.end() ? nullptr : found->second.get();
 }
 
 LayoutTrackplan& SimulatedLayout::plan()
@@ -318,6 +334,7 @@ void SimulatedLayout::teardown__()
     }
     turnouts__.clear();
     signals__.clear();
+    accessories__.clear();
     for (const std::unique_ptr<MicroElementView>& view : microElements__) {
         view->clearViewObjectModel();
     }

@@ -11,6 +11,7 @@
 #include "simulation/layout/BrickMotor.h"
 #include "simulation/layout/LayoutFile.h"
 #include "simulation/layout/LayoutTrackplan.h"
+#include "simulation/layout/WorldLamps.h"
 #include "simulation/layout/WorldSignal.h"
 #include "simulation/layout/WorldTurnout.h"
 #include "template/observer/IObserver.h"
@@ -39,8 +40,8 @@ class CSimulatedChain;
 // real layout: a block's occupancy from the train brick channel feeding it
 // (state 4 while a train stands in it, 0 once it left; a purely digital
 // layout reports none), a sensor contact as the key word of the brick that
-// senses it (one bit per input, a closed contact 0). Its turnouts and
-// signal heads follow only the lines their bricks receive, and its trains
+// senses it (one bit per input, a closed contact 0). Its turnouts, signal
+// heads and accessories follow only the lines their bricks receive, and its trains
 // cross the turnouts as they lie. The world moves after every transfer on the chain's bus, so whenever
 // the controller polls.
 class SimulatedLayout : private IObserver {
@@ -66,6 +67,8 @@ public:
     const WorldTurnout* turnout(int element) const;
     // The signal head at the micro element with that id (null for none).
     const WorldSignal* signal(int microElement) const;
+    // The lamps of the accessory with that id (null for none).
+    const WorldLamps* accessory(int id) const;
     LayoutTrackplan& plan();
 
 private:
@@ -95,6 +98,8 @@ private:
     std::map<int, std::unique_ptr<WorldTurnout>> turnouts__;
     // By the id of their micro element.
     std::map<int, std::unique_ptr<WorldSignal>> signals__;
+    // By their id.
+    std::map<int, std::unique_ptr<WorldLamps>> accessories__;
     std::map<railroadcontrol::trackplan::PowerSupply*, channel_t> feeds__;
     std::map<railroadcontrol::trackplan::SensorSwitch*, contact_t> contacts__;
     // The closed contacts of each sensing brick, one bit per input.

@@ -4,23 +4,21 @@
 #include <map>
 #include <set>
 
-#include "simulation/layout/BrickLines.h"
+#include "simulation/layout/WorldLamps.h"
 
 namespace norvane {
 namespace simulation {
 
 class CChainBrick;
 
-// A light signal head of the simulated world: lamps on outputs of the brick
-// it is wired to, lit and put out only by the charlieplexed lines the brick
-// gets while it runs its charlieplexed outputs ("charlie pwm <output>
-// <brightness> <current>", and the end state of a "charlie fade"). It shows
-// the aspect whose lamps are the ones lit.
+// A light signal head of the simulated world: its lamps (WorldLamps) on
+// outputs of the brick it is wired to. It shows the aspect whose lamps are
+// the ones lit.
 class WorldSignal {
 public:
     // Aspect to the lamps (output numbers, as the brick's lines count them)
-    // it lights; the head's lamps are all of them, all dark at first. The
-    // brick must outlive the head.
+    // it lights; the head's lamps are all of them. The brick must outlive
+    // the head.
     WorldSignal(const CChainBrick& brick, const std::map<int, std::set<int>>& aspects);
 
     // Takes the lines the brick got since the last call.
@@ -30,12 +28,10 @@ public:
     const std::set<int>& lit() const;
 
 private:
-    void light__(int output, bool on);
+    static std::set<int> lampsOf__(const std::map<int, std::set<int>>& aspects);
 
-    BrickLines lines__;
     std::map<int, std::set<int>> aspects__;
-    std::set<int> lamps__;
-    std::set<int> lit__;
+    WorldLamps lamps__;
 };
 
 } // namespace simulation

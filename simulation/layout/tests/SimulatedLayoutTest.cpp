@@ -289,7 +289,8 @@ TEST_F(SimulatedLayoutTest, ADigitalTrainRunsAtItsDecoderAndIsSeenOnlyByTheConta
 // drive hangs on the sensing brick (3): output 1 throws it, output 2 sets
 // it straight. A light signal head in N (micro element 51) has its lamps on
 // the outputs 1 to 3 of the same brick: aspect 1 lights lamp 2, aspect 2
-// lamp 1, aspect 3 lamps 1 and 3.
+// lamp 1, aspect 3 lamps 1 and 3; a lighting accessory (61) has its lamp
+// on output 5.
 Json::Value ovalWithSiding()
 {
     std::ifstream example(LAYOUT_EXAMPLE);
@@ -306,7 +307,8 @@ Json::Value ovalWithSiding()
                       "outputs": [{"output": 1, "state": 1}, {"output": 2, "state": 3}]}],
         "signals": [{"microElement": 51, "brick": "RB10000000000003",
                      "aspects": [{"aspect": 1, "lamps": [2]}, {"aspect": 2, "lamps": [1]},
-                                 {"aspect": 3, "lamps": [1, 3]}]}]})",
+                                 {"aspect": 3, "lamps": [1, 3]}]}],
+        "accessories": [{"id": 61, "brick": "RB10000000000003", "lamps": [5]}]})",
                     extra, errors);
     for (const Json::Value& row : extra["elementTypes"]) {
         layout["elementTypes"].append(row);
@@ -321,6 +323,7 @@ Json::Value ovalWithSiding()
     layout["microElements"].append(extra["signal"]);
     layout["turnouts"] = extra["turnouts"];
     layout["signals"] = extra["signals"];
+    layout["accessories"] = extra["accessories"];
     return layout;
 }
 
@@ -396,6 +399,34 @@ TEST_F(SimulatedLayoutTest, ASignalHeadShowsTheAspectItsBricksLinesLight)
     send(3, "charlie pwm 2 0 2");
     run(STEP_S);
     EXPECT_EQ((std::set<int>{1, 2}), head->lit());
+}
+
+TEST_F(SimulatedLayoutTest, AnAccessoryLampFadesOnBlinksAndGoesOutAsItsBricksLinesSay)
+{
+    LayoutFile siding;
+    ASSERT_EQ(0, siding.parse(Json::FastWriter().write(ovalWithSiding())));
+    SimulatedLayout world(chain, siding);
+    ASSERT_TRUE(world.usable());
+    const WorldLamps* lamp = world.accessory(61);
+    ASSERT_NE(nullptr, lamp);
+    EXPECT_EQ(nullptr, world.accessory(62));
+    send(3, "sysmode charlie");
+    const struct {
+        const char* line;
+        bool lit;
+    } steps[] = {
+        {"charlie fade 0 5 1000 1500 false 0 0 0 0 2", true},
+        {"charlie fade 0 5 0 0 false 0 0 0 0 2", false},
+        {"charlie blink 0 5 0 200 1000 100 500 1000 2", true},
+        {"charlie pwm 5 0 2", false},
+        {"charlie pwm 5 800 2", true},
+        {"charlie fade 0 5 0 1500 false 0 0 0 0 2", false},
+    };
+    for (const auto& step : steps) {
+        send(3, step.line);
+        run(STEP_S);
+        EXPECT_EQ(step.lit, !lamp->lit().empty()) << step.line;
+    }
 }
 
 // A train on the oval with the siding, every channel driving it forward;
@@ -526,6 +557,8 @@ TEST_F(SimulatedLayoutTest, AFileThatDoesNotFitTheChainOrThePlanRunsNoTrains)
         {"turnouts", "", Json::Value(), "turnout on element 10: a second turnout"},
         {"signals", "microElement", 41, "signal at micro element 41: no signal"},
         {"signals", "", Json::Value(), "signal at micro element 51: a second head"},
+        {"accessories", "", Json::Value(), "accessory 61: a second one"},
+        {"accessories", "brick", "RB99999999999999", "no brick RB99999999999999 in the chain"},
     };
     for (const auto& c : changes) {
         Json::Value changed = siding;
@@ -543,6 +576,7 @@ TEST_F(SimulatedLayoutTest, AFileThatDoesNotFitTheChainOrThePlanRunsNoTrains)
         EXPECT_EQ(nullptr, world->train(1));
         EXPECT_EQ(nullptr, world->turnout(10));
         EXPECT_EQ(nullptr, world->signal(51));
+        EXPECT_EQ(nullptr, world->accessory(61));
     }
 }
 
