@@ -327,15 +327,25 @@ Json::Value ovalWithSiding()
     return layout;
 }
 
-TEST_F(SimulatedLayoutTest, ATurnoutMovesOnlyOnAPulseOfItsBrickAndOnceThePulseHasLasted)
-{
+// The world of the oval with the siding.
+class SimulatedLayoutSidingTest : public SimulatedLayoutTest {
+protected:
+    SimulatedLayoutSidingTest() : siding(), world()
+    {
+        EXPECT_EQ(0, siding.parse(Json::FastWriter().write(ovalWithSiding())));
+        world.reset(new SimulatedLayout(chain, siding));
+        EXPECT_TRUE(world->usable());
+    }
+
     LayoutFile siding;
-    ASSERT_EQ(0, siding.parse(Json::FastWriter().write(ovalWithSiding())));
-    SimulatedLayout world(chain, siding);
-    ASSERT_TRUE(world.usable());
-    const WorldTurnout* turnout = world.turnout(10);
+    std::unique_ptr<SimulatedLayout> world;
+};
+
+TEST_F(SimulatedLayoutSidingTest, ATurnoutMovesOnlyOnAPulseOfItsBrickAndOnceThePulseHasLasted)
+{
+    const WorldTurnout* turnout = world->turnout(10);
     ASSERT_NE(nullptr, turnout);
-    EXPECT_EQ(nullptr, world.turnout(9));
+    EXPECT_EQ(nullptr, world->turnout(9));
     EXPECT_EQ(3, turnout->lying());
     // Without its pulse outputs the brick drives no coil.
     send(3, "charliePulse set 1 0xFFFF 500");
@@ -364,15 +374,11 @@ TEST_F(SimulatedLayoutTest, ATurnoutMovesOnlyOnAPulseOfItsBrickAndOnceThePulseHa
     EXPECT_EQ(3, turnout->lying());
 }
 
-TEST_F(SimulatedLayoutTest, ASignalHeadShowsTheAspectItsBricksLinesLight)
+TEST_F(SimulatedLayoutSidingTest, ASignalHeadShowsTheAspectItsBricksLinesLight)
 {
-    LayoutFile siding;
-    ASSERT_EQ(0, siding.parse(Json::FastWriter().write(ovalWithSiding())));
-    SimulatedLayout world(chain, siding);
-    ASSERT_TRUE(world.usable());
-    const WorldSignal* head = world.signal(51);
+    const WorldSignal* head = world->signal(51);
     ASSERT_NE(nullptr, head);
-    EXPECT_EQ(nullptr, world.signal(41));
+    EXPECT_EQ(nullptr, world->signal(41));
     // Dark, and without its charlieplexed outputs the brick lights nothing.
     EXPECT_EQ(-1, head->aspect());
     send(3, "charlie pwm 1 1000 2");
@@ -401,15 +407,11 @@ TEST_F(SimulatedLayoutTest, ASignalHeadShowsTheAspectItsBricksLinesLight)
     EXPECT_EQ((std::set<int>{1, 2}), head->lit());
 }
 
-TEST_F(SimulatedLayoutTest, AnAccessoryLampFadesOnBlinksAndGoesOutAsItsBricksLinesSay)
+TEST_F(SimulatedLayoutSidingTest, AnAccessoryLampFadesOnBlinksAndGoesOutAsItsBricksLinesSay)
 {
-    LayoutFile siding;
-    ASSERT_EQ(0, siding.parse(Json::FastWriter().write(ovalWithSiding())));
-    SimulatedLayout world(chain, siding);
-    ASSERT_TRUE(world.usable());
-    const WorldLamps* lamp = world.accessory(61);
+    const WorldLamps* lamp = world->accessory(61);
     ASSERT_NE(nullptr, lamp);
-    EXPECT_EQ(nullptr, world.accessory(62));
+    EXPECT_EQ(nullptr, world->accessory(62));
     send(3, "sysmode charlie");
     const struct {
         const char* line;
@@ -431,15 +433,11 @@ TEST_F(SimulatedLayoutTest, AnAccessoryLampFadesOnBlinksAndGoesOutAsItsBricksLin
 
 // A train on the oval with the siding, every channel driving it forward;
 // with `thrown` the turnout's brick throws it first.
-class SimulatedLayoutTurnoutTest : public SimulatedLayoutTest, public ::testing::WithParamInterface<bool> {};
+class SimulatedLayoutTurnoutTest : public SimulatedLayoutSidingTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(SimulatedLayoutTurnoutTest, TheTrainTakesTheRouteTheWorldsTurnoutLiesIn)
 {
     const bool thrown = GetParam();
-    LayoutFile siding;
-    ASSERT_EQ(0, siding.parse(Json::FastWriter().write(ovalWithSiding())));
-    SimulatedLayout world(chain, siding);
-    ASSERT_TRUE(world.usable());
     if (thrown) {
         send(3, "sysmode charliePulse");
         send(3, "charliePulse set 1 0xFFFF 500");
@@ -452,7 +450,7 @@ TEST_P(SimulatedLayoutTurnoutTest, TheTrainTakesTheRouteTheWorldsTurnoutLiesIn)
     const std::vector<std::string> round = {"W+", "N+", "W-", "E+", "N-", "S+", "E-", "W+", "S-", "N+"};
     const std::vector<std::string> intoTheSiding = {"W+", "N+", "W-", "E+", "N-", "S+", "E-"};
     EXPECT_EQ(thrown ? intoTheSiding : round, occupancy());
-    EXPECT_EQ(thrown, world.driver().isAtDeadEnd(world.train(1)));
+    EXPECT_EQ(thrown, world->driver().isAtDeadEnd(world->train(1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(StraightAndThrown, SimulatedLayoutTurnoutTest, ::testing::Bool());
