@@ -242,8 +242,17 @@ int LayoutFile::parse(const std::string& json)
         for (Json::ArrayIndex i = 0; i < signals.size(); ++i) {
             const std::string where = "signal " + std::to_string(i);
             const Json::Value& signal = objectAt(signals, i, where);
-            signals__.push_back(signal_t{wholeNumber(signal, "microElement", 1, INT32_MAX, where),
-                                         serial(signal, "brick", where), aspectsOf(signal, where)});
+            signal_t made;
+            made.microElement = wholeNumber(signal, "microElement", 1, INT32_MAX, where);
+            made.brick = serial(signal, "brick", where);
+            made.aspect = 0;
+            if (signal.isMember("outputs")) {
+                made.outputs = wiring(signal, where);
+                made.aspect = wholeNumber(signal, "aspect", 0, INT32_MAX, where);
+            } else {
+                made.aspects = aspectsOf(signal, where);
+            }
+            signals__.push_back(made);
         }
         const Json::Value& accessories = listOf(root, "accessories");
         for (Json::ArrayIndex i = 0; i < accessories.size(); ++i) {

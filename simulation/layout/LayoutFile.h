@@ -22,7 +22,9 @@ namespace simulation {
 //    "turnouts": [{"element": 10, "brick": "RB01000000000004", "state": 3,
 //                  "outputs": [{"output": 1, "state": 1}, {"output": 2, "state": 3}]}],
 //    "signals": [{"microElement": 51, "brick": "RB01000000000004",
-//                 "aspects": [{"aspect": 1, "lamps": [2]}, {"aspect": 2, "lamps": [1]}]}],
+//                 "aspects": [{"aspect": 1, "lamps": [2]}, {"aspect": 2, "lamps": [1]}]},
+//                {"microElement": 52, "brick": "RB01000000000004", "aspect": 1,
+//                 "outputs": [{"output": 3, "state": 2}, {"output": 4, "state": 1}]}],
 //    "accessories": [{"id": 1, "brick": "RB01000000000004", "lamps": [5]}]}
 // "elementTypes" are the rows of the element geometry table (type, line,
 // x1, y1, z1, x2, y2, z2, state); the views' full forms are the ones the
@@ -39,7 +41,9 @@ namespace simulation {
 // brick: a pulse on "output" (as the brick's lines number the outputs)
 // throws it to that output's "state". A light signal head stands at the
 // signal micro element "microElement", its lamps on outputs of the brick;
-// each aspect names the lamps it lights. A lighting accessory, known by its
+// each aspect names the lamps it lights; a form signal instead stands in
+// "aspect" and has "outputs" as a turnout has, each throwing it to that
+// output's "state". A lighting accessory, known by its
 // "id", has its lamps on outputs of the brick.
 class LayoutFile {
 public:
@@ -76,8 +80,12 @@ public:
     struct signal_t {
         int microElement;
         std::string brick;
-        // Aspect to the outputs of the lamps it lights.
+        // A light signal: aspect to the outputs of the lamps it lights.
         std::map<int, std::set<int>> aspects;
+        // A form signal (no aspects): output to the aspect its coil sets,
+        // and the aspect it stands in at first.
+        std::map<int, int> outputs;
+        int aspect;
     };
     struct accessory_t {
         int id;

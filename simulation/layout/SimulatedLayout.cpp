@@ -116,8 +116,8 @@ void SimulatedLayout::build__(CSimulatedChain& chain, const LayoutFile& file)
             throw misfit_t{"turnout on element " + std::to_string(item.element) +
                            (element->viewObjectModel() == nullptr ? ": no track there" : ": a second turnout")};
         }
-        std::unique_ptr<WorldTurnout>& turnout = turnouts__[item.element];
-        turnout.reset(new WorldTurnout(*brickOf(chain, item.brick), item.outputs, item.state));
+        std::unique_ptr<PulseDrive>& turnout = turnouts__[item.element];
+        turnout.reset(new PulseDrive(*brickOf(chain, item.brick), item.outputs, item.state));
         element->viewObjectModel()->setItemModel(turnout.get());
     }
     for (const LayoutFile::signal_t& item : file.signals()) {
@@ -127,7 +127,9 @@ void SimulatedLayout::build__(CSimulatedChain& chain, const LayoutFile& file)
             throw misfit_t{"signal at micro element " + std::to_string(item.microElement) +
                            (signals__.count(item.microElement) == 0 ? ": no signal" : ": a second head")};
         }
-        signals__[item.microElement].reset(new WorldSignal(*brickOf(chain, item.brick), item.aspects));
+        const CChainBrick& brick = *brickOf(chain, item.brick);
+        signals__[item.microElement].reset(item.outputs.empty() ? new WorldSignal(brick, item.aspects)
+                                                                : new WorldSignal(brick, item.outputs, item.aspect));
     }
     for (const LayoutFile::accessory_t& item : file.accessories()) {
         std::unique_ptr<WorldLamps>& lamps = accessories__[item.id];
@@ -238,7 +240,7 @@ void SimulatedLayout::step()
         turnout.second->follow(now);
     }
     for (const auto& signal : signals__) {
-        signal.second->follow();
+        signal.second->follow(now);
     }
     for (const auto& accessory : accessories__) {
         accessory.second->follow();
@@ -261,7 +263,7 @@ Train* SimulatedLayout::train(int id) const
     return nullptr;
 }
 
-const WorldTurnout* SimulatedLayout::turnout(int element) const
+const PulseDrive* SimulatedLayout::turnout(int element) const
 {
     const auto found = turnouts__.find(element);
     return found == turnouts__.end() ? nullptr : found->second.get();

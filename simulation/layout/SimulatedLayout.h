@@ -13,7 +13,7 @@
 #include "simulation/layout/LayoutTrackplan.h"
 #include "simulation/layout/WorldLamps.h"
 #include "simulation/layout/WorldSignal.h"
-#include "simulation/layout/WorldTurnout.h"
+#include "simulation/layout/PulseDrive.h"
 #include "template/observer/IObserver.h"
 
 namespace norvane {
@@ -64,7 +64,7 @@ public:
     const VirtualDriver& driver() const;
     railroadcontrol::trackplan::Train* train(int id) const;
     // The turnout on the element with that id (null for none).
-    const WorldTurnout* turnout(int element) const;
+    const PulseDrive* turnout(int element) const;
     // The signal head at the micro element with that id (null for none).
     const WorldSignal* signal(int microElement) const;
     // The lamps of the accessory with that id (null for none).
@@ -95,7 +95,7 @@ private:
     std::vector<std::unique_ptr<railroadcontrol::MicroElementView>> microElements__;
     std::vector<std::unique_ptr<railroadcontrol::trackplan::Train>> trains__;
     // By the id of the element they lie on.
-    std::map<int, std::unique_ptr<WorldTurnout>> turnouts__;
+    std::map<int, std::unique_ptr<PulseDrive>> turnouts__;
     // By the id of their micro element.
     std::map<int, std::unique_ptr<WorldSignal>> signals__;
     // By their id.

@@ -74,6 +74,8 @@ TEST(LayoutFileTest, AFileThatDoesNotFitIsLoggedAndHoldsNothing)
          "signal 0 aspect 1: aspect 1 is given twice"},
         {R"({"signals": [{"microElement": 51, "brick": "RB10000000000003", "aspects": [{"aspect": 1, "lamps": [0]}]}]})",
          "signal 0 aspect 0: a lamp must be a whole number from 1"},
+        {R"({"signals": [{"microElement": 53, "brick": "RB10000000000003", "outputs": [{"output": 8, "state": 2}]}]})",
+         "signal 0: \"aspect\" must be a whole number from 0"},
         {R"({"accessories": [{"id": 61, "brick": "RB10000000000003", "lamps": 5}]})",
          "accessory 0: \"lamps\" must be a list"},
     };

@@ -289,8 +289,9 @@ TEST_F(SimulatedLayoutTest, ADigitalTrainRunsAtItsDecoderAndIsSeenOnlyByTheConta
 // drive hangs on the sensing brick (3): output 1 throws it, output 2 sets
 // it straight. A light signal head in N (micro element 51) has its lamps on
 // the outputs 1 to 3 of the same brick: aspect 1 lights lamp 2, aspect 2
-// lamp 1, aspect 3 lamps 1 and 3; a lighting accessory (61) has its lamp
-// on output 5.
+// lamp 1, aspect 3 lamps 1 and 3; a form signal in S (53) stands in
+// aspect 1, its coils on the outputs 8 (to aspect 2) and 9 (back to 1); a
+// lighting accessory (61) has its lamp on output 5.
 Json::Value ovalWithSiding()
 {
     std::ifstream example(LAYOUT_EXAMPLE);
@@ -301,13 +302,17 @@ Json::Value ovalWithSiding()
     JsonText::parse(R"({"elementTypes": [[1, 1, 0, -120, 0, 0, 120, 0, 3], [1, 2, 0, -120, 0, -120, 0, 0, 1]],
         "siding": {"id": 13, "type": 5, "parameter": {"subtype": {"value": 5}, "x1": {"value": 2},
                    "y1": {"value": 2}, "layer": {"value": 0}, "rotation": {"value": 0}}},
+        "form": {"id": 53, "type": 6, "parameter": {"subtype": {"value": 2}, "x1": {"value": 4},
+                 "y1": {"value": 1}, "layer": {"value": 0}, "x2": {"value": 0.5}, "y2": {"value": 0.75}}},
         "signal": {"id": 51, "type": 6, "parameter": {"subtype": {"value": 2}, "x1": {"value": 3},
                    "y1": {"value": 0}, "layer": {"value": 0}, "x2": {"value": 0.5}, "y2": {"value": 0.25}}},
         "turnouts": [{"element": 10, "brick": "RB10000000000003", "state": 3,
                       "outputs": [{"output": 1, "state": 1}, {"output": 2, "state": 3}]}],
         "signals": [{"microElement": 51, "brick": "RB10000000000003",
                      "aspects": [{"aspect": 1, "lamps": [2]}, {"aspect": 2, "lamps": [1]},
-                                 {"aspect": 3, "lamps": [1, 3]}]}],
+                                 {"aspect": 3, "lamps": [1, 3]}]},
+                    {"microElement": 53, "brick": "RB10000000000003", "aspect": 1,
+                     "outputs": [{"output": 8, "state": 2}, {"output": 9, "state": 1}]}],
         "accessories": [{"id": 61, "brick": "RB10000000000003", "lamps": [5]}]})",
                     extra, errors);
     for (const Json::Value& row : extra["elementTypes"]) {
@@ -321,6 +326,7 @@ Json::Value ovalWithSiding()
     }
     layout["elements"].append(extra["siding"]);
     layout["microElements"].append(extra["signal"]);
+    layout["microElements"].append(extra["form"]);
     layout["turnouts"] = extra["turnouts"];
     layout["signals"] = extra["signals"];
     layout["accessories"] = extra["accessories"];
@@ -343,35 +349,35 @@ protected:
 
 TEST_F(SimulatedLayoutSidingTest, ATurnoutMovesOnlyOnAPulseOfItsBrickAndOnceThePulseHasLasted)
 {
-    const WorldTurnout* turnout = world->turnout(10);
+    const PulseDrive* turnout = world->turnout(10);
     ASSERT_NE(nullptr, turnout);
     EXPECT_EQ(nullptr, world->turnout(9));
-    EXPECT_EQ(3, turnout->lying());
+    EXPECT_EQ(3, turnout->position());
     // Without its pulse outputs the brick drives no coil.
     send(3, "charliePulse set 1 0xFFFF 500");
     run(1.0);
-    EXPECT_EQ(3, turnout->lying());
+    EXPECT_EQ(3, turnout->position());
     send(3, "sysmode charliePulse");
     // An output the drive is not wired to, and a pulse of no length.
     send(3, "charliePulse set 3 0xFFFF 500");
     send(3, "charliePulse set 1 0xFFFF 0");
     run(1.0);
-    EXPECT_EQ(3, turnout->lying());
+    EXPECT_EQ(3, turnout->position());
     send(3, "charliePulse set 1 0xFFFF 500");
     run(0.44);
-    EXPECT_EQ(3, turnout->lying());
+    EXPECT_EQ(3, turnout->position());
     run(0.1);
-    EXPECT_EQ(1, turnout->lying());
+    EXPECT_EQ(1, turnout->position());
     // An alternating-current pulse throws it back the same way; a second
     // pulse before the blades arrived takes over.
     send(3, "charliePulse set 2 0xFFFE 300 10 50");
     run(0.1);
     send(3, "charliePulse set 1 0xFFFF 200");
     run(0.4);
-    EXPECT_EQ(1, turnout->lying());
+    EXPECT_EQ(1, turnout->position());
     send(3, "charliePulse set 2 0xFFFE 300 10 50");
     run(0.4);
-    EXPECT_EQ(3, turnout->lying());
+    EXPECT_EQ(3, turnout->position());
 }
 
 TEST_F(SimulatedLayoutSidingTest, ASignalHeadShowsTheAspectItsBricksLinesLight)
@@ -405,6 +411,23 @@ TEST_F(SimulatedLayoutSidingTest, ASignalHeadShowsTheAspectItsBricksLinesLight)
     send(3, "charlie pwm 2 0 2");
     run(STEP_S);
     EXPECT_EQ((std::set<int>{1, 2}), head->lit());
+}
+
+TEST_F(SimulatedLayoutSidingTest, AFormSignalsArmMovesOnThePulsesOfItsCoils)
+{
+    const WorldSignal* form = world->signal(53);
+    ASSERT_NE(nullptr, form);
+    EXPECT_EQ(1, form->aspect());
+    send(3, "sysmode charliePulse");
+    send(3, "charliePulse set 8 0xFFFF 500");
+    run(0.44);
+    EXPECT_EQ(1, form->aspect());
+    run(0.1);
+    EXPECT_EQ(2, form->aspect());
+    EXPECT_TRUE(form->lit().empty());
+    send(3, "charliePulse set 9 0xFFFF 500");
+    run(0.6);
+    EXPECT_EQ(1, form->aspect());
 }
 
 TEST_F(SimulatedLayoutSidingTest, AnAccessoryLampFadesOnBlinksAndGoesOutAsItsBricksLinesSay)

@@ -1,4 +1,4 @@
-#include "simulation/layout/WorldTurnout.h"
+#include "simulation/layout/PulseDrive.h"
 
 #include <sstream>
 #include <string>
@@ -14,22 +14,22 @@ const uint64_t NS_PER_MS = 1000000;
 
 } // namespace
 
-WorldTurnout::WorldTurnout(const CChainBrick& brick, const std::map<int, int>& outputs, int state)
+PulseDrive::PulseDrive(const CChainBrick& brick, const std::map<int, int>& outputs, int state)
     : lines__(brick),
       outputs__(outputs),
-      lying__(state),
+      position__(state),
       moving__(false),
       target__(state),
       arrivalNs__(0)
 {
 }
 
-statemachine::State WorldTurnout::state()
+statemachine::State PulseDrive::state()
 {
-    return statemachine::State(lying__);
+    return statemachine::State(position__);
 }
 
-void WorldTurnout::follow(uint64_t nowNs)
+void PulseDrive::follow(uint64_t nowNs)
 {
     for (const std::string& line : lines__.take(hardware::BRICK_SM_CHARLIE_PULSE)) {
         std::istringstream words(line);
@@ -44,17 +44,17 @@ void WorldTurnout::follow(uint64_t nowNs)
         }
     }
     if (moving__ && nowNs >= arrivalNs__) {
-        lying__ = target__;
+        position__ = target__;
         moving__ = false;
     }
 }
 
-int WorldTurnout::lying() const
+int PulseDrive::position() const
 {
-    return lying__;
+    return position__;
 }
 
-void WorldTurnout::pulse__(int output, int durationMs, uint64_t nowNs)
+void PulseDrive::pulse__(int output, int durationMs, uint64_t nowNs)
 {
     const auto wired = outputs__.find(output);
     if (wired == outputs__.end() || durationMs <= 0) {
