@@ -8,7 +8,10 @@
 namespace norvane {
 namespace simulation {
 
-WorldLamps::WorldLamps(const CChainBrick& brick, const std::set<int>& lamps) : lines__(brick), lamps__(lamps), lit__() {}
+WorldLamps::WorldLamps(const CChainBrick& brick, const std::set<int>& lamps)
+    : lines__(brick), lamps__(lamps), lit__()
+{
+}
 
 void WorldLamps::follow()
 {
