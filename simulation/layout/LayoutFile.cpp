@@ -84,6 +84,66 @@ Json::Value viewForm(const Json::Value& list, Json::ArrayIndex i, const std::str
     return form;
 }
 
+// An item's "outputs": a list of at least one output of its brick, as the
+// brick's lines number them, each with the whole number "state" it sets.
+std::map<int, int> wiring(const Json::Value& item, const std::string& where)
+{
+    const Json::Value& outputs = item["outputs"];
+    if (!outputs.isArray() || outputs.empty()) {
+        throw unusable_t{where + ": \"outputs\" must be a list that is not empty"};
+    }
+    std::map<int, int> wired;
+    for (Json::ArrayIndex o = 0; o < outputs.size(); ++o) {
+        const std::string output = where + " output " + std::to_string(o);
+        const Json::Value& entry = objectAt(outputs, o, output);
+        const int number = wholeNumber(entry, "output", 1, INT32_MAX, output);
+        if (!wired.emplace(number, wholeNumber(entry, "state", 0, INT32_MAX, output)).second) {
+            throw unusable_t{output + ": output " + std::to_string(number) + " is wired twice"};
+        }
+    }
+    return wired;
+}
+
+// An item's "lamps": a list of outputs of its brick, as the brick's lines
+// number them.
+std::set<int> lampsOf(const Json::Value& item, const std::string& where)
+{
+    const Json::Value& lamps = item["lamps"];
+    if (!lamps.isArray()) {
+        throw unusable_t{where + ": \"lamps\" must be a list"};
+    }
+    std::set<int> outputs;
+    for (const Json::Value& lamp : lamps) {
+        if (!lamp.isInt() || lamp.asInt() < 1) {
+            throw unusable_t{where + ": a lamp must be a whole number from 1"};
+        }
+        outputs.insert(lamp.asInt());
+    }
+    return outputs;
+}
+
+// A signal head's "aspects": a list of at least one, each a whole number
+// "aspect" with the outputs of the lamps it lights ("lamps", none for a
+// dark head).
+std::map<int, std::set<int>> aspectsOf(const Json::Value& signal, const std::string& where)
+{
+    const Json::Value& aspects = signal["aspects"];
+    if (!aspects.isArray() || aspects.empty()) {
+        throw unusable_t{where + ": \"aspects\" must be a list that is not empty"};
+    }
+    std::map<int, std::set<int>> made;
+    for (Json::ArrayIndex a = 0; a < aspects.size(); ++a) {
+        const std::string aspect = where + " aspect " + std::to_string(a);
+        const Json::Value& entry = objectAt(aspects, a, aspect);
+        const int number = wholeNumber(entry, "aspect", 0, INT32_MAX, aspect);
+        if (made.count(number) != 0) {
+            throw unusable_t{aspect + ": aspect " + std::to_string(number) + " is given twice"};
+        }
+        made[number] = lampsOf(entry, aspect);
+    }
+    return made;
+}
+
 } // namespace
 
 int LayoutFile::load(const std::string& path)
@@ -167,6 +227,40 @@ int LayoutFile::parse(const std::string& json)
                 train.isMember("address") ? wholeNumber(train, "address", 1, DECODER_ADDRESS_MAX, where) : 0;
             trains__.push_back(made);
         }
+        const Json::Value& turnouts = listOf(root, "turnouts");
+        for (Json::ArrayIndex i = 0; i < turnouts.size(); ++i) {
+            const std::string where = "turnout " + std::to_string(i);
+            const Json::Value& turnout = objectAt(turnouts, i, where);
+            turnout_t made;
+            made.element = wholeNumber(turnout, "element", 1, INT32_MAX, where);
+            made.brick = serial(turnout, "brick", where);
+            made.state = wholeNumber(turnout, "state", 0, INT32_MAX, where);
+            made.outputs = wiring(turnout, where);
+            turnouts__.push_back(made);
+        }
+        const Json::Value& signals = listOf(root, "signals");
+        for (Json::ArrayIndex i = 0; i < signals.size(); ++i) {
+            const std::string where = "signal " + std::to_string(i);
+            const Json::Value& signal = objectAt(signals, i, where);
+            signal_t made;
+            made.microElement = wholeNumber(signal, "microElement", 1, INT32_MAX, where);
+            made.brick = serial(signal, "brick", where);
+            made.aspect = 0;
+            if (signal.isMember("outputs")) {
+                made.outputs = wiring(signal, where);
+                made.aspect = wholeNumber(signal, "aspect", 0, INT32_MAX, where);
+            } else {
+                made.aspects = aspectsOf(signal, where);
+            }
+            signals__.push_back(made);
+        }
+        const Json::Value& accessories = listOf(root, "accessories");
+        for (Json::ArrayIndex i = 0; i < accessories.size(); ++i) {
+            const std::string where = "accessory " + std::to_string(i);
+            const Json::Value& accessory = objectAt(accessories, i, where);
+            accessories__.push_back(accessory_t{wholeNumber(accessory, "id", 1, INT32_MAX, where),
+                                                serial(accessory, "brick", where), lampsOf(accessory, where)});
+        }
     } catch (const unusable_t& unusable) {
         tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                              "simulated layout: %s", unusable.what.c_str());
@@ -206,6 +300,21 @@ const std::vector<LayoutFile::train_t>& LayoutFile::trains() const
     return trains__;
 }
 
+const std::vector<LayoutFile::turnout_t>& LayoutFile::turnouts() const
+{
+    return turnouts__;
+}
+
+const std::vector<LayoutFile::signal_t>& LayoutFile::signals() const
+{
+    return signals__;
+}
+
+const std::vector<LayoutFile::accessory_t>& LayoutFile::accessories() const
+{
+    return accessories__;
+}
+
 void LayoutFile::clear__()
 {
     elementTypes__.clear();
@@ -214,6 +323,9 @@ void LayoutFile::clear__()
     feeds__.clear();
     contacts__.clear();
     trains__.clear();
+    turnouts__.clear();
+    signals__.clear();
+    accessories__.clear();
 }
 
 } // namespace simulation

@@ -3,6 +3,8 @@
 
 #include <json/json.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,14 @@ namespace simulation {
 //    "feeds": [{"microElement": 21, "brick": "RB01000000000001", "channel": 1}],
 //    "contacts": [{"microElement": 31, "brick": "RB01000000000003", "input": 0}],
 //    "trains": [{"id": 1, "length": 160, "speedMax": 120, "pwmMin": 100, "pwmMax": 1000,
-//                "atOneKmh": 5.0, "atTop": 380.0, "block": 21, "entry": 11}]}
+//                "atOneKmh": 5.0, "atTop": 380.0, "block": 21, "entry": 11}],
+//    "turnouts": [{"element": 10, "brick": "RB01000000000004", "state": 3,
+//                  "outputs": [{"output": 1, "state": 1}, {"output": 2, "state": 3}]}],
+//    "signals": [{"microElement": 51, "brick": "RB01000000000004",
+//                 "aspects": [{"aspect": 1, "lamps": [2]}, {"aspect": 2, "lamps": [1]}]},
+//                {"microElement": 52, "brick": "RB01000000000004", "aspect": 1,
+//                 "outputs": [{"output": 3, "state": 2}, {"output": 4, "state": 1}]}],
+//    "accessories": [{"id": 1, "brick": "RB01000000000004", "lamps": [5]}]}
 // "elementTypes" are the rows of the element geometry table (type, line,
 // x1, y1, z1, x2, y2, z2, state); the views' full forms are the ones the
 // managers pass each other. A feed names the power-supply micro element of a
@@ -27,7 +36,15 @@ namespace simulation {
 // its measured speeds on the model ("atOneKmh", "atTop") in mm/s. A train
 // with an "address" (1 to 10239) carries a DCC decoder of that address and
 // runs at what the decoder slot holding it is driven to; without one it is
-// analogue.
+// analogue. A turnout lies on the element "element" in the switch state
+// "state" (a state of the element type's lines), its drive wired to the
+// brick: a pulse on "output" (as the brick's lines number the outputs)
+// throws it to that output's "state". A light signal head stands at the
+// signal micro element "microElement", its lamps on outputs of the brick;
+// each aspect names the lamps it lights; a form signal instead stands in
+// "aspect" and has "outputs" as a turnout has, each throwing it to that
+// output's "state". A lighting accessory, known by its
+// "id", has its lamps on outputs of the brick.
 class LayoutFile {
 public:
     struct feed_t {
@@ -53,6 +70,28 @@ public:
         // 0 for an analogue train.
         int decoderAddress;
     };
+    struct turnout_t {
+        int element;
+        std::string brick;
+        int state;
+        // Output number to the state it throws.
+        std::map<int, int> outputs;
+    };
+    struct signal_t {
+        int microElement;
+        std::string brick;
+        // A light signal: aspect to the outputs of the lamps it lights.
+        std::map<int, std::set<int>> aspects;
+        // A form signal (no aspects): output to the aspect its coil sets,
+        // and the aspect it stands in at first.
+        std::map<int, int> outputs;
+        int aspect;
+    };
+    struct accessory_t {
+        int id;
+        std::string brick;
+        std::set<int> lamps;
+    };
 
     // 0, or -1 after a log line naming what is wrong (the file then holds
     // nothing).
@@ -65,6 +104,9 @@ public:
     const std::vector<feed_t>& feeds() const;
     const std::vector<contact_t>& contacts() const;
     const std::vector<train_t>& trains() const;
+    const std::vector<turnout_t>& turnouts() const;
+    const std::vector<signal_t>& signals() const;
+    const std::vector<accessory_t>& accessories() const;
 
 private:
     void clear__();
@@ -75,6 +117,9 @@ private:
     std::vector<feed_t> feeds__;
     std::vector<contact_t> contacts__;
     std::vector<train_t> trains__;
+    std::vector<turnout_t> turnouts__;
+    std::vector<signal_t> signals__;
+    std::vector<accessory_t> accessories__;
 };
 
 } // namespace simulation

@@ -10,7 +10,9 @@
 #include "simulation/chain/CChainTrainBrick.h"
 #include "simulation/chain/CSimulatedChain.h"
 #include "tools/CLogger.h"
+#include "tools/ClockSource.h"
 #include "trackplan/abstractelements/Block.h"
+#include "trackplan/elements/ElementGroup.h"
 #include "trackplan/microelements/specifications/Isolator.h"
 #include "trackplan/microelements/specifications/PowerSupply.h"
 #include "trackplan/microelements/specifications/SensorSwitch.h"
@@ -108,6 +110,34 @@ void SimulatedLayout::build__(CSimulatedChain& chain, const LayoutFile& file)
     } catch (const std::string& reason) {
         throw misfit_t{"the trackplan cannot be analysed: " + reason};
     }
+    for (const LayoutFile::turnout_t& item : file.turnouts()) {
+        ElementView* element = element__(item.element);
+        if (element->viewObjectModel() == nullptr || turnouts__.count(item.element) != 0) {
+            throw misfit_t{"turnout on element " + std::to_string(item.element) +
+                           (element->viewObjectModel() == nullptr ? ": no track there" : ": a second turnout")};
+        }
+        std::unique_ptr<PulseDrive>& turnout = turnouts__[item.element];
+        turnout.reset(new PulseDrive(*brickOf(chain, item.brick), item.outputs, item.state));
+        element->viewObjectModel()->setItemModel(turnout.get());
+    }
+    for (const LayoutFile::signal_t& item : file.signals()) {
+        MicroElement* signal = microElement__(item.microElement);
+        if (signal->type() != railroadcontrol::trackplan::MICRO_ELEMENT_SIGNAL ||
+            signals__.count(item.microElement) != 0) {
+            throw misfit_t{"signal at micro element " + std::to_string(item.microElement) +
+                           (signals__.count(item.microElement) == 0 ? ": no signal" : ": a second head")};
+        }
+        const CChainBrick& brick = *brickOf(chain, item.brick);
+        signals__[item.microElement].reset(item.outputs.empty() ? new WorldSignal(brick, item.aspects)
+                                                                : new WorldSignal(brick, item.outputs, item.aspect));
+    }
+    for (const LayoutFile::accessory_t& item : file.accessories()) {
+        std::unique_ptr<WorldLamps>& lamps = accessories__[item.id];
+        if (lamps != nullptr) {
+            throw misfit_t{"accessory " + std::to_string(item.id) + ": a second one"};
+        }
+        lamps.reset(new WorldLamps(*brickOf(chain, item.brick), item.lamps));
+    }
     driver__.reset(new VirtualDriver(plan__));
     motor__.reset(new BrickMotor(*driver__, plan__));
     for (const LayoutFile::feed_t& feed : file.feeds()) {
@@ -185,6 +215,16 @@ MicroElement* SimulatedLayout::microElement__(int id) const
     throw misfit_t{"no micro element " + std::to_string(id)};
 }
 
+ElementView* SimulatedLayout::element__(int id) const
+{
+    for (const std::unique_ptr<ElementView>& view : elements__) {
+        if (view->getID() == id) {
+            return view.get();
+        }
+    }
+    throw misfit_t{"no element " + std::to_string(id)};
+}
+
 bool SimulatedLayout::usable() const
 {
     return usable__;
@@ -192,9 +232,20 @@ bool SimulatedLayout::usable() const
 
 void SimulatedLayout::step()
 {
-    if (driver__ != nullptr) {
-        driver__->step();
+    if (driver__ == nullptr) {
+        return;
     }
+    const uint64_t now = tools::ClockSource::getInstance()->nanoseconds();
+    for (const auto& turnout : turnouts__) {
+        turnout.second->follow(now);
+    }
+    for (const auto& signal : signals__) {
+        signal.second->follow(now);
+    }
+    for (const auto& accessory : accessories__) {
+        accessory.second->follow();
+    }
+    driver__->step();
 }
 
 const VirtualDriver& SimulatedLayout::driver() const
@@ -210,6 +261,24 @@ Train* SimulatedLayout::train(int id) const
         }
     }
     return nullptr;
+}
+
+const PulseDrive* SimulatedLayout::turnout(int element) const
+{
+    const auto found = turnouts__.find(element);
+    return found == turnouts__.end() ? nullptr : found->second.get();
+}
+
+const WorldSignal* SimulatedLayout::signal(int microElement) const
+{
+    const auto found = signals__.find(microElement);
+    return found == signals__.end() ? nullptr : found->second.get();
+}
+
+const WorldLamps* SimulatedLayout::accessory(int id) const
+{
+    const auto found = accessories__.find(id);
+    return found == accessories__.end() ? nullptr : found->second.get();
 }
 
 LayoutTrackplan& SimulatedLayout::plan()
@@ -260,8 +329,14 @@ void SimulatedLayout::teardown__()
     motor__.reset();
     trains__.clear();
     for (const std::unique_ptr<ElementView>& view : elements__) {
+        if (view->viewObjectModel() != nullptr) {
+            view->viewObjectModel()->setItemModel(nullptr);
+        }
         view->clearViewObjectModel();
     }
+    turnouts__.clear();
+    signals__.clear();
+    accessories__.clear();
     for (const std::unique_ptr<MicroElementView>& view : microElements__) {
         view->clearViewObjectModel();
     }

@@ -11,6 +11,9 @@
 #include "simulation/layout/BrickMotor.h"
 #include "simulation/layout/LayoutFile.h"
 #include "simulation/layout/LayoutTrackplan.h"
+#include "simulation/layout/WorldLamps.h"
+#include "simulation/layout/WorldSignal.h"
+#include "simulation/layout/PulseDrive.h"
 #include "template/observer/IObserver.h"
 
 namespace norvane {
@@ -37,8 +40,10 @@ class CSimulatedChain;
 // real layout: a block's occupancy from the train brick channel feeding it
 // (state 4 while a train stands in it, 0 once it left; a purely digital
 // layout reports none), a sensor contact as the key word of the brick that
-// senses it (one bit per input, a closed contact 0). The world moves after
-// every transfer on the chain's bus, so whenever the controller polls.
+// senses it (one bit per input, a closed contact 0). Its turnouts, signal
+// heads and accessories follow only the lines their bricks receive, and its trains
+// cross the turnouts as they lie. The world moves after every transfer on the chain's bus, so whenever
+// the controller polls.
 class SimulatedLayout : private IObserver {
 public:
     // Builds the world on the chain's devices; on anything in the file that
@@ -58,6 +63,12 @@ public:
     // for none).
     const VirtualDriver& driver() const;
     railroadcontrol::trackplan::Train* train(int id) const;
+    // The turnout on the element with that id (null for none).
+    const PulseDrive* turnout(int element) const;
+    // The signal head at the micro element with that id (null for none).
+    const WorldSignal* signal(int microElement) const;
+    // The lamps of the accessory with that id (null for none).
+    const WorldLamps* accessory(int id) const;
     LayoutTrackplan& plan();
 
 private:
@@ -73,6 +84,7 @@ private:
     void build__(CSimulatedChain& chain, const LayoutFile& file);
     void fillCatalogue__(const LayoutFile& file);
     railroadcontrol::trackplan::MicroElement* microElement__(int id) const;
+    railroadcontrol::ElementView* element__(int id) const;
     void processUpdate(Observable* observable) override;
     void teardown__();
 
@@ -82,6 +94,12 @@ private:
     std::vector<std::unique_ptr<railroadcontrol::ElementView>> elements__;
     std::vector<std::unique_ptr<railroadcontrol::MicroElementView>> microElements__;
     std::vector<std::unique_ptr<railroadcontrol::trackplan::Train>> trains__;
+    // By the id of the element they lie on.
+    std::map<int, std::unique_ptr<PulseDrive>> turnouts__;
+    // By the id of their micro element.
+    std::map<int, std::unique_ptr<WorldSignal>> signals__;
+    // By their id.
+    std::map<int, std::unique_ptr<WorldLamps>> accessories__;
     std::map<railroadcontrol::trackplan::PowerSupply*, channel_t> feeds__;
     std::map<railroadcontrol::trackplan::SensorSwitch*, contact_t> contacts__;
     // The closed contacts of each sensing brick, one bit per input.
