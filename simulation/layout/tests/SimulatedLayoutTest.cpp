@@ -66,8 +66,9 @@ protected:
             brick->setAddress(address++);
         }
         // The track bricks drive in DC, as the controller sets them up.
-        send(1, "ruvo submode dc");
-        send(2, "ruvo submode dc");
+        for (size_t brick = 1; brick <= fedBlocks.size(); ++brick) {
+            send(static_cast<int>(brick), "ruvo submode dc");
+        }
     }
     ~SimulatedLayoutTest() override { Settings::getInstance()->setPureDigital(pureDigital__); }
 
