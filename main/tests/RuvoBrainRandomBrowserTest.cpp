@@ -45,9 +45,6 @@ const unsigned DEFAULT_SEED = 1;
 const int DEFAULT_FRAMES = 2500;
 // The editor's switch.
 const int EDIT_MODE_SWITCH = 65;
-// Kinds of objects the browser does not remove yet: the base manager still
-// reads a removed plug.
-const std::set<std::string> KEPT_FROM_REMOVAL = {"plug"};
 
 unsigned long fromEnvironment(const char* name, unsigned long fallback)
 {
@@ -293,10 +290,6 @@ private:
         // Now and then what others hold: the running train, its locomotive,
         // the bridges.
         int id = below(3) == 0 ? someId(train_) : object();
-        const auto known = live_.objects().find(id);
-        if (known != live_.objects().end() && KEPT_FROM_REMOVAL.count(known->second["type"].asString()) == 1) {
-            return driving();
-        }
         f["id"] = id;
         if (below(2) == 0) {
             f["target"] = pick(std::vector<std::string>{"plan", "items", "system"});
