@@ -14,11 +14,13 @@
 #include "tools/CLogger.h"
 #include "tools/ClockSource.h"
 #include "tools/Configuration.h"
+#include "tools/TextTools.h"
 
 using norvane::tools::ClockSource;
 using norvane::tools::CLogger;
 using norvane::tools::Configuration;
 using norvane::tools::LOG_LEVEL_BASIC;
+using norvane::tools::TextTools;
 
 namespace norvane {
 namespace interfaces {
@@ -84,11 +86,13 @@ int CWebsocket::open(interface_connection_type_t)
     // One thread only: the context needs no locking.
     io__.reset(new boost::asio::io_context(BOOST_ASIO_CONCURRENCY_HINT_UNSAFE));
     listener__.reset(new WebsocketListener(*io__));
-    if (!listener__->open(port, [this](boost::asio::ip::tcp::socket socket, const std::string& peer) {
+    std::string address = Configuration::getInstance()->get(Configuration::KEY_WEBSOCKET_LISTEN_ADDRESS);
+    if (!listener__->open(port, address, [this](boost::asio::ip::tcp::socket socket, const std::string& peer) {
             admit__(std::move(socket), peer);
         })) {
         CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                      "Websocket: cannot start the server on port %d: %s", port,
+                                      "Websocket: cannot start the server on port %d of '%s': %s", port,
+                                      address.empty() ? "every address" : TextTools::escaped(address).c_str(),
                                       listener__->error().c_str());
         listener__.reset();
         io__.reset();

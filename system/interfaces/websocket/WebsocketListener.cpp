@@ -2,6 +2,8 @@
 
 #include <boost/asio/ip/v6_only.hpp>
 
+#include <fcntl.h>
+
 #include "system/interfaces/tcp/KeepAlive.h"
 
 namespace norvane {
@@ -10,6 +12,16 @@ namespace interfaces {
 namespace {
 
 const int LISTEN_BACKLOG = 16;
+
+// Programs the system runs (installation scripts, daemons they leave behind)
+// must not inherit the port or a browser's connection.
+void closeOnExec(int descriptor)
+{
+    int flags = fcntl(descriptor, F_GETFD);
+    if (flags >= 0) {
+        fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
 
 } // namespace
 
@@ -26,6 +38,7 @@ bool WebsocketListener::listen__(const tcp::endpoint& endpoint)
         error__ = ec.message();
         return false;
     }
+    closeOnExec(acceptor__.native_handle());
     acceptor__.set_option(tcp::acceptor::reuse_address(true), ec);
     if (endpoint.address().is_v6()) {
         acceptor__.set_option(boost::asio::ip::v6_only(false), ec);
@@ -47,22 +60,30 @@ const std::string& WebsocketListener::error() const
     return error__;
 }
 
-bool WebsocketListener::open(int port, Handler accepted)
+bool WebsocketListener::open(int port, const std::string& address, Handler accepted)
 {
     accepted__ = std::move(accepted);
     uint16_t number = static_cast<uint16_t>(port);
     error_code ec;
     acceptor__.close(ec);
-    tcp::endpoint any6(tcp::v6(), number);
-    // Without IPv6 no socket of that kind can be made: IPv4 alone then.
-    tcp::acceptor probe(io__);
-    probe.open(tcp::v6(), ec);
     bool listening;
-    if (!ec) {
-        probe.close(ec);
-        listening = listen__(any6);
+    if (!address.empty()) {
+        boost::asio::ip::address one = boost::asio::ip::make_address(address, ec);
+        if (ec) {
+            error__ = "'" + address + "' is no IP address";
+            return false;
+        }
+        listening = listen__(tcp::endpoint(one, number));
     } else {
-        listening = listen__(tcp::endpoint(tcp::v4(), number));
+        // Without IPv6 no socket of that kind can be made: IPv4 alone then.
+        tcp::acceptor probe(io__);
+        probe.open(tcp::v6(), ec);
+        if (!ec) {
+            probe.close(ec);
+            listening = listen__(tcp::endpoint(tcp::v6(), number));
+        } else {
+            listening = listen__(tcp::endpoint(tcp::v4(), number));
+        }
     }
     if (listening) {
         acceptNext__();
@@ -77,6 +98,7 @@ void WebsocketListener::acceptNext__()
             return;
         }
         if (!error) {
+            closeOnExec(socket.native_handle());
             keepAlive(socket.native_handle());
             error_code ec;
             // Each text goes out as it is written, not held back until the

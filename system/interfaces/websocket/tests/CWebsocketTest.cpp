@@ -1,6 +1,8 @@
 #include "system/interfaces/websocket/CWebsocket.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -602,6 +604,48 @@ TEST_F(CWebsocketTest, OpeningAgainStartsAfreshAndATakenPortFails)
     EXPECT_EQ(second.connect(nullptr), 0);
     EXPECT_EQ(second.disconnect(), 0);
     EXPECT_EQ(second.type(), INTERFACE_TYPE_WEBSOCKET);
+}
+
+// Connects a plain TCP socket to the server's port on one loopback address.
+bool reaches(const char* loopback, uint16_t port)
+{
+    int connection = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    inet_pton(AF_INET, loopback, &address.sin_addr);
+    bool connected = ::connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(connection);
+    return connected;
+}
+
+TEST_F(CWebsocketTest, ListensOnTheConfiguredAddressOnlyAndKeepsItsSocketsFromPrograms)
+{
+    // Every address by default: another loopback address reaches it too.
+    EXPECT_TRUE(reaches("127.0.0.2", port));
+
+    start("websocket_listen_address = 127.0.0.1\n");
+    EXPECT_FALSE(reaches("127.0.0.2", port));
+    WebsocketTestClient& browser = connectBrowser();
+    EXPECT_TRUE(browser.upgraded());
+    // Neither the listening socket nor the browser's would reach a program.
+    int sockets = 0;
+    for (int descriptor = 3; descriptor < 1024; ++descriptor) {
+        sockaddr_in bound = {};
+        socklen_t length = sizeof(bound);
+        if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&bound), &length) == 0 &&
+            bound.sin_family == AF_INET && ntohs(bound.sin_port) == port) {
+            ++sockets;
+            EXPECT_NE(fcntl(descriptor, F_GETFD) & FD_CLOEXEC, 0) << "descriptor " << descriptor;
+        }
+    }
+    EXPECT_EQ(sockets, 2);
+
+    server.reset();
+    ASSERT_EQ(folder.configure("websocket_port = 0\nwebsocket_listen_address = localhost-ish\n"), 0);
+    CWebsocket unlistenable;
+    std::string log = capturedOutput([&] { EXPECT_EQ(unlistenable.open(INTERFACE_SUBTYPE_SERVER), -1); });
+    EXPECT_TRUE(contains(log, "'localhost-ish' is no IP address")) << log;
 }
 
 std::string upgradeRequest(const std::string& extraHeaders)
