@@ -1,7 +1,10 @@
 #include "hardware/CManager.h"
 
+#include <unistd.h>
+
 #include "hardware/StopRequest.h"
 #include "tools/CLogger.h"
+#include "tools/ClockSource.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -9,6 +12,13 @@ namespace railroadcontrol {
 namespace {
 
 const uint32_t TIMER_PERIOD_NS = 1000000;
+// The look at the queues while a stopping manager waits for them.
+const useconds_t STOP_LOOK_US = 1000;
+
+uint64_t nowUs()
+{
+    return tools::ClockSource::getInstance()->microseconds();
+}
 
 } // namespace
 
@@ -43,22 +53,63 @@ int CManager::run()
     while (!hardware::StopRequest::requested()) {
         loopTurn_();
     }
+    // Sends refused from now on are the stop's, not faults.
+    interoffice_.stopping();
+    finishAtStop_(nowUs() + STOP_FINISH_US);
     return 0;
 }
 
 void CManager::loopTurn_()
 {
-    for (size_t taken = 0; taken < messagesPerTurn_; ++taken) {
-        interoffice_.task();
-        rxMsg_ = interoffice_.receive();
-        if (rxMsg_ == nullptr) {
-            break;
-        }
-        interpreter();
-        delete rxMsg_;
-        rxMsg_ = nullptr;
+    for (size_t taken = 0; taken < messagesPerTurn_ && handleNext__(); ++taken) {
     }
     task();
+}
+
+bool CManager::handleNext__()
+{
+    interoffice_.task();
+    rxMsg_ = interoffice_.receive();
+    if (rxMsg_ == nullptr) {
+        return false;
+    }
+    interpreter();
+    delete rxMsg_;
+    rxMsg_ = nullptr;
+    return true;
+}
+
+void CManager::finishAtStop_(uint64_t deadlineUs)
+{
+    flushOutbox_(deadlineUs);
+}
+
+size_t CManager::drainInbox_(uint64_t quietUs, uint64_t deadlineUs)
+{
+    size_t handled = 0;
+    uint64_t heard = nowUs();
+    for (uint64_t now = heard; now < deadlineUs; now = nowUs()) {
+        if (handleNext__()) {
+            ++handled;
+            heard = nowUs();
+        } else if (now - heard >= quietUs) {
+            break;
+        } else {
+            usleep(STOP_LOOK_US);
+        }
+    }
+    return handled;
+}
+
+void CManager::flushOutbox_(uint64_t deadlineUs)
+{
+    while (interoffice_.numOutMessages() > 0 && nowUs() < deadlineUs) {
+        size_t before = interoffice_.numOutMessages();
+        interoffice_.flush();
+        if (interoffice_.numOutMessages() >= before) {
+            usleep(STOP_LOOK_US);
+        }
+    }
 }
 
 int CManager::timerTask()
