@@ -50,9 +50,9 @@ int Process::checkStatus()
     return rv;
 }
 
-bool Process::endedCleanly() const
+bool Process::endedBySignal() const
 {
-    return !running__ && WIFEXITED(status__) && WEXITSTATUS(status__) == 0;
+    return !running__ && WIFSIGNALED(status__);
 }
 
 std::string Process::howItEnded() const

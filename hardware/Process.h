@@ -25,8 +25,8 @@ public:
     // An end is reported on standard output with the process's name and how
     // it ended.
     int checkStatus();
-    // True once the child has ended with exit status 0.
-    bool endedCleanly() const;
+    // True once the child has been ended by a signal.
+    bool endedBySignal() const;
     // How the child ended ("exit status 1", "signal 11 (Segmentation fault)");
     // empty while it runs.
     std::string howItEnded() const;

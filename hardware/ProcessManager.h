@@ -36,7 +36,7 @@ public:
     static const int CHILD_STOPPED = 1;
     // Seconds a child may take to end after its stop signal before its alarm
     // ends it, whatever it waits for.
-    static const unsigned int CHILD_STOP_SECONDS = 3;
+    static const unsigned int CHILD_STOP_SECONDS = 5;
 
     explicit ProcessManager(IProcessFactory<T>* factory) : factory__(factory) {}
 
@@ -97,8 +97,8 @@ public:
 
     // Sends every running child SIGTERM, in ascending order of kind, and
     // waits up to `patienceMs` for them to end; those still running then are
-    // killed. So no child outlives its supervisor. True when every child
-    // stopped here ended with exit status 0.
+    // killed. So no child outlives its supervisor. False when a child
+    // stopped here died by a signal (a crash in its teardown, its alarm).
     bool stopAndAwait(int patienceMs) { return stopAndAwait({}, patienceMs); }
 
     // The same in stages: the kinds of each stage are stopped together once
@@ -160,8 +160,8 @@ private:
         _exit(EXIT_FAILURE);
     }
 
-    // Stops the children and waits for them; true when each of those that
-    // were running ended with exit status 0.
+    // Stops the children and waits for them; false when one of those that
+    // were running died by a signal.
     static bool stopStage__(const std::vector<Process*>& children, int patienceMs)
     {
         std::vector<Process*> stopped;
@@ -186,7 +186,7 @@ private:
                 child->checkStatus();
                 usleep(1000);
             }
-            clean = clean && child->endedCleanly();
+            clean = clean && !child->endedBySignal();
         }
         return clean;
     }

@@ -34,7 +34,7 @@ const useconds_t START_PAUSE_US = 50000;
 const useconds_t SUPERVISION_PERIOD_US = 100000;
 // How long the supervisor waits for each stage of its stopped children; each
 // ends by its own alarm within it.
-const int CHILDREN_PATIENCE_MS = 3500;
+const int CHILDREN_PATIENCE_MS = 6000;
 // The stop order: the managers that hand their last changes on first, then
 // the communication manager once it has passed them on, the database manager
 // last, once it has written them.
