@@ -86,13 +86,14 @@ int CWebsocket::open(interface_connection_type_t)
     // One thread only: the context needs no locking.
     io__.reset(new boost::asio::io_context(BOOST_ASIO_CONCURRENCY_HINT_UNSAFE));
     listener__.reset(new WebsocketListener(*io__));
+    listener__->setPeerTimeout(limits__.timeoutMicroseconds / 1000);
     std::string address = Configuration::getInstance()->get(Configuration::KEY_WEBSOCKET_LISTEN_ADDRESS);
     if (!listener__->open(port, address, [this](boost::asio::ip::tcp::socket socket, const std::string& peer) {
             admit__(std::move(socket), peer);
         })) {
+        std::string where = address.empty() ? "" : " of '" + TextTools::escaped(address) + "'";
         CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                      "Websocket: cannot start the server on port %d of '%s': %s", port,
-                                      address.empty() ? "every address" : TextTools::escaped(address).c_str(),
+                                      "Websocket: cannot start the server on port %d%s: %s", port, where.c_str(),
                                       listener__->error().c_str());
         listener__.reset();
         io__.reset();
@@ -226,11 +227,14 @@ void CWebsocket::admit__(boost::asio::ip::tcp::socket socket, const std::string&
 {
     uint64_t now = ClockSource::getInstance()->microseconds();
     if (static_cast<int>(browsers__.size()) >= maxConnections__) {
-        // A place held by a handshake that is not done yet goes to the
-        // newcomer, so unfinished handshakes cannot lock browsers out.
+        // A place held by a connection that is closing, or else by a
+        // handshake that is not done yet, goes to the newcomer, so neither
+        // failed connections nor unfinished handshakes lock browsers out.
         WebsocketBrowser* oldest = nullptr;
         for (auto& browser : browsers__) {
-            if (browser->handshaking() && (oldest == nullptr || browser->accepted() < oldest->accepted())) {
+            bool better = oldest == nullptr || (browser->closing() && !oldest->closing()) ||
+                          (browser->closing() == oldest->closing() && browser->accepted() < oldest->accepted());
+            if ((browser->closing() || browser->handshaking()) && better) {
                 oldest = browser.get();
             }
         }
@@ -239,8 +243,10 @@ void CWebsocket::admit__(boost::asio::ip::tcp::socket socket, const std::string&
                                         std::to_string(maxConnections__) + " connections are taken");
             return;
         }
-        refusals__.refused(now, "Websocket: connection from " + oldest->peer() +
-                                    " closed: its handshake was not done when all places were taken");
+        if (oldest->handshaking()) {
+            refusals__.refused(now, "Websocket: connection from " + oldest->peer() +
+                                        " closed: its handshake was not done when all places were taken");
+        }
         oldest->drop(nullptr);
         for (auto browser = browsers__.begin(); browser != browsers__.end(); ++browser) {
             if (browser->get() == oldest) {

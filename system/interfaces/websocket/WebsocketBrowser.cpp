@@ -297,7 +297,10 @@ void WebsocketBrowser::ended__(const error_code& error)
                state__ != STATE_OPEN) {
         finish__();
     } else {
-        drop("ended without a close frame");
+        // A browser closed or reloaded without a word: an ordinary departure.
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+               "Websocket: %s: ended without a close frame, connection closed", peer__.c_str());
+        finish__();
     }
 }
 

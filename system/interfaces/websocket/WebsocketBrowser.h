@@ -48,6 +48,9 @@ public:
     void drop(const char* reason);
 
     bool handshaking() const { return state__ == STATE_HANDSHAKE; }
+    // Its close went out (or its fault was told): it only lingers for the
+    // browser to read that.
+    bool closing() const { return state__ == STATE_CLOSING; }
     bool established() const { return state__ == STATE_OPEN; }
     bool finished() const { return state__ == STATE_FINISHED; }
     bool writing() const { return text__ != nullptr; }

@@ -3,6 +3,12 @@
 #include <boost/asio/ip/v6_only.hpp>
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <climits>
 
 #include "system/interfaces/tcp/KeepAlive.h"
 
@@ -28,7 +34,12 @@ void closeOnExec(int descriptor)
 using boost::asio::ip::tcp;
 using boost::system::error_code;
 
-WebsocketListener::WebsocketListener(boost::asio::io_context& io) : io__(io), acceptor__(io) {}
+WebsocketListener::WebsocketListener(boost::asio::io_context& io) : io__(io), acceptor__(io), peerTimeoutMs__(0) {}
+
+void WebsocketListener::setPeerTimeout(uint64_t milliseconds)
+{
+    peerTimeoutMs__ = static_cast<unsigned int>(std::min<uint64_t>(milliseconds, UINT_MAX));
+}
 
 bool WebsocketListener::listen__(const tcp::endpoint& endpoint)
 {
@@ -100,6 +111,11 @@ void WebsocketListener::acceptNext__()
         if (!error) {
             closeOnExec(socket.native_handle());
             keepAlive(socket.native_handle());
+            if (peerTimeoutMs__ > 0) {
+                // A write the kernel takes is no sign of life of the peer.
+                setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_USER_TIMEOUT, &peerTimeoutMs__,
+                           sizeof(peerTimeoutMs__));
+            }
             error_code ec;
             // Each text goes out as it is written, not held back until the
             // browser acknowledges the one before it.

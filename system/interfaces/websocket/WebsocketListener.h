@@ -28,6 +28,10 @@ public:
     // the address is no IP address or the port cannot be had.
     bool open(int port, const std::string& address, Handler accepted);
     uint16_t port() const;
+    // Milliseconds the kernel may hold unacknowledged data for a peer
+    // (TCP_USER_TIMEOUT) before it ends the connection: a peer that vanished
+    // goes within the server's time-out, even while it is written to.
+    void setPeerTimeout(uint64_t milliseconds);
     // Why the last `open` failed, as the system tells it.
     const std::string& error() const;
 
@@ -39,6 +43,7 @@ private:
     boost::asio::ip::tcp::acceptor acceptor__;
     Handler accepted__;
     std::string error__;
+    unsigned int peerTimeoutMs__;
 };
 
 } // namespace interfaces

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -545,6 +546,8 @@ TEST_F(CWebsocketTest, BrowsersThatStopTakingOutputAreLetGoTheOthersAreServed)
         ASSERT_TRUE(pump([&] { return halfClosed->ended(); }));
     });
     EXPECT_TRUE(contains(log, "Websocket: 127.0.0.1: ended without a close frame, connection closed")) << log;
+    // An ordinary departure, no error.
+    EXPECT_FALSE(contains(log, "Error ../../system/interfaces/websocket/WebsocketBrowser.cpp")) << log;
     EXPECT_FALSE(stalled->ended());
 
     // Past the time-out the one that takes nothing and the silent one are let go.
@@ -583,6 +586,23 @@ TEST_F(CWebsocketTest, ConnectionsBeyondTheLimitAreRefused)
     leave(first);
     WebsocketTestClient& fourth = connectBrowser();
     EXPECT_TRUE(fourth.upgraded());
+}
+
+TEST_F(CWebsocketTest, AConnectionTheServerFailedGivesItsPlaceToANewcomerAtOnce)
+{
+    // The clock stands: the failed connection would linger for ever.
+    ManualClock clock(1000, 0);
+    ClockSource::getInstance()->replace(&clock);
+    start("websocket_max_connections = 2\n");
+    WebsocketTestClient& failed = connectBrowser();
+    WebsocketTestClient& steady = connectBrowser();
+    capturedOutput([&] {
+        failed.sendFrame(WebsocketTestClient::OPCODE_TEXT, true, "ok\xff");
+        ASSERT_TRUE(pump([&] { return failed.closeStatus() == 1007; }));
+    });
+    WebsocketTestClient& newcomer = connectBrowser();
+    EXPECT_TRUE(newcomer.upgraded());
+    EXPECT_FALSE(steady.ended());
 }
 
 TEST_F(CWebsocketTest, OpeningAgainStartsAfreshAndATakenPortFails)
@@ -628,7 +648,8 @@ TEST_F(CWebsocketTest, ListensOnTheConfiguredAddressOnlyAndKeepsItsSocketsFromPr
     EXPECT_FALSE(reaches("127.0.0.2", port));
     WebsocketTestClient& browser = connectBrowser();
     EXPECT_TRUE(browser.upgraded());
-    // Neither the listening socket nor the browser's would reach a program.
+    // Neither the listening socket nor the browser's would reach a program;
+    // a browser that vanishes goes within the time-out, written to or not.
     int sockets = 0;
     for (int descriptor = 3; descriptor < 1024; ++descriptor) {
         sockaddr_in bound = {};
@@ -637,6 +658,13 @@ TEST_F(CWebsocketTest, ListensOnTheConfiguredAddressOnlyAndKeepsItsSocketsFromPr
             bound.sin_family == AF_INET && ntohs(bound.sin_port) == port) {
             ++sockets;
             EXPECT_NE(fcntl(descriptor, F_GETFD) & FD_CLOEXEC, 0) << "descriptor " << descriptor;
+            int listening = 0;
+            unsigned int userTimeout = 0;
+            socklen_t size = sizeof(listening);
+            getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size);
+            size = sizeof(userTimeout);
+            getsockopt(descriptor, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, &size);
+            EXPECT_EQ(userTimeout, listening ? 0u : 30000u) << "descriptor " << descriptor;
         }
     }
     EXPECT_EQ(sockets, 2);
