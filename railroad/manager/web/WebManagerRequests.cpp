@@ -62,12 +62,23 @@ bool WebManager::handleFrame__(int length, RequestPoll& poll)
                                       "Json string could not be parsed: frame of %d bytes dropped", length);
         return true;
     }
-    if (CLogger::getInstance()->getLogLevel() >= LOG_LEVEL_BASIC) {
+    CLogger* logger = CLogger::getInstance();
+    if (logger->getLogLevel() >= LOG_LEVEL_BASIC) {
         if (!poll.secretSettingsRead) {
             poll.secretSettings = secretSettingNames__();
             poll.secretSettingsRead = true;
         }
-        LOGGER(WebRequest::logged(request, poll.secretSettings), LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        std::string line = WebRequest::logged(request, poll.secretSettings);
+        if (logger->getLogLevel() < tools::LOG_LEVEL_DEBUG) {
+            line = WebRequest::head(line, LOGGED_REQUEST_BYTES);
+        }
+        LOGGER(line, LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+    }
+    // Work per request stays bounded however big a frame the browser sends.
+    size_t leftOut = WebRequest::limitMembers(request, MEMBERS_PER_REQUEST);
+    if (leftOut > 0) {
+        logger->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
+                        "request with more than %zu members: %zu members left out", MEMBERS_PER_REQUEST, leftOut);
     }
     switch (WebRequest::kind(request)) {
     case WebRequest::KIND_REMOVAL:
@@ -172,7 +183,7 @@ void WebManager::processWebRequestChange__(Json::Value& request, RequestPoll& po
         return;
     }
     int type = WebObjectValues::typeOf(obj);
-    beforeChange__(obj, type, id, request, poll);
+    beforeChange__(obj, type, id, request);
     if (type == OBJECT_TYPE_TURNOUT && Settings::getInstance()->isNoTurnouts()) {
         sendToWebsocket__(request);
     } else {
