@@ -71,6 +71,8 @@ public:
     static const size_t MESSAGES_PER_TURN = 100;
     // Browser frames read in one turn at most.
     static const int FRAMES_PER_TURN = 100;
+    // Time one browser's frames may take in a poll before the others' are taken.
+    static const uint64_t BROWSER_MICROSECONDS_PER_POLL = 5000;
     // Members of a request's "parameter" taken at most; the rest are counted in one line.
     static const size_t MEMBERS_PER_REQUEST = 1000;
     // Bytes of a request logged at the basic level; the whole only at the debug level.

@@ -1,3 +1,4 @@
+#include <map>
 #include <string>
 
 #include "railroad/manager/web/WebManager.h"
@@ -9,6 +10,7 @@
 #include "system/interfaces/websocket/CWebsocket.h"
 #include "template/Settings.h"
 #include "tools/CLogger.h"
+#include "tools/ClockSource.h"
 #include "tools/TextTools.h"
 
 namespace norvane {
@@ -33,15 +35,28 @@ const size_t MODULE_SERIAL_LENGTH = 16;
 void WebManager::receiveWebMessages__()
 {
     RequestPoll poll;
+    tools::ClockSource* clock = tools::ClockSource::getInstance();
+    // Process-clock microseconds each browser's frames took in this poll:
+    // past the bound the other browsers' frames come first.
+    std::map<uint64_t, uint64_t> spent;
     for (int frame = 0; frame < FRAMES_PER_TURN; ++frame) {
         int length = websocket__->receive(tempBuf__.data(), static_cast<int>(tempBuf__.size() - 1));
         if (length <= 0) {
             break;
         }
-        if (!handleFrame__(length, poll)) {
+        uint64_t sender = websocket__->lastSender();
+        uint64_t start = clock->microseconds();
+        bool goOn = handleFrame__(length, poll);
+        uint64_t& used = spent[sender];
+        used += clock->microseconds() - start;
+        if (used >= BROWSER_MICROSECONDS_PER_POLL) {
+            websocket__->passOver(sender);
+        }
+        if (!goOn) {
             break;
         }
     }
+    websocket__->passOverEnds();
     deployRequests__(poll);
     if (poll.sendReanalyzeTrackplan) {
         if (poll.reloadWebBrowser) {

@@ -55,7 +55,7 @@ std::vector<std::string> configuredList(const char* key)
 
 CWebsocket::CWebsocket()
     : CInterface(INTERFACE_TYPE_WEBSOCKET), maxConnections__(MAX_CONNECTIONS), passes__(0), receivedText__(false),
-      delivered__(0), taken__(0), answered__(0), foundNothing__(false), initRequests__(0), initValid__(false),
+      lastSender__(0), passedOver__(), admitted__(0), delivered__(0), answered__(0), foundNothing__(false), initRequests__(0), initValid__(false),
       refusals__("Websocket")
 {
     limits__.protocol = PROTOCOL_NAME;
@@ -155,6 +155,7 @@ int CWebsocket::send(const char* data, int length)
 int CWebsocket::receive(char* buffer, int size)
 {
     receivedText__ = false;
+    lastSender__ = 0;
     if (!listener__) {
         return 0;
     }
@@ -162,20 +163,26 @@ int CWebsocket::receive(char* buffer, int size)
         return -1;
     }
     if (foundNothing__) {
-        // The owner has answered what it took before.
-        answered__ = taken__;
+        // The owner has answered what it took before: every text older than
+        // the oldest still waiting.
+        answered__ = received__.empty() ? delivered__ : received__.front().number - 1;
     }
     service();
     foundNothing__ = false;
-    while (!received__.empty()) {
+    for (auto next = received__.begin(); next != received__.end();) {
+        if (passedOver__.count(next->sender) != 0) {
+            ++next;
+            continue;
+        }
         std::string oldest;
-        oldest.swap(received__.front());
-        received__.pop_front();
-        ++taken__;
+        oldest.swap(next->text);
+        uint64_t sender = next->sender;
+        next = received__.erase(next);
         int length = static_cast<int>(oldest.size());
         if (length <= size) {
             std::memcpy(buffer, oldest.data(), oldest.size());
             receivedText__ = true;
+            lastSender__ = sender;
             return length;
         }
         // A cut text would reach the reader as broken JSON.
@@ -257,6 +264,7 @@ void CWebsocket::admit__(boost::asio::ip::tcp::socket socket, const std::string&
     }
     WebsocketOwner& owner = *this;
     browsers__.push_back(std::make_shared<WebsocketBrowser>(std::move(socket), peer, now, limits__, owner));
+    browsers__.back()->number = ++admitted__;
     browsers__.back()->start();
 }
 
@@ -290,9 +298,23 @@ bool CWebsocket::deliver(WebsocketBrowser& browser, std::string& text)
         return false;
     }
     received__.emplace_back();
-    received__.back().swap(text);
+    received__.back().text.swap(text);
     browser.lastText = ++delivered__;
+    received__.back().number = browser.lastText;
+    received__.back().sender = browser.number;
     return true;
+}
+
+void CWebsocket::passOver(uint64_t sender)
+{
+    if (sender != 0) {
+        passedOver__.insert(sender);
+    }
+}
+
+void CWebsocket::passOverEnds()
+{
+    passedOver__.clear();
 }
 
 bool CWebsocket::answered(const WebsocketBrowser& browser) const

@@ -100,7 +100,7 @@ bool endsInCutCharacter(const std::string& text)
 
 WebsocketBrowser::WebsocketBrowser(asio::ip::tcp::socket socket, const std::string& peer, uint64_t now,
                                    const WebsocketLimits& limits, WebsocketOwner& owner)
-    : txTail(0), lastText(0), initRequested(false), initialised(false), stream__(BrowserSocket(std::move(socket))),
+    : number(0), txTail(0), lastText(0), initRequested(false), initialised(false), stream__(BrowserSocket(std::move(socket))),
       peer__(peer), limits__(limits), owner__(owner), state__(STATE_HANDSHAKE), accepted__(now), since__(now),
       heard__(now), progress__(now), more__(false), reading__(false), skipping__(false), holding__(false),
       textOffset__(0), pinging__(false), pingPending__(false), pinged__(0), closeStatus__(0), endingHeld__(false),

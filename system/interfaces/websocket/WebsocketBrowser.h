@@ -58,9 +58,10 @@ public:
     uint64_t accepted() const { return accepted__; }
     const std::string& peer() const { return peer__; }
 
-    // Kept for the server: the next sent text this browser has to write,
-    // the number of its last delivered text, and where it stands with the
-    // init message.
+    // Kept for the server: the browser's number among those it admitted, the
+    // next sent text this browser has to write, the number of its last
+    // delivered text, and where it stands with the init message.
+    uint64_t number;
     uint64_t txTail;
     uint64_t lastText;
     bool initRequested;

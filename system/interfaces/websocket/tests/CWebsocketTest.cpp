@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -268,6 +269,36 @@ TEST_F(CWebsocketTest, BrowserThatFallsOutOfTheRingIsLetGoInsteadOfSkippingTexts
     EXPECT_EQ(late.texts(), std::vector<std::string>{"state"});
     ASSERT_TRUE(pump([&] { return steady.texts().size() >= expected.size(); }));
     EXPECT_EQ(steady.texts(), expected);
+}
+
+TEST_F(CWebsocketTest, ABrowserPassedOverWaitsUntilTheOthersFramesAreTaken)
+{
+    WebsocketTestClient& busy = connectBrowser();
+    WebsocketTestClient& other = connectBrowser();
+    for (const char* text : {"b1", "b2", "b3"}) {
+        busy.sendText(text);
+    }
+    barrier(busy);
+    other.sendText("o1");
+    barrier(other);
+    char buffer[16];
+    auto next = [&] {
+        int length = server->receive(buffer, sizeof(buffer));
+        return std::string(buffer, static_cast<size_t>(std::max(length, 0)));
+    };
+    EXPECT_EQ(next(), "b1");
+    uint64_t sender = server->lastSender();
+    EXPECT_NE(sender, 0u);
+    server->passOver(sender);
+    EXPECT_EQ(next(), "o1");
+    EXPECT_NE(server->lastSender(), sender);
+    EXPECT_EQ(next(), "");
+    EXPECT_EQ(server->lastSender(), 0u);
+    // The next poll takes them again, in their order.
+    server->passOverEnds();
+    EXPECT_EQ(next(), "b2");
+    EXPECT_EQ(next(), "b3");
+    EXPECT_EQ(server->lastSender(), sender);
 }
 
 TEST_F(CWebsocketTest, FramesFromBrowsersWaitInTheReceiveRing)
