@@ -86,13 +86,15 @@ void CManager::finishAtStop_(uint64_t deadlineUs)
 
 size_t CManager::drainInbox_(uint64_t quietUs, uint64_t deadlineUs)
 {
+    // The quiet is counted in looks, so that it ends on a clock that stands as well.
+    const uint64_t quietLooks = quietUs / STOP_LOOK_US;
     size_t handled = 0;
-    uint64_t heard = nowUs();
-    for (uint64_t now = heard; now < deadlineUs; now = nowUs()) {
+    uint64_t idleLooks = 0;
+    while (nowUs() < deadlineUs) {
         if (handleNext__()) {
             ++handled;
-            heard = nowUs();
-        } else if (now - heard >= quietUs) {
+            idleLooks = 0;
+        } else if (idleLooks++ >= quietLooks) {
             break;
         } else {
             usleep(STOP_LOOK_US);
@@ -103,11 +105,14 @@ size_t CManager::drainInbox_(uint64_t quietUs, uint64_t deadlineUs)
 
 void CManager::flushOutbox_(uint64_t deadlineUs)
 {
-    while (interoffice_.numOutMessages() > 0 && nowUs() < deadlineUs) {
+    // Bounded in looks as well, for a clock that stands.
+    for (uint64_t looks = 0; interoffice_.numOutMessages() > 0 && nowUs() < deadlineUs &&
+                             looks < STOP_FINISH_US / STOP_LOOK_US;) {
         size_t before = interoffice_.numOutMessages();
         interoffice_.flush();
         if (interoffice_.numOutMessages() >= before) {
             usleep(STOP_LOOK_US);
+            ++looks;
         }
     }
 }

@@ -96,13 +96,15 @@ void CommunicationManager::finishAtStop_(uint64_t deadlineUs)
     postoffice_.stopping();
     Address database(address_.serial(), MANAGER_TYPE_DATABASE);
     tools::ClockSource* clock = tools::ClockSource::getInstance();
-    while (clock->microseconds() < deadlineUs) {
+    // Bounded in looks as well, for a clock that stands.
+    for (uint64_t looks = 0; clock->microseconds() < deadlineUs && looks < STOP_FINISH_US / STOP_LOOK_US;) {
         size_t moved = drainInbox_(0, deadlineUs) + postoffice_.task(MESSAGES_PER_TURN);
         if (moved == 0) {
             if (postoffice_.numOutMessages(database) == 0) {
                 break;
             }
             usleep(STOP_LOOK_US);
+            ++looks;
         }
     }
 }
