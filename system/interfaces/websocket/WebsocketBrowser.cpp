@@ -334,8 +334,13 @@ void WebsocketBrowser::written__(const error_code& error, size_t bytes)
         return;
     }
     if (error) {
-        // The reading side learns why.
         text__.reset();
+        // A connection the kernel gave up (the peer acknowledged nothing
+        // within the time-out) ends here: the library's read would end
+        // without a word.
+        if (state__ == STATE_OPEN && error != asio::error::operation_aborted) {
+            drop(("its connection failed: " + error.message()).c_str());
+        }
         return;
     }
     progress__ = now();
