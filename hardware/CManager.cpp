@@ -1,7 +1,10 @@
 #include "hardware/CManager.h"
 
+#include <unistd.h>
+
 #include "hardware/StopRequest.h"
 #include "tools/CLogger.h"
+#include "tools/ClockSource.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -9,6 +12,13 @@ namespace railroadcontrol {
 namespace {
 
 const uint32_t TIMER_PERIOD_NS = 1000000;
+// The look at the queues while a stopping manager waits for them.
+const useconds_t STOP_LOOK_US = 1000;
+
+uint64_t nowUs()
+{
+    return tools::ClockSource::getInstance()->microseconds();
+}
 
 } // namespace
 
@@ -43,22 +53,68 @@ int CManager::run()
     while (!hardware::StopRequest::requested()) {
         loopTurn_();
     }
+    // Sends refused from now on are the stop's, not faults.
+    interoffice_.stopping();
+    finishAtStop_(nowUs() + STOP_FINISH_US);
     return 0;
 }
 
 void CManager::loopTurn_()
 {
-    for (size_t taken = 0; taken < messagesPerTurn_; ++taken) {
-        interoffice_.task();
-        rxMsg_ = interoffice_.receive();
-        if (rxMsg_ == nullptr) {
-            break;
-        }
-        interpreter();
-        delete rxMsg_;
-        rxMsg_ = nullptr;
+    for (size_t taken = 0; taken < messagesPerTurn_ && handleNext__(); ++taken) {
     }
     task();
+}
+
+bool CManager::handleNext__()
+{
+    interoffice_.task();
+    rxMsg_ = interoffice_.receive();
+    if (rxMsg_ == nullptr) {
+        return false;
+    }
+    interpreter();
+    delete rxMsg_;
+    rxMsg_ = nullptr;
+    return true;
+}
+
+void CManager::finishAtStop_(uint64_t deadlineUs)
+{
+    flushOutbox_(deadlineUs);
+}
+
+size_t CManager::drainInbox_(uint64_t quietUs, uint64_t deadlineUs)
+{
+    // The quiet is counted in looks, so that it ends on a clock that stands as well.
+    const uint64_t quietLooks = quietUs / STOP_LOOK_US;
+    size_t handled = 0;
+    uint64_t idleLooks = 0;
+    while (nowUs() < deadlineUs) {
+        if (handleNext__()) {
+            ++handled;
+            idleLooks = 0;
+        } else if (idleLooks++ >= quietLooks) {
+            break;
+        } else {
+            usleep(STOP_LOOK_US);
+        }
+    }
+    return handled;
+}
+
+void CManager::flushOutbox_(uint64_t deadlineUs)
+{
+    // Bounded in looks as well, for a clock that stands.
+    for (uint64_t looks = 0; interoffice_.numOutMessages() > 0 && nowUs() < deadlineUs &&
+                             looks < STOP_FINISH_US / STOP_LOOK_US;) {
+        size_t before = interoffice_.numOutMessages();
+        interoffice_.flush();
+        if (interoffice_.numOutMessages() >= before) {
+            usleep(STOP_LOOK_US);
+            ++looks;
+        }
+    }
 }
 
 int CManager::timerTask()

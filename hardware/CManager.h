@@ -26,7 +26,8 @@ public:
 
     int init() override;
     int stop() override;
-    // The message loop; it returns once the process is asked to stop.
+    // The message loop; once the process is asked to stop it lets the
+    // manager finish (`finishAtStop_`) and returns.
     int run() override;
     // Counts timer ticks; the timer is never started by a manager.
     int timerTask() override;
@@ -48,6 +49,20 @@ protected:
     // `messagesPerTurn_` of them; then `task()`.
     void loopTurn_();
 
+    // Within this time after the stop request a manager has handed on what it
+    // holds; its process's alarm ends it a little later.
+    static const uint64_t STOP_FINISH_US = 2500000;
+    // What a manager does between its last turn and its end, until
+    // `deadlineUs` on the process clock: by default it sends what waits in its
+    // outbox. A manager that holds changes for others hands them on first.
+    virtual void finishAtStop_(uint64_t deadlineUs);
+    // Handles what arrives in the inbox until it has brought nothing for
+    // `quietUs` (0: until the first look that finds nothing) or the deadline
+    // has passed; the number of messages handled.
+    size_t drainInbox_(uint64_t quietUs, uint64_t deadlineUs);
+    // Sends what waits in the outbox until nothing does or the deadline has passed.
+    void flushOutbox_(uint64_t deadlineUs);
+
     // Messages handed to `interpreter()` in one turn at most; managers that
     // drain their inbox before their work raise it.
     size_t messagesPerTurn_ = 1;
@@ -60,6 +75,10 @@ protected:
 private:
     CManager(const CManager&) = delete;
     CManager& operator=(const CManager&) = delete;
+
+    // A step of the postboxes and the next message through `interpreter()`;
+    // false when none came.
+    bool handleNext__();
 
     int32_t timer__;
     bool exec__;

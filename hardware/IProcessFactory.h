@@ -1,6 +1,8 @@
 #ifndef NORVANE_HARDWARE_IPROCESSFACTORY_H
 #define NORVANE_HARDWARE_IPROCESSFACTORY_H
 
+#include <string>
+
 #include "hardware/IProcess.h"
 
 namespace norvane {
@@ -17,6 +19,8 @@ public:
     // A new object for the kind `key`, built with the board object and owned
     // by the caller; null when the kind has no process.
     virtual IProcess* getInstance(T key, Brain* brain) = 0;
+    // What the supervisor's reports call the process of kind `key`.
+    virtual std::string name(T key) const { return "process of kind " + std::to_string(static_cast<int>(key)); }
 
 protected:
     IProcessFactory() {}

@@ -4,11 +4,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace norvane {
 namespace hardware {
 
-Process::Process(pid_t pid) : pid__(pid), status__(0), running__(true) {}
+Process::Process(pid_t pid, const std::string& name) : pid__(pid), name__(name), status__(0), running__(true) {}
 
 Process::~Process() {}
 
@@ -41,12 +42,32 @@ int Process::checkStatus()
     if (rv == -1) {
         std::perror("waitpid()");
     } else if (rv == pid__) {
-        std::printf("ERROR on PID %d\n", static_cast<int>(pid__));
-        std::fflush(stdout);
         running__ = false;
-        std::perror("exited");
+        std::printf("ERROR on PID %d\nexited: %s (PID %d), %s\n", static_cast<int>(pid__),
+                    name__.empty() ? "process" : name__.c_str(), static_cast<int>(pid__), howItEnded().c_str());
+        std::fflush(stdout);
     }
     return rv;
+}
+
+bool Process::endedBySignal() const
+{
+    return !running__ && WIFSIGNALED(status__);
+}
+
+std::string Process::howItEnded() const
+{
+    if (running__) {
+        return "";
+    }
+    if (WIFEXITED(status__)) {
+        return "exit status " + std::to_string(WEXITSTATUS(status__));
+    }
+    if (WIFSIGNALED(status__)) {
+        const char* name = strsignal(WTERMSIG(status__));
+        return "signal " + std::to_string(WTERMSIG(status__)) + " (" + (name != nullptr ? name : "unknown") + ")";
+    }
+    return "status " + std::to_string(status__);
 }
 
 void Process::cleanup() {}

@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include <string>
+
 namespace norvane {
 namespace hardware {
 
@@ -10,7 +12,8 @@ namespace hardware {
 // until `checkStatus()` sees the child end.
 class Process {
 public:
-    explicit Process(pid_t pid);
+    // `name` says in the end report which process it was.
+    explicit Process(pid_t pid, const std::string& name = "");
     virtual ~Process();
 
     pid_t pid() const;
@@ -19,11 +22,19 @@ public:
     int stop();
     // Polls the child without blocking: the waitpid result (the pid once it
     // has ended, 0 while it runs), or 0 for a record that no longer runs.
+    // An end is reported on standard output with the process's name and how
+    // it ended.
     int checkStatus();
+    // True once the child has been ended by a signal.
+    bool endedBySignal() const;
+    // How the child ended ("exit status 1", "signal 11 (Segmentation fault)");
+    // empty while it runs.
+    std::string howItEnded() const;
     void cleanup();
 
 private:
     pid_t pid__;
+    std::string name__;
     int status__;
     bool running__;
 };

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hardware/IProcess.h"
 #include "hardware/IProcessFactory.h"
@@ -35,7 +37,7 @@ public:
     static const int CHILD_STOPPED = 1;
     // Seconds a child may take to end after its stop signal before its alarm
     // ends it, whatever it waits for.
-    static const unsigned int CHILD_STOP_SECONDS = 2;
+    static const unsigned int CHILD_STOP_SECONDS = 5;
 
     explicit ProcessManager(IProcessFactory<T>* factory) : factory__(factory) {}
 
@@ -74,7 +76,7 @@ public:
         }
         if (pid > 0) {
             tools::CLogger::getInstance()->setFilterType(-1);
-            processes__[type].reset(new Process(pid));
+            processes__[type].reset(new Process(pid, factory__->name(type)));
             return 0;
         }
         return runChild__(type, brain);
@@ -113,27 +115,31 @@ public:
 
     // Sends every running child SIGTERM, in ascending order of kind, and
     // waits up to `patienceMs` for them to end; those still running then are
-    // killed. So no child outlives its supervisor.
-    void stopAndAwait(int patienceMs)
+    // killed. So no child outlives its supervisor. False when a child
+    // stopped here died by a signal (a crash in its teardown, its alarm).
+    bool stopAndAwait(int patienceMs) { return stopAndAwait({}, patienceMs); }
+
+    // The same in stages: the kinds of each stage are stopped together once
+    // the stages before have ended, each stage within `patienceMs`; kinds
+    // named in no stage are stopped with the first. So a child that others
+    // hand their last work to ends after them.
+    bool stopAndAwait(const std::vector<std::vector<T>>& stages, int patienceMs)
     {
+        std::vector<std::vector<Process*>> order(std::max<size_t>(stages.size(), 1));
         for (auto& record : processes__) {
-            record.second->stop();
-        }
-        const int stepMs = 10;
-        for (int waited = 0; waited < patienceMs && anyRunning__(); waited += stepMs) {
-            usleep(stepMs * 1000);
-        }
-        for (auto& record : processes__) {
-            if (record.second->isRunning()) {
-                kill(record.second->pid(), SIGKILL);
+            size_t stage = 0;
+            for (size_t s = 0; s < stages.size(); ++s) {
+                if (std::find(stages[s].begin(), stages[s].end(), record.first) != stages[s].end()) {
+                    stage = s;
+                }
             }
-            // A killed child ends at once; the bound only guards against a
-            // wait the kernel never answers.
-            for (int tries = 0; tries < 1000 && record.second->isRunning(); ++tries) {
-                record.second->checkStatus();
-                usleep(1000);
-            }
+            order[stage].push_back(record.second.get());
         }
+        bool clean = true;
+        for (const std::vector<Process*>& stage : order) {
+            clean = stopStage__(stage, patienceMs) && clean;
+        }
+        return clean;
     }
 
     // Children recorded by this process.
@@ -173,12 +179,43 @@ private:
         _exit(EXIT_FAILURE);
     }
 
-    bool anyRunning__()
+    // Stops the children and waits for them; false when one of those that
+    // were running died by a signal.
+    static bool stopStage__(const std::vector<Process*>& children, int patienceMs)
+    {
+        std::vector<Process*> stopped;
+        for (Process* child : children) {
+            if (child->isRunning()) {
+                child->stop();
+                stopped.push_back(child);
+            }
+        }
+        const int stepMs = 10;
+        for (int waited = 0; waited < patienceMs && anyRunning__(stopped); waited += stepMs) {
+            usleep(stepMs * 1000);
+        }
+        bool clean = true;
+        for (Process* child : stopped) {
+            if (child->isRunning()) {
+                kill(child->pid(), SIGKILL);
+            }
+            // A killed child ends at once; the bound only guards against a
+            // wait the kernel never answers.
+            for (int tries = 0; tries < 1000 && child->isRunning(); ++tries) {
+                child->checkStatus();
+                usleep(1000);
+            }
+            clean = clean && !child->endedBySignal();
+        }
+        return clean;
+    }
+
+    static bool anyRunning__(const std::vector<Process*>& children)
     {
         bool running = false;
-        for (auto& record : processes__) {
-            record.second->checkStatus();
-            running = running || record.second->isRunning();
+        for (Process* child : children) {
+            child->checkStatus();
+            running = running || child->isRunning();
         }
         return running;
     }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "hardware/ProcessManager.h"
 #include "hardware/StopRequest.h"
@@ -31,9 +32,17 @@ const std::map<int, manager_type_t> startupseq = {
 };
 const useconds_t START_PAUSE_US = 50000;
 const useconds_t SUPERVISION_PERIOD_US = 100000;
-// How long the supervisor waits for its stopped children; each ends by its
-// own alarm well within it.
-const int CHILDREN_PATIENCE_MS = 3000;
+// How long the supervisor waits for each stage of its stopped children; each
+// ends by its own alarm within it.
+const int CHILDREN_PATIENCE_MS = 6000;
+// The stop order: the managers that hand their last changes on first, then
+// the communication manager once it has passed them on, the database manager
+// last, once it has written them.
+const std::vector<std::vector<manager_type_t>> STOP_STAGES = {
+    {MANAGER_TYPE_WEB, MANAGER_TYPE_BASE, MANAGER_TYPE_PLAN, MANAGER_TYPE_TRAIN},
+    {MANAGER_TYPE_COMMUNICATOR},
+    {MANAGER_TYPE_DATABASE},
+};
 const char* const SUBPROTOCOL = "ruvo-2013-06-19";
 
 Supervisor* processManager = nullptr;
@@ -130,6 +139,9 @@ int main()
         usleep(SUPERVISION_PERIOD_US);
     }
     int status = startFailed ? EXIT_FAILURE : supervisorStatus();
-    processManager->stopAndAwait(CHILDREN_PATIENCE_MS);
+    // A manager that crashed in its teardown is a failure as well.
+    if (!processManager->stopAndAwait(STOP_STAGES, CHILDREN_PATIENCE_MS)) {
+        status = EXIT_FAILURE;
+    }
     stopPath(status);
 }

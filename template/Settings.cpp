@@ -8,6 +8,9 @@ namespace norvane {
 namespace {
 
 const int MAX_ACCESSORY_VOLTAGE = 24;
+// The settings page's overcurrent delays go up to 20 s; the bricks get them
+// in milliseconds, which must fit an int whatever a stored row holds.
+const int MAX_OVERCURRENT_DELAY_S = 20;
 const int MAX_MIN_PWM = 1000;
 
 // Seconds as whole milliseconds, truncated toward zero; values beyond the int
@@ -429,7 +432,9 @@ int Settings::getOcurDelayLimit_s() const
 
 void Settings::setOcurDelayLimit_s(int delay)
 {
-    ocurDlyLimit_s__ = delay;
+    if (delay >= 0 && delay <= MAX_OVERCURRENT_DELAY_S) {
+        ocurDlyLimit_s__ = delay;
+    }
 }
 
 int Settings::getOcurDelayStopHBrigde_s() const
@@ -439,7 +444,9 @@ int Settings::getOcurDelayStopHBrigde_s() const
 
 void Settings::setOcurDelayStopHBrigde_s(int delay)
 {
-    ocurDlyStopHBridge_s__ = delay;
+    if (delay >= 0 && delay <= MAX_OVERCURRENT_DELAY_S) {
+        ocurDlyStopHBridge_s__ = delay;
+    }
 }
 
 bool Settings::isNoTurnouts() const

@@ -139,9 +139,11 @@ public:
     void setOcurLimitBrickH_mA(int limit);
 
     int getOcurDelayLimit_s() const;
+    // Values outside 0..20 seconds are ignored.
     void setOcurDelayLimit_s(int delay);
 
     int getOcurDelayStopHBrigde_s() const;
+    // Values outside 0..20 seconds are ignored.
     void setOcurDelayStopHBrigde_s(int delay);
 
     bool isNoTurnouts() const;

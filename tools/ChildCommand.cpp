@@ -42,8 +42,14 @@ bool ChildCommand::start(const std::vector<std::string>& argv, uint64_t timeLimi
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
+    // The program gets standard input, output and error only: no listening
+    // port, browser connection or device of the system's.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    int failed = posix_spawnp(&pid, args[0], nullptr, &attributes, args.data(), environ);
+    int failed = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (failed != 0) {
         return false;

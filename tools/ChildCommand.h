@@ -25,7 +25,8 @@ public:
     ChildCommand(const ChildCommand&) = delete;
     ChildCommand& operator=(const ChildCommand&) = delete;
 
-    // Starts argv[0] (looked up in PATH) in a process group of its own; its
+    // Starts argv[0] (looked up in PATH) in a process group of its own, with
+    // no descriptor of this process beyond standard input, output and error; its
     // time runs on the process clock. False when nothing was started (then
     // poll() gives -1); a program still running from before is ended first.
     bool start(const std::vector<std::string>& argv, uint64_t timeLimitMicroseconds);

@@ -46,6 +46,7 @@ const char* const Configuration::KEY_WEBSOCKET_PORT = "websocket_port";
 const char* const Configuration::KEY_WEBSOCKET_ALLOWED_ORIGINS = "websocket_allowed_origins";
 const char* const Configuration::KEY_WEBSOCKET_MAX_FRAME = "websocket_max_frame";
 const char* const Configuration::KEY_WEBSOCKET_HOSTS = "websocket_hosts";
+const char* const Configuration::KEY_WEBSOCKET_LISTEN_ADDRESS = "websocket_listen_address";
 const char* const Configuration::KEY_WEBSOCKET_MAX_CONNECTIONS = "websocket_max_connections";
 const char* const Configuration::KEY_WEBSOCKET_TIMEOUT = "websocket_timeout";
 const char* const Configuration::KEY_TCP_SERVER_PORT = "tcp_server_port";
@@ -192,6 +193,8 @@ const Configuration::Key Configuration::KEYS__[] = {
     {KEY_WEBSOCKET_ALLOWED_ORIGINS, VALUE_KIND_TEXT, ""},
     {KEY_WEBSOCKET_MAX_FRAME, VALUE_KIND_INTEGER, "1000000"},
     {KEY_WEBSOCKET_HOSTS, VALUE_KIND_TEXT, ""},
+    // Empty: every address of the machine, as on the board.
+    {KEY_WEBSOCKET_LISTEN_ADDRESS, VALUE_KIND_TEXT, ""},
     {KEY_WEBSOCKET_MAX_CONNECTIONS, VALUE_KIND_INTEGER, "32"},
     {KEY_WEBSOCKET_TIMEOUT, VALUE_KIND_INTEGER, "30"},
     {KEY_TCP_SERVER_PORT, VALUE_KIND_INTEGER, "15000"},
@@ -237,15 +240,15 @@ Configuration::Configuration()
     reload();
 }
 
-std::vector<std::string> Configuration::keysOf(value_kind_t kind)
+std::vector<std::string> Configuration::keys(value_kind_t kind)
 {
-    std::vector<std::string> keys;
+    std::vector<std::string> names;
     for (const Key& key : KEYS__) {
         if (key.kind == kind) {
-            keys.push_back(key.name);
+            names.push_back(key.name);
         }
     }
-    return keys;
+    return names;
 }
 
 const Configuration::Key* Configuration::findKey__(const std::string& name)

@@ -53,6 +53,7 @@ public:
     static const char* const KEY_WEBSOCKET_ALLOWED_ORIGINS;
     static const char* const KEY_WEBSOCKET_MAX_FRAME;
     static const char* const KEY_WEBSOCKET_HOSTS;
+    static const char* const KEY_WEBSOCKET_LISTEN_ADDRESS;
     static const char* const KEY_WEBSOCKET_MAX_CONNECTIONS;
     static const char* const KEY_WEBSOCKET_TIMEOUT;
     static const char* const KEY_TCP_SERVER_PORT;
@@ -97,8 +98,8 @@ public:
     // after the error line "<what> <value> out of range, using <builtIn>".
     long getInteger(const std::string& key, long lowest, long highest, long builtIn, const std::string& what) const;
     std::vector<std::string> getCommand(const std::string& key) const;
-    // Every key of the kind, in the order of the keys' table.
-    static std::vector<std::string> keysOf(value_kind_t kind);
+    // The names of every key of that kind, in the order of the key table.
+    static std::vector<std::string> keys(value_kind_t kind);
 
     // Replaces every value by the defaults and then by the file's lines.
     // Returns 0, or -1 when the file cannot be read (the defaults stay).

@@ -89,6 +89,24 @@ void CInteroffice::task()
     sendOne__();
 }
 
+void CInteroffice::flush()
+{
+    if (outbox__ == nullptr) {
+        return;
+    }
+    if (outbox__->connectionState() != COutbox::CONNECTED && outbox__->connect() != 0) {
+        return;
+    }
+    flush__();
+}
+
+void CInteroffice::stopping()
+{
+    if (outbox__ != nullptr) {
+        outbox__->stopping();
+    }
+}
+
 size_t CInteroffice::numInMessages() const
 {
     return rxQueue__.size();

@@ -36,6 +36,11 @@ public:
     // outbox is not connected, else at most one waiting message out (those
     // refused for good before it are dropped with a log line).
     void task();
+    // Sends waiting messages until the queue takes no more (connecting the
+    // outbox first where needed).
+    void flush();
+    // The process stops: refusals are told once, as a warning.
+    void stopping();
     size_t numInMessages() const;
     // Messages that wait to leave.
     size_t numOutMessages() const;

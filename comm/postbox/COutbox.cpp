@@ -10,7 +10,10 @@
 namespace norvane {
 namespace railroadcontrol {
 
-COutbox::COutbox(const char* name) : CPostbox(name, OUTBOX), connectionState__(DISCONNECTED) {}
+COutbox::COutbox(const char* name)
+    : CPostbox(name, OUTBOX), connectionState__(DISCONNECTED), stopping__(false), toldStopRefusal__(false)
+{
+}
 
 COutbox::~COutbox() {}
 
@@ -86,6 +89,15 @@ void COutbox::drop__(IMessage* message, const char* refusal)
     if (length > static_cast<size_t>(MESSAGE_LENGTH_MAX)) {
         logger->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                       "message too long for a queue, %s: %s", refusal, summary(*message, length).c_str());
+    } else if (stopping__) {
+        if (!toldStopRefusal__) {
+            toldStopRefusal__ = true;
+            const auto* queue = dynamic_cast<const interfaces::CMessageQueue*>(interface_);
+            logger->warning(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                            "queue %s refuses messages during the stop, %s: %s, cause: %s", name.get(),
+                            refusal, summary(*message, length).c_str(),
+                            queue == nullptr ? "unknown" : std::strerror(queue->lastSendError()));
+        }
     } else {
         const auto* queue = dynamic_cast<const interfaces::CMessageQueue*>(interface_);
         logger->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
@@ -94,6 +106,15 @@ void COutbox::drop__(IMessage* message, const char* refusal)
                       queue == nullptr ? "unknown" : std::strerror(queue->lastSendError()));
     }
     delete message;
+}
+
+void COutbox::stopping()
+{
+    stopping__ = true;
+    auto* queue = dynamic_cast<interfaces::CMessageQueue*>(interface_);
+    if (queue != nullptr) {
+        queue->quietRefusals();
+    }
 }
 
 std::string COutbox::summary(const IMessage& message, size_t length)

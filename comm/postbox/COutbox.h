@@ -52,6 +52,11 @@ public:
     // and refuses the message.
     int sendOrKeep(IMessage* message, bool now, CWaitingMessages& waiting, const char* refusal);
 
+    // From now on the process stops: a refusing queue is the stop's doing
+    // (its reader has ended), told once as a warning instead of an error per
+    // message.
+    void stopping();
+
     // What a log line may tell of a message: receiver, command type and size,
     // never the text, which can carry passwords.
     static std::string summary(const IMessage& message, size_t length);
@@ -60,6 +65,8 @@ private:
     void drop__(IMessage* message, const char* refusal);
 
     postbox_connection_state_t connectionState__;
+    bool stopping__;
+    bool toldStopRefusal__;
 };
 
 } // namespace railroadcontrol

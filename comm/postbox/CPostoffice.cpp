@@ -134,5 +134,18 @@ size_t CPostoffice::numOutMessages() const
     return count;
 }
 
+size_t CPostoffice::numOutMessages(Address receiver) const
+{
+    size_t index = indexOf__(receiver);
+    return index < txQueue__.size() ? txQueue__[index]->size() : 0;
+}
+
+void CPostoffice::stopping()
+{
+    for (COutbox* outbox : outboxes__) {
+        outbox->stopping();
+    }
+}
+
 } // namespace railroadcontrol
 } // namespace norvane

@@ -42,6 +42,10 @@ public:
     size_t task(size_t most = 1);
     // Messages that wait to leave.
     size_t numOutMessages() const;
+    // Messages that wait to leave for the queue of `receiver`.
+    size_t numOutMessages(Address receiver) const;
+    // The process stops: a queue that refuses is told once, as a warning.
+    void stopping();
 
 private:
     CPostoffice(const CPostoffice&) = delete;

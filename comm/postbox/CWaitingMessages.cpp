@@ -51,13 +51,23 @@ bool CWaitingMessages::push(IMessage* message)
 {
     size_t length = std::strlen(message->data());
     bool past = entries__.size() >= limit__ || bytes__ + length > byteLimit__;
-    if (past && !entries__.empty() && stalled__()) {
+    // However fast the receiver may yet become, this much never waits.
+    bool pastHard = entries__.size() >= HARD_FACTOR * limit__ || bytes__ + length > HARD_FACTOR * byteLimit__;
+    bool stalled = past && !entries__.empty() && stalled__();
+    if (pastHard || stalled) {
         if (!refusing__) {
             refusing__ = true;
-            CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                          "queue %s: %zu messages of %zu bytes wait for it and it has taken none "
-                                          "for %ld s, further messages are refused",
-                                          receiver__.c_str(), entries__.size(), bytes__, STALL_SECONDS);
+            if (stalled) {
+                CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                              "queue %s: %zu messages of %zu bytes wait for it and it has taken none "
+                                              "for %ld s, further messages are refused",
+                                              receiver__.c_str(), entries__.size(), bytes__, STALL_SECONDS);
+            } else {
+                CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                              "queue %s: %zu messages of %zu bytes wait for it, %zu times its "
+                                              "bound, further messages are refused",
+                                              receiver__.c_str(), entries__.size(), bytes__, HARD_FACTOR);
+            }
         }
         ++refusedInEpisode__;
         delete message;

@@ -17,13 +17,17 @@ namespace railroadcontrol {
 // of text ("postbox_waiting_bytes_max") new messages for it are refused,
 // but only once it has taken nothing for STALL_SECONDS on the process
 // clock, so that a receiver that is slow to take a start-up burst loses
-// none of it. Each refusal episode is logged once when it begins and once,
+// none of it. Past HARD_FACTOR times either bound new messages are refused at
+// once, so that not even a stall's first seconds can take the memory. Each
+// refusal episode is logged once when it begins and once,
 // with the count, when the receiver takes a message again. Every operation
 // costs the same however many messages wait.
 class CWaitingMessages {
 public:
     // How long a receiver past a bound may take nothing before it is refused.
     static const long STALL_SECONDS = 5;
+    // The bound that holds from the first message, in multiples of the configured ones.
+    static const size_t HARD_FACTOR = 2;
 
     explicit CWaitingMessages(const std::string& receiver);
     ~CWaitingMessages();

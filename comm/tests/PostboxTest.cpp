@@ -463,6 +463,52 @@ TEST_F(PostboxTest, MessageToAQueueThatIsGoneIsDroppedWithALine)
         EXPECT_FALSE(contains(log, "kept for a later turn")) << log;
         EXPECT_FALSE(contains(log, "geheim")) << log;
     }
+
+    // During the stop a gone reader is the stop's doing: one warning, no error.
+    office.stopping();
+    std::string log = capturedOutput([&] {
+        for (int i = 1; i <= 3; ++i) {
+            EXPECT_EQ(office.send(new CManagerMessage(address(WEB), address(PLAN), numbered(i).get())), -1);
+        }
+    });
+    EXPECT_FALSE(contains(log, "Error")) << log;
+    const std::string told = "queue plan refuses messages during the stop, not delivered: receiver 8, command type 2,";
+    size_t first = log.find(told);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("during the stop", first + told.size()), std::string::npos) << log;
+}
+
+TEST_F(PostboxTest, TwiceTheBoundIsRefusedAtOnceAndABurstWithinItIsKept)
+{
+    std::string config = keys.path() + "/hard.conf";
+    std::ofstream(config) << "msgqueue_key_source = " << keys.path() << "/\npostbox_waiting_max = 4\n"
+                          << "postbox_waiting_bytes_max = 100000\n";
+    ASSERT_EQ(Configuration::getInstance()->load(config), 0);
+    InstalledClock clock(100, 0);
+    CPostoffice office(COM, MANAGER_NAMES);
+    office.createOutbox(PLAN);
+    std::vector<int> results;
+    std::string log = capturedOutput([&] {
+        for (int i = 1; i <= 10; ++i) {
+            results.push_back(office.send(new CManagerMessage(address(WEB), address(PLAN), numbered(i).get())));
+        }
+    });
+    // No time has passed: within twice the bound everything waits, past it nothing.
+    EXPECT_EQ(results, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, -1, -1}));
+    EXPECT_EQ(office.numOutMessages(), 8u);
+    EXPECT_TRUE(contains(log, "queue plan: 8 messages of")) << log;
+    EXPECT_TRUE(contains(log, "2 times its bound, further messages are refused")) << log;
+
+    // The bytes alike: one message past twice the byte bound never waits.
+    std::ofstream(config) << "msgqueue_key_source = " << keys.path() << "/\npostbox_waiting_bytes_max = 2000\n";
+    ASSERT_EQ(Configuration::getInstance()->load(config), 0);
+    CPostoffice bytes(COM, MANAGER_NAMES);
+    bytes.createOutbox(PLAN);
+    capturedOutput([&] {
+        EXPECT_EQ(bytes.send(new CManagerMessage(address(WEB), address(PLAN), numbered(1, std::string(3000, 'k')).get())), 0);
+        EXPECT_EQ(bytes.send(new CManagerMessage(address(WEB), address(PLAN), numbered(2, std::string(1200, 'k')).get())), -1);
+    });
+    EXPECT_EQ(bytes.numOutMessages(), 1u);
 }
 
 TEST_F(PostboxTest, InterofficeDropsWhatTheQueueRefusesAndSendsWhatFollows)

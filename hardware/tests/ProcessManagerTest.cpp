@@ -45,6 +45,35 @@ public:
     }
 };
 
+// A child process that, once asked to stop, takes `lingerMs` for its last
+// work, notes that it ended in `notes` and ends, or dies by SIGKILL.
+class FinishingProcess : public IProcess {
+public:
+    FinishingProcess(int kind, const std::string& notes, int lingerMs, bool dies)
+        : kind__(kind), notes__(notes), lingerMs__(lingerMs), dies__(dies)
+    {
+    }
+    int run() override
+    {
+        appendLine(notes__ + ".running", std::to_string(kind__));
+        while (!StopRequest::requested()) {
+            usleep(1000);
+        }
+        usleep(static_cast<useconds_t>(lingerMs__) * 1000);
+        appendLine(notes__, std::to_string(kind__));
+        if (dies__) {
+            raise(SIGKILL);
+        }
+        return 0;
+    }
+
+private:
+    int kind__;
+    std::string notes__;
+    int lingerMs__;
+    bool dies__;
+};
+
 // A child process that ends at once, as a crashed manager does.
 class EndingProcess : public IProcess {
 public:
@@ -216,6 +245,67 @@ TEST_F(ProcessManagerTest, AChildAskedToStopReturnsToItsCallerToTearDown)
     EXPECT_FALSE(supervisor.record(1)->isRunning());
     EXPECT_EQ(folder.read("notes"), "child returned 1\n");
     EXPECT_EQ(folder.read("restarts"), "");
+}
+
+// Kinds 10 to 19 finish and note it: the first stage's kinds (10, 11) take a
+// while, so a later stage signalled with them would note its end first;
+// kind 19 dies by a signal during its stop.
+class FinishingFactory : public IProcessFactory<int> {
+public:
+    explicit FinishingFactory(const std::string& notes) : notes__(notes) {}
+    IProcess* getInstance(int kind, norvane::hardware::Brain*) override
+    {
+        return new FinishingProcess(kind, notes__, kind < 12 ? 100 : 0, kind == 19);
+    }
+    std::string name(int kind) const override { return "the kind-" + std::to_string(kind) + " child"; }
+
+private:
+    std::string notes__;
+};
+
+TEST_F(ProcessManagerTest, StagesStopInTheirOrderAndADeathBySignalIsReportedAndFailsTheStop)
+{
+    FinishingFactory finishing(folder.file("ended"));
+    for (bool withDeath : {false, true}) {
+        SCOPED_TRACE(withDeath);
+        std::remove(folder.file("ended").c_str());
+        std::remove(folder.file("ended.running").c_str());
+        ProcessManager<int> supervisor(&finishing);
+        std::vector<int> kinds = {12, 10, 11, 13};
+        if (withDeath) {
+            kinds.push_back(19);
+        }
+        for (int kind : kinds) {
+            ASSERT_EQ(start(supervisor, kind), 0);
+        }
+        // A child stopped before its work began has nothing to finish.
+        for (int waited = 0; waited < PATIENCE_MS; waited += 1) {
+            std::string running = folder.read("ended.running");
+            if (std::count(running.begin(), running.end(), '\n') == static_cast<long>(kinds.size())) {
+                break;
+            }
+            usleep(1000);
+        }
+        ::testing::internal::CaptureStdout();
+        // Kind 12 is in no stage: it goes with the first.
+        bool clean = supervisor.stopAndAwait({{10, 11, 19}, {13}}, PATIENCE_MS);
+        std::string report = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(clean, !withDeath);
+        std::string ended = folder.read("ended");
+        ASSERT_EQ(std::count(ended.begin(), ended.end(), '\n'), static_cast<long>(kinds.size())) << ended;
+        EXPECT_EQ(ended.substr(ended.size() - 3), "13\n") << ended;
+        pid_t pid = supervisor.record(13)->pid();
+        EXPECT_NE(report.find("ERROR on PID " + std::to_string(pid) + "\nexited: the kind-13 child (PID " +
+                              std::to_string(pid) + "), exit status 0\n"),
+                  std::string::npos)
+            << report;
+        if (withDeath) {
+            pid = supervisor.record(19)->pid();
+            EXPECT_NE(report.find("exited: the kind-19 child (PID " + std::to_string(pid) + "), signal 9 ("),
+                      std::string::npos)
+                << report;
+        }
+    }
 }
 
 TEST_F(ProcessManagerTest, TheSupervisorGoingSignalsItsChildrenInAscendingOrderOfKind)

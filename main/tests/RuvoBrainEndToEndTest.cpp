@@ -259,4 +259,77 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     EXPECT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";
 }
 
+// Edits come faster than one per turn of the manager that keeps them; the
+// browsers show each at once. A stop right after the last was shown loses
+// none of them, and ends without an error line.
+TEST_F(RuvoBrainEndToEndTest, EveryRenameABrowserWasShownIsThereAfterAStop)
+{
+    const int ROUNDS = 30;
+    SystemRun run;
+    ASSERT_EQ(run.error, "");
+    ASSERT_TRUE(run.start());
+    Browser browser;
+    ASSERT_TRUE(browser.connect()) << run.printed();
+    ASSERT_TRUE(initialState(browser).isArray()) << browser.transcript() << run.printed();
+
+    std::vector<int> ids;
+    for (int l = 0; l < 4; ++l) {
+        Json::Value loco;
+        loco["name"] = "Lok " + std::to_string(l);
+        loco["type"] = 1;
+        loco["length"] = 150;
+        ids.push_back(named(browser, loco["name"].asString(), frames::newItem("trainItem", loco)));
+    }
+    for (int t = 0; t < 2; ++t) {
+        Json::Value train;
+        train["name"] = "Zug " + std::to_string(t);
+        ids.push_back(named(browser, train["name"].asString(), frames::newItem("train", train)));
+    }
+    for (int id : ids) {
+        ASSERT_GT(id, 0) << browser.transcript();
+    }
+    auto nameOf = [](int id, int round) { return "Name " + std::to_string(id) + "." + std::to_string(round); };
+    for (int round = 1; round <= ROUNDS; ++round) {
+        for (int id : ids) {
+            Json::Value name;
+            name["name"] = nameOf(id, round);
+            browser.send(frames::change(id, name));
+        }
+    }
+    std::set<int> shownLast;
+    browser.await([&](const Json::Value& f) {
+        for (int id : ids) {
+            if (f["id"] == id && at(f, {"parameter", "name", "value"}) == nameOf(id, ROUNDS)) {
+                shownLast.insert(id);
+            }
+        }
+        return shownLast.size() == ids.size();
+    });
+    ASSERT_EQ(shownLast.size(), ids.size()) << browser.transcript();
+
+    const size_t beforeStop = run.printed().size();
+    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+    int stopped = run.awaitEnd(PATIENCE_S);
+    ASSERT_TRUE(WIFEXITED(stopped) && WEXITSTATUS(stopped) == 0) << stopped << "\n" << run.printed();
+    ASSERT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";
+    const std::string stopLines = run.printed().substr(beforeStop);
+    EXPECT_EQ(stopLines.find("<3>"), std::string::npos) << stopLines;
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(browser.connect()) << run.printed();
+    Json::Value state = initialState(browser);
+    ASSERT_TRUE(state.isArray()) << browser.transcript() << run.printed();
+    std::map<int, std::string> names;
+    for (const Json::Value& object : state) {
+        if (object.isObject() && object["id"].isIntegral()) {
+            names[object["id"].asInt()] = at(object, {"parameter", "name", "value"}).asString();
+        }
+    }
+    for (int id : ids) {
+        EXPECT_EQ(names[id], nameOf(id, ROUNDS)) << id;
+    }
+
+    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+    EXPECT_NE(run.awaitEnd(PATIENCE_S), -1);
+}
+
 } // namespace

@@ -464,7 +464,7 @@ TEST(RuvoBrainRandomBrowserRigTest, EveryCommandOfTheInstallationOnlyReachesTheR
     ASSERT_EQ(run.error, "");
     Configuration* configuration = Configuration::getInstance();
     ASSERT_EQ(configuration->load(run.config), 0);
-    const std::vector<std::string> keys = Configuration::keysOf(Configuration::VALUE_KIND_COMMAND);
+    const std::vector<std::string> keys = Configuration::keys(Configuration::VALUE_KIND_COMMAND);
     EXPECT_FALSE(keys.empty());
     for (const std::string& key : keys) {
         EXPECT_EQ(configuration->getCommand(key), (std::vector<std::string>{run.recorder, key})) << key;

@@ -159,10 +159,16 @@ TEST_F(RuvoBrainSystemTest, AManagerKilledBringsTheWholeSystemDownWithAFailure)
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(waitFor([&] { return run.managers().size() == 6; }, 60)) << run.printed();
 
-    ASSERT_EQ(kill(run.managers().front(), SIGKILL), 0);
+    const int base = run.managers().front();
+    ASSERT_EQ(kill(base, SIGKILL), 0);
     int status = run.awaitEnd(60);
     ASSERT_NE(status, -1) << "RuvoBrain did not end after a manager died\n" << run.printed();
     EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.printed();
+    // The user reads which manager stopped the system, and how.
+    EXPECT_NE(run.printed().find("ERROR on PID " + std::to_string(base) + "\nexited: the base manager (PID " +
+                                 std::to_string(base) + "), signal 9 ("),
+              std::string::npos)
+        << run.printed();
     EXPECT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";
 }
 

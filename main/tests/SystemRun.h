@@ -102,7 +102,7 @@ public:
         recorder = folder.script("record.sh", "echo \"$*\" >> " + folder.file("commands") + "\n");
         config = folder.file("ruvo.conf");
         std::string commands;
-        for (const std::string& key : tools::Configuration::keysOf(tools::Configuration::VALUE_KIND_COMMAND)) {
+        for (const std::string& key : tools::Configuration::keys(tools::Configuration::VALUE_KIND_COMMAND)) {
             commands += key + " = " + recorder + " " + key + "\n";
         }
         std::ofstream(config) << "board_kind = simulated\n"

@@ -13,6 +13,15 @@ namespace railroadcontrol {
 
 CManagerFactory::~CManagerFactory() {}
 
+std::string CManagerFactory::name(manager_type_t type) const
+{
+    auto found = RailroadManagerDefinitions::manager_names.find(static_cast<uint8_t>(type));
+    if (found == RailroadManagerDefinitions::manager_names.end()) {
+        return IProcessFactory<manager_type_t>::name(type);
+    }
+    return std::string("the ") + found->second + " manager";
+}
+
 IManager* CManagerFactory::getInstance(manager_type_t type, hardware::Brain* brain)
 {
     switch (type) {

@@ -20,6 +20,8 @@ public:
     // unknown, or any other value), and, after an error line, for a manager
     // whose class this library does not hold.
     IManager* getInstance(manager_type_t type, hardware::Brain* brain) override;
+    // "the web manager", "the db manager", ... by the queue name of the type.
+    std::string name(manager_type_t type) const override;
 };
 
 } // namespace railroadcontrol

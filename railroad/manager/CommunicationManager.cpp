@@ -1,11 +1,13 @@
 #include "railroad/manager/CommunicationManager.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
 
 #include "hardware/brain/Brain.h"
+#include "tools/ClockSource.h"
 #include "tools/Delay.h"
 
 namespace norvane {
@@ -26,6 +28,9 @@ const size_t MESSAGES_PER_TURN = 1000;
 // forwarded mostly comes within them, so a conversation of one message at a
 // time is not slowed down by a pause per message. A few hundred microseconds.
 const size_t LINGER_TURNS = 50;
+
+// The look at the queues while the stopping manager waits for a receiver.
+const useconds_t STOP_LOOK_US = 1000;
 
 // The managers the communication manager delivers to, in the order their
 // outboxes are made.
@@ -84,6 +89,24 @@ int CommunicationManager::task()
     }
     movedThisTurn__ = 0;
     return 0;
+}
+
+void CommunicationManager::finishAtStop_(uint64_t deadlineUs)
+{
+    postoffice_.stopping();
+    Address database(address_.serial(), MANAGER_TYPE_DATABASE);
+    tools::ClockSource* clock = tools::ClockSource::getInstance();
+    // Bounded in looks as well, for a clock that stands.
+    for (uint64_t looks = 0; clock->microseconds() < deadlineUs && looks < STOP_FINISH_US / STOP_LOOK_US;) {
+        size_t moved = drainInbox_(0, deadlineUs) + postoffice_.task(MESSAGES_PER_TURN);
+        if (moved == 0) {
+            if (postoffice_.numOutMessages(database) == 0) {
+                break;
+            }
+            usleep(STOP_LOOK_US);
+            ++looks;
+        }
+    }
 }
 
 void CommunicationManager::subscribe() {}

@@ -42,6 +42,11 @@ public:
     void unsubscribe() override;
 
 protected:
+    // At a stop, once the other managers have handed their last messages
+    // over: passes on what waits in "com" and ends once nothing for the
+    // database manager waits, or at the deadline.
+    void finishAtStop_(uint64_t deadlineUs) override;
+
     CPostoffice postoffice_;
 
 private:

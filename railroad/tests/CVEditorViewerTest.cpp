@@ -2,9 +2,11 @@
 // the edits that stay on the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "railroad/manager/web/CompactJson.h"
 #include "railroad/tests/WebManagerRig.h"
 #include "railroad/viewer/CVEditorViewer.h"
 #include "template/Settings.h"
@@ -303,9 +305,14 @@ TEST_F(CVEditorViewerTest, ValuesOfTheWrongKindChangeNothingButALogLine)
     // The page still holds its values: the CV number slider is the first one.
     EXPECT_EQ(edit(R"({"parameter": {"cvNumber": {"value": 999}}})"),
               std::vector<Json::Value>{page(R"({"cvNumber": {"value": 256}})")});
-    std::string log = capturedOutput([&] { edit(R"({"parameter": {"nonsense": {"value": 1}}})"); });
-    EXPECT_TRUE(contains(log, "String der CV Editor Variablen \"nonsense\" nicht gefunden!")) << log;
-    EXPECT_TRUE(contains(log, "CV-Editor: Keine Reaktion auf Variable \"nonsense\" implementiert!")) << log;
+    // Unknown members, however many, are one line.
+    Json::Value many;
+    for (int m = 0; m < 5000; ++m) {
+        many["parameter"]["nonsense" + std::to_string(m)]["value"] = m;
+    }
+    std::string log = capturedOutput([&] { edit(norvane::railroadcontrol::CompactJson::write(many)); });
+    EXPECT_TRUE(contains(log, "5000 Strings der CV Editor Variablen nicht gefunden, der erste: \"nonsense0\"")) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 TEST_F(CVEditorViewerTest, ARequestWithoutAPickedTrainIsRefusedWithItsNoticeAndTheButtonsReset)

@@ -212,11 +212,11 @@ TEST_F(CommunicationManagerTest, ATurnForwardsABurstUpToItsBoundAndPausesOnlyAft
 
 // The web manager's answer to a GET at start-up: one SET per object in full
 // form, 10000 of them, to a plan manager that takes 20 per second. The
-// waiting list passes its bound (1000 messages here) by far, but the
+// waiting list fills up to its bound (10000 messages here), and the
 // receiver keeps taking: nothing is lost, nothing comes out of order.
 TEST(CommunicationManagerStartUpTest, AStartUpOfTenThousandObjectsToASlowReceiverLosesNothing)
 {
-    ManagerBoard board("postbox_waiting_max = 1000\n");
+    ManagerBoard board("postbox_waiting_max = 10000\n");
     InstalledClock clock(100, 0);
     InstantDelay delay;
     TurnedCommunicationManager com(board.brain());

@@ -180,6 +180,7 @@ TEST_F(SettingsFileListTest, BrowserFileNamesMustBeBareAndOfferedByTheListing)
         {{"backupFileName", 6, 31, TEXT, 1}, ".", false},
         {{"backupFileName", 6, 31, TEXT, 1}, "a/b", false},
         {{"backupFileName", 6, 31, TEXT, 1}, "RUVO_\xff", false},
+        {{"backupFileName", 6, 31, TEXT, 1}, "-rf", false},
         {{"trackName", 7, 5, TEXT, 1}, "../a/b", true},
     };
     for (const Case& c : cases) {
@@ -188,8 +189,14 @@ TEST_F(SettingsFileListTest, BrowserFileNamesMustBeBareAndOfferedByTheListing)
         setting->deployChange();
         Json::Value edit;
         edit["value"] = c.name;
-        std::string log = capturedOutput([&] { EXPECT_EQ(setting->unview(edit), 0); });
-        EXPECT_EQ(setting->requested(), c.accepted) << c.row.name << " " << c.name;
+        std::string log = capturedOutput(
+            [&] { EXPECT_EQ(setting->unview(edit), c.accepted ? 0 : SettingsView::FILE_NAME_REFUSED) << c.name; });
+        // A refused backup name clears the one stored, so no backup starts under an older name.
+        const bool backup = std::string(c.row.name) == "backupFileName";
+        EXPECT_EQ(setting->requested(), c.accepted || backup) << c.row.name << " " << c.name;
+        if (backup && !c.accepted) {
+            EXPECT_STREQ(setting->getPar("stringValue")->getP("value")->ReqAsChar(), "") << c.name;
+        }
         EXPECT_EQ(contains(log, "file name refused"), !c.accepted) << c.name;
     }
 }

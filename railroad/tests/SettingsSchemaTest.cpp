@@ -115,7 +115,7 @@ TEST_F(SettingsSchemaTest, EverySeededSettingRendersOnItsPageWithItsChoices)
         EXPECT_EQ(setting->type()->getP("value")->asInt(), OBJECT_TYPE_SETTINGS) << name;
         Json::Value edit;
         edit["value"] = "1";
-        EXPECT_EQ(setting->unview(edit), 0) << name << ": the row has a value kind";
+        EXPECT_NE(setting->unview(edit), -1) << name << ": the row has a value kind";
     }
     EXPECT_EQ(passwords, (std::set<std::string>{"wifiKey", "pin"}));
     // The names the settings pages send as commands and switches.

@@ -61,6 +61,8 @@ TEST(WebManagerPlugSyncTest, ANameTypedForAnItemNamesThePlugThatDrivesItAlone)
         const char* name; // the browser's "value"
         bool renamed;
     };
+    // Longer than the item's column: the item refuses it, so must its plug.
+    const std::string tooLong = "\"" + std::string(300, 'x') + "\"";
     const Case cases[] = {
         {OBJECT_TYPE_TURNOUT, 9, 5, false, R"("Weiche 1")", true},
         {OBJECT_TYPE_SIGNAL, 10, 5, false, R"("Einfahrt")", true},
@@ -70,6 +72,7 @@ TEST(WebManagerPlugSyncTest, ANameTypedForAnItemNamesThePlugThatDrivesItAlone)
         {OBJECT_TYPE_POWERSUPPLY, 5, 14, true, R"("Strom")", true},
         {OBJECT_TYPE_TURNOUT, 9, 5, false, "7", false},
         {OBJECT_TYPE_TURNOUT, 9, 5, false, R"("")", false},
+        {OBJECT_TYPE_TURNOUT, 9, 5, false, tooLong.c_str(), false},
     };
     for (const Case& c : cases) {
         PureDigital mode(c.pureDigital);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "railroad/manager/web/CompactJson.h"
 #include "railroad/tests/WebRequestRig.h"
 #include "template/Settings.h"
 
@@ -17,6 +18,9 @@ using norvane::testsupport::parsedJson;
 namespace {
 
 const char* const TURNOUT = R"({"name": {"value": "W7"}, "state": {"value": 1}})";
+// A selection of fixed values.
+const char* const PWM_FREQUENCY_SETTING = R"({"name": {"value": "dcPwmFrequency"}, "settingSubtype": {"value": 64},
+    "parameterType": {"value": 10}, "controlType": {"value": 6}, "intValue": {"value": 25000}})";
 
 // The update-form SETs among the messages: {"to", "id", "parameter"}.
 std::vector<Json::Value> sets(const std::vector<Json::Value>& sent)
@@ -143,6 +147,71 @@ TEST(WebManagerRequestsTest, ASystemRequestSetsSettingsByNameAndAnswersTheShowCh
     ASSERT_EQ(deployed.size(), 1u);
     EXPECT_EQ(deployed[0]["id"], 302);
     EXPECT_EQ(deployed[0]["parameter"]["intValue"]["value"], 250);
+}
+
+TEST(WebManagerRequestsTest, ASettingTakesOnlyAValueItsPageOffers)
+{
+    WebRequestRig web;
+    web.store(OBJECT_TYPE_SETTINGS, 310,
+              R"({"name": {"value": "language"}, "settingSubtype": {"value": 6}, "parameterType": {"value": 3},
+                  "controlType": {"value": 1}, "stringValue": {"value": "de"}})");
+    web.store(OBJECT_TYPE_SETTINGS, 311, PWM_FREQUENCY_SETTING);
+    web.store(OBJECT_TYPE_SETTINGS, 312,
+              R"({"name": {"value": "overcurrentDelayLimit"}, "settingSubtype": {"value": 67},
+                  "parameterType": {"value": 10}, "controlType": {"value": 2}, "intValue": {"value": 2}})");
+    struct Case {
+        const char* parameter;
+        const char* logged;
+        // The setting sent on with its new value, none when 0.
+        int id;
+        int value;
+    } const cases[] = {
+        {R"({"language": {}})", "setting language without a value skipped", 0, 0},
+        {R"({"language": "en"})", "setting language without a value skipped", 0, 0},
+        {R"({"dcPwmFrequency": {"value": "12345"}})", "value refused for setting dcPwmFrequency", 0, 0},
+        {R"({"dcPwmFrequency": {"value": true}})", "value refused for setting dcPwmFrequency", 0, 0},
+        {R"({"overcurrentDelayLimit": {"value": 3000000}})", "value refused for setting overcurrentDelayLimit", 0, 0},
+        {R"({"overcurrentDelayLimit": {"value": "0"}})", "value refused for setting overcurrentDelayLimit", 0, 0},
+        {R"({"dcPwmFrequency": {"value": "5000"}})", "", 311, 5000},
+        {R"({"overcurrentDelayLimit": {"value": 20}})", "", 312, 20},
+    };
+    for (const Case& c : cases) {
+        std::string log =
+            web.poll(std::string(R"({"id": "s3", "target": "system", "parameter": )") + c.parameter + "}");
+        EXPECT_TRUE(contains(log, c.logged)) << c.parameter << "\n" << log;
+        std::vector<Json::Value> deployed = sets(web.sent());
+        if (c.id == 0) {
+            EXPECT_TRUE(deployed.empty()) << c.parameter;
+            continue;
+        }
+        ASSERT_EQ(deployed.size(), 1u) << c.parameter;
+        EXPECT_EQ(deployed[0]["id"], c.id);
+        EXPECT_EQ(deployed[0]["parameter"]["intValue"]["value"], c.value);
+    }
+    EXPECT_STREQ(web.rig.object(310, OBJECT_TYPE_SETTINGS)->getPar("stringValue")->getP("value")->asChar(), "de");
+}
+
+// However big the frame, a request's work and its log line stay bounded.
+TEST(WebManagerRequestsTest, ARequestOfThousandsOfMembersIsTakenInPartAndLoggedInPart)
+{
+    WebRequestRig web;
+    web.store(OBJECT_TYPE_SETTINGS, 311, PWM_FREQUENCY_SETTING);
+    Json::Value frame;
+    frame["id"] = "s3";
+    frame["target"] = "system";
+    frame["parameter"]["dcPwmFrequency"]["value"] = "5000";
+    for (int m = 0; m < 5000; ++m) {
+        frame["parameter"]["z" + std::to_string(100000 + m)]["value"] = m;
+    }
+    std::string text = norvane::railroadcontrol::CompactJson::write(frame);
+    std::string log = web.poll(text);
+    EXPECT_TRUE(contains(log, "request with more than 1000 members: 4001 members left out")) << log.substr(0, 2000);
+    EXPECT_TRUE(contains(log, "... (" + std::to_string(text.size()) + " bytes)")) << log.substr(0, 2000);
+    EXPECT_LT(log.size(), 20000u);
+    // The members first by name are taken.
+    std::vector<Json::Value> deployed = sets(web.sent());
+    ASSERT_EQ(deployed.size(), 1u);
+    EXPECT_EQ(deployed[0]["parameter"]["intValue"]["value"], 5000);
 }
 
 TEST(WebManagerRequestsTest, TheCvEditorPageChangesNoStoredObject)

@@ -255,6 +255,10 @@ TEST_F(WebManagerSettingsRequestsTest, ANewTrackVoltageGoesOnlyToObjectsWhoseVol
     EXPECT_EQ(sentIds(), std::vector<int>{20});
     EXPECT_EQ(rig.object(20, OBJECT_TYPE_ACCESSORY)->getPar("voltage")->getP("value")->asInt(), 16);
     EXPECT_EQ(news(), std::vector<Json::Value>{});
+    // Without a value the page means its default of 8 V, never 0 V.
+    request(R"({"id": "sysGeneral", "parameter": {"voltage": {}}})");
+    EXPECT_EQ(sentIds(), (std::vector<int>{20, 21}));
+    EXPECT_EQ(rig.object(21, OBJECT_TYPE_ACCESSORY)->getPar("voltage")->getP("value")->asInt(), 8);
 }
 
 TEST_F(WebManagerSettingsRequestsTest, TheBasicPageAnswersSaveOnlyWithParametersAndRestartsOnOne)
@@ -286,6 +290,62 @@ TEST_F(WebManagerSettingsRequestsTest, BrowsersAreServedWhileAProgramRunsAndOneT
     rig.clock.advance(30, 0);
     settle();
     EXPECT_EQ(notifications(), (std::vector<std::pair<int, int>>{{11000039, ERROR}}));
+}
+
+TEST_F(WebManagerSettingsRequestsTest, WhatWaitsBehindARunningCommandIsBoundedAndARefusedPageIsTold)
+{
+    TempFolder limits;
+    ASSERT_EQ(limits.configure(commandConfig(commands, "backup_time_limit = 30\n")), 0);
+    Settings::getInstance()->setBackupFileName("b");
+    commands.write("status-backup", "hang");
+    const Json::Value backup = parsedJson(R"({"id": "s6", "parameter": {"backupStart": {"value": "1"}}})");
+    Json::Value handled = backup;
+    rig.web->processWebRequestSettings__(handled);
+    size_t refused = 0;
+    auto shutdownPage = [&](size_t padding) {
+        Json::Value page = parsedJson(R"({"id": "s5", "parameter": {}})");
+        page["parameter"]["pad"]["value"] = std::string(padding, 'p');
+        std::string log = capturedOutput([&] { rig.web->processWebRequestSettings__(page); });
+        refused += contains(log, "settings page s5 refused") ? 1 : 0;
+    };
+    // About a megabyte of pages waits: 16 of 62 KB.
+    for (int i = 0; i < 20; ++i) {
+        shutdownPage(62000);
+    }
+    EXPECT_EQ(refused, 4u);
+    // 64 steps wait at most: the backup, the 16 and 47 small ones.
+    refused = 0;
+    for (int i = 0; i < 60; ++i) {
+        shutdownPage(0);
+    }
+    EXPECT_EQ(refused, 13u);
+    handled = backup;
+    std::string log = capturedOutput([&] { rig.web->processWebRequestSettings__(handled); });
+    EXPECT_TRUE(contains(log, "settings page s6 refused")) << log;
+    EXPECT_EQ(notifications(), (std::vector<std::pair<int, int>>{{11000039, ERROR}}));
+
+    rig.clock.advance(30, 0);
+    settle();
+    size_t echoed = 0;
+    for (const Json::Value& frame : news()) {
+        echoed += frame.isObject() && frame["id"] == "s5" ? 1 : 0;
+    }
+    EXPECT_EQ(echoed, 63u);
+    EXPECT_EQ(runs(), "backup [b]\n");
+}
+
+// Another page's password typed in the same frame stays out of the log.
+TEST_F(WebManagerSettingsRequestsTest, TheRestoreLogsItsPageWithoutPasswords)
+{
+    rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_SETTINGS, 72,
+            R"({"name": {"value": "wifiKey"}, "isPassword": {"value": 1}, "settingSubtype": {"value": 20}})");
+    Settings::getInstance()->setRestoreFileName("RUVO_r.sql");
+    std::string log = capturedOutput([&] {
+        request(R"({"id": "s6", "parameter": {"restoreStart": {"value": "1"}, "wifiKey": {"value": "geheim"}}})");
+    });
+    EXPECT_EQ(runs(), "restore [RUVO_r.sql] [1]\n");
+    EXPECT_TRUE(contains(log, "restoreStart")) << log;
+    EXPECT_FALSE(contains(log, "geheim")) << log;
 }
 
 class WebManagerWifiTest : public WebManagerSettingsRequestsTest {
@@ -324,7 +384,7 @@ TEST_F(WebManagerWifiTest, RefusedTextsKeepTheOldValueWithAnOpenErrorAndRunNothi
         {70, "pa?ss", {{11000024, ERROR}}}, {70, "a b", {{11000024, ERROR}}},  {70, "a#", {{11000024, ERROR}}},
         {70, "$x", {{11000024, ERROR}}},    {70, "a\\b", {{11000024, ERROR}}}, {70, "a\nb", {{11000024, ERROR}}},
         {70, "", {}},                       {71, "", {{11000027, ERROR}}},     {71, "n\tet", {{11000027, ERROR}}},
-        {71, "n?", {{11000027, ERROR}}},
+        {71, "n?", {{11000027, ERROR}}},   {70, "-x", {{11000024, ERROR}}},   {71, "-n", {{11000027, ERROR}}},
     };
     for (const Case& c : cases) {
         std::string before = c.setting == 70 ? "old" : "net";

@@ -75,6 +75,40 @@ TEST_F(WebManagerTrainsTest, ABlockListsIdleTrainsWithMembersAndOnAPureDigitalLa
     EXPECT_EQ(listed(10, -1, 0, view).first, 3) << "a notification block lists every idle train";
 }
 
+TEST_F(WebManagerTrainsTest, ATrainFoundByTheBlocksAddressEmptiesTheTrainListsTheBrowsersShowForIt)
+{
+    norvane::testsupport::WebsocketTestClient& browser = rig.connectServed();
+    const int block = 6000014;
+    rig.set(MANAGER_TYPE_PLAN, OBJECT_TYPE_BLOCK, block, R"({"notification": {"value": true}})");
+    train(50, "3", false, 1, 3);
+    Settings::getInstance()->setPureDigital(true);
+    Settings::getInstance()->setAutoAcquireDigitalAddress(true);
+    rig.turn();
+    size_t seen = browser.texts().size();
+    auto clears = [&] {
+        rig.turn();
+        size_t found = 0;
+        for (const Json::Value& frame : WebManagerRig::frames(browser, seen)) {
+            found += frame.isObject() && frame["id"] == block && frame["parameter"]["itemID"].isMember("values") &&
+                             frame["parameter"]["itemID"]["values"].isNull()
+                         ? 1
+                         : 0;
+        }
+        seen = browser.texts().size();
+        return found;
+    };
+    Json::Value view;
+    IWebObject* asking = rig.object(block, OBJECT_TYPE_BLOCK);
+    EXPECT_EQ(rig.web->appendTrainsToBlock__(asking, view, 14, 9, 1), std::make_pair(0, 0));
+    EXPECT_EQ(clears(), 0u) << "no train of that address";
+    EXPECT_EQ(rig.web->appendTrainsToBlock__(asking, view, 14, 3, 1), std::make_pair(1, 50));
+    EXPECT_EQ(clears(), 1u);
+    EXPECT_EQ(rig.web->appendTrainsToBlock__(asking, view, 10, -1, 0), std::make_pair(1, 50));
+    EXPECT_EQ(clears(), 0u) << "a block asking without an address";
+    std::string log = capturedOutput([&] { rig.web->appendTrainsToBlock__(nullptr, view, 14, 3, 1); });
+    EXPECT_TRUE(contains(log, "Zugliste in notification nicht geleert, da obj ungültig")) << log;
+}
+
 TEST_F(WebManagerTrainsTest, ABlockAskingForItsTrainShowsTheTrainsThatMayStandThereAsTheyChange)
 {
     norvane::testsupport::WebsocketTestClient& browser = rig.connectServed();

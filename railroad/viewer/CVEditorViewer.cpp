@@ -155,8 +155,18 @@ void CVEditorViewer::unview(const Json::Value& msg)
     initJValueCVTargetId__(reply);
     const Json::Value& parameters = msg[PARAMETER];
     if (parameters.isObject()) {
+        // Unknown members are counted into one line, however many a frame holds.
+        size_t unknown = 0;
+        std::string firstUnknown;
         for (const std::string& name : parameters.getMemberNames()) {
-            unviewElement__(reply, name, parameters[name]);
+            if (!unviewElement__(reply, name, parameters[name]) && unknown++ == 0) {
+                firstUnknown = name;
+            }
+        }
+        if (unknown > 0) {
+            LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
+                   "%zu Strings der CV Editor Variablen nicht gefunden, der erste: \"%s\"", unknown,
+                   shown(firstUnknown).c_str());
         }
     }
     if (isText(msg["action"], "save")) {
@@ -187,20 +197,17 @@ void CVEditorViewer::reset__()
     cvValue__ = MIN_CV_VALUE;
 }
 
-void CVEditorViewer::unviewElement__(Json::Value& reply, const std::string& name, const Json::Value& element)
+bool CVEditorViewer::unviewElement__(Json::Value& reply, const std::string& name, const Json::Value& element)
 {
     std::unordered_map<std::string, cvEditor_element_types_t>::const_iterator known = cvInputStringToEnum__.find(name);
-    cvEditor_element_types_t type = CVEDITOR_UNKNOWN_TYPE;
-    if (known != cvInputStringToEnum__.end()) {
-        type = known->second;
-    } else {
-        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "String der CV Editor Variablen \"%s\" nicht gefunden!",
-               shown(name).c_str());
+    if (known == cvInputStringToEnum__.end()) {
+        return false;
     }
+    cvEditor_element_types_t type = known->second;
     bool valued = element.isObject() && element.isMember(CVALUE);
-    if (!valued && type != CVEDITOR_UNKNOWN_TYPE) {
+    if (!valued) {
         LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "CV-Editor: \"%s\" ohne Wert", shown(name).c_str());
-        return;
+        return true;
     }
     const Json::Value& value = valued ? element[CVALUE] : Json::Value::nullSingleton();
     int number = 0;
@@ -272,6 +279,7 @@ void CVEditorViewer::unviewElement__(Json::Value& reply, const std::string& name
                "CV-Editor: Keine Reaktion auf Variable \"%s\" implementiert!", shown(name).c_str());
         break;
     }
+    return true;
 }
 
 bool CVEditorViewer::integerOf__(const std::string& name, const Json::Value& value, int& number) const

@@ -88,8 +88,8 @@ private:
     static std::string cvIntToBitString__(int value);
     static int cvBitStringToInt__(const std::string& bits);
 
-    // Reacts to one element of a frame.
-    void unviewElement__(Json::Value& reply, const std::string& name, const Json::Value& value);
+    // Reacts to one element of a frame; false for a name the editor does not know.
+    bool unviewElement__(Json::Value& reply, const std::string& name, const Json::Value& value);
     // The value as an integer; false, with a log line, when it is none.
     bool integerOf__(const std::string& name, const Json::Value& value, int& number) const;
     // The number within min..max; a number beyond them is logged, and

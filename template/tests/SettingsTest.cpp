@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -44,7 +45,7 @@ TEST(SettingsDeathTest, ANewRecordHoldsTheDefaults)
     EXPECT_EXIT(std::exit(hasDefaults(*settings()) ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
-TEST(SettingsTest, AccessoryVoltageAndMinimumPwmKeepTheirRanges)
+TEST(SettingsTest, AccessoryVoltageMinimumPwmAndOvercurrentDelaysKeepTheirRanges)
 {
     struct Case {
         int value;
@@ -56,6 +57,19 @@ TEST(SettingsTest, AccessoryVoltageAndMinimumPwmKeepTheirRanges)
         settings()->setAccessoryVoltage(12);
         settings()->setAccessoryVoltage(c.value);
         EXPECT_EQ(settings()->getAccessoryVoltage(), c.stored ? c.value : 12);
+    }
+
+    // The bricks get the overcurrent delays in milliseconds: no value whose
+    // milliseconds, or the sum of both, would leave an int is kept.
+    const Case delayCases[] = {{-1, false}, {0, true}, {20, true}, {21, false}, {3000000, false}, {INT_MAX, false}};
+    for (const Case& c : delayCases) {
+        SCOPED_TRACE(c.value);
+        settings()->setOcurDelayLimit_s(5);
+        settings()->setOcurDelayStopHBrigde_s(6);
+        settings()->setOcurDelayLimit_s(c.value);
+        settings()->setOcurDelayStopHBrigde_s(c.value);
+        EXPECT_EQ(settings()->getOcurDelayLimit_s(), c.stored ? c.value : 5);
+        EXPECT_EQ(settings()->getOcurDelayStopHBrigde_s(), c.stored ? c.value : 6);
     }
 
     const Case pwmCases[] = {{-1, false}, {0, true}, {1000, true}, {1001, false}};

@@ -1,10 +1,12 @@
 #include "tools/ChildCommand.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,38 @@ TEST(ChildCommandTest, AProgramStillRunningIsEndedWithItsOwner)
         pid = static_cast<pid_t>(std::atoi(folder.read("pid").c_str()));
     }
     EXPECT_FALSE(running(pid));
+}
+
+TEST(ChildCommandTest, TheProgramInheritsNoDescriptorBeyondTheStandardThree)
+{
+    InstalledClock clock(100, 0);
+    TempFolder folder;
+    // Opened as the system's sockets and devices were: without close-on-exec.
+    int opened = open(folder.file("held").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(opened, 0);
+    // A free one below those a shell takes for itself (10 and up).
+    int free = 9;
+    while (free > 2 && fcntl(free, F_GETFD) != -1) {
+        --free;
+    }
+    int inherited = dup2(opened, free);
+    if (inherited != opened) {
+        close(opened);
+    }
+    ASSERT_GT(inherited, 2);
+    std::string script = folder.script("fds.sh", "ls /proc/$$/fd > " + folder.file("fds") + "\n");
+    ChildCommand child;
+    ASSERT_TRUE(child.start({script}, 60000000));
+    EXPECT_EQ(finished(child), 0);
+    close(inherited);
+    std::istringstream listing(folder.read("fds"));
+    std::vector<int> low;
+    for (int descriptor; listing >> descriptor;) {
+        if (descriptor < 10) {
+            low.push_back(descriptor);
+        }
+    }
+    EXPECT_EQ(low, (std::vector<int>{0, 1, 2})) << folder.read("fds");
 }
 
 } // namespace

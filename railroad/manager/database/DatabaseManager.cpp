@@ -39,6 +39,12 @@ DatabaseManager::~DatabaseManager()
     }
 }
 
+void DatabaseManager::finishAtStop_(uint64_t deadlineUs)
+{
+    drainInbox_(0, deadlineUs);
+    RailroadManager<IDatabaseObject*>::finishAtStop_(deadlineUs);
+}
+
 db_manager_states_t DatabaseManager::state() const
 {
     return state__;

@@ -53,6 +53,9 @@ public:
     db_manager_states_t state() const;
 
 protected:
+    // At a stop, once the other managers have ended: writes what still waits
+    // in the inbox before it ends.
+    void finishAtStop_(uint64_t deadlineUs) override;
     // A SET for an object the store held: its database parameters are stored.
     int processUpdates_(IDatabaseObject* obj) override;
     // A SET for an object the store did not hold: not expected here.

@@ -13,6 +13,7 @@ using tools::LOG_LEVEL_BASIC;
 TrainManager::TrainManager(hardware::Brain* brain)
     : RailroadManager<ITrainObject*>(MANAGER_TYPE_TRAIN, brain), state__(TRAIN_MANAGER_STATE_POR)
 {
+    messagesPerTurn_ = MESSAGES_PER_TURN;
 }
 
 TrainManager::~TrainManager()
@@ -61,6 +62,15 @@ int TrainManager::task()
         break;
     }
     return 0;
+}
+
+void TrainManager::finishAtStop_(uint64_t deadlineUs)
+{
+    drainInbox_(STOP_QUIET_US, deadlineUs);
+    if (state__ == TRAIN_MANAGER_STATE_RUN) {
+        run__();
+    }
+    RailroadManager<ITrainObject*>::finishAtStop_(deadlineUs);
 }
 
 void TrainManager::run__()

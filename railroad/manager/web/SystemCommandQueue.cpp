@@ -17,7 +17,7 @@ const long FALLBACK_TIME_LIMIT_SECONDS = 3600;
 
 } // namespace
 
-SystemCommandQueue::SystemCommandQueue() : steps__(), child__(), running__(false), pauseUntil__(0) {}
+SystemCommandQueue::SystemCommandQueue() : steps__(), bytes__(0), child__(), running__(false), pauseUntil__(0) {}
 
 void SystemCommandQueue::run(const std::string& commandKey, const std::vector<std::string>& arguments,
                              const std::string& timeLimitKey, const finished_t& finished)
@@ -30,15 +30,33 @@ void SystemCommandQueue::run(const std::string& commandKey, const std::vector<st
                                              timeLimitKey);
     step.timeLimitMicroseconds = static_cast<uint64_t>(seconds) * 1000000ull;
     step.finished = finished;
+    step.bytes = 0;
+    for (const std::string& word : step.argv) {
+        step.bytes += word.size();
+    }
+    bytes__ += step.bytes;
     steps__.push_back(step);
 }
 
-void SystemCommandQueue::then(const std::function<void()>& work)
+void SystemCommandQueue::then(const std::function<void()>& work, size_t bytes)
 {
     Step step;
     step.timeLimitMicroseconds = 0;
     step.work = work;
+    step.bytes = bytes;
+    bytes__ += bytes;
     steps__.push_back(step);
+}
+
+bool SystemCommandQueue::hasRoomFor(size_t bytes) const
+{
+    return steps__.size() < MAX_STEPS && bytes__ + bytes <= MAX_BYTES;
+}
+
+void SystemCommandQueue::pop__()
+{
+    bytes__ -= steps__.front().bytes;
+    steps__.pop_front();
 }
 
 void SystemCommandQueue::step()
@@ -50,7 +68,7 @@ void SystemCommandQueue::step()
         }
         if (steps__.front().work) {
             std::function<void()> work = steps__.front().work;
-            steps__.pop_front();
+            pop__();
             work();
             continue;
         }
@@ -67,7 +85,7 @@ void SystemCommandQueue::step()
         }
         running__ = false;
         finished_t finished = steps__.front().finished;
-        steps__.pop_front();
+        pop__();
         pauseUntil__ = clock->microseconds() + finished(status);
     }
 }

@@ -23,14 +23,22 @@ public:
     // pause before the next step.
     typedef std::function<uint64_t(int status)> finished_t;
 
+    // What waits at most behind a running command: steps, and bytes of text
+    // that the steps carry.
+    static const size_t MAX_STEPS = 64;
+    static const size_t MAX_BYTES = 1000000;
+
     SystemCommandQueue();
 
     // The configured command of `commandKey` with `arguments` appended, each
     // one argument, limited to the seconds of `timeLimitKey`.
     void run(const std::string& commandKey, const std::vector<std::string>& arguments,
              const std::string& timeLimitKey, const finished_t& finished);
-    // Work done in its turn, after what was asked for before.
-    void then(const std::function<void()>& work);
+    // Work done in its turn, after what was asked for before; `bytes` of
+    // text that it carries.
+    void then(const std::function<void()>& work, size_t bytes = 0);
+    // Whether a request of a few steps carrying `bytes` of text may still wait.
+    bool hasRoomFor(size_t bytes) const;
 
     // Goes on as far as it can without waiting.
     void step();
@@ -42,9 +50,14 @@ private:
         uint64_t timeLimitMicroseconds;
         finished_t finished;
         std::function<void()> work;
+        size_t bytes;
     };
 
+    // Takes the step out of the list.
+    void pop__();
+
     std::deque<Step> steps__;
+    size_t bytes__;
     tools::ChildCommand child__;
     bool running__;
     // Process clock microseconds before which no step begins.

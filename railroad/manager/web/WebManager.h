@@ -71,6 +71,12 @@ public:
     static const size_t MESSAGES_PER_TURN = 100;
     // Browser frames read in one turn at most.
     static const int FRAMES_PER_TURN = 100;
+    // Time one browser's frames may take in a poll before the others' are taken.
+    static const uint64_t BROWSER_MICROSECONDS_PER_POLL = 5000;
+    // Members of a request's "parameter" taken at most; the rest are counted in one line.
+    static const size_t MEMBERS_PER_REQUEST = 1000;
+    // Bytes of a request logged at the basic level; the whole only at the debug level.
+    static const size_t LOGGED_REQUEST_BYTES = 256;
     // View results of a block: it raised its notification, or it has an
     // acquired digital address in pure digital operation.
     static const int VIEW_RESULT_BLOCK_NOTIFICATION = 10;
@@ -161,7 +167,7 @@ protected:
     void processWebRequestSystem__(const Json::Value& request, RequestPoll& poll);
 
     // The steps around a browser's change of an object, by its type.
-    void beforeChange__(IWebObject* obj, int type, int id, Json::Value& request, RequestPoll& poll);
+    void beforeChange__(IWebObject* obj, int type, int id, Json::Value& request);
     void afterChange__(IWebObject* obj, int type, int id, const Json::Value& request, const std::string& action,
                        RequestPoll& poll);
     void clearOvercurrent__(IWebObject* microElement, int id, const Json::Value& request);

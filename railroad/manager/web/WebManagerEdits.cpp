@@ -46,19 +46,9 @@ bool multiComponent(IWebObject* plug)
 
 } // namespace
 
-void WebManager::beforeChange__(IWebObject* obj, int type, int id, Json::Value& request, RequestPoll& poll)
+void WebManager::beforeChange__(IWebObject* obj, int type, int id, Json::Value& request)
 {
     switch (type) {
-    case OBJECT_TYPE_TURNOUT:
-    case OBJECT_TYPE_SIGNAL:
-    case OBJECT_TYPE_ACCESSORY:
-    case OBJECT_TYPE_POWERSUPPLY: {
-        IWebObject* plug = syncObjNameWithPlugView__(obj, request);
-        if (plug != nullptr) {
-            poll.requests.insert(WebObjectValues::idOf(plug));
-        }
-        break;
-    }
     case OBJECT_TYPE_TRACKPLANELEMENT:
         LOGGER("somethingChangedOnTrackplan__", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
         somethingChangedOnTrackplan__ = true;
@@ -88,6 +78,14 @@ void WebManager::beforeChange__(IWebObject* obj, int type, int id, Json::Value& 
 void WebManager::afterChange__(IWebObject* obj, int type, int id, const Json::Value& request,
                                const std::string& action, RequestPoll& poll)
 {
+    // Only a name the item took reaches its plug.
+    if (type == OBJECT_TYPE_TURNOUT || type == OBJECT_TYPE_SIGNAL || type == OBJECT_TYPE_ACCESSORY ||
+        type == OBJECT_TYPE_POWERSUPPLY) {
+        IWebObject* plug = syncObjNameWithPlugView__(obj, request);
+        if (plug != nullptr) {
+            poll.requests.insert(WebObjectValues::idOf(plug));
+        }
+    }
     switch (type) {
     case OBJECT_TYPE_TURNOUT:
         // Another turnout kind has other states: the page forgets the old ones.

@@ -57,7 +57,8 @@ bool drivenBy(int plugType, IWebObject* item)
 } // namespace
 
 // A name typed for an item becomes its plug's name when the plug drives
-// that item alone (or is a power-supply plug in pure digital operation).
+// that item alone (or is a power-supply plug in pure digital operation),
+// once the item has taken it.
 IWebObject* WebManager::syncObjNameWithPlugView__(IWebObject* obj, const Json::Value& request)
 {
     if (obj == nullptr) {
@@ -98,7 +99,9 @@ IWebObject* WebManager::syncObjNameWithPlugView__(IWebObject* obj, const Json::V
         return nullptr;
     }
     const Json::Value& text = WebRequest::member(name, "value");
-    if (!text.isString() || text.asString().empty()) {
+    parameter::IPar* itemName = obj->getPar("name");
+    if (!text.isString() || text.asString().empty() || itemName == nullptr || !itemName->requested() ||
+        text.asString() != itemName->getP("value")->ReqAsChar()) {
         return nullptr;
     }
     plug->setPar("name", text.asString());

@@ -1,3 +1,4 @@
+#include <map>
 #include <string>
 
 #include "railroad/manager/web/WebManager.h"
@@ -9,6 +10,7 @@
 #include "system/interfaces/websocket/CWebsocket.h"
 #include "template/Settings.h"
 #include "tools/CLogger.h"
+#include "tools/ClockSource.h"
 #include "tools/TextTools.h"
 
 namespace norvane {
@@ -33,15 +35,28 @@ const size_t MODULE_SERIAL_LENGTH = 16;
 void WebManager::receiveWebMessages__()
 {
     RequestPoll poll;
+    tools::ClockSource* clock = tools::ClockSource::getInstance();
+    // Process-clock microseconds each browser's frames took in this poll:
+    // past the bound the other browsers' frames come first.
+    std::map<uint64_t, uint64_t> spent;
     for (int frame = 0; frame < FRAMES_PER_TURN; ++frame) {
         int length = websocket__->receive(tempBuf__.data(), static_cast<int>(tempBuf__.size() - 1));
         if (length <= 0) {
             break;
         }
-        if (!handleFrame__(length, poll)) {
+        uint64_t sender = websocket__->lastSender();
+        uint64_t start = clock->microseconds();
+        bool goOn = handleFrame__(length, poll);
+        uint64_t& used = spent[sender];
+        used += clock->microseconds() - start;
+        if (used >= BROWSER_MICROSECONDS_PER_POLL) {
+            websocket__->passOver(sender);
+        }
+        if (!goOn) {
             break;
         }
     }
+    websocket__->passOverEnds();
     deployRequests__(poll);
     if (poll.sendReanalyzeTrackplan) {
         if (poll.reloadWebBrowser) {
@@ -62,12 +77,23 @@ bool WebManager::handleFrame__(int length, RequestPoll& poll)
                                       "Json string could not be parsed: frame of %d bytes dropped", length);
         return true;
     }
-    if (CLogger::getInstance()->getLogLevel() >= LOG_LEVEL_BASIC) {
+    CLogger* logger = CLogger::getInstance();
+    if (logger->getLogLevel() >= LOG_LEVEL_BASIC) {
         if (!poll.secretSettingsRead) {
             poll.secretSettings = secretSettingNames__();
             poll.secretSettingsRead = true;
         }
-        LOGGER(WebRequest::logged(request, poll.secretSettings), LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        std::string line = WebRequest::logged(request, poll.secretSettings);
+        if (logger->getLogLevel() < tools::LOG_LEVEL_DEBUG) {
+            line = WebRequest::head(line, LOGGED_REQUEST_BYTES);
+        }
+        LOGGER(line, LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+    }
+    // Work per request stays bounded however big a frame the browser sends.
+    size_t leftOut = WebRequest::limitMembers(request, MEMBERS_PER_REQUEST);
+    if (leftOut > 0) {
+        logger->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
+                        "request with more than %zu members: %zu members left out", MEMBERS_PER_REQUEST, leftOut);
     }
     switch (WebRequest::kind(request)) {
     case WebRequest::KIND_REMOVAL:
@@ -172,7 +198,7 @@ void WebManager::processWebRequestChange__(Json::Value& request, RequestPoll& po
         return;
     }
     int type = WebObjectValues::typeOf(obj);
-    beforeChange__(obj, type, id, request, poll);
+    beforeChange__(obj, type, id, request);
     if (type == OBJECT_TYPE_TURNOUT && Settings::getInstance()->isNoTurnouts()) {
         sendToWebsocket__(request);
     } else {

@@ -3,6 +3,7 @@
 
 #include "railroad/manager/web/CompactJson.h"
 #include "railroad/manager/web/WebManager.h"
+#include "railroad/manager/web/WebRequest.h"
 #include "railroad/railroadobjects/SettingsTables.h"
 #include "template/Settings.h"
 #include "tools/CLogger.h"
@@ -26,16 +27,28 @@ const int MAX_TRACK_VOLTAGE = 24;
 const uint64_t SHUTDOWN_PAUSE_MICROSECONDS = 6000000;
 const uint64_t REMOVAL_PAUSE_MICROSECONDS = 1000000;
 
-// The "value" text of a command member of "parameter": "0" when the member
-// has none, the empty text when the member is missing or its value no text.
-std::string commandValue(const Json::Value& parameter, const char* name)
+// The "value" text of a command member of "parameter": `fallback` when the
+// member has none, the empty text when the member is missing or its value no text.
+std::string commandValue(const Json::Value& parameter, const char* name, const char* fallback = "0")
 {
     if (!parameter.isMember(name) || !parameter[name].isObject()) {
         return "";
     }
-    const Json::Value& value = parameter[name].get("value", "0");
+    const Json::Value& value = parameter[name].get("value", fallback);
     return value.isString() ? value.asString() : "";
 }
+
+// The page whose request waits for a running command, with its own error
+// notice where it has one.
+struct BusyAnswer {
+    const char* page;
+    web_message_codes_t code;
+    notification_id_t notification;
+};
+const BusyAnswer BUSY_ANSWERS[] = {
+    {"s6", WEB_ERROR_CODE_BACKUP_UNKNOWN_ERROR, NOTIFICATION_ID_INFO_BACKUP_UNKNOWN_ERROR},
+    {"s8", WEB_ERROR_CODE_UPDATE_FAILED, NOTIFICATION_ID_INFO_UPDATE_FAILED},
+};
 
 // A track voltage in whole volts, or -1 for any other text.
 int trackVoltage(const std::string& text)
@@ -48,9 +61,13 @@ int trackVoltage(const std::string& text)
 }
 
 // The scripts write Wi-Fi values into the installation's files: a blank,
-// "#", "$", "\", "?" or a control character is refused.
+// "#", "$", "\", "?" or a control character is refused, and so is a leading
+// "-", which the script would read as an option.
 bool isAcceptedWifiText(const std::string& text)
 {
+    if (!text.empty() && text[0] == '-') {
+        return false;
+    }
     for (char c : text) {
         unsigned char u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7f || std::strchr(" #$\\?", c) != nullptr) {
@@ -68,6 +85,21 @@ void WebManager::processWebRequestSettings__(Json::Value& request)
         return;
     }
     const std::string page = request["id"].asString();
+    const bool commandPage = page == "sysGeneral" || page == "s6" || page == "s5" || page == "s8";
+    // Behind a running command only so much may wait; every other browser's
+    // reply waits behind it too.
+    size_t bytes = page == "s5" ? CompactJson::write(request).size() : 0;
+    if (commandPage && !systemCommands__.hasRoomFor(bytes)) {
+        tools::CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
+                                               "settings page %s refused: %zu bytes wait for a running command",
+                                               page.c_str(), bytes);
+        for (const BusyAnswer& answer : BUSY_ANSWERS) {
+            if (page == answer.page) {
+                sendNotification__(answer.code, answer.notification, WEB_NOTIFICATION_TYPE_ERROR, false);
+            }
+        }
+        return;
+    }
     Json::Value noParameter(0);
     Json::Value& parameter = request.isMember("parameter") ? request["parameter"] : noParameter;
     const Json::Value& action = request.get("action", "0");
@@ -96,7 +128,7 @@ void WebManager::processBasicSettings__(Json::Value& parameter, const std::strin
                              [](int) { return 0; });
     }
     if (parameter.isMember("voltage")) {
-        std::string text = commandValue(parameter, "voltage");
+        std::string text = commandValue(parameter, "voltage", "8");
         int volts = trackVoltage(text);
         if (volts < 0) {
             tools::CLogger::getInstance()->warning("track voltage '" + tools::TextTools::escaped(text) +
@@ -172,7 +204,10 @@ void WebManager::processBackupSettings__(Json::Value& parameter)
             });
             return;
         }
-        LOGGER(parameter.toStyledString(), LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        // A password entered on the page in the same frame stays out of the log.
+        Json::Value shown;
+        shown["parameter"] = parameter;
+        LOGGER(WebRequest::logged(shown, secretSettingNames__()), LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
         systemCommands__.run(Configuration::KEY_RESTORE_COMMAND, {name, "1"}, Configuration::KEY_RESTORE_TIME_LIMIT,
                              [this](int status) { return restoreFinished__(status); });
         return;
@@ -213,7 +248,7 @@ void WebManager::processShutdownSettings__(const Json::Value& request, const Jso
         systemCommands__.run(Configuration::KEY_SHUTDOWN_COMMAND, {}, Configuration::KEY_SHUTDOWN_TIME_LIMIT,
                              [](int) { return SHUTDOWN_PAUSE_MICROSECONDS; });
     }
-    systemCommands__.then([this, received] { sendToWebsocketFromCharPtr__(received.c_str()); });
+    systemCommands__.then([this, received] { sendToWebsocketFromCharPtr__(received.c_str()); }, received.size());
 }
 
 void WebManager::processUpdateSettings__(Json::Value& parameter)

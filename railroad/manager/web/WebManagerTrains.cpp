@@ -95,26 +95,35 @@ parameter::IProp* valueProp(IWebObject* object, const char* name)
 std::pair<int, int> WebManager::appendTrainsToBlock__(IWebObject* block, Json::Value& root, int viewResult, int address,
                                                       int protocol)
 {
-    (void)block;
     root["parameter"]["itemID"]["values"] = Json::Value(Json::arrayValue);
     parameter::Parameterisable::viewSetupType(root, "itemID", "select", 1, 1, 0, -1);
     Settings* settings = Settings::getInstance();
     const bool byAddress = viewResult == VIEW_RESULT_BLOCK_DIGITAL_ADDRESS && settings->isPureDigital() &&
                            settings->isAutoAcquireDigitalAddress();
     std::pair<int, int> listed(0, 0);
+    // A train found by the block's decoder address: what the browsers offer
+    // for the block so far is stale.
+    bool matched = false;
     for (IWebObject* object : objectstorage.objects->elements) {
         TrainView* train = dynamic_cast<TrainView*>(object);
         if (train == nullptr || train->getTrainMembers().empty() || valueOf(object, "active") != 0) {
             continue;
         }
-        if (byAddress && (protocolOf(static_cast<int>(valueOf(object, "decoderType"))) != protocol ||
-                          valueOf(object, "address") != address)) {
-            continue;
+        if (byAddress) {
+            if (protocolOf(static_cast<int>(valueOf(object, "decoderType"))) != protocol ||
+                valueOf(object, "address") != address) {
+                continue;
+            }
+            matched = true;
         }
         int id = static_cast<int>(valueOf(object, "id"));
         root["parameter"]["itemID"]["values"].append(id);
         ++listed.first;
         listed.second = id;
+    }
+    if (matched && !askToRemoveTrainsFromNotification__(block)) {
+        LOGGER("Zugliste in notification nicht geleert, da obj ungültig", LOG_LEVEL_BASIC, __FILE__, __LINE__,
+               __func__);
     }
     return listed;
 }
@@ -159,8 +168,10 @@ bool WebManager::checkTrainPlaceOnBlockByUser__(TrainView* train)
     std::string text = "Train Name: \"" + std::string(name != nullptr ? name->getP("value")->asChar() : "") +
                        "\" - ID: " + std::to_string(valueOf(object, "id"));
     sendNotificationToWebFormatted_(failed, text, WEB_NOTIFICATION_TYPE_WARNING);
+    // The name is a browser's text.
     tools::CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
-                                           "%s, Meldung an Oberfläche: %s", reason.c_str(), text.c_str());
+                                           "%s, Meldung an Oberfläche: %s", reason.c_str(),
+                                           tools::TextTools::escaped(text).c_str());
     return false;
 }
 

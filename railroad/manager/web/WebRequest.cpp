@@ -218,5 +218,35 @@ std::string WebRequest::logged(const Json::Value& request, const std::set<std::s
     return tools::TextTools::escaped(CompactJson::write(shown));
 }
 
+size_t WebRequest::limitMembers(Json::Value& request, size_t most)
+{
+    if (!request.isObject() || !request.isMember("parameter") || !request["parameter"].isObject() ||
+        request["parameter"].size() <= most) {
+        return 0;
+    }
+    Json::Value& parameters = request["parameter"];
+    size_t all = parameters.size();
+    Json::Value kept(Json::objectValue);
+    size_t taken = 0;
+    for (Json::ValueIterator member = parameters.begin(); member != parameters.end() && taken < most;
+         ++member, ++taken) {
+        kept[member.name()].swap(*member);
+    }
+    parameters.swap(kept);
+    return all - most;
+}
+
+std::string WebRequest::head(const std::string& line, size_t most)
+{
+    if (line.size() <= most) {
+        return line;
+    }
+    size_t cut = most;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xc0) == 0x80) {
+        --cut;
+    }
+    return line.substr(0, cut) + "... (" + std::to_string(line.size()) + " bytes)";
+}
+
 } // namespace railroadcontrol
 } // namespace norvane

@@ -57,6 +57,12 @@ public:
     // The request as one log line: the values of the `secrets` among the
     // "parameter" members replaced by a mark, control characters escaped.
     static std::string logged(const Json::Value& request, const std::set<std::string>& secrets);
+    // Keeps the first `most` members of the request's "parameter" object, in
+    // the order of their names; the number of members left out.
+    static size_t limitMembers(Json::Value& request, size_t most);
+    // The first `most` bytes of a log line (never part of a character),
+    // followed by the length of the whole when it was longer.
+    static std::string head(const std::string& line, size_t most);
 
     static const char* const SECRET_MARK;
 };

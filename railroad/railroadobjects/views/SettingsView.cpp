@@ -350,6 +350,14 @@ void SettingsView::viewForm__(Json::Value& root, IWebObject* catalogue)
         viewSetup__(root, key, controlType == CONTROL_TEXT ? "text" : "slider", true);
     }
     Json::Value& entry = root["parameter"][key];
+    viewChoices__(entry, controlType, catalogue);
+    if (hiddenInForm__(controlType)) {
+        viewRemoveFormParameter(root, key);
+    }
+}
+
+void SettingsView::viewChoices__(Json::Value& entry, int controlType, IWebObject* catalogue)
+{
     if (!viewFixedControl__(entry, controlType)) {
         if (controlType == CONTROL_SLIDER) {
             writeRange(entry, 0, 100, 1);
@@ -357,9 +365,44 @@ void SettingsView::viewForm__(Json::Value& root, IWebObject* catalogue)
             entry["values"] = namedValues({{"1", "sel_yes"}, {"0", "sel_no"}});
         }
     }
-    if (hiddenInForm__(controlType)) {
-        viewRemoveFormParameter(root, key);
+}
+
+bool SettingsView::offers(const Json::Value& root, IWebObject* catalogue)
+{
+    int controlType = intValue_("controlType");
+    int subtype = intValue_("settingSubtype");
+    // File names are checked against their folders when they are taken.
+    if ((controlType != CONTROL_SELECT && controlType != CONTROL_SLIDER) ||
+        subtype == SETTING_SUBTYPE_BACKUP_FILENAME || subtype == SETTING_SUBTYPE_RESTORE_FILENAME ||
+        subtype == SETTING_SUBTYPE_UPDATE_FILENAME) {
+        return true;
     }
+    const Json::Value* given = JsonConverter::member(root, "value");
+    if (given == nullptr) {
+        return false;
+    }
+    Json::Value entry;
+    viewChoices__(entry, controlType, catalogue);
+    if (controlType == CONTROL_SELECT) {
+        std::string choice;
+        if (given->isString()) {
+            choice = given->asString();
+        } else if (given->isIntegral()) {
+            choice = std::to_string(given->asLargestInt());
+        } else {
+            return false;
+        }
+        return entry["values"].isObject() && entry["values"].isMember(choice);
+    }
+    double number = 0.0;
+    if (given->isString()) {
+        number = ValueConversion::leadingDouble(given->asCString());
+    } else if (given->isNumeric()) {
+        number = given->asDouble();
+    } else {
+        return false;
+    }
+    return std::isfinite(number) && number >= entry["min"].asDouble() && number <= entry["max"].asDouble();
 }
 
 bool SettingsView::viewFixedControl__(Json::Value& entry, int controlType)
@@ -505,7 +548,11 @@ int SettingsView::unview(Json::Value& root)
         }
         if (!acceptsFileName__(text)) {
             LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "file name refused for setting %s", name());
-            return 0;
+            // No backup may start later under a name the user did not give.
+            if (intValue_("settingSubtype") == SETTING_SUBTYPE_BACKUP_FILENAME) {
+                target->request("");
+            }
+            return FILE_NAME_REFUSED;
         }
         target->request(text.c_str());
         break;
@@ -558,7 +605,8 @@ bool SettingsView::acceptsFileName__(const std::string& text)
     if (text.empty() || text == NO_FILE) {
         return true;
     }
-    if (!SettingsFile::isPlainFileName(text) || !tools::Utf8Tools::is_utf8(text.c_str())) {
+    // A leading "-" would reach the script as an option.
+    if (!SettingsFile::isPlainFileName(text) || !tools::Utf8Tools::is_utf8(text.c_str()) || text[0] == '-') {
         return false;
     }
     if (subtype == SETTING_SUBTYPE_BACKUP_FILENAME) {

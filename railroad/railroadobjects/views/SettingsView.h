@@ -15,6 +15,10 @@ namespace railroadcontrol {
 // and keyed by their "name", and takes the browser's edits back.
 class SettingsView : public RailroadObject {
 public:
+    // What `unview` gives for a file name it refused; a refused backup file
+    // name also clears the stored one.
+    static const int FILE_NAME_REFUSED = 1;
+
     SettingsView();
 
     // Applies the accepted value to the process's Settings record and queues
@@ -27,9 +31,13 @@ public:
     // catalogue or null. The value of a password setting is never written.
     int view(Json::Value& root, parameter::view_type_t type, IWebObject* catalogue) override;
     // Requests the "value" of one entry of a browser edit on the setting's
-    // value slot; -1 for a setting without one.
+    // value slot; -1 for a setting without one, FILE_NAME_REFUSED, else 0.
     int unview(Json::Value& root) override;
     int createViewObjectModel() override;
+    // Whether the "value" of a browser edit is one the setting's page offers:
+    // one of a selection's values, a number within a slider's range; any
+    // value of another control. `catalogue` is the settings catalogue or null.
+    bool offers(const Json::Value& root, IWebObject* catalogue);
 
     // Makes the entry `entryName` of root["parameter"] a selection of the
     // files in `folder` whose names begin with "RUVO" and are valid UTF-8,
@@ -49,6 +57,8 @@ private:
     // The form rows of subtypes with a fixed slider or select; false for
     // other subtypes and control types.
     bool viewFixedControl__(Json::Value& entry, int controlType);
+    // The values or range a control of the form offers.
+    void viewChoices__(Json::Value& entry, int controlType, IWebObject* catalogue);
     // The list of the settings catalogue for the subtype; false when there
     // is no catalogue or no list.
     bool viewCatalogueValues__(Json::Value& entry, IWebObject* catalogue);

@@ -30,7 +30,7 @@ const char* const MSGMAX_FILE = "/proc/sys/kernel/msgmax";
 
 CMessageQueue::CMessageQueue(const char* name)
     : CInterface(INTERFACE_TYPE_MSGQUEUE), id(-1), key(0), keyword__(nullptr), type__(INTERACE_SUBTYPE_UNKNOWN),
-      sendFailing__(false), lastSendError__(0), receiveSkipped__(false)
+      sendFailing__(false), quiet__(false), lastSendError__(0), receiveSkipped__(false)
 {
     keyword__ = strdup(name == nullptr ? "" : name);
     clearBuffer__(&rxBuf);
@@ -216,7 +216,7 @@ bool CMessageQueue::exceedsQueueLimit__(int length)
 int CMessageQueue::refuse__(int cause, int length)
 {
     lastSendError__ = cause;
-    if (!sendFailing__) {
+    if (!sendFailing__ && !quiet__) {
         // Once until a send succeeds again, so a queue that stays unusable
         // does not fill the log. Never the text: it can carry passwords.
         sendFailing__ = true;
@@ -227,6 +227,11 @@ int CMessageQueue::refuse__(int cause, int length)
                       strerror(cause));
     }
     return SEND_REFUSED;
+}
+
+void CMessageQueue::quietRefusals()
+{
+    quiet__ = true;
 }
 
 int CMessageQueue::receive(char* buffer, int size)

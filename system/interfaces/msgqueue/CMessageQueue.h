@@ -60,6 +60,9 @@ public:
     // out of the queue all the same (an empty one, or one longer than any
     // message of the system), so that more may wait behind it.
     bool lastReceiveSkipped() const;
+    // From now on a refused send is not logged here: the caller tells it
+    // (as a process that stops does, whose readers end).
+    void quietRefusals();
 
     // The key that a queue of this name has in the installation.
     static key_t keyFor(const char* name);
@@ -86,6 +89,7 @@ private:
     interface_connection_type_t type__;
     // The last send failed for another reason than a full queue and was reported.
     bool sendFailing__;
+    bool quiet__;
     int lastSendError__;
     bool receiveSkipped__;
 };

@@ -14,11 +14,13 @@
 #include "tools/CLogger.h"
 #include "tools/ClockSource.h"
 #include "tools/Configuration.h"
+#include "tools/TextTools.h"
 
 using norvane::tools::ClockSource;
 using norvane::tools::CLogger;
 using norvane::tools::Configuration;
 using norvane::tools::LOG_LEVEL_BASIC;
+using norvane::tools::TextTools;
 
 namespace norvane {
 namespace interfaces {
@@ -53,7 +55,7 @@ std::vector<std::string> configuredList(const char* key)
 
 CWebsocket::CWebsocket()
     : CInterface(INTERFACE_TYPE_WEBSOCKET), maxConnections__(MAX_CONNECTIONS), passes__(0), receivedText__(false),
-      delivered__(0), taken__(0), answered__(0), foundNothing__(false), initRequests__(0), initValid__(false),
+      lastSender__(0), passedOver__(), admitted__(0), delivered__(0), answered__(0), foundNothing__(false), initRequests__(0), initValid__(false),
       refusals__("Websocket")
 {
     limits__.protocol = PROTOCOL_NAME;
@@ -84,11 +86,14 @@ int CWebsocket::open(interface_connection_type_t)
     // One thread only: the context needs no locking.
     io__.reset(new boost::asio::io_context(BOOST_ASIO_CONCURRENCY_HINT_UNSAFE));
     listener__.reset(new WebsocketListener(*io__));
-    if (!listener__->open(port, [this](boost::asio::ip::tcp::socket socket, const std::string& peer) {
+    listener__->setPeerTimeout(limits__.timeoutMicroseconds / 1000);
+    std::string address = Configuration::getInstance()->get(Configuration::KEY_WEBSOCKET_LISTEN_ADDRESS);
+    if (!listener__->open(port, address, [this](boost::asio::ip::tcp::socket socket, const std::string& peer) {
             admit__(std::move(socket), peer);
         })) {
+        std::string where = address.empty() ? "" : " of '" + TextTools::escaped(address) + "'";
         CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                      "Websocket: cannot start the server on port %d: %s", port,
+                                      "Websocket: cannot start the server on port %d%s: %s", port, where.c_str(),
                                       listener__->error().c_str());
         listener__.reset();
         io__.reset();
@@ -150,6 +155,7 @@ int CWebsocket::send(const char* data, int length)
 int CWebsocket::receive(char* buffer, int size)
 {
     receivedText__ = false;
+    lastSender__ = 0;
     if (!listener__) {
         return 0;
     }
@@ -157,20 +163,26 @@ int CWebsocket::receive(char* buffer, int size)
         return -1;
     }
     if (foundNothing__) {
-        // The owner has answered what it took before.
-        answered__ = taken__;
+        // The owner has answered what it took before: every text older than
+        // the oldest still waiting.
+        answered__ = received__.empty() ? delivered__ : received__.front().number - 1;
     }
     service();
     foundNothing__ = false;
-    while (!received__.empty()) {
+    for (auto next = received__.begin(); next != received__.end();) {
+        if (passedOver__.count(next->sender) != 0) {
+            ++next;
+            continue;
+        }
         std::string oldest;
-        oldest.swap(received__.front());
-        received__.pop_front();
-        ++taken__;
+        oldest.swap(next->text);
+        uint64_t sender = next->sender;
+        next = received__.erase(next);
         int length = static_cast<int>(oldest.size());
         if (length <= size) {
             std::memcpy(buffer, oldest.data(), oldest.size());
             receivedText__ = true;
+            lastSender__ = sender;
             return length;
         }
         // A cut text would reach the reader as broken JSON.
@@ -222,11 +234,14 @@ void CWebsocket::admit__(boost::asio::ip::tcp::socket socket, const std::string&
 {
     uint64_t now = ClockSource::getInstance()->microseconds();
     if (static_cast<int>(browsers__.size()) >= maxConnections__) {
-        // A place held by a handshake that is not done yet goes to the
-        // newcomer, so unfinished handshakes cannot lock browsers out.
+        // A place held by a connection that is closing, or else by a
+        // handshake that is not done yet, goes to the newcomer, so neither
+        // failed connections nor unfinished handshakes lock browsers out.
         WebsocketBrowser* oldest = nullptr;
         for (auto& browser : browsers__) {
-            if (browser->handshaking() && (oldest == nullptr || browser->accepted() < oldest->accepted())) {
+            bool better = oldest == nullptr || (browser->closing() && !oldest->closing()) ||
+                          (browser->closing() == oldest->closing() && browser->accepted() < oldest->accepted());
+            if ((browser->closing() || browser->handshaking()) && better) {
                 oldest = browser.get();
             }
         }
@@ -235,8 +250,10 @@ void CWebsocket::admit__(boost::asio::ip::tcp::socket socket, const std::string&
                                         std::to_string(maxConnections__) + " connections are taken");
             return;
         }
-        refusals__.refused(now, "Websocket: connection from " + oldest->peer() +
-                                    " closed: its handshake was not done when all places were taken");
+        if (oldest->handshaking()) {
+            refusals__.refused(now, "Websocket: connection from " + oldest->peer() +
+                                        " closed: its handshake was not done when all places were taken");
+        }
         oldest->drop(nullptr);
         for (auto browser = browsers__.begin(); browser != browsers__.end(); ++browser) {
             if (browser->get() == oldest) {
@@ -247,6 +264,7 @@ void CWebsocket::admit__(boost::asio::ip::tcp::socket socket, const std::string&
     }
     WebsocketOwner& owner = *this;
     browsers__.push_back(std::make_shared<WebsocketBrowser>(std::move(socket), peer, now, limits__, owner));
+    browsers__.back()->number = ++admitted__;
     browsers__.back()->start();
 }
 
@@ -280,9 +298,23 @@ bool CWebsocket::deliver(WebsocketBrowser& browser, std::string& text)
         return false;
     }
     received__.emplace_back();
-    received__.back().swap(text);
+    received__.back().text.swap(text);
     browser.lastText = ++delivered__;
+    received__.back().number = browser.lastText;
+    received__.back().sender = browser.number;
     return true;
+}
+
+void CWebsocket::passOver(uint64_t sender)
+{
+    if (sender != 0) {
+        passedOver__.insert(sender);
+    }
+}
+
+void CWebsocket::passOverEnds()
+{
+    passedOver__.clear();
 }
 
 bool CWebsocket::answered(const WebsocketBrowser& browser) const

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,12 @@ public:
 
     // Whether the last receive() took a text, also an empty one.
     bool receivedText() const { return receivedText__; }
+    // The browser whose text the last receive() took; 0 when it took none.
+    uint64_t lastSender() const { return lastSender__; }
+    // The texts of that browser wait from now on, so that the others' are
+    // taken first, until passOverEnds().
+    void passOver(uint64_t sender);
+    void passOverEnds();
     // The port listened on; 0 while not open.
     uint16_t port() const;
     // Bytes of sent texts held for browsers that have not taken them yet.
@@ -112,13 +119,19 @@ private:
     std::vector<std::shared_ptr<WebsocketBrowser>> browsers__;
     size_t passes__;
     SentTexts sent__;
-    std::deque<std::string> received__;
+    struct Received {
+        std::string text;
+        uint64_t number; // among the texts delivered
+        uint64_t sender; // the browser's number
+    };
+    std::deque<Received> received__;
     bool receivedText__;
-    // Texts delivered by browsers, taken by the owner, and taken in an
-    // earlier turn of the owner's, which ends with a receive() that found
-    // nothing.
+    uint64_t lastSender__;
+    std::set<uint64_t> passedOver__;
+    uint64_t admitted__;
+    // Texts delivered by browsers, and those all taken in an earlier turn of
+    // the owner's, which ends with a receive() that found nothing.
     uint64_t delivered__;
-    uint64_t taken__;
     uint64_t answered__;
     bool foundNothing__;
     std::shared_ptr<const std::string> initText__;

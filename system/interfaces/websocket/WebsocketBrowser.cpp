@@ -100,7 +100,7 @@ bool endsInCutCharacter(const std::string& text)
 
 WebsocketBrowser::WebsocketBrowser(asio::ip::tcp::socket socket, const std::string& peer, uint64_t now,
                                    const WebsocketLimits& limits, WebsocketOwner& owner)
-    : txTail(0), lastText(0), initRequested(false), initialised(false), stream__(BrowserSocket(std::move(socket))),
+    : number(0), txTail(0), lastText(0), initRequested(false), initialised(false), stream__(BrowserSocket(std::move(socket))),
       peer__(peer), limits__(limits), owner__(owner), state__(STATE_HANDSHAKE), accepted__(now), since__(now),
       heard__(now), progress__(now), more__(false), reading__(false), skipping__(false), holding__(false),
       textOffset__(0), pinging__(false), pingPending__(false), pinged__(0), closeStatus__(0), endingHeld__(false),
@@ -297,7 +297,10 @@ void WebsocketBrowser::ended__(const error_code& error)
                state__ != STATE_OPEN) {
         finish__();
     } else {
-        drop("ended without a close frame");
+        // A browser closed or reloaded without a word: an ordinary departure.
+        LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+               "Websocket: %s: ended without a close frame, connection closed", peer__.c_str());
+        finish__();
     }
 }
 
@@ -331,8 +334,13 @@ void WebsocketBrowser::written__(const error_code& error, size_t bytes)
         return;
     }
     if (error) {
-        // The reading side learns why.
         text__.reset();
+        // A connection the kernel gave up (the peer acknowledged nothing
+        // within the time-out) ends here: the library's read would end
+        // without a word.
+        if (state__ == STATE_OPEN && error != asio::error::operation_aborted) {
+            drop(("its connection failed: " + error.message()).c_str());
+        }
         return;
     }
     progress__ = now();

@@ -48,6 +48,9 @@ public:
     void drop(const char* reason);
 
     bool handshaking() const { return state__ == STATE_HANDSHAKE; }
+    // Its close went out (or its fault was told): it only lingers for the
+    // browser to read that.
+    bool closing() const { return state__ == STATE_CLOSING; }
     bool established() const { return state__ == STATE_OPEN; }
     bool finished() const { return state__ == STATE_FINISHED; }
     bool writing() const { return text__ != nullptr; }
@@ -55,9 +58,10 @@ public:
     uint64_t accepted() const { return accepted__; }
     const std::string& peer() const { return peer__; }
 
-    // Kept for the server: the next sent text this browser has to write,
-    // the number of its last delivered text, and where it stands with the
-    // init message.
+    // Kept for the server: the browser's number among those it admitted, the
+    // next sent text this browser has to write, the number of its last
+    // delivered text, and where it stands with the init message.
+    uint64_t number;
     uint64_t txTail;
     uint64_t lastText;
     bool initRequested;

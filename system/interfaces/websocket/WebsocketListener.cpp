@@ -2,6 +2,14 @@
 
 #include <boost/asio/ip/v6_only.hpp>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <climits>
+
 #include "system/interfaces/tcp/KeepAlive.h"
 
 namespace norvane {
@@ -11,12 +19,27 @@ namespace {
 
 const int LISTEN_BACKLOG = 16;
 
+// Programs the system runs (installation scripts, daemons they leave behind)
+// must not inherit the port or a browser's connection.
+void closeOnExec(int descriptor)
+{
+    int flags = fcntl(descriptor, F_GETFD);
+    if (flags >= 0) {
+        fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
 } // namespace
 
 using boost::asio::ip::tcp;
 using boost::system::error_code;
 
-WebsocketListener::WebsocketListener(boost::asio::io_context& io) : io__(io), acceptor__(io) {}
+WebsocketListener::WebsocketListener(boost::asio::io_context& io) : io__(io), acceptor__(io), peerTimeoutMs__(0) {}
+
+void WebsocketListener::setPeerTimeout(uint64_t milliseconds)
+{
+    peerTimeoutMs__ = static_cast<unsigned int>(std::min<uint64_t>(milliseconds, UINT_MAX));
+}
 
 bool WebsocketListener::listen__(const tcp::endpoint& endpoint)
 {
@@ -26,6 +49,7 @@ bool WebsocketListener::listen__(const tcp::endpoint& endpoint)
         error__ = ec.message();
         return false;
     }
+    closeOnExec(acceptor__.native_handle());
     acceptor__.set_option(tcp::acceptor::reuse_address(true), ec);
     if (endpoint.address().is_v6()) {
         acceptor__.set_option(boost::asio::ip::v6_only(false), ec);
@@ -47,22 +71,30 @@ const std::string& WebsocketListener::error() const
     return error__;
 }
 
-bool WebsocketListener::open(int port, Handler accepted)
+bool WebsocketListener::open(int port, const std::string& address, Handler accepted)
 {
     accepted__ = std::move(accepted);
     uint16_t number = static_cast<uint16_t>(port);
     error_code ec;
     acceptor__.close(ec);
-    tcp::endpoint any6(tcp::v6(), number);
-    // Without IPv6 no socket of that kind can be made: IPv4 alone then.
-    tcp::acceptor probe(io__);
-    probe.open(tcp::v6(), ec);
     bool listening;
-    if (!ec) {
-        probe.close(ec);
-        listening = listen__(any6);
+    if (!address.empty()) {
+        boost::asio::ip::address one = boost::asio::ip::make_address(address, ec);
+        if (ec) {
+            error__ = "'" + address + "' is no IP address";
+            return false;
+        }
+        listening = listen__(tcp::endpoint(one, number));
     } else {
-        listening = listen__(tcp::endpoint(tcp::v4(), number));
+        // Without IPv6 no socket of that kind can be made: IPv4 alone then.
+        tcp::acceptor probe(io__);
+        probe.open(tcp::v6(), ec);
+        if (!ec) {
+            probe.close(ec);
+            listening = listen__(tcp::endpoint(tcp::v6(), number));
+        } else {
+            listening = listen__(tcp::endpoint(tcp::v4(), number));
+        }
     }
     if (listening) {
         acceptNext__();
@@ -77,7 +109,13 @@ void WebsocketListener::acceptNext__()
             return;
         }
         if (!error) {
+            closeOnExec(socket.native_handle());
             keepAlive(socket.native_handle());
+            if (peerTimeoutMs__ > 0) {
+                // A write the kernel takes is no sign of life of the peer.
+                setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_USER_TIMEOUT, &peerTimeoutMs__,
+                           sizeof(peerTimeoutMs__));
+            }
             error_code ec;
             // Each text goes out as it is written, not held back until the
             // browser acknowledges the one before it.

@@ -1,10 +1,14 @@
 #include "system/interfaces/websocket/CWebsocket.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -265,6 +269,36 @@ TEST_F(CWebsocketTest, BrowserThatFallsOutOfTheRingIsLetGoInsteadOfSkippingTexts
     EXPECT_EQ(late.texts(), std::vector<std::string>{"state"});
     ASSERT_TRUE(pump([&] { return steady.texts().size() >= expected.size(); }));
     EXPECT_EQ(steady.texts(), expected);
+}
+
+TEST_F(CWebsocketTest, ABrowserPassedOverWaitsUntilTheOthersFramesAreTaken)
+{
+    WebsocketTestClient& busy = connectBrowser();
+    WebsocketTestClient& other = connectBrowser();
+    for (const char* text : {"b1", "b2", "b3"}) {
+        busy.sendText(text);
+    }
+    barrier(busy);
+    other.sendText("o1");
+    barrier(other);
+    char buffer[16];
+    auto next = [&] {
+        int length = server->receive(buffer, sizeof(buffer));
+        return std::string(buffer, static_cast<size_t>(std::max(length, 0)));
+    };
+    EXPECT_EQ(next(), "b1");
+    uint64_t sender = server->lastSender();
+    EXPECT_NE(sender, 0u);
+    server->passOver(sender);
+    EXPECT_EQ(next(), "o1");
+    EXPECT_NE(server->lastSender(), sender);
+    EXPECT_EQ(next(), "");
+    EXPECT_EQ(server->lastSender(), 0u);
+    // The next poll takes them again, in their order.
+    server->passOverEnds();
+    EXPECT_EQ(next(), "b2");
+    EXPECT_EQ(next(), "b3");
+    EXPECT_EQ(server->lastSender(), sender);
 }
 
 TEST_F(CWebsocketTest, FramesFromBrowsersWaitInTheReceiveRing)
@@ -543,6 +577,8 @@ TEST_F(CWebsocketTest, BrowsersThatStopTakingOutputAreLetGoTheOthersAreServed)
         ASSERT_TRUE(pump([&] { return halfClosed->ended(); }));
     });
     EXPECT_TRUE(contains(log, "Websocket: 127.0.0.1: ended without a close frame, connection closed")) << log;
+    // An ordinary departure, no error.
+    EXPECT_FALSE(contains(log, "Error ../../system/interfaces/websocket/WebsocketBrowser.cpp")) << log;
     EXPECT_FALSE(stalled->ended());
 
     // Past the time-out the one that takes nothing and the silent one are let go.
@@ -583,6 +619,23 @@ TEST_F(CWebsocketTest, ConnectionsBeyondTheLimitAreRefused)
     EXPECT_TRUE(fourth.upgraded());
 }
 
+TEST_F(CWebsocketTest, AConnectionTheServerFailedGivesItsPlaceToANewcomerAtOnce)
+{
+    // The clock stands: the failed connection would linger for ever.
+    ManualClock clock(1000, 0);
+    ClockSource::getInstance()->replace(&clock);
+    start("websocket_max_connections = 2\n");
+    WebsocketTestClient& failed = connectBrowser();
+    WebsocketTestClient& steady = connectBrowser();
+    capturedOutput([&] {
+        failed.sendFrame(WebsocketTestClient::OPCODE_TEXT, true, "ok\xff");
+        ASSERT_TRUE(pump([&] { return failed.closeStatus() == 1007; }));
+    });
+    WebsocketTestClient& newcomer = connectBrowser();
+    EXPECT_TRUE(newcomer.upgraded());
+    EXPECT_FALSE(steady.ended());
+}
+
 TEST_F(CWebsocketTest, OpeningAgainStartsAfreshAndATakenPortFails)
 {
     WebsocketTestClient& before = connectBrowser();
@@ -602,6 +655,56 @@ TEST_F(CWebsocketTest, OpeningAgainStartsAfreshAndATakenPortFails)
     EXPECT_EQ(second.connect(nullptr), 0);
     EXPECT_EQ(second.disconnect(), 0);
     EXPECT_EQ(second.type(), INTERFACE_TYPE_WEBSOCKET);
+}
+
+// Connects a plain TCP socket to the server's port on one loopback address.
+bool reaches(const char* loopback, uint16_t port)
+{
+    int connection = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    inet_pton(AF_INET, loopback, &address.sin_addr);
+    bool connected = ::connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(connection);
+    return connected;
+}
+
+TEST_F(CWebsocketTest, ListensOnTheConfiguredAddressOnlyAndKeepsItsSocketsFromPrograms)
+{
+    // Every address by default: another loopback address reaches it too.
+    EXPECT_TRUE(reaches("127.0.0.2", port));
+
+    start("websocket_listen_address = 127.0.0.1\n");
+    EXPECT_FALSE(reaches("127.0.0.2", port));
+    WebsocketTestClient& browser = connectBrowser();
+    EXPECT_TRUE(browser.upgraded());
+    // Neither the listening socket nor the browser's would reach a program;
+    // a browser that vanishes goes within the time-out, written to or not.
+    int sockets = 0;
+    for (int descriptor = 3; descriptor < 1024; ++descriptor) {
+        sockaddr_in bound = {};
+        socklen_t length = sizeof(bound);
+        if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&bound), &length) == 0 &&
+            bound.sin_family == AF_INET && ntohs(bound.sin_port) == port) {
+            ++sockets;
+            EXPECT_NE(fcntl(descriptor, F_GETFD) & FD_CLOEXEC, 0) << "descriptor " << descriptor;
+            int listening = 0;
+            unsigned int userTimeout = 0;
+            socklen_t size = sizeof(listening);
+            getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size);
+            size = sizeof(userTimeout);
+            getsockopt(descriptor, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, &size);
+            EXPECT_EQ(userTimeout, listening ? 0u : 30000u) << "descriptor " << descriptor;
+        }
+    }
+    EXPECT_EQ(sockets, 2);
+
+    server.reset();
+    ASSERT_EQ(folder.configure("websocket_port = 0\nwebsocket_listen_address = localhost-ish\n"), 0);
+    CWebsocket unlistenable;
+    std::string log = capturedOutput([&] { EXPECT_EQ(unlistenable.open(INTERFACE_SUBTYPE_SERVER), -1); });
+    EXPECT_TRUE(contains(log, "'localhost-ish' is no IP address")) << log;
 }
 
 std::string upgradeRequest(const std::string& extraHeaders)
