@@ -177,7 +177,7 @@ public:
         loco["speedIntMin"] = 100;
         loco["speedIntMax"] = 1000;
         loco["length"] = 150;
-        locoId = named("Lok 1", frames::newItem("trainItem", loco));
+        locoId = browser_.createdNamed("Lok 1", frames::newItem("trainItem", loco));
         if (locoId <= 0) {
             return "no locomotive\n" + browser_.transcript();
         }
@@ -194,7 +194,7 @@ public:
         }
         Json::Value train;
         train["name"] = "Zug 1";
-        trainId = named("Zug 1", frames::newItem("train", train));
+        trainId = browser_.createdNamed("Zug 1", frames::newItem("train", train));
         if (trainId <= 0) {
             return "no train\n" + browser_.transcript();
         }
@@ -259,14 +259,6 @@ private:
     {
         browser_.send(frame);
         return browser_.await([&](const Json::Value& f) { return f["session"] == session; })["id"].asInt();
-    }
-
-    // A new item asked for under a name; its id, 0 when it did not come.
-    int named(const std::string& name, const std::string& frame)
-    {
-        browser_.send(frame);
-        return browser_.await([&](const Json::Value& f) { return at(f, {"parameter", "name", "value"}) == name; })["id"]
-            .asInt();
     }
 
     SystemBrowser& browser_;

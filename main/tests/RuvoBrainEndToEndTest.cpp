@@ -278,12 +278,12 @@ TEST_F(RuvoBrainEndToEndTest, EveryRenameABrowserWasShownIsThereAfterAStop)
         loco["name"] = "Lok " + std::to_string(l);
         loco["type"] = 1;
         loco["length"] = 150;
-        ids.push_back(named(browser, loco["name"].asString(), frames::newItem("trainItem", loco)));
+        ids.push_back(browser.createdNamed(loco["name"].asString(), frames::newItem("trainItem", loco)));
     }
     for (int t = 0; t < 2; ++t) {
         Json::Value train;
         train["name"] = "Zug " + std::to_string(t);
-        ids.push_back(named(browser, train["name"].asString(), frames::newItem("train", train)));
+        ids.push_back(browser.createdNamed(train["name"].asString(), frames::newItem("train", train)));
     }
     for (int id : ids) {
         ASSERT_GT(id, 0) << browser.transcript();

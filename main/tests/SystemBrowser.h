@@ -105,6 +105,13 @@ public:
         return found;
     }
 
+    // A new item asked for under a name; its id, 0 when it did not come.
+    int createdNamed(const std::string& name, const std::string& frame)
+    {
+        send(frame);
+        return await([&](const Json::Value& f) { return at(f, {"parameter", "name", "value"}) == name; })["id"].asInt();
+    }
+
     // Whether a frame holding `text` came since the connection, within `seconds`.
     bool heard(const std::string& text, int seconds = PATIENCE_S)
     {
