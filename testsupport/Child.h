@@ -77,6 +77,7 @@ public:
     }
 
     bool started() const { return pid__ > 0; }
+    pid_t pid() const { return pid__; }
 
     // True once the child has noted; false when it ended or hung instead.
     bool awaitNote()

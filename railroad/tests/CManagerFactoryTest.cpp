@@ -12,7 +12,6 @@
 #include "railroad/manager/web/WebManager.h"
 #include "railroad/tests/ManagerBoard.h"
 #include "testsupport/CapturedOutput.h"
-#include "testsupport/FreePort.h"
 
 using namespace norvane::railroadcontrol;
 using namespace norvane::railroadcontrol::testmanagers;
@@ -35,7 +34,7 @@ TEST(CManagerFactoryTest, BuildsANewCommunicationManagerOnEveryCall)
 
 TEST(CManagerFactoryTest, BuildsTheWebManager)
 {
-    ManagerBoard board("websocket_port = " + std::to_string(norvane::testsupport::freePort()) + "\n");
+    ManagerBoard board("websocket_port = 0\n");
     CManagerFactory factory;
     std::unique_ptr<IManager> web(factory.getInstance(MANAGER_TYPE_WEB, board.brain()));
     ASSERT_NE(dynamic_cast<WebManager*>(web.get()), nullptr);

@@ -18,7 +18,7 @@
 #include "railroad/tests/support/LayoutSeed.h"
 #include "system/interfaces/websocket/CWebsocket.h"
 #include "testsupport/Child.h"
-#include "testsupport/FreePort.h"
+#include "testsupport/ListeningPort.h"
 #include "testsupport/ParsedJson.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/WebsocketTestClient.h"
@@ -40,14 +40,13 @@ namespace {
 
 class WebManagerPlanEditingProcessTest : public DatabaseBoardTest {
 protected:
-    // The board leads the managers to the test's database and the browser
-    // to the web manager's port.
+    // The board leads the managers to the test's database; the web manager
+    // listens on a port the system gives it.
     void SetUp() override
     {
         ASSERT_EQ(database_.create(), 0) << database_.error();
-        port_ = norvane::testsupport::freePort();
-        board_.reset(new ManagerBoard(databaseKeys(TestDatabase::socket()) + "websocket_port = " +
-                                      std::to_string(port_) + "\nwebsocket_timeout = 86400\n"));
+        board_.reset(new ManagerBoard(databaseKeys(TestDatabase::socket()) +
+                                      "websocket_port = 0\nwebsocket_timeout = 86400\n"));
         ASSERT_EQ(db_.connect("localhost", TestDatabase::user(), TestDatabase::password(), database_.name()), 0);
     }
 
@@ -60,7 +59,6 @@ protected:
         return row != nullptr ? row->find("n", norvane::parameter::FIND_CRITERIA_NAME)->asInt() : -1;
     }
 
-    int port_ = 0;
     CDatabase db_;
 };
 
@@ -145,9 +143,14 @@ TEST_F(WebManagerPlanEditingProcessTest, ABrowserBuildsElementsWithSessionsAndRe
         }
         return 0;
     };
+    int port = 0;
     ASSERT_TRUE(until([&] {
+        port = port != 0 ? port : norvane::testsupport::listeningPort(web.pid());
+        if (port == 0) {
+            return false;
+        }
         browser.reset(new WebsocketTestClient());
-        return browser->connect(port_, norvane::interfaces::CWebsocket::PROTOCOL_NAME);
+        return browser->connect(port, norvane::interfaces::CWebsocket::PROTOCOL_NAME);
     }));
     // The plan is shown once a full initial state lists the seeded objects.
     ASSERT_TRUE(until([&] {

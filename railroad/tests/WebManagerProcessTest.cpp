@@ -18,8 +18,8 @@
 #include "railroad/tests/WebManagerRig.h"
 #include "system/interfaces/websocket/CWebsocket.h"
 #include "testsupport/Child.h"
-#include "testsupport/FreePort.h"
 #include "testsupport/InstantDelay.h"
+#include "testsupport/ListeningPort.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ParsedJson.h"
 #include "testsupport/WebsocketTestClient.h"
@@ -61,11 +61,10 @@ void ready(TestManager<T>& manager)
 
 TEST(WebManagerProcessTest, StartsUpWithTheOtherManagersAndServesItsBrowsersThroughout)
 {
-    int port = norvane::testsupport::freePort();
     // The forked manager's sleeps advance its clock at once, far faster than
     // the test's browsers answer in real time: no browser is let go for
     // silence here.
-    ManagerBoard board("websocket_port = " + std::to_string(port) + "\nwebsocket_timeout = 86400\n");
+    ManagerBoard board("websocket_port = 0\nwebsocket_timeout = 86400\n");
     TestManager<IDatabaseObject*> database(MANAGER_TYPE_DATABASE, board.brain());
     TestManager<ITrackplanObject*> plan(MANAGER_TYPE_PLAN, board.brain());
     store(plan, OBJECT_TYPE_TRAIN, 50, R"({"name": {"value": "ICE"}})");
@@ -109,10 +108,16 @@ TEST(WebManagerProcessTest, StartsUpWithTheOtherManagersAndServesItsBrowsersThro
         }
         return false;
     };
-    // A browser that has its initial state; it tries until the server listens.
+    // A browser that has its initial state; it tries until the server
+    // listens on the port the system gave it.
+    int port = 0;
     auto connect = [&] {
         std::unique_ptr<WebsocketTestClient> attempt;
         EXPECT_TRUE(until([&] {
+            port = port != 0 ? port : norvane::testsupport::listeningPort(web.pid());
+            if (port == 0) {
+                return false;
+            }
             attempt.reset(new WebsocketTestClient());
             return attempt->connect(port, norvane::interfaces::CWebsocket::PROTOCOL_NAME);
         }));

@@ -169,7 +169,8 @@ TEST(BaseManagerHardwareStartTest, DetectsTheChainAndUpdatesABrickFoundInItsBoot
     StartRig rig(R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "subtype": 1}]},
                                {"bricks": [{"port": 3, "serial": "RB02000000000003", "subtype": 2},
                                            {"port": 5, "serial": "RB02000000000005", "bootloader": true}]}]})");
-    std::string log = rig.start();
+    rig.board.chain().bus().setRecording(true);
+    rig.start();
 
     EXPECT_EQ(rig.access->state(), BaseManager::BASE_MANAGER_STATE_ASK_FOR_OBJECTS);
     EXPECT_EQ(rig.brickAddresses(), (std::vector<long>{2, 21}));
@@ -177,9 +178,11 @@ TEST(BaseManagerHardwareStartTest, DetectsTheChainAndUpdatesABrickFoundInItsBoot
     EXPECT_EQ(brain->bricks->elements.at(1)->serial().getAsStr(), "RB02000000000003");
     EXPECT_EQ(static_cast<int>(brain->bricks->elements.at(0)->getSubtype()), 1);
     EXPECT_EQ(static_cast<int>(brain->bricks->elements.at(1)->getSubtype()), 2);
-    EXPECT_NE(log.find("address changed"), std::string::npos);
     std::shared_ptr<simulation::CChainBrick> waiting = rig.board.chain().base(1).brick(5);
-    EXPECT_NE(log.find("changeI2cAddressInBootloader__(): 23\n"), std::string::npos);
+    // Its bootloader took the address it was given and answered there.
+    const std::vector<simulation::CSimulatedBus::transfer_t>& transfers = rig.board.chain().bus().transfers();
+    EXPECT_TRUE(std::any_of(transfers.begin(), transfers.end(),
+                            [](const simulation::CSimulatedBus::transfer_t& t) { return !t.write && t.address == 23; }));
     // Updated, it restarts into its new application.
     EXPECT_TRUE(waiting->bootloader().applicationValid());
     EXPECT_TRUE(waiting->bootloader().applicationRunning());

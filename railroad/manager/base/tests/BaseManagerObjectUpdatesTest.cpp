@@ -23,6 +23,7 @@
 #include "template/Settings.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/SettingsKept.h"
+#include "trackplan/elements/TrackplanElementType.h"
 #include "trackplan/rolling/DecoderType.h"
 
 namespace norvane {
@@ -486,13 +487,24 @@ TEST_F(BaseManagerObjectUpdatesTest, DigitalItemsGoToADigitalBusAndToATrainBrick
         const std::string serial = "PL01000000000" + std::to_string(++id);
         PlugView* bus = plug(id, trackplan::PLUG_TYPE_DIGITALBUS, serial.c_str(), 1);
         giveMode<hardware::BrickWM>(serial.c_str(), 1, c.mode)->addObject(bus, 0);
+        // A left turnout on output 0 of DCC decoder address 7, set to turn.
         Json::Value form;
-        form["objects"][0]["id"] = 900;
-        form["objects"][0]["state"] = 1;
+        Json::Value& item = form["objects"][0];
+        item["id"] = 900;
+        item["type"] = OBJECT_TYPE_TURNOUT;
+        item["subtype"] = TRACKPLAN_ELEMENT_TYPE_2WAYLEFT;
+        item["digitalProtocol"] = DECODER_TYPE_DCC_ACCESSORY;
+        item["digitalAddress"] = 7;
+        item["digitalSlot"] = 0;
+        item["pulseDuration"] = 250;
+        item["state"] = 3;
         bus->deruvoize(form);
+        bus->acceptChange();
+        (*bus->getDigitalItemList())[900]->getValueP("state")->request(1);
         ASSERT_TRUE(bus->itemsRequested());
-        std::string log = quietly([&] { access->updatePlugDigitalBus(bus); });
-        EXPECT_EQ(contains(log, "updatePlug(): <<"), c.sent) << c.mode << " " << c.pureDigital;
+        lines(1);
+        quietly([&] { access->updatePlugDigitalBus(bus); });
+        EXPECT_EQ(lines(1), c.sent ? lines_t{"digi accDCC 7 0 0 1"} : lines_t{}) << c.mode << " " << c.pureDigital;
     }
 
     // Without changed items nothing is asked of the brick; without a
