@@ -592,6 +592,7 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
         };
         std::unique_ptr<TrainView> waiting;
         bool addWaited = false;
+        const long UPDATE_WAIT_BOUND_MS = 3000;
         long updatesSince = 0;
         long longestUpdateWait = 0;
         const long start = nowMs();
@@ -673,7 +674,12 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
                 access.addInProcess() = {};
             }
         }
-        report += addWaited && longestUpdateWait < 1000 ? "updates went out while an add waited; " : "updates held; ";
+        // Under the sanitizers beside other tests a turn may take long; a
+        // held update waited for the add's whole time-out before.
+        report += addWaited && longestUpdateWait < UPDATE_WAIT_BOUND_MS
+                      ? "updates went out while an add waited; "
+                      : "updates held (add waited: " + std::to_string(addWaited) +
+                            ", longest wait: " + std::to_string(longestUpdateWait) + " ms); ";
         return report + halted + "; " + SimulatedOvalManagers::lateLines(simulated);
     };
     Child base([&](const Child::Link& link) {

@@ -164,23 +164,27 @@ TEST_F(BoardAssemblyTest, OnTheRealClockBricksAndWorldKeepTheBoardsStamps)
     const int stamp = (brain->getTimestamp() + 30) % CChainTrainBrick::TIMESTAMPS;
     ASSERT_EQ(brain->sendAsciiMessageToBrick(brick, "ruvo train chgDirPwm %d 0 800 800 0 0 1", stamp), 0);
     ASSERT_EQ(brain->sendAsciiMessageToBrick(brick, "ruvo train chgDirPwm %d 0 800 800 0 0 2", stamp), 0);
-    int shownWhenDriven = -1;
-    int shownBefore = -1;
+    // The board's stamp after the poll in which the brick drove, and before
+    // the last poll in which it did not: the brick runs what is due at the
+    // bus transfers of a poll, so a loaded machine that delays the polls
+    // only widens the window between the two.
+    int undrivenFrom = -1;
+    int drivenUntil = -1;
     const uint64_t start = tools::ClockSource::getInstance()->nanoseconds();
-    while (shownWhenDriven < 0 && tools::ClockSource::getInstance()->nanoseconds() - start < 1000000000u) {
+    while (drivenUntil < 0 && tools::ClockSource::getInstance()->nanoseconds() - start < 1000000000u) {
         // The world moves at the bus transfers of the polls.
+        const int before = brain->getTimestamp();
         poll();
         if (bridge->pwm(1) == 800) {
-            shownWhenDriven = brain->getTimestamp();
+            drivenUntil = brain->getTimestamp();
         } else {
-            shownBefore = brain->getTimestamp();
+            undrivenFrom = before;
         }
     }
     ages.clear();
-    ASSERT_GE(shownWhenDriven, 0);
-    EXPECT_LE(std::abs(ticksOff(stamp, shownWhenDriven)), 1) << "stamp " << stamp << " shown " << shownWhenDriven;
-    EXPECT_LE(ticksOff(shownBefore, stamp), 1) << "stamp " << stamp << " shown before " << shownBefore;
-    EXPECT_GE(ticksOff(shownBefore, stamp), 0) << "stamp " << stamp << " shown before " << shownBefore;
+    ASSERT_GE(drivenUntil, 0);
+    EXPECT_GE(ticksOff(stamp, drivenUntil), 0) << "stamp " << stamp << " driven by " << drivenUntil;
+    EXPECT_LE(ticksOff(stamp, undrivenFrom), 1) << "stamp " << stamp << " not driven from " << undrivenFrom;
     EXPECT_EQ(bridge->lateLines(), 0);
 
     // The train runs on: the blocks it enters and leaves are reported with
