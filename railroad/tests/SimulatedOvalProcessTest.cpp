@@ -576,9 +576,9 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
     // the first bridge got it. Looks whether the world's train stood still
     // from 1 s to 2.5 s after the stop reached both bridges and notes it to
     // the test, which only then lets the web peer release the stop; then
-    // reports whether the second bridge got the stop by the retry, the decoder each bridge holds in slot 0,
-    // whether both got the same "digi dirSpd" lines, and who got the
-    // release.
+    // reports whether the second bridge got the stop by the retry, the
+    // decoder each bridge holds in slot 0, whether both got the same
+    // "digi dirSpd" lines, and who got the release.
     auto drive = [&](BaseManagerAccess& access, norvane::simulation::CSimulatedBrain& simulated,
                      const Child::Link& link) {
         norvane::simulation::CSimulatedChain& chain = simulated.chain();
