@@ -204,7 +204,8 @@ CCommand bridgePlug(int id, const char* serial, int occupied)
 // manager names that block, and gives it 60 km/h; it notes each block the
 // plan manager marks occupied from then on, as the file's ids of its
 // elements (`fileOfRow`: row id to file id), until `count` were marked;
-// then it switches the emergency stop on, and off once the test lets it go.
+// then it notes it to the test and switches the emergency stop on once the
+// test lets it go, and off once the test lets it go again.
 std::string digitalDrivingWeb(int placeElement, const std::map<int, int>& fileOfRow, int train, size_t count,
                               const Child::Link& link)
 {
@@ -263,6 +264,8 @@ std::string digitalDrivingWeb(int placeElement, const std::map<int, int>& fileOf
     const long start = nowMs();
     std::string failures =
         manager.runUntil([&] { return occupied.size() >= count || nowMs() - start > LAPS_PATIENCE_MS; });
+    link.note();
+    link.awaitGo();
     emergency(1);
     const long stopped = nowMs();
     failures += manager.runUntil([&] { return link.goGiven() || nowMs() - stopped > PATIENCE_MS; });
@@ -548,8 +551,9 @@ protected:
 // its block and gives 60 km/h is added to both bridges' decoder arrays,
 // driven by the digital task's batches, runs round the simulated oval, and
 // the plan manager follows it block by block through the contacts; the
-// emergency stop halts it, and its release reaches every brick and base, a
-// brick that missed it too, by the retry. The train's speed updates go out
+// emergency stop reaches the second bridge, which missed it, by the retry and
+// halts the train, and its release reaches every brick and base, a brick
+// that missed it too, by the retry. The train's speed updates go out
 // while a second train's add waits on a bridge that never confirms it, and
 // no stamp comes late.
 TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedByTheContacts)
@@ -566,12 +570,15 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
         return digitalDrivingWeb(placeElement, rowToFile, trainId, blocks, link);
     });
     Child train([](const Child::Link&) { return listeningTrainManager(LAPS_PATIENCE_MS); });
-    // Drives until the test lets it go; looks whether the world's train
-    // stood still from 1 s to 2.5 s after the emergency stop reached the
-    // first bridge and notes it to the test, which only then lets the web
-    // peer release the stop; then reports the decoder each bridge holds in slot 0,
-    // whether both got the same "digi dirSpd" lines, and who got the
-    // release.
+    // Drives until the test lets it go; the first go silences the second
+    // bridge on the bus, noted to the test, which only then lets the web peer
+    // switch the stop on: the bridge misses it and answers again 200 ms after
+    // the first bridge got it. Looks whether the world's train stood still
+    // from 1 s to 2.5 s after the stop reached both bridges and notes it to
+    // the test, which only then lets the web peer release the stop; then
+    // reports whether the second bridge got the stop by the retry, the
+    // decoder each bridge holds in slot 0, whether both got the same
+    // "digi dirSpd" lines, and who got the release.
     auto drive = [&](BaseManagerAccess& access, norvane::simulation::CSimulatedBrain& simulated,
                      const Child::Link& link) {
         norvane::simulation::CSimulatedChain& chain = simulated.chain();
@@ -607,10 +614,26 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
         long releasedAt = 0;
         bool missedFirst = false;
         auto settling = [&] { return stoppedAt != 0 && (releasedAt == 0 || nowMs() - releasedAt < 2000); };
-        while ((!link.goGiven() || settling()) && nowMs() - start < LAPS_PATIENCE_MS + PATIENCE_MS) {
+        norvane::simulation::FaultSwitch& bridgeSilence = chain.bricks().at(1)->faults().silence;
+        bool armed = false;
+        long firstStoppedAt = 0;
+        bool stopMissed = false;
+        while ((!armed || !link.goGiven() || settling()) && nowMs() - start < LAPS_PATIENCE_MS + PATIENCE_MS) {
             access.turn();
             world.step();
             const long now = nowMs();
+            if (!armed && link.goGiven()) {
+                link.awaitGo();
+                armed = true;
+                bridgeSilence.set(norvane::simulation::FaultSwitch::ALWAYS);
+                link.note();
+            }
+            if (firstStoppedAt == 0 && got(0, "emergency on")) {
+                firstStoppedAt = now;
+                stopMissed = !got(1, "emergency on");
+            } else if (firstStoppedAt != 0 && bridgeSilence.isOn() && now - firstStoppedAt > 200) {
+                bridgeSilence.off();
+            }
             if (stoppedAt != 0 && releasedAt == 0 && got(0, "emergency off")) {
                 releasedAt = now;
                 missedFirst = !got(2, "emergency off");
@@ -636,7 +659,7 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
                 longestUpdateWait = std::max(longestUpdateWait, now - updatesSince);
                 updatesSince = 0;
             }
-            if (stoppedAt == 0 && got(0, "emergency on")) {
+            if (stoppedAt == 0 && got(0, "emergency on") && got(1, "emergency on")) {
                 stoppedAt = now;
             } else if (stoppedAt != 0 && headStopped < 0 && now - stoppedAt > 1000) {
                 headStopped = headAt();
@@ -647,7 +670,8 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
             }
         }
         std::vector<std::string> driven[2];
-        std::string report;
+        std::string report = stopMissed && got(1, "emergency on") ? "stop reached the bridge that missed it; "
+                                                                  : "stop not retried; ";
         for (size_t b = 0; b < 2; ++b) {
             auto bridge = std::dynamic_pointer_cast<norvane::simulation::CChainTrainBrick>(chain.bricks().at(b));
             for (const std::string& line : bridge->commands()) {
@@ -695,6 +719,10 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
     ASSERT_TRUE(web.started() && train.started() && base.started() && plan->started() && database->started() &&
                 com->started());
 
+    EXPECT_TRUE(web.awaitNote());
+    base.go();
+    EXPECT_TRUE(base.awaitNote());
+    web.go();
     EXPECT_TRUE(base.awaitNote());
     web.go();
     const std::string tracked = web.report();
@@ -705,6 +733,6 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
     // elements, the short ones between the two contacts at a joint holding
     // none.
     EXPECT_EQ(tracked, "tracked: [1 2 11 12] [] [3 4] [] [5 6 7 8] [] [9 10] [] [1 2 11 12] ");
-    EXPECT_EQ(driven, "decoder 3; decoder 3; driven alike; released released released (the contacts' brick after it "
+    EXPECT_EQ(driven, "stop reached the bridge that missed it; decoder 3; decoder 3; driven alike; released released released (the contacts' brick after it "
                       "missed it) reg on; updates went out while an add waited; halted; late lines: 0");
 }

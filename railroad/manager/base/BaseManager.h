@@ -298,6 +298,8 @@ private:
     // A track connection's brick was set up: it learns the digital trains
     // and every occupied slot.
     void setUpDigiTrackConnection__(hardware::RailroadBrickController* controller, trackplan::PlugView* plug);
+    // Sends the plug's brick an add for every occupied slot, stamped now.
+    void digiSendOccupiedSlotsToPlug__(trackplan::PlugView* plug);
     // Adding and removing one train on every brick, confirmed brick by brick.
     // The brick under the plug for "Add" or "Rem"; null after a log line.
     hardware::Brick* digiBrickAtPlug__(TrainView* train, trackplan::PlugView* plug, const char* label);
@@ -447,6 +449,9 @@ private:
     digi_task_state_t digiTaskState__;
     plug_set_t digiPlugsToAdd__;
     plug_set_t digiPlugsSentAdd__;
+    // Track connections set up while the time base was unavailable: their
+    // bricks learn the occupied slots once it is back.
+    plug_set_t digiPlugsAwaitingSlots__;
     digi_trains_action_manage_t digiTrainsToAdd__;
     digi_trains_action_manage_t digiTrainsToRemove__;
     digi_trains_action_manage_t digiSlotsOccupiedMap__;

@@ -183,6 +183,18 @@ void BaseManager::setUpDigiTrackConnection__(hardware::RailroadBrickController* 
     }
     powerPlugs__.insert(plug);
     checkBrickTypeForMuxOrPsAndSendAction__(pnps__.count(plug->serialNumber()) != 0 ? brickOfPlug__(plug) : nullptr);
+    if (digiSlotsOccupiedMap__.empty()) {
+        return;
+    }
+    if (boardTimestamp__() < 0) {
+        digiPlugsAwaitingSlots__.insert(plug);
+        return;
+    }
+    digiSendOccupiedSlotsToPlug__(plug);
+}
+
+void BaseManager::digiSendOccupiedSlotsToPlug__(PlugView* plug)
+{
     determineNextDigiStopStartTimestamp__(&digiStopStartTimestamp__, brain_,
                                           static_cast<int>(digiSlotsOccupiedMap__.size()));
     for (const std::pair<const int, TrainView*>& entry : digiSlotsOccupiedMap__) {
@@ -228,7 +240,7 @@ bool BaseManager::digiTaskIdle__()
     const size_t updates =
         digiTrainsToUpdateSpeed__.size() + digiTrainsToUpdateFunctions__.size() + digiTrainsToChangeDirectionMM1__.size();
     const bool work = !digiPlugsToAdd__.empty() || !digiTrainsToRemove__.empty() || !digiTrainsToAdd__.empty() ||
-                      (!digiTrains__.empty() && updates != 0);
+                      !digiPlugsAwaitingSlots__.empty() || (!digiTrains__.empty() && updates != 0);
     if (work && boardTimestamp__() < 0) {
         // Every digital line carries stamps: it waits for the time base.
         if (digiLogOutputTimer__.step(false) > digiLogOutputPeriod__) {
@@ -237,6 +249,11 @@ bool BaseManager::digiTaskIdle__()
             digiLogOutputTimer__.step(true);
         }
         return false;
+    }
+    const plug_set_t awaiting = digiPlugsAwaitingSlots__;
+    digiPlugsAwaitingSlots__.clear();
+    for (PlugView* plug : awaiting) {
+        digiSendOccupiedSlotsToPlug__(plug);
     }
     // A brick that does not confirm an add or remove, or does not turn
     // digital, must not hold back the committed trains: while one waits,

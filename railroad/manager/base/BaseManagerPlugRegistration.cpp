@@ -266,6 +266,7 @@ void BaseManager::unplug__(const Serial& serial)
     digiPlugs__.erase(plug);
     digiPlugsToAdd__.erase(plug);
     digiPlugsSentAdd__.erase(plug);
+    digiPlugsAwaitingSlots__.erase(plug);
 }
 
 IBaseObject* BaseManager::findBySerialNumber__(const Serial& serial)

@@ -62,6 +62,7 @@ void BaseManager::initHardware__(PlugView* plug)
     } else {
         plug->initPlugType();
         powerPlugs__.erase(plug);
+        digiPlugsAwaitingSlots__.erase(plug);
         plug->inactivate();
     }
     const bool ownChannel = plug->getSubtype() == trackplan::PLUG_TYPE_POWERSUPPLY && !isInABox__(serial);

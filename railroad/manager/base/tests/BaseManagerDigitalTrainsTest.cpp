@@ -241,6 +241,32 @@ TEST_F(BaseManagerDigitalTrainsTest, WithoutATimeBaseDigitalLinesWaitForIt)
     EXPECT_GE(access->digiStamps().stop, 0);
 }
 
+// A track connection set up while the time base is away learns the
+// occupied slots once it is back, never with stamps of -1.
+TEST_F(BaseManagerDigitalTrainsTest, ATrackSetUpWithoutATimeBaseLearnsTheSlotsOnceItIsBack)
+{
+    track(1);
+    TrainView* train = digitalTrain(7);
+    access->digiTrainsToAdd()[7] = train;
+    taskAndTurns();
+    ASSERT_EQ(train->getValueP("digitalSlot")->asInt(), 0);
+    hardware::testing::TestBrain* testBrain = static_cast<hardware::testing::TestBrain*>(board.brain());
+    unsigned int* memory = testBrain->bbb_.pru0.pruDataMem_int;
+    testBrain->bbb_.pru0.pruDataMem_int = nullptr;
+    const size_t before = device(2).commands().size();
+    track(2);
+    taskAndTurns(2);
+    const std::vector<std::string>& seen = device(2).commands();
+    EXPECT_TRUE(std::none_of(seen.begin() + static_cast<long>(before), seen.end(),
+                             [](const std::string& line) { return line.rfind("digi add", 0) == 0; }));
+    testBrain->bbb_.pru0.pruDataMem_int = memory;
+    taskAndTurns();
+    EXPECT_EQ(digiLines(2), (Lines{"digi add dcc 3 28 0 " + passStamps}));
+    EXPECT_EQ(trainBrick(2).decoderAddress(0), 3);
+    taskAndTurns();
+    EXPECT_TRUE(digiLines(2).empty());
+}
+
 TEST_F(BaseManagerDigitalTrainsTest, TheNextFreeSlotIsTheLowestWithoutTrain)
 {
     EXPECT_EQ(access->nextFreeDigiSlot(), 0);
