@@ -124,26 +124,32 @@ TEST_F(RuvoBrainSystemTest, OnlyAStopAskedForFromOutsideEndsWithSuccess)
     }
 }
 
-TEST_F(RuvoBrainSystemTest, AnAbortDuringTheBoardSetUpEndsWithAFailure)
+TEST_F(RuvoBrainSystemTest, OnlyAStopFromOutsideDuringTheBoardSetUpEndsWithSuccess)
 {
-    // The chain file is a pipe: the board set-up waits in it until the
-    // test lets it go, so the signal comes while the board is being built.
-    norvane::testsupport::TempFolder pipes;
-    const std::string chain = pipes.file("chain.json");
-    ASSERT_EQ(mkfifo(chain.c_str(), 0600), 0);
-    SystemRun run("board_chain_file = " + chain + "\n");
-    ASSERT_EQ(run.error, "");
-    ASSERT_TRUE(run.start());
-    // Open once the program reads it.
-    const int writer = open(chain.c_str(), O_WRONLY);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(kill(run.pid(), SIGABRT), 0);
-    close(writer);
-    int status = run.awaitEnd(60);
-    ASSERT_NE(status, -1) << run.printed();
-    EXPECT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_NE(WEXITSTATUS(status), 0) << run.printed();
-    EXPECT_TRUE(run.managers().empty());
+    struct Case {
+        int signal;
+        bool success;
+    } const cases[] = {{SIGTERM, true}, {SIGABRT, false}};
+    for (const Case& c : cases) {
+        // The chain file is a pipe: the board set-up waits in it until the
+        // test lets it go, so the signal comes while the board is being built.
+        norvane::testsupport::TempFolder pipes;
+        const std::string chain = pipes.file("chain.json");
+        ASSERT_EQ(mkfifo(chain.c_str(), 0600), 0);
+        SystemRun run("board_chain_file = " + chain + "\n");
+        ASSERT_EQ(run.error, "");
+        ASSERT_TRUE(run.start());
+        // Open once the program reads it.
+        const int writer = open(chain.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(kill(run.pid(), c.signal), 0);
+        close(writer);
+        int status = run.awaitEnd(60);
+        ASSERT_NE(status, -1) << c.signal << "\n" << run.printed();
+        EXPECT_TRUE(WIFEXITED(status)) << c.signal << " " << status;
+        EXPECT_EQ(WIFEXITED(status) && WEXITSTATUS(status) == 0, c.success) << c.signal << "\n" << run.printed();
+        EXPECT_TRUE(run.managers().empty()) << c.signal;
+    }
 }
 
 TEST_F(RuvoBrainSystemTest, AManagerKilledBringsTheWholeSystemDownWithAFailure)
