@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,45 @@ TEST_F(RuvoBrainSystemTest, ServesABrowserFromStartToAStopFromOutside)
     ASSERT_NE(status, -1) << "RuvoBrain did not end after SIGTERM\n" << run.printed();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << run.printed();
     EXPECT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";
+}
+
+// The module name under which a process's manager says it runs; empty
+// while it has not said so.
+std::string managerModule(const std::string& printed, int pid)
+{
+    const std::string mark = "[" + std::to_string(pid) + "] ";
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, mark.size(), mark) == 0 && line.find("Application running") != std::string::npos) {
+            std::istringstream fields(line.substr(mark.size()));
+            std::string module;
+            fields >> module;
+            return module;
+        }
+    }
+    return "";
+}
+
+TEST_F(RuvoBrainSystemTest, TheManagersStartBaseFirstAndCommunicationLast)
+{
+    SystemRun run;
+    ASSERT_EQ(run.error, "");
+    ASSERT_TRUE(run.start());
+    std::vector<std::string> order;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const std::string printed = run.printed();
+            order.clear();
+            for (int pid : run.managers()) {
+                order.push_back(managerModule(printed, pid));
+            }
+            return order.size() == 6 && std::find(order.begin(), order.end(), "") == order.end();
+        },
+        60))
+        << run.printed();
+    EXPECT_EQ(order, (std::vector<std::string>{"base", "db", "train", "plan", "web", "com"}));
+    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+    ASSERT_NE(run.awaitEnd(60), -1) << run.printed();
 }
 
 TEST_F(RuvoBrainSystemTest, OnlyAStopAskedForFromOutsideEndsWithSuccess)
