@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -191,6 +192,23 @@ TEST_F(RuvoBrainSystemTest, OnlyAStopFromOutsideDuringTheBoardSetUpEndsWithSucce
         EXPECT_EQ(WIFEXITED(status) && WEXITSTATUS(status) == 0, c.success) << c.signal << "\n" << run.printed();
         EXPECT_TRUE(run.managers().empty()) << c.signal;
     }
+}
+
+TEST_F(RuvoBrainSystemTest, ABoardWithoutItsBusEndsTheProgramBeforeAnyManagerStarts)
+{
+    norvane::testsupport::TempFolder place;
+    const std::string chain = place.file("chain.json");
+    std::ofstream(chain) << R"({"boardBus": false, "bases": []})";
+    // The board's own bus is looked for where there is none.
+    SystemRun run("board_chain_file = " + chain + "\ni2c_device_directory = " + place.file("nodev") +
+                  "\ni2c_device_prefix = " + place.file("nodev/i2c-") + "\n");
+    ASSERT_EQ(run.error, "");
+    ASSERT_TRUE(run.start());
+    int status = run.awaitEnd(60);
+    ASSERT_NE(status, -1) << run.printed();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status << "\n" << run.printed();
+    EXPECT_NE(run.printed().find("DEVICE IS NOT HERE"), std::string::npos) << run.printed();
+    EXPECT_TRUE(run.managers().empty()) << run.printed();
 }
 
 TEST_F(RuvoBrainSystemTest, AManagerKilledBringsTheWholeSystemDownWithAFailure)
