@@ -111,6 +111,45 @@ TEST_F(RuvoBrainSystemTest, ServesABrowserFromStartToAStopFromOutside)
     EXPECT_EQ(run.printed().find("Sanitizer"), std::string::npos) << run.printed();
 }
 
+// The module name under which a process's manager says it runs; empty
+// while it has not said so.
+std::string managerModule(const std::string& printed, int pid)
+{
+    const std::string mark = "[" + std::to_string(pid) + "] ";
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, mark.size(), mark) == 0 && line.find("Application running") != std::string::npos) {
+            std::istringstream fields(line.substr(mark.size()));
+            std::string module;
+            fields >> module;
+            return module;
+        }
+    }
+    return "";
+}
+
+TEST_F(RuvoBrainSystemTest, TheManagersStartBaseFirstAndCommunicationLast)
+{
+    SystemRun run;
+    ASSERT_EQ(run.error, "");
+    ASSERT_TRUE(run.start());
+    std::vector<std::string> order;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const std::string printed = run.printed();
+            order.clear();
+            for (int pid : run.managers()) {
+                order.push_back(managerModule(printed, pid));
+            }
+            return order.size() == 6 && std::find(order.begin(), order.end(), "") == order.end();
+        },
+        60))
+        << run.printed();
+    EXPECT_EQ(order, (std::vector<std::string>{"base", "db", "train", "plan", "web", "com"}));
+    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+    ASSERT_NE(run.awaitEnd(60), -1) << run.printed();
+}
+
 TEST_F(RuvoBrainSystemTest, OnlyAStopAskedForFromOutsideEndsWithSuccess)
 {
     struct Case {
@@ -130,26 +169,49 @@ TEST_F(RuvoBrainSystemTest, OnlyAStopAskedForFromOutsideEndsWithSuccess)
     }
 }
 
-TEST_F(RuvoBrainSystemTest, AnAbortDuringTheBoardSetUpEndsWithAFailure)
+TEST_F(RuvoBrainSystemTest, OnlyAStopFromOutsideDuringTheBoardSetUpEndsWithSuccess)
 {
-    // The chain file is a pipe: the board set-up waits in it until the
-    // test lets it go, so the signal comes while the board is being built.
-    norvane::testsupport::TempFolder pipes;
-    const std::string chain = pipes.file("chain.json");
-    ASSERT_EQ(mkfifo(chain.c_str(), 0600), 0);
-    SystemRun run("board_chain_file = " + chain + "\n");
+    struct Case {
+        int signal;
+        bool success;
+    } const cases[] = {{SIGTERM, true}, {SIGABRT, false}};
+    for (const Case& c : cases) {
+        // The chain file is a pipe: the board set-up waits in it until the
+        // test lets it go, so the signal comes while the board is being built.
+        norvane::testsupport::TempFolder pipes;
+        const std::string chain = pipes.file("chain.json");
+        ASSERT_EQ(mkfifo(chain.c_str(), 0600), 0);
+        SystemRun run("board_chain_file = " + chain + "\n");
+        ASSERT_EQ(run.error, "");
+        ASSERT_TRUE(run.start());
+        // Open once the program reads it.
+        const int writer = open(chain.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(kill(run.pid(), c.signal), 0);
+        close(writer);
+        int status = run.awaitEnd(60);
+        ASSERT_NE(status, -1) << c.signal << "\n" << run.printed();
+        EXPECT_TRUE(WIFEXITED(status)) << c.signal << " " << status;
+        EXPECT_EQ(WIFEXITED(status) && WEXITSTATUS(status) == 0, c.success) << c.signal << "\n" << run.printed();
+        EXPECT_TRUE(run.managers().empty()) << c.signal;
+    }
+}
+
+TEST_F(RuvoBrainSystemTest, ABoardWithoutItsBusEndsTheProgramBeforeAnyManagerStarts)
+{
+    norvane::testsupport::TempFolder place;
+    const std::string chain = place.file("chain.json");
+    std::ofstream(chain) << R"({"boardBus": false, "bases": []})";
+    // The board's own bus is looked for where there is none.
+    SystemRun run("board_chain_file = " + chain + "\ni2c_device_directory = " + place.file("nodev") +
+                  "\ni2c_device_prefix = " + place.file("nodev/i2c-") + "\n");
     ASSERT_EQ(run.error, "");
     ASSERT_TRUE(run.start());
-    // Open once the program reads it.
-    const int writer = open(chain.c_str(), O_WRONLY);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(kill(run.pid(), SIGABRT), 0);
-    close(writer);
     int status = run.awaitEnd(60);
     ASSERT_NE(status, -1) << run.printed();
-    EXPECT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_NE(WEXITSTATUS(status), 0) << run.printed();
-    EXPECT_TRUE(run.managers().empty());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status << "\n" << run.printed();
+    EXPECT_NE(run.printed().find("DEVICE IS NOT HERE"), std::string::npos) << run.printed();
+    EXPECT_TRUE(run.managers().empty()) << run.printed();
 }
 
 TEST_F(RuvoBrainSystemTest, AManagerKilledBringsTheWholeSystemDownWithAFailure)

@@ -44,7 +44,12 @@ CBoardChain::CBoardChain(const std::string& chainFile, const std::string& layout
         LOGGER(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "simulated board: layout %s %s",
                layoutFile.c_str(), layout__ != nullptr && layout__->usable() ? "in use" : "not usable");
     }
-    hardware::BoardBus::getInstance()->replace(&chain__.bus());
+    if (chain__.boardBusPresent()) {
+        hardware::BoardBus::getInstance()->replace(&chain__.bus());
+    } else {
+        // The board's own bus is tried, as on a board whose bus is missing.
+        LOGGER("simulated board: no bus", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+    }
 }
 
 CBoardChain::~CBoardChain()

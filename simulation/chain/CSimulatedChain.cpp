@@ -168,7 +168,7 @@ void placeDecoder(const Json::Value& object, CProgrammingDecoder& decoder, const
 } // namespace
 
 CSimulatedChain::CSimulatedChain(std::shared_ptr<tools::IMonotonicClock> clock)
-    : clock__(clock), bus__(new CChainBus())
+    : clock__(clock), bus__(new CChainBus()), boardBusPresent__(true)
 {
 }
 
@@ -178,6 +178,12 @@ void CSimulatedChain::clear__()
 {
     bus__.reset(new CChainBus());
     bases__.clear();
+    boardBusPresent__ = true;
+}
+
+bool CSimulatedChain::boardBusPresent() const
+{
+    return boardBusPresent__;
 }
 
 int CSimulatedChain::load(const std::string& path)
@@ -204,6 +210,7 @@ int CSimulatedChain::parse(const std::string& json)
         if (!root.isObject()) {
             throw invalid_t{"the description must be an object"};
         }
+        const bool busMissing = root.isMember("boardBus") && !flag(root, "boardBus", "chain");
         const Json::Value& bases = list(root, "bases", true, "chain");
         std::vector<std::shared_ptr<CChainBase>> made;
         for (Json::ArrayIndex b = 0; b < bases.size(); ++b) {
@@ -276,6 +283,7 @@ int CSimulatedChain::parse(const std::string& json)
             made.push_back(base);
         }
         bases__ = made;
+        boardBusPresent__ = !busMissing;
     } catch (const invalid_t& invalid) {
         tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                              "simulated chain: %s", invalid.what.c_str());

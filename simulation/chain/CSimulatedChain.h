@@ -27,6 +27,7 @@ namespace simulation {
 // [...]}], "pieceSize": 64, "shortBy": 0, "corruptAt": -1, "silentAfter": -1}.
 // A train brick ("train": true) may carry the decoder of a locomotive on
 // its track: "decoder": {"protocol": "dcc", "address": 3, "cvs": {"29": 6}}.
+// "boardBus": false beside "bases" describes a board whose bus is not there.
 class CSimulatedChain {
 public:
     explicit CSimulatedChain(std::shared_ptr<tools::IMonotonicClock> clock);
@@ -41,6 +42,8 @@ public:
     CChainBase& base(size_t index);
     // Every brick, base by base and port by port.
     std::vector<std::shared_ptr<CChainBrick>> bricks() const;
+    // False when the description says the board has no bus.
+    bool boardBusPresent() const;
 
     CSimulatedChain(const CSimulatedChain&) = delete;
     CSimulatedChain& operator=(const CSimulatedChain&) = delete;
@@ -51,6 +54,7 @@ private:
     std::shared_ptr<tools::IMonotonicClock> clock__;
     std::unique_ptr<CChainBus> bus__;
     std::vector<std::shared_ptr<CChainBase>> bases__;
+    bool boardBusPresent__;
 };
 
 } // namespace simulation

@@ -322,6 +322,9 @@ private:
     void digiRemoveDone__(hardware::Brick* brick, int slot);
     void digiAddRefused__(int reason, int slot);
     void digiNoSpaceInAccelTable__(int slot);
+    // A train that no brick drives stands: speed and target 0 here and, through
+    // the plan manager, in its model and every browser.
+    void stopTrainNoBrickDrives__(TrainView* train);
     // Train updates and the emergency stop.
     void updateTrain__(TrainView* train);
     void updateTrainActive__(TrainView* train);

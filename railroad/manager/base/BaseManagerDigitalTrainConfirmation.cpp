@@ -221,6 +221,11 @@ void BaseManager::giveUpDigiTrainAddRem__(add_remove_digi_train_in_process_t* re
                              getAllDigiTrainsIdNameInAction__(*table);
     sendNotificationToWebFormatted_(NOTIFICATION_ID_ERROR_DIGI_LOC_ADD_REM_NO_BRICK_ANSWER, text,
                                     WEB_NOTIFICATION_TYPE_ERROR);
+    if (record == &addDigiTrainInProcess__) {
+        for (const std::pair<const int, TrainView*>& waiting : *table) {
+            stopTrainNoBrickDrives__(waiting.second);
+        }
+    }
     table->clear();
     setAddRemDTrainInProcessToDefaultValues__(record);
     CLogger::getInstance()->error(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
@@ -341,8 +346,12 @@ void BaseManager::digiAddRefused__(int reason, int slot)
     std::string text;
     if (train != nullptr) {
         digiTrainsToAdd__.erase(intOf(train, "id", 0));
+        stopTrainNoBrickDrives__(train);
         text = inProcess;
     } else {
+        for (const std::pair<const int, TrainView*>& waiting : digiTrainsToAdd__) {
+            stopTrainNoBrickDrives__(waiting.second);
+        }
         digiTrainsToAdd__.clear();
         CLogger::getInstance()->error("Hinzufügen von Zügen KOMPLETT abgebrochen!!!", LOG_LEVEL_BASIC, __FILE__,
                                       __LINE__, __FUNCTION__);
@@ -379,6 +388,11 @@ void BaseManager::digiNoSpaceInAccelTable__(int slot)
                                     WEB_NOTIFICATION_TYPE_WARNING);
     CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                     "Problem, Zug %s: Kein Platz in Accel Table frei", text.c_str());
+    stopTrainNoBrickDrives__(train);
+}
+
+void BaseManager::stopTrainNoBrickDrives__(TrainView* train)
+{
     if (train == nullptr || intOf(train, "id", 0) <= 0) {
         return;
     }

@@ -233,6 +233,7 @@ void BaseManager::sendAnalogTrainDriveParams__(TrainView* train, generate_train_
     }
     // One stamp for all: every brick under the train switches at once.
     const int stamp = determineNextTimestampForAnalogDirPwmChange__(brain_, trainPlugLists__, params.trainId);
+    size_t refused = 0;
     for (const auto& plugChannel : entry->second) {
         PlugView* plug = plugChannel.first;
         if (plug == nullptr || (!plug->isBridgePEV() && targets.count(plug) == 0)) {
@@ -244,6 +245,7 @@ void BaseManager::sendAnalogTrainDriveParams__(TrainView* train, generate_train_
         if (plug->isBridgePEV()) {
             if (params.decoderType == DECODER_TYPE_ANALOG_AC) {
                 sendNotificationToWeb_(NOTIFICATION_ID_ERROR_AC_TRAINS_ON_BRIDGEPEV, WEB_NOTIFICATION_TYPE_INFO);
+                ++refused;
                 continue;
             }
             line += std::to_string(plug->extractDirection(channel, false));
@@ -257,6 +259,12 @@ void BaseManager::sendAnalogTrainDriveParams__(TrainView* train, generate_train_
         }
         sendDecoderTypeToBrick__(serial, params.decoderType);
         sendDriveLineToId__(serial, line);
+    }
+    // The plan manager answers with the stopped train, which comes back here:
+    // a train already at 0 is not stopped again.
+    if (refused != 0 && refused == entry->second.size() &&
+        (doubleValue(train, "speedTarget") != 0.0 || doubleValue(train, "speed") != 0.0)) {
+        stopTrainNoBrickDrives__(train);
     }
 }
 

@@ -136,6 +136,7 @@ TEST(CSimulatedChainTest, RefusesDescriptionsItCannotUse)
         "[]",
         "{}",
         R"({"bases": {}})",
+        R"({"boardBus": "no", "bases": []})",
         R"({"bases": [7]})",
         R"({"bases": [{"firmware": "4"}]})",
         R"({"bases": [{"firmware": 70000}]})",

@@ -10,6 +10,7 @@
 
 #include "board/pru/CSimulatedPruDriver.h"
 #include "hardware/brain/tests/BrainRig.h"
+#include "comm/InternalNotification.h"
 #include "railroad/hardware/brick/BrickWMMux.h"
 #include "railroad/manager/base/tests/BaseManagerRig.h"
 #include "railroad/railroadobjects/views/TrainView.h"
@@ -148,6 +149,18 @@ protected:
     }
 
     int64_t monotonicNowMs() const { return static_cast<int64_t>(clock.microseconds() / 1000); }
+
+    // The trains the plan manager was told to stop, as no brick drives them.
+    std::vector<int> stopped()
+    {
+        std::vector<int> ids;
+        for (const Json::Value& action : sentTo(MANAGER_TYPE_PLAN, CMD_TYPE_ACTION)) {
+            if (action["actionID"].asInt() == INTERNAL_NOTIFICATION_ACTION_SPEED_CHANGE_NOT_POSSIBLE) {
+                ids.push_back(action["ids"][0].asInt());
+            }
+        }
+        return ids;
+    }
 
     // Declared after the rig's board and manager, so they never read it
     // after it is gone.
@@ -381,8 +394,11 @@ TEST_F(BaseManagerDigitalTrainsTest, ASilentBrickGetsThreeResendsThenTheUserIsTo
     EXPECT_TRUE(contains(text, "\"Lok 7\"")) << text;
     EXPECT_TRUE(contains(text, "\"Lok 8\"")) << text;
     EXPECT_TRUE(contains(log, "Kommunikations-Problem mit BRICK: ADD: Plug IDs: 52 ")) << log;
-    // The waiting trains are dropped with it; nothing more goes out.
+    // The waiting trains are dropped with it and stand; nothing more goes out.
     EXPECT_TRUE(access->digiTrainsToAdd().empty());
+    std::vector<int> ids = stopped();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int>{7, 8}));
     clock.advance(13, 0);
     taskAndTurns();
     EXPECT_TRUE(digiLines(2).empty());
@@ -443,6 +459,7 @@ TEST_F(BaseManagerDigitalTrainsTest, TheBrickRefusesADccTrainWithoutSpeedSteps)
     track(1);
     TrainView* train = digitalTrain(8);
     train->setPar("speedSteps", 0);
+    train->setPar("speedTarget", 40.0);
     train->acceptChange();
     train->deployChange();
     access->digiTrainsToAdd()[8] = train;
@@ -452,6 +469,8 @@ TEST_F(BaseManagerDigitalTrainsTest, TheBrickRefusesADccTrainWithoutSpeedSteps)
     const std::vector<Json::Value> notes = notifications();
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0]["type"].asInt(), NOTIFICATION_ID_WARNING_DIGI_LOC_ADD_NO_SPEED_STEPS);
+    EXPECT_EQ(stopped(), (std::vector<int>{8}));
+    EXPECT_DOUBLE_EQ(train->getValueP("speedTarget")->asDouble(), 0.0);
 }
 
 TEST_F(BaseManagerDigitalTrainsTest, WhatTheTaskDoesNotSend)

@@ -373,8 +373,8 @@ TEST(BaseManagerProcessTest, AnUnknownPlugBecomesARowAndComesBackAsAPlugObject)
     com->stop();
 }
 
-// A turnout's new state as the plan manager sends it to the base manager.
-CCommand turnoutState(int plugId, int state)
+// A plug's new state as the plan manager sends it to the base manager.
+CCommand plugState(int plugId, int state)
 {
     CCommand command(CMD_TYPE_SET, static_cast<command_subject_t>(OBJECT_TYPE_PLUG), parameter::CONTAINER_TYPE_SINGLE);
     (*command.content())["id"] = plugId;
@@ -383,14 +383,26 @@ CCommand turnoutState(int plugId, int state)
     return command;
 }
 
-TEST(BaseManagerProcessTest, ATurnoutStateFromThePlanManagerReachesTheBrickOnce)
+// A plug put into a brick while the system runs, and the state the plan
+// manager then sends it twice.
+struct plug_state_case_t {
+    trackplan::plug_type_t subtype;
+    const char* subSubtype;
+    const char* description;
+    int from;
+    int state;
+    // The brick's mode first, then the line of the new state.
+    std::vector<std::string> expected;
+};
+
+void expectTheStateReachesTheBrickOnceInItsMode(const plug_state_case_t& c)
 {
     ManagerBoard board("", R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001"}]}]})");
     const int plugId = 601;
     Child databasePeer(database);
     Child planPeer([&](const Child::Link&) {
         return peer(MANAGER_TYPE_PLAN, {ready(), getAll(OBJECT_TYPE_TRAIN), getAll(OBJECT_TYPE_ACCESSORY)},
-                    {turnoutState(plugId, 3), turnoutState(plugId, 3)});
+                    {plugState(plugId, c.state), plugState(plugId, c.state)});
     });
     Child webPeer([](const Child::Link&) { return peer(MANAGER_TYPE_WEB, {INITIALISED}); });
     Child base([&](const Child::Link&) {
@@ -402,27 +414,27 @@ TEST(BaseManagerProcessTest, ATurnoutStateFromThePlanManagerReachesTheBrickOnce)
         if (!failures.empty()) {
             return failures;
         }
-        // The left turnout plug, put into the brick while the system runs.
+        // The plug, put into the brick while the system runs.
         const char* const serial = "PL01000000000601";
-        std::unique_ptr<trackplan::PlugView> turnout(new trackplan::PlugView());
-        turnout->setParValue("id", plugId);
-        turnout->setParValue("subtype", trackplan::PLUG_TYPE_TURNOUT);
-        turnout->setSerialNumber(hardware::Serial(serial));
-        turnout->setParValue("itemShortDescription", "turnout");
-        turnout->initPlugType();
-        turnout->setParValue("subSubtype", "1");
-        turnout->setParValue("channel", 0);
-        turnout->setParValue("state", 1);
-        turnout->acceptChange();
-        turnout->deployChange();
-        access.objects().add(turnout.get());
+        std::unique_ptr<trackplan::PlugView> plug(new trackplan::PlugView());
+        plug->setParValue("id", plugId);
+        plug->setParValue("subtype", c.subtype);
+        plug->setSerialNumber(hardware::Serial(serial));
+        plug->setParValue("itemShortDescription", c.description);
+        plug->initPlugType();
+        plug->setParValue("subSubtype", c.subSubtype);
+        plug->setParValue("channel", 0);
+        plug->setParValue("state", c.from);
+        plug->acceptChange();
+        plug->deployChange();
+        access.objects().add(plug.get());
         simulation::CChainBrick& device = *board.chain().base(0).brick(1);
         const std::vector<std::string>& lines = device.commands();
         const size_t before = lines.size();
         device.plugIn(0, serial);
-        const std::string line = "charliePulse set 2 0xFFFF 500";
+        const std::string last = c.expected.back();
         testsupport::capturedOutput([&] {
-            for (int turn = 0; turn < PATIENCE_MS && std::count(lines.begin(), lines.end(), line) == 0; ++turn) {
+            for (int turn = 0; turn < PATIENCE_MS && std::count(lines.begin(), lines.end(), last) == 0; ++turn) {
                 access.turn();
                 usleep(1000);
             }
@@ -433,24 +445,50 @@ TEST(BaseManagerProcessTest, ATurnoutStateFromThePlanManagerReachesTheBrickOnce)
             }
         });
         access.flush();
-        access.objects().remove(turnout.get());
+        access.objects().remove(plug.get());
         std::vector<std::string> sent(lines.begin() + static_cast<long>(before), lines.end());
-        // The brick's kind first, then the turnout's one line.
-        const std::vector<std::string> expected = {"sysmode static", "charliePulse map 2", "sysmode charliePulse",
-                                                   "reg set 8000 5200 on", line};
-        if (sent != expected || device.linesOutOfMode() != 0) {
+        // The plug may come in before or after the plan manager's state: the
+        // line of the state it was stored with may come between.
+        const bool fits = sent.size() >= c.expected.size() && sent.size() <= c.expected.size() + 1 &&
+                          std::equal(c.expected.begin(), c.expected.end() - 1, sent.begin()) && sent.back() == last &&
+                          std::count(sent.begin(), sent.end(), last) == 1;
+        if (!fits || device.linesOutOfMode() != 0) {
             failures += "lines on the brick:";
             for (const std::string& one : sent) {
                 failures += " '" + one + "'";
             }
             failures += "\n";
         }
-        if (turnout->getValueP("state")->asInt() != 3) {
+        if (plug->getValueP("state")->asInt() != c.state) {
             failures += "state not taken\n";
         }
         return failures;
     });
     expectAllEndWell(board, {&base, &databasePeer, &planPeer, &webPeer});
+}
+
+TEST(BaseManagerProcessTest, ATurnoutStateFromThePlanManagerReachesTheBrickOnce)
+{
+    // A left turnout, from curved to straight.
+    expectTheStateReachesTheBrickOnceInItsMode({trackplan::PLUG_TYPE_TURNOUT, "1", "turnout", 1, 3,
+                                                {"sysmode static", "charliePulse map 2", "sysmode charliePulse",
+                                                 "reg set 8000 5200 on", "charliePulse set 2 0xFFFF 500"}});
+}
+
+TEST(BaseManagerProcessTest, ASignalAspectFromThePlanManagerReachesTheBrickOnce)
+{
+    // A semaphore signal to its stop aspect: its first coil is pulsed.
+    expectTheStateReachesTheBrickOnceInItsMode({trackplan::PLUG_TYPE_SIGNAL, "1", "signal", 2, 1,
+                                                {"sysmode static", "charliePulse map 2", "sysmode charliePulse",
+                                                 "reg set 8000 5200 on", "charliePulse set 1 0xFFFF 500"}});
+}
+
+TEST(BaseManagerProcessTest, AnAccessoryStateFromThePlanManagerReachesTheBrickOnce)
+{
+    // A lamp switched on: faded up to its full brightness at once.
+    expectTheStateReachesTheBrickOnceInItsMode({trackplan::PLUG_TYPE_ACCESSORY, "12", "accessory", 0, 5,
+                                                {"sysmode static", "charlie map 9", "sysmode charlie",
+                                                 "reg set 8000 5200 on", "charlie fade 0 1 1000 0 false 0 0 0 0 2"}});
 }
 
 // A digital train's new ramp as the plan manager sends it to the base manager.

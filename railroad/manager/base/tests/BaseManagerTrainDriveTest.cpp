@@ -169,6 +169,25 @@ protected:
     }
 
     testsupport::SettingsKept kept;
+    // The train ids of the speed-change-not-possible actions that reached
+    // the plan manager since the last call.
+    std::vector<int> stopActions()
+    {
+        access->flush();
+        std::vector<int> ids;
+        com->onMessage = [&](const IMessage& message) {
+            std::unique_ptr<ICommand> cmd(message.cmd());
+            const Json::Value& content = *cmd->content();
+            if (message.receiver().type() == MANAGER_TYPE_PLAN && cmd->type() == CMD_TYPE_ACTION &&
+                content["actionID"].asInt() == INTERNAL_NOTIFICATION_ACTION_SPEED_CHANGE_NOT_POSSIBLE) {
+                ids.push_back(content["ids"][0].asInt());
+            }
+        };
+        int turns = 0;
+        com->runUntil([&] { return ++turns > 100; });
+        return ids;
+    }
+
     ManagerBoard board;
     std::unique_ptr<ScriptedManager> com;
     std::unique_ptr<BaseManager> manager;
@@ -365,9 +384,25 @@ TEST_F(BaseManagerTrainDriveTest, ABridgeChannelIsNamedAndRefusesAnAcTrain)
     EXPECT_EQ(driveLines(1), (Lines{"ruvo train chgDirPwm -1 0 200 620 20 0 2"}));
 
     view->setPar("decoderType", DECODER_TYPE_ANALOG_AC);
+    view->setPar("speedTarget", 60.0);
     access->drive(view.get(), BaseManager::GEN_TRAIN_PARAMS_CAUSE_ANALOG_UPDATE_HARDWARE);
     EXPECT_TRUE(driveLines(1).empty());
     EXPECT_EQ(notifications(1), (std::vector<int>{NOTIFICATION_ID_ERROR_AC_TRAINS_ON_BRIDGEPEV}));
+    // No brick drives it: it stands, here and through the plan manager.
+    EXPECT_EQ(stopActions(), (std::vector<int>{TRAIN}));
+    EXPECT_DOUBLE_EQ(view->getValueP("speed")->asDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(view->getValueP("speedTarget")->asDouble(), 0.0);
+    // The plan manager's answer drives it again: told once more, stopped once.
+    access->drive(view.get(), BaseManager::GEN_TRAIN_PARAMS_CAUSE_ANALOG_UPDATE_HARDWARE);
+    EXPECT_EQ(notifications(1), (std::vector<int>{NOTIFICATION_ID_ERROR_AC_TRAINS_ON_BRIDGEPEV}));
+    EXPECT_TRUE(stopActions().empty());
+
+    // A plug beside the bridge drives it: it goes on.
+    view->setPar("speedTarget", 60.0);
+    feed(2);
+    access->drive(view.get(), BaseManager::GEN_TRAIN_PARAMS_CAUSE_ANALOG_UPDATE_HARDWARE);
+    EXPECT_TRUE(stopActions().empty());
+    EXPECT_DOUBLE_EQ(view->getValueP("speedTarget")->asDouble(), 60.0);
 }
 
 // A multiplexer on brick 4 with the train's plug on its channel 3.
