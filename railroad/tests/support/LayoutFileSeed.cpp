@@ -14,6 +14,7 @@
 #include "railroad/railroadobjects/views/PowerSupplyView.h"
 #include "railroad/railroadobjects/views/SensorSwitchView.h"
 #include "railroad/railroadobjects/views/TrainView.h"
+#include "railroad/railroadobjects/views/TurnoutView.h"
 #include "simulation/layout/LayoutFile.h"
 #include "trackplan/microelements/specifications/SensorSwitch.h"
 #include "trackplan/rolling/DecoderType.h"
@@ -62,16 +63,58 @@ void read(View& view, const Json::Value& form)
 } // namespace
 
 SeededLayout LayoutFileSeed::write(database::CDatabase& db, const simulation::LayoutFile& file,
-                                   const std::map<std::string, std::string>& plugOfBrick, bool pureDigital)
+                                   const std::map<std::string, std::string>& plugOfBrick, bool pureDigital,
+                                   const std::map<int, slot_t>& turnoutSlots)
 {
     SeededLayout seeded;
+    std::map<std::string, int> plugRows;
+    std::map<int, int> turnoutOfElement;
+    for (const simulation::LayoutFile::turnout_t& description : file.turnouts()) {
+        const auto slot = turnoutSlots.find(description.element);
+        if (slot == turnoutSlots.end()) {
+            continue;
+        }
+        const auto box = plugOfBrick.find(description.brick);
+        if (box == plugOfBrick.end()) {
+            throw "no plug for brick " + description.brick + "\n";
+        }
+        if (plugRows.count(box->second) == 0) {
+            trackplan::PlugView plug;
+            plug.setParValue("serialNumber", box->second.c_str());
+            plug.setParValue("subtype", trackplan::PLUG_TYPE_BOX);
+            // Each slot's outputs start at the slot's place less one.
+            plug.setParValue("subSubtype", "10");
+            plugRows[box->second] = created(db, plug);
+            seeded.plugs.push_back(plugRows[box->second]);
+        }
+        trackplan::PlugView plug;
+        plug.setParValue("serialNumber", slot->second.plug.c_str());
+        plug.setParValue("subtype", trackplan::PLUG_TYPE_TURNOUT);
+        plug.setParValue("channel", slot->second.place);
+        plugRows[slot->second.plug] = created(db, plug);
+        seeded.plugs.push_back(plugRows[slot->second.plug]);
+        TurnoutView turnout;
+        for (const Json::Value& form : file.elements()) {
+            if (form["id"].asInt() == description.element) {
+                turnout.setParValue("subtype", form["parameter"]["subtype"]["value"].asInt());
+            }
+        }
+        turnout.setParValue("name", ("Weiche " + std::to_string(description.element)).c_str());
+        turnout.setParValue("state", description.state);
+        turnout.setParValue("plugID", plugRows[slot->second.plug]);
+        turnoutOfElement[description.element] = created(db, turnout);
+        seeded.turnouts.push_back(turnoutOfElement[description.element]);
+    }
     // The file's ids are its own; the rows get the database's.
     for (const Json::Value& form : file.elements()) {
         ElementView element;
         read(element, form);
+        const auto turnout = turnoutOfElement.find(form["id"].asInt());
+        if (turnout != turnoutOfElement.end()) {
+            element.setParValue("itemID", turnout->second);
+        }
         seeded.elements.push_back(created(db, element));
     }
-    std::map<std::string, int> plugRows;
     std::map<int, int> supplyOfMicroElement;
     for (const simulation::LayoutFile::feed_t& feed : file.feeds()) {
         const auto plugSerial = plugOfBrick.find(feed.brick);

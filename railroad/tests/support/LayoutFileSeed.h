@@ -34,15 +34,27 @@ namespace testviews {
 // contact sensors on its plug, a twelve-contact bridge (sensor plug, item
 // subtype 16), each on its input's channel and connected to its micro
 // element.
+// Each turnout of the file named in `turnoutSlots` becomes a turnout item
+// of the element's kind on a turnout plug in that slot of the box in its
+// brick (a box plug with the serial `plugOfBrick` gives the brick), and the
+// element's item.
 // Throws the database layer's error text when a call fails, and a text
-// naming the misfit when a feed's brick has no plug in `plugOfBrick` or no
-// element lies under its micro element.
+// naming the misfit when a feed's or a turnout's brick has no plug in
+// `plugOfBrick` or no element lies under a feed's micro element.
 class LayoutFileSeed {
 public:
-    // `plugOfBrick`: the serial of the plug in each train brick feeding the
-    // layout, brick serial to plug serial.
+    // A plug in a slot of a box.
+    struct slot_t {
+        int place;
+        std::string plug;
+    };
+
+    // `plugOfBrick`: the serial of the plug in each brick feeding the layout
+    // or holding its turnouts' box, brick serial to plug serial;
+    // `turnoutSlots`: the file's element id of each turnout to its slot.
     static SeededLayout write(database::CDatabase& db, const simulation::LayoutFile& file,
-                              const std::map<std::string, std::string>& plugOfBrick, bool pureDigital = false);
+                              const std::map<std::string, std::string>& plugOfBrick, bool pureDigital = false,
+                              const std::map<int, slot_t>& turnoutSlots = {});
     // The place among the file's elements of the one the micro element lies
     // on (its rows' id is the seed's element at that place); the number of
     // elements when there is none.

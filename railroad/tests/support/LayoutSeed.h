@@ -22,10 +22,12 @@ struct SeededLayout {
     std::vector<int> plugs;
     // The trains, in the order the layout names them.
     std::vector<int> trains;
+    // The turnout items, in the order the layout names them.
+    std::vector<int> turnouts;
 
     size_t objects() const
     {
-        return elements.size() + microElements.size() + feeds.size() + plugs.size() + trains.size();
+        return elements.size() + microElements.size() + feeds.size() + plugs.size() + trains.size() + turnouts.size();
     }
 };
 

@@ -64,6 +64,18 @@ std::unique_ptr<testsupport::Child> SimulatedOvalManagers::managerChild(manager_
 
 std::string SimulatedOvalManagers::onTheProgramsBoard(const board_run_t& run, bool contacts)
 {
+    std::vector<plug_in_t> plugIns;
+    for (size_t b = 0; b < 2; ++b) {
+        plugIns.push_back({b, 0, BRIDGE_PLUGS[b], trackplan::ITEM_SUBTYPE_BRIDGE_PEV});
+    }
+    if (contacts) {
+        plugIns.push_back({2, 0, CONTACT_PLUG, trackplan::ITEM_SUBTYPE_BRIDGE_WAV});
+    }
+    return onTheProgramsBoard(run, plugIns);
+}
+
+std::string SimulatedOvalManagers::onTheProgramsBoard(const board_run_t& run, const std::vector<plug_in_t>& plugIns)
+{
     realClocks();
     std::unique_ptr<hardware::Brain> board(simulation::BoardAssembly::buildBrain());
     simulation::CSimulatedBrain* simulated = dynamic_cast<simulation::CSimulatedBrain*>(board.get());
@@ -79,24 +91,23 @@ std::string SimulatedOvalManagers::onTheProgramsBoard(const board_run_t& run, bo
         access.turn();
     }
     // The start-up neither reads the plugs' master data nor asks the
-    // bricks for their plugs yet: the bridges get the master data of a
-    // two-channel bridge, the contacts' bridge that of a twelve-contact
-    // bridge, and are reported as after a restart of their bricks.
+    // bricks for their plugs yet: the bridges get the master data of their
+    // kind, and the plugs are reported as after a restart of their bricks.
     for (IBaseObject* object : access.objects().elements) {
-        if (trackplan::PlugView* plug = dynamic_cast<trackplan::PlugView*>(object)) {
-            const bool contactBridge = plug->serialNumber().getAsStr() == CONTACT_PLUG;
+        trackplan::PlugView* plug = dynamic_cast<trackplan::PlugView*>(object);
+        for (const plug_in_t& plugIn : plugIns) {
+            if (plug == nullptr || plugIn.bridgeSubtype == 0 || plug->serialNumber().getAsStr() != plugIn.plug) {
+                continue;
+            }
             trackplan::masterData_t record = {};
-            record.itemSubtype =
-                contactBridge ? trackplan::ITEM_SUBTYPE_BRIDGE_WAV : trackplan::ITEM_SUBTYPE_BRIDGE_PEV;
-            record.itemDescription = contactBridge ? "Kontakt-Bruecke" : "Zweikanal-Bruecke";
+            record.itemSubtype = static_cast<trackplan::item_subtype_t>(plugIn.bridgeSubtype);
+            record.itemDescription =
+                plugIn.bridgeSubtype == trackplan::ITEM_SUBTYPE_BRIDGE_WAV ? "Kontakt-Bruecke" : "Zweikanal-Bruecke";
             plug->setMasterDataDirect(record);
         }
     }
-    for (size_t b = 0; b < 2; ++b) {
-        simulated->chain().bricks().at(b)->plugIn(0, BRIDGE_PLUGS[b]);
-    }
-    if (contacts) {
-        simulated->chain().bricks().at(2)->plugIn(0, CONTACT_PLUG);
+    for (const plug_in_t& plugIn : plugIns) {
+        simulated->chain().bricks().at(plugIn.brick)->plugIn(plugIn.place, plugIn.plug);
     }
     return run(access, *simulated);
 }

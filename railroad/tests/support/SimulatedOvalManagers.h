@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "railroad/manager/RailroadManagerDefinitions.h"
 #include "railroad/manager/base/tests/BaseManagerAccess.h"
@@ -52,6 +53,16 @@ public:
     // turns it and gives the report. With `contacts` the third brick's plug,
     // the contacts' bridge, is plugged in too.
     static std::string onTheProgramsBoard(const board_run_t& run, bool contacts = false);
+    // A plug the board run puts into a place of a brick (by its place on the
+    // bus): the master data of a bridge of `bridgeSubtype` first unless 0.
+    struct plug_in_t {
+        size_t brick;
+        int place;
+        std::string plug;
+        int bridgeSubtype;
+    };
+    // As above with the plugs put in `plugIns`, in that order.
+    static std::string onTheProgramsBoard(const board_run_t& run, const std::vector<plug_in_t>& plugIns);
     // "late lines: " and the number of stamped lines the board's train
     // bricks got after their stamp had passed: 0 while every stamp held.
     static std::string lateLines(simulation::CSimulatedBrain& board);
