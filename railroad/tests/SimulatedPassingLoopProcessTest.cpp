@@ -4,6 +4,7 @@
 // its turnouts on the turnout plugs in the slots of the box brick, the plan
 // manager, and the base manager on the board the program builds.
 #include <gtest/gtest.h>
+#include <json/json.h>
 #include <time.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "db/CDatabase.h"
 #include "hardware/brain/Brain.h"
+#include "railroad/manager/UserNotificationTypes.h"
 #include "railroad/manager/base/tests/BaseManagerAccess.h"
 #include "railroad/tests/DatabaseBoardTest.h"
 #include "railroad/tests/ForkedCommunicationManager.h"
@@ -75,6 +77,27 @@ std::string listening(manager_type_t type, long patienceMs)
     return manager.runUntil([&] { return nowMs() - start > patienceMs; });
 }
 
+// A web peer: the plan manager's notifications, up to the one that says
+// whether the plan was analysed.
+std::string analysis()
+{
+    ScriptedManager manager(MANAGER_TYPE_WEB);
+    std::string notifications;
+    bool analysed = false;
+    manager.onMessage = [&](const IMessage& message) {
+        std::unique_ptr<ICommand> command(message.cmd());
+        if (message.sender().type() != MANAGER_TYPE_PLAN || command->type() != CMD_TYPE_NOTIFICATION) {
+            return;
+        }
+        const Json::Value& content = *command->content();
+        const int id = content["type"].asInt();
+        notifications += std::to_string(id) + " " + content["value"].asString() + "\n";
+        analysed = analysed || id == NOTIFICATION_ID_INFO_INITIALIZATION || id == NOTIFICATION_ID_ERROR_INVALID_TRACKPLAN;
+    };
+    const long start = nowMs();
+    return manager.runUntil([&] { return analysed || nowMs() - start > PATIENCE_MS; }) + notifications;
+}
+
 class SimulatedPassingLoopProcessTest : public DatabaseBoardTest {
 protected:
     void SetUp() override
@@ -98,11 +121,12 @@ protected:
 // The box brick of the turnouts, set up by the base manager on the board the
 // program builds: once its box runs it is put into the pulse mode before any
 // line, each slot's turnout gets the line of the state its row holds on the
-// outputs that slot drives, and the world's turnouts lie as their rows say.
+// outputs that slot drives, and the world's turnouts lie as their rows say;
+// the plan manager analyses the seeded plan.
 TEST_F(SimulatedPassingLoopProcessTest, TheTurnoutsInTheBoxLieAsTheirRowsSayOnceTheBoxRuns)
 {
     norvane::hardware::Brain* brain = board_->brain();
-    Child web([](const Child::Link&) { return listening(MANAGER_TYPE_WEB, PATIENCE_MS); });
+    Child web([](const Child::Link&) { return analysis(); });
     Child train([](const Child::Link&) { return listening(MANAGER_TYPE_TRAIN, PATIENCE_MS); });
     Child base([&](const Child::Link&) {
         std::vector<SimulatedOvalManagers::plug_in_t> plugIns;
@@ -162,4 +186,5 @@ TEST_F(SimulatedPassingLoopProcessTest, TheTurnoutsInTheBoxLieAsTheirRowsSayOnce
     EXPECT_EQ(base.report(), "box lines: 'sysmode static' 'sysmode charliePulse' 'charliePulse set 6 0xFFFF 500' "
                              "'charliePulse set 4 0xFFFF 500' 'charliePulse set 2 0xFFFF 500'; out of mode: 0; "
                              "turnouts: 3 3 3; late lines: 0");
+    EXPECT_EQ(web.report(), "11000017 Gleisplan erfolgreich analysiert. Er hat 6 Blöcke\n");
 }
