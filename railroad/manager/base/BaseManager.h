@@ -201,6 +201,8 @@ private:
     void forgetTrain__(TrainView* train);
     // The digital remove of a train with a slot, the analogue stop otherwise.
     void takeTrainOffBricks__(TrainView* train);
+    // Sends the bricks under the serials a remove of the slot, stamped now.
+    void digiSendRemovalToBricks__(int slot, const std::set<hardware::Serial>& bricks);
     // Drops the occupancy report held back for the brick of that plug serial.
     void dropHeldShortCircuit__(const hardware::Serial& serial);
 
@@ -455,6 +457,10 @@ private:
     // Track connections set up while the time base was unavailable: their
     // bricks learn the occupied slots once it is back.
     plug_set_t digiPlugsAwaitingSlots__;
+    // Slots of trains removed while the time base was unavailable, with the
+    // serials of the bricks that still hold them: their removes go out once
+    // it is back, before any add can reuse the slot.
+    std::map<int, std::set<hardware::Serial>> digiRemovalsAwaitingTimeBase__;
     digi_trains_action_manage_t digiTrainsToAdd__;
     digi_trains_action_manage_t digiTrainsToRemove__;
     digi_trains_action_manage_t digiSlotsOccupiedMap__;

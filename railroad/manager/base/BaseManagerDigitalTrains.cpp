@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -240,7 +242,8 @@ bool BaseManager::digiTaskIdle__()
     const size_t updates =
         digiTrainsToUpdateSpeed__.size() + digiTrainsToUpdateFunctions__.size() + digiTrainsToChangeDirectionMM1__.size();
     const bool work = !digiPlugsToAdd__.empty() || !digiTrainsToRemove__.empty() || !digiTrainsToAdd__.empty() ||
-                      !digiPlugsAwaitingSlots__.empty() || (!digiTrains__.empty() && updates != 0);
+                      !digiPlugsAwaitingSlots__.empty() || !digiRemovalsAwaitingTimeBase__.empty() ||
+                      (!digiTrains__.empty() && updates != 0);
     if (work && boardTimestamp__() < 0) {
         // Every digital line carries stamps: it waits for the time base.
         if (digiLogOutputTimer__.step(false) > digiLogOutputPeriod__) {
@@ -249,6 +252,11 @@ bool BaseManager::digiTaskIdle__()
             digiLogOutputTimer__.step(true);
         }
         return false;
+    }
+    std::map<int, std::set<hardware::Serial>> removals;
+    removals.swap(digiRemovalsAwaitingTimeBase__);
+    for (const std::pair<const int, std::set<hardware::Serial>>& removal : removals) {
+        digiSendRemovalToBricks__(removal.first, removal.second);
     }
     const plug_set_t awaiting = digiPlugsAwaitingSlots__;
     digiPlugsAwaitingSlots__.clear();

@@ -1,4 +1,5 @@
 #include <iterator>
+#include <set>
 #include <utility>
 
 #include "railroad/hardware/brick/BrickWMTrain.h"
@@ -139,14 +140,17 @@ void BaseManager::takeTrainOffBricks__(TrainView* train)
     }
     if (slot >= 0) {
         // Nobody waits for the bricks' confirmations: the train is gone then.
-        determineNextDigiStopStartTimestamp__(&digiStopStartTimestamp__, brain_, static_cast<int>(powerPlugs__.size()));
+        std::set<Serial> bricks;
         for (PlugView* plug : powerPlugs__) {
-            Brick* brick = isActive(plug) ? digiBrickAtPlug__(train, plug, "Rem") : nullptr;
-            hardware::BrickWMTrain* mode = brick == nullptr ? nullptr : digiTrainModeOf__(brick, "Rem", true);
-            if (mode != nullptr) {
-                mode->removeDigiTrain(slot, digiStopStartTimestamp__.stop, digiStopStartTimestamp__.start);
+            if (isActive(plug) && digiBrickAtPlug__(train, plug, "Rem") != nullptr) {
+                bricks.insert(plug->serialNumber());
             }
         }
+        if (boardTimestamp__() < 0) {
+            digiRemovalsAwaitingTimeBase__[slot].insert(bricks.begin(), bricks.end());
+            return;
+        }
+        digiSendRemovalToBricks__(slot, bricks);
         return;
     }
     if (train->isDigital()) {
@@ -156,6 +160,20 @@ void BaseManager::takeTrainOffBricks__(TrainView* train)
         train->setPar(speed, 0.0);
     }
     sendAnalogTrainDriveParams__(train, GEN_TRAIN_PARAMS_CAUSE_ANALOG_UPDATE_HARDWARE);
+}
+
+void BaseManager::digiSendRemovalToBricks__(int slot, const std::set<Serial>& bricks)
+{
+    determineNextDigiStopStartTimestamp__(&digiStopStartTimestamp__, brain_, static_cast<int>(bricks.size()));
+    for (const Serial& serial : bricks) {
+        hardware::PnpContainer::iterator holder = pnps__.find(serial);
+        // A brick gone meanwhile holds no slot any more.
+        Brick* brick = holder == pnps__.end() ? nullptr : holder->second;
+        hardware::BrickWMTrain* mode = brick == nullptr ? nullptr : digiTrainModeOf__(brick, "Rem", true);
+        if (mode != nullptr) {
+            mode->removeDigiTrain(slot, digiStopStartTimestamp__.stop, digiStopStartTimestamp__.start);
+        }
+    }
 }
 
 } // namespace railroadcontrol

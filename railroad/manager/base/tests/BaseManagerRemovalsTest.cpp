@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "comm/protocols/application/binaryservice/CBinaryEepromMsg.h"
 #include "comm/protocols/application/ruvo/RuvoAppMsgOccState.h"
+#include "hardware/brain/tests/BrainRig.h"
 #include "railroad/manager/EepCommands.h"
 #include "railroad/manager/base/tests/BaseManagerRig.h"
 #include "railroad/railroadobjects/views/CalibrationView.h"
@@ -503,6 +505,62 @@ TEST_F(BaseManagerRemovalsTest, ARemovedTrainLeavesTheBricksBeforeItsViewGoes)
         turns();
         EXPECT_EQ(trainBrick().decoderAddress(0), -1);
     }
+}
+
+TEST_F(BaseManagerRemovalsTest, ARemoveWithoutATimeBaseWaitsForItAndGoesBeforeTheSlotIsReused)
+{
+    const int id = 7;
+    const int next = 8;
+    brick(1)->removePnpSerial();
+    storedPlug(51, TRACK, trackplan::PLUG_TYPE_POWERSUPPLY);
+    device(1).reportPnpId(RuvoAppMsg::BRICK, TRACK);
+    turns();
+    TrainView* train = storedTrain(id, DECODER_TYPE_DCC_TRAIN);
+    access->digiTrainsToAdd()[id] = train;
+    capturedOutput([&] { access->digiTask(); });
+    turns();
+    ASSERT_EQ(trainBrick().decoderAddress(0), 3);
+    // The PRU memory unmapped: the board gives -1.
+    hardware::testing::TestBrain* testBrain = static_cast<hardware::testing::TestBrain*>(board.brain());
+    unsigned int* memory = testBrain->bbb_.pru0.pruDataMem_int;
+    testBrain->bbb_.pru0.pruDataMem_int = nullptr;
+    ASSERT_EQ(board.brain()->getTimestamp(), -1);
+    commandsBefore[0] = device(1).commands().size();
+    remove(OBJECT_TYPE_TRAIN, id);
+    EXPECT_EQ(access->objects().findObject(id, OBJECT_TYPE_TRAIN), nullptr);
+    EXPECT_TRUE(access->digiSlots().empty());
+    // A train added meanwhile takes the freed slot.
+    TrainView* other = storedTrain(next, DECODER_TYPE_DCC_TRAIN);
+    other->setPar("address", 5);
+    access->digiTrainsToAdd()[next] = other;
+    for (int pass = 0; pass < 3; ++pass) {
+        capturedOutput([&] { access->digiTask(); });
+        turns();
+    }
+    EXPECT_FALSE(startsAnyWith(received(1), "digi ")) << testing::PrintToString(received(1));
+    testBrain->bbb_.pru0.pruDataMem_int = memory;
+    ASSERT_GE(board.brain()->getTimestamp(), 0);
+    for (int pass = 0; pass < 3; ++pass) {
+        capturedOutput([&] { access->digiTask(); });
+        turns();
+    }
+    Lines digital;
+    for (const std::string& line : received(1)) {
+        if (line.rfind("digi remove", 0) == 0 || line.rfind("digi add", 0) == 0) {
+            digital.push_back(line);
+        }
+    }
+    ASSERT_EQ(digital.size(), 2u) << testing::PrintToString(digital);
+    int slot = -1;
+    int stop = -1;
+    int start = -1;
+    ASSERT_EQ(std::sscanf(digital[0].c_str(), "digi remove %d %d %d", &slot, &stop, &start), 3) << digital[0];
+    EXPECT_EQ(slot, 0);
+    EXPECT_GE(stop, 0);
+    EXPECT_GE(start, 0);
+    EXPECT_EQ(digital[1].rfind("digi add", 0), 0u) << digital[1];
+    EXPECT_EQ(access->digiSlots().at(0), other);
+    EXPECT_EQ(trainBrick().decoderAddress(0), 5);
 }
 
 } // namespace
