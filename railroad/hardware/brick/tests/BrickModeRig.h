@@ -1,6 +1,8 @@
 #ifndef NORVANE_RAILROAD_HARDWARE_BRICK_TESTS_BRICKMODERIG_H
 #define NORVANE_RAILROAD_HARDWARE_BRICK_TESTS_BRICKMODERIG_H
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,9 +30,11 @@ public:
         device->port().discardOutgoing();
     }
 
-    // The lines the brick received since the last call.
+    // The lines the brick received since the last call; none of them for a
+    // system mode the brick is not in.
     lines_t sent()
     {
+        EXPECT_EQ(device->linesOutOfMode(), 0);
         lines_t all = device->commands();
         lines_t fresh(all.begin() + static_cast<long>(seen__), all.end());
         seen__ = all.size();

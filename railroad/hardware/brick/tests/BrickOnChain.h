@@ -1,6 +1,8 @@
 #ifndef NORVANE_RAILROAD_HARDWARE_BRICK_TESTS_BRICKONCHAIN_H
 #define NORVANE_RAILROAD_HARDWARE_BRICK_TESTS_BRICKONCHAIN_H
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,11 +14,11 @@ namespace norvane {
 namespace hardware {
 namespace testing {
 
-// A size-M brick on the simulated chain, powered, with what it was told
-// readable line by line.
+// A size-M track brick on the simulated chain, powered, with what it was
+// told readable line by line.
 struct BrickOnChain {
     explicit BrickOnChain(int subtype = BRICK_SUBTYPE_M)
-        : rig(R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "subtype": )" +
+        : rig(R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "train": true, "subtype": )" +
               std::to_string(subtype) + "}]}]}"),
           device(rig.chain.base(0).brick(1)),
           brick(rig.com)
@@ -27,9 +29,11 @@ struct BrickOnChain {
         seen = device->commands().size();
     }
 
-    // The lines received since the last call.
+    // The lines received since the last call; none of them for a system
+    // mode the brick is not in.
     std::vector<std::string> lines()
     {
+        EXPECT_EQ(device->linesOutOfMode(), 0);
         const std::vector<std::string>& all = device->commands();
         std::vector<std::string> fresh(all.begin() + static_cast<long>(seen), all.end());
         seen = all.size();

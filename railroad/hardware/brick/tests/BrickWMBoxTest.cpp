@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -47,7 +48,8 @@ TEST_F(BrickWMBoxTest, AKindAsksForTwoExchangesOnceTheBoxRunsThenTheSlotPlugsFol
     mode.addObject(a.get(), 2);
     const Serial serialA = a->serialNumber();
 
-    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE, serialA), 0);
+    // A turnout switches by pulses.
+    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE_PULSE, serialA), 0);
     EXPECT_EQ(rig.sent(), lines_t{});
 
     rig.report(mode, RuvoAppMsg::IT_BOX_STATE, {6});
@@ -56,7 +58,7 @@ TEST_F(BrickWMBoxTest, AKindAsksForTwoExchangesOnceTheBoxRunsThenTheSlotPlugsFol
 
     // The brick's state report after each system mode line moves the mode on.
     rig.deliver(mode);
-    EXPECT_EQ(rig.sent(), (lines_t{"charlie map 7", "sysmode charlie", "reg on", "reg mv 14300"}));
+    EXPECT_EQ(rig.sent(), (lines_t{"charliePulse map 1", "sysmode charliePulse", "reg on", "reg mv 14300"}));
     rig.deliver(mode);
     // Slot 2 of a six-slot box starts at output 2: the straight coil is output 4.
     EXPECT_EQ(rig.sent(), (lines_t{"reg set 14300 5200 on", "charliePulse set 4 0xFFFF 500"}));
@@ -66,47 +68,43 @@ TEST_F(BrickWMBoxTest, AKindAsksForTwoExchangesOnceTheBoxRunsThenTheSlotPlugsFol
 
     // The plugs of one box agree on one kind; its own plug may change it.
     const Serial serialB("PL01000000000009");
-    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE_PULSE, serialB), -2);
-    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE, serialB), 0);
+    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE, serialB), -2);
+    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE_PULSE, serialB), 0);
     EXPECT_EQ(rig.sent(), lines_t{});
-    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE_PULSE, serialA), 0);
+    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE, serialA), 0);
     EXPECT_EQ(rig.sent(), lines_t{"sysmode static"});
 
-    // The brick still runs charlie (its answer is not read yet): clearing the
-    // kind switches it off.
+    // The brick still runs charlie pulses (its answer is not read yet):
+    // clearing the kind switches it off.
     EXPECT_EQ(mode.setModus(WM_MODUS_UNDEFINED, serialA), 1);
     EXPECT_EQ(rig.sent(), (lines_t{"sysmode static", "reg off"}));
-    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE_PULSE, serialB), 0);
+    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE, serialB), 0);
 }
 
 TEST_F(BrickWMBoxTest, ARemovedSlotPlugLeavesItsSlotAndTheKindItFixedOpen)
 {
     addBox(PLUG_TYPE_BOX, "6");
     std::unique_ptr<PlugView> a = switchingTurnout(21);
-    std::unique_ptr<PlugView> b = switchingTurnout(22);
+    std::unique_ptr<PlugView> b = modePlug(22, PLUG_TYPE_SENSOR, "1");
     b->setSerialNumber(Serial("PL01000000000022"));
     mode.addObject(a.get(), 2);
     mode.addObject(b.get(), 3);
-    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE, a->serialNumber()), 0);
+    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE_PULSE, a->serialNumber()), 0);
     rig.report(mode, RuvoAppMsg::IT_BOX_STATE, {6});
     rig.deliver(mode);
     rig.deliver(mode);
     rig.sent();
-    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE_PULSE, b->serialNumber()), -2);
+    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE_SENSOR, b->serialNumber()), -2);
 
     mode.removeObject(a.get());
     a.reset();
     EXPECT_EQ(rig.sent(), lines_t{});
     // The other plug may now choose the kind; the slot lines that follow
     // leave the empty slot out.
-    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE_PULSE, b->serialNumber()), 0);
+    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE_SENSOR, b->serialNumber()), 0);
     rig.deliver(mode);
     rig.deliver(mode);
-    b->getValueP("state")->request(1);
-    EXPECT_EQ(mode.sendPlug(b.get()), 0);
-    const lines_t sent = rig.sent();
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back(), "charliePulse set 5 0xFFFF 500");
+    EXPECT_EQ(rig.sent(), (lines_t{"sysmode static", "charlie mode 4", "sysmode charlie"}));
 }
 
 TEST_F(BrickWMBoxTest, SlotsOfAFourSlotBoxStartAtTheirOutputsAndReadTheirKeyFields)
@@ -117,11 +115,15 @@ TEST_F(BrickWMBoxTest, SlotsOfAFourSlotBoxStartAtTheirOutputsAndReadTheirKeyFiel
     for (int i = 0; i < 3; ++i) {
         mode.addObject(turnouts[i].get(), slots[i]);
     }
+    mode.setModus(WM_MODUS_CHARLIE_PULSE, turnouts[0]->serialNumber());
+    rig.report(mode, RuvoAppMsg::IT_BOX_STATE, {6});
+    rig.deliver(mode);
+    rig.deliver(mode);
+    const lines_t sent = rig.sent();
     const char* const expected[] = {"charliePulse set 5 0xFFFF 500", "charliePulse set 8 0xFFFF 500",
                                     "charliePulse set 11 0xFFFF 500"};
     for (int i = 0; i < 3; ++i) {
-        mode.sendPlug(turnouts[i].get());
-        EXPECT_EQ(rig.sent(), lines_t{expected[i]}) << slots[i];
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), expected[i]), 1) << slots[i] << ::testing::PrintToString(sent);
     }
 
     std::unique_ptr<PlugView> sensors[] = {modePlug(33, PLUG_TYPE_SENSOR, "1"), modePlug(34, PLUG_TYPE_SENSOR, "1"),
@@ -134,7 +136,10 @@ TEST_F(BrickWMBoxTest, SlotsOfAFourSlotBoxStartAtTheirOutputsAndReadTheirKeyFiel
     rig.report(mode, RuvoAppMsg::IT_KEY_PRESSED, {0xFE, 0x3F});
     EXPECT_EQ(sensors[1]->getValueP("pressed")->asInt(), 5) << "keys count only while the box reads them";
 
-    mode.setModus(WM_MODUS_CHARLIE_SENSOR, sensors[0]->serialNumber());
+    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE_SENSOR, sensors[0]->serialNumber()), 0);
+    rig.deliver(mode);
+    rig.deliver(mode);
+    EXPECT_EQ(rig.sent(), (lines_t{"sysmode static", "charlie mode 6", "sysmode charlie"}));
     rig.report(mode, RuvoAppMsg::IT_KEY_PRESSED, {0xFE, 0x3F});
     EXPECT_EQ(sensors[0]->getValueP("pressed")->asInt(), 0);
     EXPECT_EQ(sensors[1]->getValueP("pressed")->asInt(), 7);

@@ -14,6 +14,7 @@ namespace {
 using railroadcontrol::trackplan::ITEM_SUBTYPE_BRIDGE_FAV;
 using railroadcontrol::trackplan::PlugView;
 using railroadcontrol::trackplan::WM_MODUS_CHARLIE;
+using railroadcontrol::trackplan::WM_MODUS_CHARLIE_PULSE;
 using railroadcontrol::trackplan::WM_MODUS_CHARLIE_SENSOR;
 using railroadcontrol::trackplan::WM_MODUS_DCPWM;
 using testing::BrickModeRig;
@@ -31,14 +32,14 @@ protected:
 
 TEST_F(BrickWMCharlieTest, TheBrickIsSwitchedInTwoExchangesBeforeThePlugsLinesGoOut)
 {
-    plug->setParValue("itemSubtype", ITEM_SUBTYPE_BRIDGE_FAV);
-    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE, plug->serialNumber()), 0);
+    // A turnout switches by pulses.
+    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE_PULSE, plug->serialNumber()), 0);
     EXPECT_EQ(rig.sent(), lines_t{"sysmode static"});
     EXPECT_EQ(mode.sendPlug(), -1);
     EXPECT_EQ(rig.sent(), lines_t{});
 
     rig.deliver(mode);
-    EXPECT_EQ(rig.sent(), (lines_t{"charlie map 6", "sysmode charlie", "reg set 8000 5200 on"}));
+    EXPECT_EQ(rig.sent(), (lines_t{"charliePulse map 2", "sysmode charliePulse", "reg set 8000 5200 on"}));
     EXPECT_EQ(mode.sendPlug(), -1);
     rig.deliver(mode);
     EXPECT_EQ(rig.sent(), lines_t{"charliePulse set 2 0xFFFF 500"});
@@ -46,6 +47,14 @@ TEST_F(BrickWMCharlieTest, TheBrickIsSwitchedInTwoExchangesBeforeThePlugsLinesGo
     plug->getValueP("state")->request(1);
     EXPECT_EQ(mode.sendPlug(), 0);
     EXPECT_EQ(rig.sent(), lines_t{"charliePulse set 1 0xFFFF 500"});
+}
+
+TEST_F(BrickWMCharlieTest, ABridgeWithFiftyFourOutputsTakesItsOwnMap)
+{
+    plug->setParValue("itemSubtype", ITEM_SUBTYPE_BRIDGE_FAV);
+    mode.setModus(WM_MODUS_CHARLIE, plug->serialNumber());
+    rig.deliver(mode);
+    EXPECT_EQ(rig.sent(), (lines_t{"sysmode static", "charlie map 6", "sysmode charlie", "reg set 8000 5200 on"}));
 }
 
 TEST_F(BrickWMCharlieTest, AStateReportWithoutItsStateMovesNothing)

@@ -178,6 +178,9 @@ TEST_F(BrickWMMuxTest, ReversesAnAcTrainInFourSteps)
     BrickWMTrain bridgeMode(&bridgeBrick.brick, 1);
     std::unique_ptr<PlugView> bridge = powerPlug(2, "PL01000000000002");
     bridgeMode.addObject(bridge.get(), 0);
+    // Set up in the AC layout, the bridge runs in AC sync.
+    bridgeMode.updateWorker();
+    bridgeBrick.lines();
     bridge->setConnectedPlug(own.get(), false);
     own->setMuxAcBwmMux(&mode);
 

@@ -60,10 +60,11 @@ protected:
 TEST_F(BrickWMTest, LinesGoOutAsDataAndALineTooLongToSendWholeIsNotSent)
 {
     const std::string longest(BrickWM::MAX_LINE_LENGTH, 'x');
-    EXPECT_EQ(mode.processAsciiMessageToBrick("%s", "charlie pwm %d %s %% 5"), 100);
+    EXPECT_EQ(mode.processAsciiMessageToBrick("%s", "reg mv %d %s %% 5"), 100);
     EXPECT_EQ(mode.processAsciiMessageToBrick("reg mv %d", 14300), 100);
     EXPECT_EQ(mode.processAsciiMessageToBrick("%s", longest.c_str()), 100);
-    EXPECT_EQ(device->commands(), (std::vector<std::string>{"charlie pwm %d %s %% 5", "reg mv 14300", longest}));
+    EXPECT_EQ(device->commands(), (std::vector<std::string>{"reg mv %d %s %% 5", "reg mv 14300", longest}));
+    EXPECT_EQ(device->linesOutOfMode(), 0);
 
     const std::string tooLong = "ruvo train chgDirPwm " + std::string(99, '7');
     std::string log = capturedOutput([&] {

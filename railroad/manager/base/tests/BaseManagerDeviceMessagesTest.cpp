@@ -45,9 +45,14 @@ bool hasLineStartingWith(const std::vector<std::string>& lines, const std::strin
 }
 
 // Brick 1 drives a track (train working mode), brick 2 watches a switch rail.
+const char* const TRACK_AND_SWITCH_RAIL = R"({"bases": [{"bricks": [
+    {"port": 1, "serial": "RB01000000000001", "train": true},
+    {"port": 2, "serial": "RB01000000000002"},
+    {"port": 3, "serial": "RB01000000000003", "subtype": 3}]}]})";
+
 class BaseManagerDeviceMessagesTest : public BaseManagerRig {
 protected:
-    BaseManagerDeviceMessagesTest() : clock(1000, 0)
+    BaseManagerDeviceMessagesTest() : BaseManagerRig(TRACK_AND_SWITCH_RAIL), clock(1000, 0)
     {
         storedPlug(51, TRACK, trackplan::PLUG_TYPE_POWERSUPPLY);
         storedPlug(52, SWITCH_RAIL, trackplan::PLUG_TYPE_SENSOR);
