@@ -85,7 +85,7 @@ public:
     // Watches a child this process forked itself (the board's time base) as
     // it watches a manager: its end, logged with `name`, fails the poll. Its
     // maker ends it; `stopAndAwait` does not signal it.
-    void watch(pid_t pid, const std::string& name) { watched__[name].reset(new Process(pid)); }
+    void watch(pid_t pid, const std::string& name) { watched__[name].reset(new Process(pid, name)); }
 
     // Polls every child: 0 while all run, -1 once one has ended.
     int manageProcesses()

@@ -62,13 +62,6 @@ const long PATIENCE_MS = 60000;
 const long LAPS_PATIENCE_MS = 180000;
 const char* const ANALYSED = "11000017 Gleisplan erfolgreich analysiert. Er hat 4 Blöcke\n";
 
-long nowMs()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
 // The place in `feeds` of the first element among `elements`, -1 for none.
 int feedAmong(const std::vector<int>& feeds, const std::set<int>& elements)
 {

@@ -61,13 +61,6 @@ const long PATIENCE_MS = 60000;
 // A box running, as its brick reports it.
 const uint8_t BOX_RUNNING = 6;
 
-long nowMs()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
 // A peer in the place of a manager that only listens, for `patienceMs`.
 std::string listening(manager_type_t type, long patienceMs)
 {

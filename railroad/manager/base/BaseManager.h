@@ -201,6 +201,8 @@ private:
     void forgetTrain__(TrainView* train);
     // The digital remove of a train with a slot, the analogue stop otherwise.
     void takeTrainOffBricks__(TrainView* train);
+    // Whether the plug's "active" is set.
+    static bool isActivePlug__(trackplan::PlugView* plug);
     // Sends the bricks under the serials a remove of the slot, stamped now.
     void digiSendRemovalToBricks__(int slot, const std::set<hardware::Serial>& bricks);
     // Drops the occupancy report held back for the brick of that plug serial.

@@ -48,13 +48,13 @@ int digitalSlot(TrainView* train)
     return slot == nullptr ? -1 : slot->asInt();
 }
 
-bool isActive(PlugView* plug)
+} // namespace
+
+bool BaseManager::isActivePlug__(PlugView* plug)
 {
     parameter::IProp* active = plug->getValueP("active");
     return active != nullptr && active->asInt() != 0;
 }
-
-} // namespace
 
 int64_t BaseManager::monotonicMs__()
 {
@@ -416,7 +416,7 @@ bool BaseManager::digiTaskSendAddTrain__()
     LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "%d", static_cast<int>(powerPlugs__.size()));
     determineNextDigiStopStartTimestamp__(&digiStopStartTimestamp__, brain_, static_cast<int>(powerPlugs__.size()));
     for (PlugView* plug : powerPlugs__) {
-        if (isActive(plug)) {
+        if (isActivePlug__(plug)) {
             digiSendAddNewTrainAtPlugToBrick__(chosen, plug, slot);
         }
     }
@@ -445,7 +445,7 @@ bool BaseManager::digiTaskSendRemoveTrain__()
     }
     determineNextDigiStopStartTimestamp__(&digiStopStartTimestamp__, brain_, static_cast<int>(powerPlugs__.size()));
     for (PlugView* plug : powerPlugs__) {
-        if (isActive(plug)) {
+        if (isActivePlug__(plug)) {
             digiSendRemoveTrainAtPlugToBrick__(chosen, plug);
         }
     }

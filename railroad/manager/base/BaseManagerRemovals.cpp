@@ -37,12 +37,6 @@ void erasePlug(BaseManager::trainId_set_pair_plug_channel_t& table, PlugView* pl
     }
 }
 
-bool isActive(PlugView* plug)
-{
-    parameter::IProp* active = plug->getValueP("active");
-    return active != nullptr && active->asInt() != 0;
-}
-
 } // namespace
 
 void BaseManager::removing_(IBaseObject* obj)
@@ -65,7 +59,8 @@ void BaseManager::forgetPlug__(PlugView* plug)
     if (known != pnps__.end() && known->second == nullptr) {
         pnps__.erase(known);
     }
-    for (plug_set_t* plugs : {&powerPlugs__, &digiPlugs__, &digiPlugsToAdd__, &digiPlugsSentAdd__, &virtualPlugs__}) {
+    for (plug_set_t* plugs : {&powerPlugs__, &digiPlugs__, &digiPlugsToAdd__, &digiPlugsSentAdd__,
+                               &digiPlugsAwaitingSlots__, &virtualPlugs__}) {
         plugs->erase(plug);
     }
     virtualPlugsPresent__ = !virtualPlugs__.empty();
@@ -142,7 +137,7 @@ void BaseManager::takeTrainOffBricks__(TrainView* train)
         // Nobody waits for the bricks' confirmations: the train is gone then.
         std::set<Serial> bricks;
         for (PlugView* plug : powerPlugs__) {
-            if (isActive(plug) && digiBrickAtPlug__(train, plug, "Rem") != nullptr) {
+            if (isActivePlug__(plug) && digiBrickAtPlug__(train, plug, "Rem") != nullptr) {
                 bricks.insert(plug->serialNumber());
             }
         }

@@ -36,9 +36,10 @@ TrackplanManager::TrackplanManager(hardware::Brain* brain)
 TrackplanManager::~TrackplanManager()
 {
     trackerController_.reset();
+    const std::vector<trackplan::PlugView*> plugs = plugViews__();
     for (ITrackplanObject* object : objectstorage.objects->elements) {
         if (MicroElementView* micro = dynamic_cast<MicroElementView*>(object)) {
-            disconnect__(micro);
+            disconnect__(micro, plugs);
         }
     }
     unbindTrackplan__();

@@ -124,8 +124,11 @@ private:
 
     // Connections.
     int connectToItem__(MicroElementView* view);
+    // `plugs`: the stored plugs, found once by a caller that disconnects many.
     int disconnect__(MicroElementView* view);
-    void releaseFromPlugs__(Observable* model);
+    int disconnect__(MicroElementView* view, const std::vector<trackplan::PlugView*>& plugs);
+    std::vector<trackplan::PlugView*> plugViews__();
+    void releaseFromPlugs__(Observable* model, const std::vector<trackplan::PlugView*>& plugs);
     void connectTurnoutToElement__(TurnoutView* turnout, ElementView* element);
     void connectTurnoutsToElements__();
     int connectPlugToObject__(trackplan::PlugView* plug, ITrackplanObject* target);

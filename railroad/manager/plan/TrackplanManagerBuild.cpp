@@ -54,9 +54,10 @@ void TrackplanManager::unbindTrackplan__()
 {
     int elements = 0;
     int microElements = 0;
+    const std::vector<trackplan::PlugView*> plugs = plugViews__();
     for (ITrackplanObject* object : objectstorage.objects->elements) {
         if (MicroElementView* micro = dynamic_cast<MicroElementView*>(object)) {
-            disconnect__(micro);
+            disconnect__(micro, plugs);
             micro->clearViewObjectModel();
             ++microElements;
         } else if (ElementView* element = dynamic_cast<ElementView*>(object)) {
@@ -70,7 +71,7 @@ void TrackplanManager::unbindTrackplan__()
         const int type = typeOf_(object);
         if (type == OBJECT_TYPE_SIGNAL || type == OBJECT_TYPE_ACCESSORY || type == OBJECT_TYPE_POWERSUPPLY ||
             type == OBJECT_TYPE_SENSOR) {
-            releaseFromPlugs__(releaseItemModel__(object));
+            releaseFromPlugs__(releaseItemModel__(object), plugs);
         }
     }
     LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "removed %d elements and %d microElements", elements,

@@ -241,6 +241,11 @@ void TrackplanManager::connectItemPlug__(ITrackplanObject* item)
 
 int TrackplanManager::disconnect__(MicroElementView* view)
 {
+    return disconnect__(view, plugViews__());
+}
+
+int TrackplanManager::disconnect__(MicroElementView* view, const std::vector<PlugView*>& plugs)
+{
     const long itemId = intOf__(view, "itemID");
     const long subtype = intOf__(view, "subtype");
     trackplan::MicroElement* model = view->viewObjectModel();
@@ -251,7 +256,7 @@ int TrackplanManager::disconnect__(MicroElementView* view)
                                                          : 0;
     // Every plug lets go of the model before the trackplan frees it, also
     // one that the item's "plugID" no longer names.
-    releaseFromPlugs__(model);
+    releaseFromPlugs__(model, plugs);
     ITrackplanObject* item = itemType != 0 ? find__(itemId, itemType) : nullptr;
     if (item == nullptr) {
         return 0;
@@ -323,14 +328,24 @@ int TrackplanManager::disconnect__(MicroElementView* view)
     return 0;
 }
 
-void TrackplanManager::releaseFromPlugs__(Observable* model)
+std::vector<PlugView*> TrackplanManager::plugViews__()
+{
+    std::vector<PlugView*> plugs;
+    for (ITrackplanObject* object : objectstorage.objects->elements) {
+        if (PlugView* plug = dynamic_cast<PlugView*>(object)) {
+            plugs.push_back(plug);
+        }
+    }
+    return plugs;
+}
+
+void TrackplanManager::releaseFromPlugs__(Observable* model, const std::vector<PlugView*>& plugs)
 {
     if (model == nullptr) {
         return;
     }
-    for (ITrackplanObject* object : objectstorage.objects->elements) {
-        PlugView* plug = dynamic_cast<PlugView*>(object);
-        if (plug != nullptr && plug->holdsModel(model)) {
+    for (PlugView* plug : plugs) {
+        if (plug->holdsModel(model)) {
             plug->clearViewObjectModel(model);
         }
     }

@@ -29,16 +29,6 @@ public:
     static range_t pwm();
     // Digital speed steps; 0 while none is chosen.
     static range_t speedSteps();
-    // The keys of a form's choices.
-    template <typename MAP>
-    static range_t keysOf(const MAP& choices)
-    {
-        std::set<int> keys;
-        for (const auto& entry : choices) {
-            keys.insert(entry.first);
-        }
-        return oneOf(keys);
-    }
 
     // Whether `number` lies in the range the table gives `name`; a name the
     // table does not hold takes any number.

@@ -189,7 +189,8 @@ int SensorSwitchView::setPnp(int pnpID)
 
 bool SensorSwitchView::admitsBrowserNumber_(const std::string& name, double number)
 {
-    return BrowserRanges::admits({{"state", BrowserRanges::oneOf({1, 2, 3})}}, name, number);
+    static const BrowserRanges::table_t RANGES = {{"state", BrowserRanges::oneOf({1, 2, 3})}};
+    return BrowserRanges::admits(RANGES, name, number);
 }
 
 } // namespace railroadcontrol

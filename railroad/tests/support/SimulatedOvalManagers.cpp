@@ -35,14 +35,14 @@ const long START_PATIENCE_MS = 60000;
 // The first DCC decoder address of the trains.
 const int FIRST_ADDRESS = 3;
 
+} // namespace
+
 long nowMs()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
-
-} // namespace
 
 void SimulatedOvalManagers::realClocks()
 {

@@ -30,6 +30,9 @@ namespace testmanagers {
 
 // The managers of the system on the simulated example oval, each in a
 // process of its own on the real monotonic clock, as in the system.
+// The monotonic clock in milliseconds, for the bounds of the process tests.
+long nowMs();
+
 class SimulatedOvalManagers {
 public:
     // The example's chain of three bricks and its layout file.

@@ -123,6 +123,7 @@ public:
     std::set<TrainView*>& digiTrains() { return manager__.digiTrains__; }
     BaseManager::plug_set_t& digiPlugsToAdd() { return manager__.digiPlugsToAdd__; }
     BaseManager::plug_set_t& digiPlugsSentAdd() { return manager__.digiPlugsSentAdd__; }
+    BaseManager::plug_set_t& digiPlugsAwaitingSlots() { return manager__.digiPlugsAwaitingSlots__; }
     void addDigiPlug(trackplan::PlugView* plug) { manager__.addDigiPlug__(plug); }
     BaseManager::add_remove_digi_train_in_process_t& addInProcess() { return manager__.addDigiTrainInProcess__; }
     BaseManager::add_remove_digi_train_in_process_t& removeInProcess() { return manager__.removeDigiTrainInProcess__; }

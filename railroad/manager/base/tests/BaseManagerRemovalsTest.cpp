@@ -361,6 +361,14 @@ TEST_F(BaseManagerRemovalsTest, NoLaterReportOrActionReadsARemovedObject)
              EXPECT_TRUE(access->digiPlugsSentAdd().empty());
              EXPECT_TRUE(access->digiPlugs().empty());
          }},
+        {"a plug waiting for the time base to learn the digital slots",
+         [&] {
+             plug = pluggedIn(68, TRACK, trackplan::PLUG_TYPE_POWERSUPPLY, 1);
+             access->digiPlugsAwaitingSlots().insert(plug);
+             return std::make_pair(OBJECT_TYPE_PLUG, 68);
+         },
+         [&] { return capturedOutput([&] { access->digiTask(); }) + turns(); },
+         [&](const std::string&) { EXPECT_TRUE(access->digiPlugsAwaitingSlots().empty()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
