@@ -40,14 +40,20 @@ struct mode_line_t {
     int state;
     // A second mode that takes the line; -1 for none.
     int alsoIn;
+    // Taken in every system mode once the brick drives track ("ruvo mode
+    // train"): a setting of its track output rather than an output.
+    bool trackSetting;
 };
 
-// A track brick drives by PWM in DC (4) and in AC sync (7).
+// A track brick drives by PWM in DC (4) and in AC sync (7). The standing
+// PWM is its track output's setting: a multiplexer is given it in its set-up
+// before any sub-mode, and a brick after its calibration.
 const mode_line_t MODE_LINES[] = {
-    {"charlie blink ", 1, -1},        {"charlie fade ", 1, -1},        {"charlie pwm ", 1, -1},
-    {"charliePulse set ", 2, -1},     {"pwm dir ", 4, -1},             {"pwm duty ", 4, -1},
-    {"ruvo train chgDirAC", 7, -1},   {"ruvo train chgDirPwm ", 4, 7}, {"ruvo train pwm ", 4, 7},
-    {"ruvo train dir ", 4, 7}};
+    {"charlie blink ", 1, -1, false},      {"charlie fade ", 1, -1, false},
+    {"charlie pwm ", 1, -1, false},        {"charliePulse set ", 2, -1, false},
+    {"pwm dir ", 4, -1, false},            {"pwm duty ", 4, -1, false},
+    {"ruvo train chgDirAC", 7, -1, false}, {"ruvo train chgDirPwm ", 4, 7, false},
+    {"ruvo train pwm ", 4, 7, true},       {"ruvo train dir ", 4, 7, false}};
 
 } // namespace
 
@@ -57,6 +63,7 @@ CChainBrick::CChainBrick(const description_t& description, std::shared_ptr<tools
       bootloader__(),
       systemMode__(0),
       linesOutOfMode__(0),
+      drivesTrack__(false),
       firmwareFile__(),
       statusErrors__()
 {
@@ -173,7 +180,7 @@ void CChainBrick::onAsciiCommand(const std::string& command)
                      std::vector<uint8_t>(description__.serial.begin(), description__.serial.end()));
     } else if (command == "blInfo hwID") {
         reportStatus(RuvoAppMsg::IT_BL_HWID, RuvoAppMsg::BRICK, initInfoData_());
-    } else if (!answerSysmode__(command)) {
+    } else if (!takeApplicationMode__(command) && !answerSysmode__(command)) {
         // Recorded as received all the same: the bus carried it.
         countOutOfMode__(command);
         CChainDevice::onAsciiCommand(command);
@@ -184,15 +191,29 @@ void CChainBrick::countOutOfMode__(const std::string& command)
 {
     for (const mode_line_t& line : MODE_LINES) {
         if (command.compare(0, std::strlen(line.prefix), line.prefix) == 0 && systemMode__ != line.state &&
-            systemMode__ != line.alsoIn) {
-            ++linesOutOfMode__;
-            LOGGER(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                   "simulated brick %s in system mode %d ignores \"%s\"",
-                   tools::TextTools::escaped(description__.serial).c_str(), systemMode__,
-                   tools::TextTools::escaped(command).c_str());
+            systemMode__ != line.alsoIn && !(line.trackSetting && drivesTrack__)) {
+            ignoreOutOfMode_(command);
             return;
         }
     }
+}
+
+void CChainBrick::ignoreOutOfMode_(const std::string& command)
+{
+    ++linesOutOfMode__;
+    LOGGER(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "simulated brick %s in system mode %d ignores \"%s\"",
+           tools::TextTools::escaped(description__.serial).c_str(), systemMode__,
+           tools::TextTools::escaped(command).c_str());
+}
+
+bool CChainBrick::takeApplicationMode__(const std::string& command)
+{
+    if (command != "ruvo mode train" && command != "ruvo mode inactive") {
+        return false;
+    }
+    CChainDevice::onAsciiCommand(command);
+    drivesTrack__ = command == "ruvo mode train";
+    return true;
 }
 
 bool CChainBrick::answerSysmode__(const std::string& command)
@@ -212,9 +233,14 @@ bool CChainBrick::answerSysmode__(const std::string& command)
     return false;
 }
 
-void CChainBrick::enterSystemMode_(int state)
+void CChainBrick::setSystemMode_(int state)
 {
     systemMode__ = state;
+}
+
+void CChainBrick::enterSystemMode_(int state)
+{
+    setSystemMode_(state);
     reportStatus(RuvoAppMsg::IT_STATE_CHANGED, RuvoAppMsg::BRICK, {static_cast<uint8_t>(systemMode__)});
 }
 

@@ -17,7 +17,9 @@ namespace simulation {
 // it has been addressed, and passes bootloader messages to its bootloader,
 // which can replace its firmware and change its address. Its system mode
 // follows the "sysmode" lines, each answered with a state report; an output
-// line of another system mode has no effect.
+// line of another system mode has no effect. Told "ruvo mode train", it
+// drives track and takes the settings of its track output in every system
+// mode, until "ruvo mode inactive".
 class CChainBrick : public CChainDevice {
 public:
     static constexpr int UNADDRESSED = 127;
@@ -64,7 +66,7 @@ public:
     FaultSwitch& statusErrors();
     // A plug put into the socket (0) or a slot (1 to 12) while running, and
     // reported; it is reported again after each restart.
-    void plugIn(int place, const std::string& serial);
+    virtual void plugIn(int place, const std::string& serial);
     // The plug pulled from the place, reported as sixteen zeros; pulled from
     // the socket, the plugs in the box's slots leave with it.
     void pullOut(int place);
@@ -75,8 +77,15 @@ protected:
     void onBinaryService(protocols::CBinaryServiceMsg& msg) override;
     // Takes the system mode and reports it, as after a "sysmode" line.
     void enterSystemMode_(int state);
+    // Takes the system mode without a report.
+    void setSystemMode_(int state);
+    // Gives the line no effect: logged and counted as one of a system mode
+    // the brick is not in.
+    void ignoreOutOfMode_(const std::string& command);
 
 private:
+    // "ruvo mode train" and "ruvo mode inactive"; false for other lines.
+    bool takeApplicationMode__(const std::string& command);
     // Answers "sysmode ?" and the mode changes; false for other lines.
     bool answerSysmode__(const std::string& command);
     // Logs and counts an output line of a system mode the brick is not in.
@@ -86,6 +95,7 @@ private:
     CBootloaderModel bootloader__;
     int systemMode__;
     int linesOutOfMode__;
+    bool drivesTrack__;
     std::string firmwareFile__;
     FaultSwitch statusErrors__;
 };

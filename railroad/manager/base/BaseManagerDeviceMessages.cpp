@@ -301,7 +301,11 @@ void BaseManager::processAcCalibration__(Brick* brick, RuvoAppMsg* msg)
             requestNew(view);
         }
     }
-    sendAsciiMessageToId__(plugSerial, "ruvo train pwm %d", Settings::getInstance()->getMinPwm());
+    // The standing PWM is a setting of a track output: a brick whose plug
+    // no longer drives track (removed, pulled, switched off) is not given it.
+    if (train != nullptr) {
+        sendAsciiMessageToId__(plugSerial, "ruvo train pwm %d", Settings::getInstance()->getMinPwm());
+    }
 }
 
 void BaseManager::processMessageWithBrickController__(Brick* brick, RuvoAppMsg* msg)

@@ -65,9 +65,11 @@ protected:
     simulation::CChainBrick& device(int port) { return *board.chain().base(0).brick(port); }
     hardware::Brick* brick(int port) { return board.brain()->bricks->elements.at(static_cast<size_t>(port - 1)); }
 
-    // The lines a brick got since the test began.
+    // The lines a brick got since the test began; none of them for a
+    // system mode the brick is not in.
     std::vector<std::string> received(int port)
     {
+        EXPECT_EQ(device(port).linesOutOfMode(), 0) << "brick on port " << port;
         const std::vector<std::string>& all = device(port).commands();
         return std::vector<std::string>(all.begin() + static_cast<long>(commandsBefore[port - 1]), all.end());
     }
