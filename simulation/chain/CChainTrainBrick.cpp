@@ -64,8 +64,29 @@ bool within(long value, long lowest, long highest)
 } // namespace
 
 CChainTrainBrick::CChainTrainBrick(const description_t& description, std::shared_ptr<tools::IMonotonicClock> clock)
-    : CChainBrick(description, clock), detected__{0, 0}
+    : CChainTrainBrick(description, clock, CHANNELS)
 {
+}
+
+CChainTrainBrick::CChainTrainBrick(const description_t& description, std::shared_ptr<tools::IMonotonicClock> clock,
+                                   int watched)
+    : CChainBrick(description, clock), detected__(static_cast<size_t>(watched), 0)
+{
+}
+
+bool CChainTrainBrick::numbersAfter_(const std::string& line, const std::string& prefix, std::vector<long>& numbers)
+{
+    return numbersAfter(line, prefix, numbers);
+}
+
+int CChainTrainBrick::channels() const
+{
+    return static_cast<int>(detected__.size());
+}
+
+bool CChainTrainBrick::feeds(int channel)
+{
+    return within(channel, 1, CHANNELS);
 }
 
 CChainTrainBrick::~CChainTrainBrick() {}
@@ -152,7 +173,7 @@ bool CChainTrainBrick::takeStateLine__(const std::string& command)
         return true;
     }
     if (command == "occ det ?") {
-        for (int channel = 1; channel <= CHANNELS; ++channel) {
+        for (int channel = 1; channel <= channels(); ++channel) {
             reportDetected__(channel, timeStamp());
         }
         return true;
@@ -162,17 +183,17 @@ bool CChainTrainBrick::takeStateLine__(const std::string& command)
 
 void CChainTrainBrick::detect(int channel, int state, int timeStamp)
 {
-    if (!within(channel, 1, CHANNELS) || detected__[channel - 1] == state) {
+    if (!within(channel, 1, channels()) || detected__[static_cast<size_t>(channel - 1)] == state) {
         return;
     }
-    detected__[channel - 1] = state;
+    detected__[static_cast<size_t>(channel - 1)] = state;
     reportDetected__(channel, timeStamp);
 }
 
 void CChainTrainBrick::reportDetected__(int channel, int timeStamp)
 {
-    reportOccupancy(channel == 2 ? protocols::RuvoAppMsg::CA02 : protocols::RuvoAppMsg::CA01, detected__[channel - 1],
-                    timeStamp);
+    reportOccupancy(static_cast<protocols::RuvoAppMsg::component_assembly_t>(channel),
+                    detected__[static_cast<size_t>(channel - 1)], timeStamp);
 }
 
 CProgrammingDecoder& CChainTrainBrick::programmingDecoder()

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "simulation/chain/CChainBrick.h"
 #include "simulation/chain/CProgrammingDecoder.h"
@@ -33,6 +34,11 @@ public:
     CChainTrainBrick(const description_t& description, std::shared_ptr<tools::IMonotonicClock> clock);
     ~CChainTrainBrick() override;
 
+    // The channels whose track it watches, 1 to channels().
+    int channels() const;
+    // Whether channel 1 or 2 carries what the brick drives.
+    virtual bool feeds(int channel);
+
     // The time stamp the board's time base shows now; -1 while it does not run.
     int timeStamp();
     // The stamped lines that came after their stamp (or while the time base
@@ -44,14 +50,15 @@ public:
     // stop. In AC sync the direction is the one the AC locomotives on the
     // track take: reversed by each "ruvo train chgDirAC", which the brick
     // answers with its AC direction change report.
-    int pwm(int channel);
-    int direction(int channel);
+    virtual int pwm(int channel);
+    virtual int direction(int channel);
     // The decoder on the track that the brick reads and programs.
     CProgrammingDecoder& programmingDecoder();
 
-    // What the world puts on channel 1 or 2 (an occupancy state: 0 no load,
+    // What the world puts on a channel (an occupancy state: 0 no load,
     // 4 train detected, ...), reported with the time stamp of the moment
-    // when it differs from what the channel holds.
+    // when it differs from what the channel holds, the channel as the
+    // report's component (CA01, CA02, ...).
     void detect(int channel, int state, int timeStamp);
     // The decoder array: "digi add" puts a decoder address into a slot and
     // is answered with reason 5 (a DCC add without speed steps with reason
@@ -84,7 +91,13 @@ public:
     void stayAnalogue(bool analogue);
 
 protected:
+    // A brick whose track output is switched to one of `watched` channels.
+    CChainTrainBrick(const description_t& description, std::shared_ptr<tools::IMonotonicClock> clock, int watched);
+
     void onAsciiCommand(const std::string& command) override;
+    // Whole numbers separated by blanks after `prefix`; false when the line
+    // does not start with it or holds anything else.
+    static bool numbersAfter_(const std::string& line, const std::string& prefix, std::vector<long>& numbers);
 
 private:
     struct drive_t {
@@ -143,7 +156,7 @@ private:
     int addRefusal__ = 0;
     int lateLines__ = 0;
     int mostLateTicks__ = 0;
-    int detected__[CHANNELS];
+    std::vector<int> detected__;
     bool decoderSilent__ = false;
     bool emergency__ = false;
     bool stayAnalogue__ = false;

@@ -7,6 +7,7 @@
 
 #include "hardware/brain/firmwareVersion.h"
 #include "simulation/JsonText.h"
+#include "simulation/chain/CChainMuxBrick.h"
 #include "simulation/chain/CChainTrainBrick.h"
 #include "tools/CLogger.h"
 
@@ -268,7 +269,13 @@ int CSimulatedChain::parse(const std::string& json)
                         brick.eeproms.emplace(place, eeprom(slots[s]["eeprom"], place, brick.slotPlugs[place], slotWhere));
                     }
                 }
-                if (flag(brickJson, "train", brickWhere)) {
+                const bool mux = flag(brickJson, "mux", brickWhere);
+                if (mux && (flag(brickJson, "train", brickWhere) || brickJson.isMember("decoder"))) {
+                    throw invalid_t{brickWhere + ": a \"mux\" takes no \"train\" and no \"decoder\""};
+                }
+                if (mux) {
+                    base->plug(brick.port, std::make_shared<CChainMuxBrick>(brick, clock__));
+                } else if (flag(brickJson, "train", brickWhere)) {
                     std::shared_ptr<CChainTrainBrick> train = std::make_shared<CChainTrainBrick>(brick, clock__);
                     if (brickJson.isMember("decoder")) {
                         placeDecoder(brickJson["decoder"], train->programmingDecoder(), brickWhere);

@@ -27,6 +27,8 @@ namespace simulation {
 // [...]}], "pieceSize": 64, "shortBy": 0, "corruptAt": -1, "silentAfter": -1}.
 // A train brick ("train": true) may carry the decoder of a locomotive on
 // its track: "decoder": {"protocol": "dcc", "address": 3, "cvs": {"29": 6}}.
+// A multiplexer brick ("mux": true) holds the track plugs of its channels in
+// its "slots".
 // "boardBus": false beside "bases" describes a board whose bus is not there.
 class CSimulatedChain {
 public:

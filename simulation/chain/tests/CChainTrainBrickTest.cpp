@@ -10,6 +10,7 @@
 #include "simulation/CSimulatedBus.h"
 #include "simulation/chain/CChainTrainBrick.h"
 #include "simulation/chain/CSimulatedChain.h"
+#include "simulation/chain/tests/OpenBrick.h"
 #include "system/interfaces/i2c/CI2cAddress.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/InstantDelay.h"
@@ -20,18 +21,11 @@ namespace norvane {
 namespace simulation {
 namespace {
 
-// The brick's lines handed over as its bus endpoint hands them.
-class OpenTrainBrick : public CChainTrainBrick {
-public:
-    using CChainTrainBrick::CChainTrainBrick;
-    using CChainTrainBrick::onAsciiCommand;
-};
+using OpenTrainBrick = OpenBrick<CChainTrainBrick>;
 
 CChainBrick::description_t description()
 {
-    CChainBrick::description_t d;
-    d.serial = "RB01000000000001";
-    return d;
+    return describedBrick("RB01000000000001");
 }
 
 class CChainTrainBrickTest : public ::testing::Test {
@@ -82,6 +76,27 @@ TEST_F(CChainTrainBrickTest, OutputLinesCountOnlyInTheirSystemMode)
         // The bus carried it all the same.
         EXPECT_EQ(brick.commands().back(), c.line);
     }
+}
+
+// The standing PWM is a setting of the track output: a brick that drives
+// track takes it before any sub-mode and puts nothing on the rails for it;
+// the other drive lines still need their sub-mode.
+TEST_F(CChainTrainBrickTest, AStandingPwmIsTakenInEverySystemModeOnlyWhileTheBrickDrivesTrack)
+{
+    brick.onAsciiCommand("sysmode static");
+    const int before = brick.linesOutOfMode();
+    brick.onAsciiCommand("ruvo train pwm 120");
+    EXPECT_EQ(brick.linesOutOfMode() - before, 1);
+    brick.onAsciiCommand("ruvo mode train");
+    brick.onAsciiCommand("ruvo train pwm 120");
+    EXPECT_EQ(brick.linesOutOfMode() - before, 1);
+    EXPECT_EQ(brick.pwm(1), 0);
+    brick.onAsciiCommand("ruvo train chgDirPwm -1 1 300 300 0 0");
+    EXPECT_EQ(brick.linesOutOfMode() - before, 2);
+    brick.onAsciiCommand("ruvo mode inactive");
+    brick.onAsciiCommand("ruvo train pwm 120");
+    EXPECT_EQ(brick.linesOutOfMode() - before, 3);
+    EXPECT_EQ(brick.commands().back(), "ruvo train pwm 120");
 }
 
 TEST_F(CChainTrainBrickTest, ADriveLineWaitsForItsStampThenRampsIn50MsSteps)

@@ -15,11 +15,11 @@ namespace hardware {
 namespace testing {
 
 // A size-M track brick on the simulated chain, powered, with what it was
-// told readable line by line.
+// told readable line by line; of `kind` "mux" a multiplexer.
 struct BrickOnChain {
-    explicit BrickOnChain(int subtype = BRICK_SUBTYPE_M)
-        : rig(R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", "train": true, "subtype": )" +
-              std::to_string(subtype) + "}]}]}"),
+    explicit BrickOnChain(int subtype = BRICK_SUBTYPE_M, const std::string& kind = "train")
+        : rig(R"({"bases": [{"bricks": [{"port": 1, "serial": "RB01000000000001", ")" + kind +
+              R"(": true, "subtype": )" + std::to_string(subtype) + "}]}]}"),
           device(rig.chain.base(0).brick(1)),
           brick(rig.com)
     {

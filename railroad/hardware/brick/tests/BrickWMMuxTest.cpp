@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "railroad/hardware/brick/BrickWMMux.h"
 #include "railroad/hardware/brick/tests/BrickOnChain.h"
+#include "simulation/chain/CChainMuxBrick.h"
 #include "template/Settings.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/InstantDelay.h"
@@ -40,7 +42,8 @@ std::string serialOf(int channel)
     return text;
 }
 
-// A multiplexer with plugs on channels 3, 4 and 5 and its own plug.
+// A multiplexer with plugs on channels 3, 4 and 5 and its own plug, on a
+// simulated multiplexer brick.
 class BrickWMMuxTest : public ::testing::Test {
 protected:
     BrickWMMuxTest() : mode(&chain.brick, 12), own(powerPlug(1, "PL01000000000001"))
@@ -57,10 +60,27 @@ protected:
 
     testsupport::SettingsKept kept;
     testsupport::InstantDelay instant;
-    testing::BrickOnChain chain;
+    testing::BrickOnChain chain{BRICK_SUBTYPE_M, "mux"};
     BrickWMMux mode;
     std::unique_ptr<PlugView> own;
     std::vector<std::unique_ptr<PlugView>> channels;
+};
+
+// An AC bridge brick set up in the AC layout, so running in AC sync, its
+// plug connected to the multiplexer's own plug.
+struct AcBridge {
+    AcBridge(PlugView& muxPlug, BrickWMMux& mux) : mode(&brick.brick, 1), plug(powerPlug(2, "PL01000000000002"))
+    {
+        Settings::getInstance()->setMiddleRail(true);
+        mode.addObject(plug.get(), 0);
+        mode.updateWorker();
+        plug->setConnectedPlug(&muxPlug, false);
+        muxPlug.setMuxAcBwmMux(&mux);
+    }
+
+    testing::BrickOnChain brick;
+    BrickWMTrain mode;
+    std::unique_ptr<PlugView> plug;
 };
 
 TEST_F(BrickWMMuxTest, DrivesOneChannelAtATime)
@@ -173,16 +193,10 @@ TEST_F(BrickWMMuxTest, AnAcBridgeForwardsItsReportsWhileTheMultiplexerDrives)
 
 TEST_F(BrickWMMuxTest, ReversesAnAcTrainInFourSteps)
 {
-    Settings::getInstance()->setMiddleRail(true);
-    testing::BrickOnChain bridgeBrick;
-    BrickWMTrain bridgeMode(&bridgeBrick.brick, 1);
-    std::unique_ptr<PlugView> bridge = powerPlug(2, "PL01000000000002");
-    bridgeMode.addObject(bridge.get(), 0);
-    // Set up in the AC layout, the bridge runs in AC sync.
-    bridgeMode.updateWorker();
+    AcBridge ac(*own, mode);
+    testing::BrickOnChain& bridgeBrick = ac.brick;
+    BrickWMTrain& bridgeMode = ac.mode;
     bridgeBrick.lines();
-    bridge->setConnectedPlug(own.get(), false);
-    own->setMuxAcBwmMux(&mode);
 
     std::string log = capturedOutput([&] { mode.startMuxAcDirectionChange(Serial(serialOf(5)), nullptr); });
     EXPECT_TRUE(contains(log, "kein Fahrtrichtungswechsel ausgeführt")) << log;
@@ -210,6 +224,47 @@ TEST_F(BrickWMMuxTest, ReversesAnAcTrainInFourSteps)
     EXPECT_EQ(chain.lines(), (Lines{"ruvo submode detect", "box smr 0"}));
     EXPECT_TRUE(mode.isMuxDetectionModeEnabled());
     EXPECT_FALSE(mode.isMuxAcDirChangeStartedAndActChSet());
+}
+
+// The same four steps carried by the simulated bricks' own reports: the
+// multiplexer answers its channel switch and its relay's switch to the
+// bridge, the bridge its pulse.
+TEST_F(BrickWMMuxTest, TheBricksOwnReportsCarryAnAcDirectionChangeThrough)
+{
+    AcBridge ac(*own, mode);
+    testing::BrickOnChain& bridgeBrick = ac.brick;
+    BrickWMTrain& bridgeMode = ac.mode;
+    auto deliver = [](testing::BrickOnChain& from, BrickWM& to) {
+        capturedOutput([&] {
+            for (int poll = 0; poll < 40; ++poll) {
+                std::unique_ptr<protocols::IApplicationMsg> msg(from.brick.poll());
+                if (msg != nullptr) {
+                    to.processMessageFromBrick(msg.get());
+                }
+            }
+        });
+    };
+    deliver(bridgeBrick, bridgeMode);
+    bridgeBrick.lines();
+
+    mode.startMuxAcDirectionChange(Serial(serialOf(5)), &bridgeMode);
+    EXPECT_EQ(chain.lines(), (Lines{"ruvo submode dc", "box emc 5"}));
+    auto* device = dynamic_cast<simulation::CChainMuxBrick*>(chain.device.get());
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->activeChannel(), 5);
+    deliver(chain, mode);
+    const Lines relay = chain.lines();
+    EXPECT_NE(std::find(relay.begin(), relay.end(), "box msrec 1 5"), relay.end()) << ::testing::PrintToString(relay);
+    EXPECT_EQ(device->relay(), 1);
+    deliver(chain, mode);
+    EXPECT_EQ(bridgeBrick.lines(), (Lines{"ruvo train chgDirAC"}));
+    deliver(bridgeBrick, bridgeMode);
+    const Lines back = chain.lines();
+    EXPECT_EQ(Lines(back.end() - std::min<long>(2, static_cast<long>(back.size())), back.end()),
+              (Lines{"ruvo submode detect", "box smr 0"}));
+    EXPECT_TRUE(mode.isMuxDetectionModeEnabled());
+    EXPECT_EQ(device->activeChannel(), 0);
+    EXPECT_EQ(device->relay(), 0);
 }
 
 TEST_F(BrickWMMuxTest, AnAcDirectionChangeWithoutReportsIsGivenUpAfterFiveSeconds)
