@@ -90,7 +90,8 @@ const BrickMotor::channel_t* BrickMotor::under__(const Train& train) const
         return nullptr;
     }
     const auto found = feeds__.find(head->block->connector());
-    return found == feeds__.end() ? nullptr : &found->second;
+    // A multiplexer's channel carries its driver only while switched to it.
+    return found == feeds__.end() || !found->second.brick->feeds(found->second.channel) ? nullptr : &found->second;
 }
 
 int BrickMotor::slotOf__(CChainTrainBrick& brick, int address)

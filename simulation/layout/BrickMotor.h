@@ -53,7 +53,8 @@ private:
         int channel;
     };
 
-    // The channel feeding the block under the train's head, or null.
+    // The channel feeding the block under the train's head, or null (also
+    // while a multiplexer has not switched its driver to the channel).
     const channel_t* under__(const railroadcontrol::trackplan::Train& train) const;
     // The slot of the brick's decoder array that holds the address, or -1.
     static int slotOf__(CChainTrainBrick& brick, int address);

@@ -12,7 +12,8 @@ namespace {
 
 const size_t SERIAL_LENGTH = 16;
 const Json::ArrayIndex GEOMETRY_COLUMNS = 9;
-const int CHANNELS = 2;
+// A bridge feeds on two channels, a multiplexer on twelve.
+const int CHANNELS = 12;
 const int INPUTS = 12;
 const int PWM_MAX = 1000;
 // The highest long DCC address.

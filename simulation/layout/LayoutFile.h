@@ -29,7 +29,8 @@ namespace simulation {
 // "elementTypes" are the rows of the element geometry table (type, line,
 // x1, y1, z1, x2, y2, z2, state); the views' full forms are the ones the
 // managers pass each other. A feed names the power-supply micro element of a
-// block and the train brick and channel (1 or 2) that feed it; a contact a
+// block and the train brick and channel (1 or 2; 1 to 12 of a multiplexer)
+// that feed it; a contact a
 // sensor micro element and the input (0 to 11) of the brick that senses it.
 // A train stands in the block of the power-supply micro element "block",
 // behind the isolator micro element "entry"; lengths in mm, speeds in km/h,

@@ -143,9 +143,11 @@ void SimulatedLayout::build__(CSimulatedChain& chain, const LayoutFile& file)
     for (const LayoutFile::feed_t& feed : file.feeds()) {
         PowerSupply* supply = dynamic_cast<PowerSupply*>(microElement__(feed.microElement));
         CChainTrainBrick* brick = dynamic_cast<CChainTrainBrick*>(brickOf(chain, feed.brick).get());
-        if (supply == nullptr || brick == nullptr) {
+        if (supply == nullptr || brick == nullptr || feed.channel > brick->channels()) {
             throw misfit_t{"feed of micro element " + std::to_string(feed.microElement) +
-                           (supply == nullptr ? ": no power supply" : ": " + feed.brick + " is no train brick")};
+                           (supply == nullptr   ? ": no power supply"
+                            : brick == nullptr ? ": " + feed.brick + " is no train brick"
+                                               : ": " + feed.brick + " has no channel " + std::to_string(feed.channel))};
         }
         feeds__[supply] = channel_t{brick, feed.channel};
         motor__->feed(supply, brick, feed.channel);

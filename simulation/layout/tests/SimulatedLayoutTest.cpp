@@ -575,6 +575,7 @@ TEST_F(SimulatedLayoutTest, AFileThatDoesNotFitTheChainOrThePlanRunsNoTrains)
     } changes[] = {
         {"feeds", "brick", "RB10000000000003", "feed of micro element 31: RB10000000000003 is no train brick"},
         {"feeds", "brick", "RB99999999999999", "no brick RB99999999999999 in the chain"},
+        {"feeds", "channel", 3, "feed of micro element 31: RB10000000000001 has no channel 3"},
         {"feeds", "microElement", 21, "feed of micro element 21: no power supply"},
         {"feeds", "microElement", 99, "no micro element 99"},
         {"contacts", "microElement", 31, "contact of micro element 31: no sensor"},
