@@ -87,6 +87,15 @@ bool BaseManager::addToBox__(PlugView* plug, int channel, const Serial& serial)
         LOGGER("bWM-modus set", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
     } else if (mode->getType() == hardware::BRICK_WORKING_MODE_MUX) {
         box->addObject(plug, channel);
+        // A train set on the track before its multiplexer was set up would
+        // never start it: the track joins the train's multiplexer plugs now.
+        int trainId = 0;
+        if (Settings::getInstance()->isPureDigital() && intValue__(plug, "trainID", trainId) && trainId != 0) {
+            const auto carried = pureDigiTrainPlugInMuxMap__.find(trainId);
+            if (carried == pureDigiTrainPlugInMuxMap__.end() || carried->second.count(std::make_pair(plug, 0)) == 0) {
+                updatePureDigitalTrackPlug__(plug, 0, trainId);
+            }
+        }
     }
     return true;
 }

@@ -821,6 +821,43 @@ TEST_F(DigitalMultiplexerTest, ABusyMultiplexerRefusesTheStart)
     EXPECT_EQ(device(3).commands().at(before), "digi polarityInv 0");
 }
 
+// Purely digital, a moving train that the plan set on a multiplexer's track
+// before the multiplexer was set up drives that channel once the track is
+// reported in it: the set-up does not lose the train.
+TEST_F(BaseManagerDigitalTrainsTest, ATrainOnAMultiplexerTrackBeforeItsSetUpDrivesTheChannelOnceTheTrackIsIn)
+{
+    Settings::getInstance()->setPureDigital(true);
+    TrainView* train = digitalTrain(7);
+    train->setPar("speed", 20.0);
+    train->acceptChange();
+    train->deployChange();
+    access->objects().add(train);
+    storedPlug(94, "PL01000000000094", trackplan::PLUG_TYPE_MUX, 0, trackplan::ITEM_TYPE_MUX);
+    trackplan::PlugView* track = storedPlug(95, "PL01000000000095", trackplan::PLUG_TYPE_POWERSUPPLY, 3);
+    track->initPlugType();
+    track->setParValue("trainID", 7);
+    track->acceptChange();
+    track->deployChange();
+    device(3).reportPnpId(RuvoAppMsg::BRICK, "PL01000000000094");
+    device(3).reportPnpId(RuvoAppMsg::CA03, "PL01000000000095");
+    turns();
+    EXPECT_EQ(access->pureDigiMuxPlugs()[7].count(std::make_pair(track, 0)), 1u);
+    EXPECT_EQ(access->digiPlugsToAdd().count(track) + access->digiPlugsSentAdd().count(track) +
+                  access->digiPlugs().count(track),
+              1u);
+    const Lines lines = received(3);
+    const auto digital = std::find(lines.begin(), lines.end(), "ruvo submode digi");
+    ASSERT_NE(digital, lines.end()) << testing::PrintToString(lines);
+    EXPECT_EQ(std::find(digital, lines.end(), "box emc 3") - digital, 1) << testing::PrintToString(lines);
+
+    // Reported again, the track is not entered twice.
+    device(3).reportPnpId(RuvoAppMsg::CA03, "PL01000000000095");
+    turns();
+    const Lines again = received(3);
+    EXPECT_EQ(std::count(again.begin(), again.end(), "box emc 3"), 1);
+    access->objects().remove(train);
+}
+
 } // namespace
 } // namespace railroadcontrol
 } // namespace norvane
