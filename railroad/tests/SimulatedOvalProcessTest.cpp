@@ -518,16 +518,25 @@ class SimulatedDigitalOvalProcessTest : public SimulatedOvalProcessTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(database_.create(), 0) << database_.error();
         const std::string path = folder.path + "/oval-digital.json";
         ASSERT_EQ(SimulatedOvalManagers::writeDigitalOval(path, 1), 0);
-        board_.reset(new ManagerBoard(databaseKeys(TestDatabase::socket()) + "board_chain_file = " +
-                                      SimulatedOvalManagers::CHAIN_FILE + "\nboard_layout_file = " + path + "\n"));
-        ASSERT_EQ(file.load(path), 0);
+        setUpOn(SimulatedOvalManagers::CHAIN_FILE, path,
+                [&](CDatabase& db) { return SimulatedOvalManagers::seedDigital(db, file); });
+        ASSERT_EQ(seeded.plugs.size(), 3u);
+    }
+
+    // The test's database with the rows `seed` writes from the layout file,
+    // and a board whose configuration names the chain and the layout.
+    void setUpOn(const std::string& chain, const std::string& layout,
+                 const std::function<SeededLayout(CDatabase&)>& seed)
+    {
+        ASSERT_EQ(database_.create(), 0) << database_.error();
+        board_.reset(new ManagerBoard(databaseKeys(TestDatabase::socket()) + "board_chain_file = " + chain +
+                                      "\nboard_layout_file = " + layout + "\n"));
+        ASSERT_EQ(file.load(layout), 0);
         CDatabase db;
         ASSERT_EQ(db.connect("localhost", TestDatabase::user(), TestDatabase::password(), database_.name()), 0);
-        seeded = SimulatedOvalManagers::seedDigital(db, file);
-        ASSERT_EQ(seeded.plugs.size(), 3u);
+        seeded = seed(db);
         for (size_t i = 0; i < seeded.elements.size(); ++i) {
             fileOfRow[seeded.elements[i]] = file.elements()[i]["id"].asInt();
         }
@@ -728,4 +737,115 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
     EXPECT_EQ(tracked, "tracked: [1 2 11 12] [] [3 4] [] [5 6 7 8] [] [9 10] [] [1 2 11 12] ");
     EXPECT_EQ(driven, "stop reached the bridge that missed it; decoder 3; decoder 3; driven alike; released released released (the contacts' brick after it "
                       "missed it) reg on; updates went out while an add waited; halted; late lines: 0");
+}
+
+namespace {
+
+const char* const MUX_CHAIN = NORVANE_SOURCE_DIR "/simulation/chain/examples/oval-mux.json";
+const char* const MUX_LAYOUT = NORVANE_SOURCE_DIR "/simulation/layout/examples/oval-mux.json";
+// The multiplexer's brick, its plug and the track plug in its slot 3, which
+// alone feeds the block the world's train stands in.
+const char* const MUX_BRICK = "RB10000000000004";
+const char* const MUX_PLUG = "PL10000000000004";
+const char* const MUX_TRACK_PLUG = "PL10000000000043";
+const int MUX_TRACK_SLOT = 3;
+const size_t MUX_PLACE = 3;
+
+// The digital oval with the block of the world's DCC train fed through
+// slot 3 of a multiplexer instead of a bridge channel.
+class SimulatedMultiplexerOvalProcessTest : public SimulatedDigitalOvalProcessTest {
+protected:
+    void SetUp() override
+    {
+        setUpOn(MUX_CHAIN, MUX_LAYOUT, [&](CDatabase& db) {
+            return LayoutFileSeed::write(db, file,
+                                         {{"RB10000000000001", SimulatedOvalManagers::BRIDGE_PLUGS[0]},
+                                          {"RB10000000000002", SimulatedOvalManagers::BRIDGE_PLUGS[1]},
+                                          {"RB10000000000003", SimulatedOvalManagers::CONTACT_PLUG},
+                                          {MUX_BRICK, MUX_PLUG}},
+                                         true, {}, {{MUX_BRICK, {{MUX_TRACK_SLOT, MUX_TRACK_PLUG}}}});
+        });
+        ASSERT_EQ(seeded.plugs.size(), 5u);
+    }
+};
+
+} // namespace
+
+// In pure-digital operation a DCC train standing on the multiplexer's track
+// is driven off it: once it is given a speed, the base manager switches the
+// multiplexer's driver to the track's channel in the digital sub-mode, the
+// train leaves the block, which the multiplexer alone feeds, runs a lap over
+// the bridges' blocks, tracked by the contacts, and the channel goes back
+// to detection when the train has left and is driven again as it returns.
+TEST_F(SimulatedMultiplexerOvalProcessTest, ADccTrainDrivenOverTheMultiplexerTrackSwitchesItsChannel)
+{
+    const size_t blocks = 9;
+    ASSERT_EQ(seeded.trains.size(), 1u);
+    const int trainId = seeded.trains[0];
+    const int placeElement = seeded.elements[0];
+    const std::map<int, int> rowToFile = fileOfRow;
+    norvane::hardware::Brain* brain = board_->brain();
+    Child web([&](const Child::Link& link) {
+        return digitalDrivingWeb(placeElement, rowToFile, trainId, blocks, link);
+    });
+    Child train([](const Child::Link&) { return listeningTrainManager(LAPS_PATIENCE_MS); });
+    // Turns the board until the test lets it go; then reports the
+    // multiplexer's sub-modes and channel switches in their order.
+    Child base([&](const Child::Link& link) {
+        std::vector<SimulatedOvalManagers::plug_in_t> plugIns;
+        for (size_t b = 0; b < 2; ++b) {
+            plugIns.push_back({b, 0, SimulatedOvalManagers::BRIDGE_PLUGS[b], trackplan::ITEM_SUBTYPE_BRIDGE_PEV});
+        }
+        plugIns.push_back({2, 0, SimulatedOvalManagers::CONTACT_PLUG, trackplan::ITEM_SUBTYPE_BRIDGE_WAV});
+        plugIns.push_back({MUX_PLACE, 0, MUX_PLUG, 0});
+        plugIns.push_back({MUX_PLACE, MUX_TRACK_SLOT, MUX_TRACK_PLUG, 0});
+        return SimulatedOvalManagers::onTheProgramsBoard(
+            [&](BaseManagerAccess& access, norvane::simulation::CSimulatedBrain& simulated) {
+                norvane::simulation::SimulatedLayout& world = *simulated.layout();
+                norvane::simulation::CChainBrick& mux = *simulated.chain().bricks().at(MUX_PLACE);
+                auto switches = [&] {
+                    return std::count(mux.commands().begin(), mux.commands().end(), "box emc 3");
+                };
+                const long start = nowMs();
+                while (!link.goGiven() && nowMs() - start < LAPS_PATIENCE_MS + PATIENCE_MS) {
+                    access.turn();
+                    world.step();
+                }
+                // Back on the multiplexer's track, the train's return drives
+                // the channel again.
+                const long lapped = nowMs();
+                while (switches() < 2 && nowMs() - lapped < PATIENCE_MS) {
+                    access.turn();
+                    world.step();
+                }
+                std::string report = "multiplexer:";
+                for (const std::string& line : mux.commands()) {
+                    if (line == "ruvo submode digi" || line == "ruvo submode detect" || line.rfind("box emc", 0) == 0) {
+                        report += " '" + line + "'";
+                    }
+                }
+                return report + "; out of mode: " + std::to_string(mux.linesOutOfMode()) + "; " +
+                       SimulatedOvalManagers::lateLines(simulated);
+            },
+            plugIns);
+    });
+    std::unique_ptr<Child> plan = SimulatedOvalManagers::managerChild(MANAGER_TYPE_PLAN, brain);
+    std::unique_ptr<Child> database = SimulatedOvalManagers::managerChild(MANAGER_TYPE_DATABASE, brain);
+    std::unique_ptr<Child> com = startCommunicationManager(brain);
+    ASSERT_TRUE(web.started() && train.started() && base.started() && plan->started() && database->started() &&
+                com->started());
+
+    EXPECT_TRUE(web.awaitNote());
+    // The stop and its release, at once: the lap is what counts here.
+    web.go();
+    web.go();
+    const std::string tracked = web.report();
+    base.go();
+    const std::string driven = base.report();
+    EXPECT_EQ(tracked, "tracked: [1 2 11 12] [] [3 4] [] [5 6 7 8] [] [9 10] [] [1 2 11 12] ");
+    // Detection once the box runs; the channel driven digital as the train
+    // starts, back to detection once it has left, and driven again as it
+    // comes back.
+    EXPECT_EQ(driven, "multiplexer: 'ruvo submode detect' 'ruvo submode digi' 'box emc 3' 'ruvo submode detect' "
+                      "'ruvo submode digi' 'box emc 3'; out of mode: 0; late lines: 0");
 }

@@ -38,13 +38,15 @@ int created(database::CDatabase& db, IDatabaseObject& view)
 // The row of the plug with that serial, written the first time it is asked
 // for.
 int plugRow(database::CDatabase& db, const std::string& serial, int subtype, int itemSubtype,
-            std::map<std::string, int>& plugRows, SeededLayout& seeded)
+            std::map<std::string, int>& plugRows, SeededLayout& seeded, int itemType = 0, int channel = 0)
 {
     if (plugRows.count(serial) == 0) {
         trackplan::PlugView plug;
         plug.setParValue("serialNumber", serial.c_str());
         plug.setParValue("subtype", subtype);
         plug.setParValue("itemSubtype", itemSubtype);
+        plug.setParValue("itemType", itemType);
+        plug.setParValue("channel", channel);
         plugRows[serial] = created(db, plug);
         seeded.plugs.push_back(plugRows[serial]);
     }
@@ -64,7 +66,8 @@ void read(View& view, const Json::Value& form)
 
 SeededLayout LayoutFileSeed::write(database::CDatabase& db, const simulation::LayoutFile& file,
                                    const std::map<std::string, std::string>& plugOfBrick, bool pureDigital,
-                                   const std::map<int, slot_t>& turnoutSlots)
+                                   const std::map<int, slot_t>& turnoutSlots,
+                                   const std::map<std::string, std::map<int, std::string>>& muxSlots)
 {
     SeededLayout seeded;
     std::map<std::string, int> plugRows;
@@ -121,15 +124,28 @@ SeededLayout LayoutFileSeed::write(database::CDatabase& db, const simulation::La
         if (plugSerial == plugOfBrick.end()) {
             throw "no plug for brick " + feed.brick + "\n";
         }
-        const int plug = plugRow(db, plugSerial->second, trackplan::PLUG_TYPE_POWERSUPPLY,
-                                 trackplan::ITEM_SUBTYPE_BRIDGE_PEV, plugRows, seeded);
+        const auto mux = muxSlots.find(feed.brick);
+        int plug = 0;
+        int channel = feed.channel;
+        if (mux == muxSlots.end()) {
+            plug = plugRow(db, plugSerial->second, trackplan::PLUG_TYPE_POWERSUPPLY, trackplan::ITEM_SUBTYPE_BRIDGE_PEV,
+                           plugRows, seeded);
+        } else if (mux->second.count(feed.channel) == 0) {
+            throw "no track plug in slot " + std::to_string(feed.channel) + " of " + plugSerial->second + "\n";
+        } else {
+            plugRow(db, plugSerial->second, trackplan::PLUG_TYPE_MUX, trackplan::ITEM_SUBTYPE_MUX_TEV, plugRows, seeded,
+                    trackplan::ITEM_TYPE_MUX);
+            plug = plugRow(db, mux->second.at(feed.channel), trackplan::PLUG_TYPE_POWERSUPPLY,
+                           trackplan::ITEM_SUBTYPE_UNKNOWN, plugRows, seeded, 0, feed.channel);
+            channel = 1;
+        }
         const size_t element = elementUnder(file, feed.microElement);
         if (element == file.elements().size()) {
             throw "no element under micro element " + std::to_string(feed.microElement) + "\n";
         }
         PowerSupplyView supply;
         supply.setParValue("plugID", plug);
-        supply.setParValue("channel", feed.channel);
+        supply.setParValue("channel", channel);
         supply.setParValue("elementID", seeded.elements[element]);
         supply.setParValue("name", ("Einspeisung " + std::to_string(seeded.feeds.size() + 1)).c_str());
         const int id = created(db, supply);

@@ -38,6 +38,10 @@ namespace testviews {
 // of the element's kind on a turnout plug in that slot of the box in its
 // brick (a box plug with the serial `plugOfBrick` gives the brick), and the
 // element's item.
+// A feed of a multiplexer brick named in `muxSlots` (brick serial to the
+// track plug in each slot) powers its block through the single-channel
+// track plug in the slot of its channel; the brick's plug in `plugOfBrick`
+// is the multiplexer's plug.
 // Throws the database layer's error text when a call fails, and a text
 // naming the misfit when a feed's or a turnout's brick has no plug in
 // `plugOfBrick` or no element lies under a feed's micro element.
@@ -54,7 +58,8 @@ public:
     // `turnoutSlots`: the file's element id of each turnout to its slot.
     static SeededLayout write(database::CDatabase& db, const simulation::LayoutFile& file,
                               const std::map<std::string, std::string>& plugOfBrick, bool pureDigital = false,
-                              const std::map<int, slot_t>& turnoutSlots = {});
+                              const std::map<int, slot_t>& turnoutSlots = {},
+                              const std::map<std::string, std::map<int, std::string>>& muxSlots = {});
     // The place among the file's elements of the one the micro element lies
     // on (its rows' id is the seed's element at that place); the number of
     // elements when there is none.
