@@ -17,7 +17,9 @@ namespace simulation {
 // it has been addressed, and passes bootloader messages to its bootloader,
 // which can replace its firmware and change its address. Its system mode
 // follows the "sysmode" lines, each answered with a state report; an output
-// line of another system mode has no effect.
+// line of another system mode has no effect. A box in its socket runs once
+// it has found its plugs: it reports that it runs after it reported them,
+// and again after each plug put into or pulled from its slots.
 class CChainBrick : public CChainDevice {
 public:
     static constexpr int UNADDRESSED = 127;
@@ -38,6 +40,8 @@ public:
         // The plugs in the slots (1 to 12) of a box or multiplexer in the
         // brick's socket, by slot.
         std::map<int, std::string> slotPlugs;
+        // The plug in the socket is a box or multiplexer (with slots).
+        bool box = false;
         // The EEPROMs of the plugs that carry one, by place.
         std::map<int, CSimulatedPlugEeprom> eeproms;
     };
@@ -77,6 +81,8 @@ protected:
     void enterSystemMode_(int state);
 
 private:
+    // The box in the socket reports that it runs; nothing without a box.
+    void reportBoxRunning__();
     // Answers "sysmode ?" and the mode changes; false for other lines.
     bool answerSysmode__(const std::string& command);
     // Logs and counts an output line of a system mode the brick is not in.

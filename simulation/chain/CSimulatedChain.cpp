@@ -255,6 +255,7 @@ int CSimulatedChain::parse(const std::string& json)
                                                                   brick.plugSerial, brickWhere));
                 }
                 const Json::Value& slots = list(brickJson, "slots", false, brickWhere);
+                brick.box = brickJson.isMember("slots");
                 for (Json::ArrayIndex s = 0; s < slots.size(); ++s) {
                     const std::string slotWhere = brickWhere + ", slot " + std::to_string(s);
                     if (!slots[s].isObject() || !slots[s].isMember("place")) {
