@@ -241,6 +241,9 @@ protected:
         std::ifstream example(LAYOUT);
         Json::Value layout;
         ASSERT_TRUE(static_cast<bool>(example >> layout));
+        // The first behind the west curves' delimiter to the north, heading
+        // south; the second, short enough to stand clear of the loop's ends,
+        // behind its west delimiter, heading east.
         layout["trains"][0]["entry"] = 21;
         layout["trains"][1]["block"] = 36;
         layout["trains"][1]["entry"] = 26;
