@@ -26,6 +26,7 @@
 #include "railroad/tests/DatabaseBoardTest.h"
 #include "railroad/tests/ForkedCommunicationManager.h"
 #include "railroad/tests/ScriptedManager.h"
+#include "railroad/tests/support/DrivingWeb.h"
 #include "railroad/tests/support/LayoutFileSeed.h"
 #include "railroad/tests/support/SimulatedOvalManagers.h"
 #include "simulation/board/CSimulatedBrain.h"
@@ -35,7 +36,6 @@
 #include "simulation/layout/LayoutFile.h"
 #include "simulation/layout/SimulatedLayout.h"
 #include "testsupport/Child.h"
-#include "testsupport/ParsedJson.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/TestDatabase.h"
 #include "trackplan/abstractelements/Block.h"
@@ -62,26 +62,6 @@ const long PATIENCE_MS = 60000;
 const long LAPS_PATIENCE_MS = 180000;
 const char* const ANALYSED = "11000017 Gleisplan erfolgreich analysiert. Er hat 4 Blöcke\n";
 
-// The place in `feeds` of the first element among `elements`, -1 for none.
-int feedAmong(const std::vector<int>& feeds, const std::set<int>& elements)
-{
-    for (size_t i = 0; i < feeds.size(); ++i) {
-        if (elements.count(feeds[i]) != 0) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-std::string sequence(const std::vector<int>& feeds)
-{
-    std::string text;
-    for (int feed : feeds) {
-        text += std::to_string(feed) + " ";
-    }
-    return text;
-}
-
 // A web peer: the plan manager's notifications, then "occupied:" and the
 // blocks it marked occupied, as the numbers of the feeds whose elements
 // (`fedElements`, rows' ids) they hold, once `count` were marked.
@@ -105,65 +85,13 @@ std::string occupiedBlocks(const std::vector<int>& fedElements, size_t count)
                 elementsOfBlock[id].insert(element.asInt());
             }
             if (content["parameter"]["occupied"]["value"].asInt() == BLOCK_OCCUPIED) {
-                occupied.push_back(feedAmong(fedElements, elementsOfBlock[id]));
+                occupied.push_back(DrivingWeb::feedAmong(fedElements, elementsOfBlock[id]));
             }
         }
     };
     const long start = nowMs();
     std::string failures = manager.runUntil([&] { return occupied.size() >= count || nowMs() - start > PATIENCE_MS; });
-    return failures + notifications + "occupied: " + sequence(occupied);
-}
-
-// A web peer that sets `train` on the block fed first once that block is
-// occupied and gives it 60 km/h; it notes each block the plan manager marks
-// occupied from then on, as in `occupiedBlocks`, until `count` were marked,
-// and then gives the train 0 km/h.
-std::string drivingWeb(const std::vector<int>& fedElements, int train, size_t count)
-{
-    ScriptedManager manager(MANAGER_TYPE_WEB);
-    std::map<long, std::set<int>> elementsOfBlock;
-    std::vector<int> occupied;
-    bool placed = false;
-    auto set = [&](int subject, const std::string& content) {
-        CCommand command(CMD_TYPE_SET, static_cast<command_subject_t>(subject), CONTAINER_TYPE_SINGLE);
-        *command.content() = norvane::testsupport::parsedJson(content);
-        manager.send(MANAGER_TYPE_PLAN, command);
-    };
-    manager.onMessage = [&](const IMessage& message) {
-        std::unique_ptr<ICommand> command(message.cmd());
-        if (message.sender().type() != MANAGER_TYPE_PLAN || command->type() != CMD_TYPE_SET ||
-            command->subject() != OBJECT_TYPE_BLOCK) {
-            return;
-        }
-        const Json::Value& content = *command->content();
-        const long id = content["id"].asInt();
-        for (const Json::Value& element : content["parameter"]["items"]) {
-            elementsOfBlock[id].insert(element.asInt());
-        }
-        if (content["parameter"]["occupied"]["value"].asInt() != BLOCK_OCCUPIED) {
-            return;
-        }
-        const int feed = feedAmong(fedElements, elementsOfBlock[id]);
-        if (!placed && feed == 0) {
-            placed = true;
-            set(OBJECT_TYPE_BLOCK,
-                "{\"id\": " + std::to_string(id) +
-                    ", \"type\": 9, \"parameter\": {\"itemID\": {\"value\": " + std::to_string(train) + "}}}");
-            set(OBJECT_TYPE_TRAIN, "{\"id\": " + std::to_string(train) +
-                                       ", \"type\": 11, \"parameter\": {\"direction\": {\"value\": 1}, "
-                                       "\"speedTarget\": {\"value\": 60}}}");
-        }
-        if (placed && (occupied.empty() || occupied.back() != feed)) {
-            occupied.push_back(feed);
-        }
-    };
-    const long start = nowMs();
-    std::string failures =
-        manager.runUntil([&] { return occupied.size() >= count || nowMs() - start > LAPS_PATIENCE_MS; });
-    set(OBJECT_TYPE_TRAIN,
-        "{\"id\": " + std::to_string(train) + ", \"type\": 11, \"parameter\": {\"speedTarget\": {\"value\": 0}}}");
-    failures += manager.runUntil([] { return true; });
-    return failures + "tracked: " + sequence(occupied);
+    return failures + notifications + "occupied: " + DrivingWeb::sequence(occupied);
 }
 
 // A train peer that only listens, for `patienceMs`.
@@ -190,85 +118,6 @@ CCommand bridgePlug(int id, const char* serial, int occupied)
     plug.deployChange();
     return CCommand(CMD_TYPE_SET, static_cast<command_subject_t>(OBJECT_TYPE_PLUG), CONTAINER_TYPE_SINGLE, &plug,
                     RUVOIZE_FULL);
-}
-
-// A web peer for the purely digital oval: it sets `train` on the block
-// holding the element `placeElement` (a row's id) as soon as the plan
-// manager names that block, and gives it 60 km/h; it notes each block the
-// plan manager marks occupied from then on, as the file's ids of its
-// elements (`fileOfRow`: row id to file id), until `count` were marked;
-// then it notes it to the test and switches the emergency stop on once the
-// test lets it go, and off once the test lets it go again.
-std::string digitalDrivingWeb(int placeElement, const std::map<int, int>& fileOfRow, int train, size_t count,
-                              const Child::Link& link)
-{
-    ScriptedManager manager(MANAGER_TYPE_WEB);
-    std::map<long, std::set<int>> elementsOfBlock;
-    std::vector<std::string> occupied;
-    bool placed = false;
-    auto set = [&](int subject, const std::string& content) {
-        CCommand command(CMD_TYPE_SET, static_cast<command_subject_t>(subject), CONTAINER_TYPE_SINGLE);
-        *command.content() = norvane::testsupport::parsedJson(content);
-        manager.send(MANAGER_TYPE_PLAN, command);
-    };
-    auto emergency = [&](int on) {
-        CCommand command(CMD_TYPE_ACTION, 0, CONTAINER_TYPE_NDEF);
-        const std::string action = "{\"actionID\": 3, \"ids\": [" + std::to_string(on) + "]}";
-        *command.content() = norvane::testsupport::parsedJson(action);
-        manager.send(MANAGER_TYPE_BASE, command);
-    };
-    manager.onMessage = [&](const IMessage& message) {
-        std::unique_ptr<ICommand> command(message.cmd());
-        if (message.sender().type() != MANAGER_TYPE_PLAN || command->type() != CMD_TYPE_SET ||
-            command->subject() != OBJECT_TYPE_BLOCK) {
-            return;
-        }
-        const Json::Value& content = *command->content();
-        const long id = content["id"].asInt();
-        for (const Json::Value& element : content["parameter"]["items"]) {
-            elementsOfBlock[id].insert(element.asInt());
-        }
-        if (!placed && elementsOfBlock[id].count(placeElement) != 0) {
-            placed = true;
-            set(OBJECT_TYPE_BLOCK,
-                "{\"id\": " + std::to_string(id) +
-                    ", \"type\": 9, \"parameter\": {\"itemID\": {\"value\": " + std::to_string(train) + "}}}");
-            set(OBJECT_TYPE_TRAIN, "{\"id\": " + std::to_string(train) +
-                                       ", \"type\": 11, \"parameter\": {\"direction\": {\"value\": 1}, "
-                                       "\"speedTarget\": {\"value\": 60}}}");
-        }
-        if (!placed || content["parameter"]["occupied"]["value"].asInt() != BLOCK_OCCUPIED) {
-            return;
-        }
-        std::set<int> fileIds;
-        for (int row : elementsOfBlock[id]) {
-            const auto found = fileOfRow.find(row);
-            fileIds.insert(found == fileOfRow.end() ? 0 : found->second);
-        }
-        std::string block = "[";
-        for (int fileId : fileIds) {
-            block += (block.size() > 1 ? " " : "") + std::to_string(fileId);
-        }
-        block += "]";
-        if (occupied.empty() || occupied.back() != block) {
-            occupied.push_back(block);
-        }
-    };
-    const long start = nowMs();
-    std::string failures =
-        manager.runUntil([&] { return occupied.size() >= count || nowMs() - start > LAPS_PATIENCE_MS; });
-    link.note();
-    link.awaitGo();
-    emergency(1);
-    const long stopped = nowMs();
-    failures += manager.runUntil([&] { return link.goGiven() || nowMs() - stopped > PATIENCE_MS; });
-    emergency(0);
-    failures += manager.runUntil([] { return true; });
-    std::string tracked;
-    for (const std::string& block : occupied) {
-        tracked += block + " ";
-    }
-    return failures + "tracked: " + tracked;
 }
 
 // The test's database seeded from the example oval, and a board whose
@@ -387,9 +236,9 @@ TEST_F(SimulatedOvalProcessTest, TheBlockOfTheStandingTrainIsOccupiedAsItsBrickR
             norvane::simulation::SimulatedLayout& world = *board.layout();
             std::vector<int> under;
             for (trackplan::Block* block : world.driver().blocksUnder(world.train(1))) {
-                under.push_back(feedAmong(worldElements, block->getElementIds()));
+                under.push_back(DrivingWeb::feedAmong(worldElements, block->getElementIds()));
             }
-            return "under the train: " + sequence(under);
+            return "under the train: " + DrivingWeb::sequence(under);
         });
     });
     std::unique_ptr<Child> plan = SimulatedOvalManagers::managerChild(MANAGER_TYPE_PLAN, brain);
@@ -417,7 +266,7 @@ TEST_F(SimulatedOvalProcessTest, APlacedTrainIsDrivenRoundTheOvalAndTrackedBlock
     ASSERT_EQ(seeded.trains.size(), 1u);
     const int trainId = seeded.trains[0];
     norvane::hardware::Brain* brain = board_->brain();
-    Child web([&](const Child::Link&) { return drivingWeb(fedElements, trainId, blocks); });
+    Child web([&](const Child::Link&) { return DrivingWeb::drive(fedElements, trainId, blocks); });
     Child train([](const Child::Link&) { return listeningTrainManager(LAPS_PATIENCE_MS); });
     // Drives until the test lets it go, noting each block the world's train
     // enters; then gives the train time to stop and reports the channels
@@ -430,7 +279,7 @@ TEST_F(SimulatedOvalProcessTest, APlacedTrainIsDrivenRoundTheOvalAndTrackedBlock
             auto under = [&] {
                 std::vector<int> feeds;
                 for (trackplan::Block* block : world.driver().blocksUnder(world.train(1))) {
-                    feeds.push_back(feedAmong(worldElements, block->getElementIds()));
+                    feeds.push_back(DrivingWeb::feedAmong(worldElements, block->getElementIds()));
                 }
                 return feeds;
             };
@@ -488,8 +337,8 @@ TEST_F(SimulatedOvalProcessTest, APlacedTrainIsDrivenRoundTheOvalAndTrackedBlock
             // Where it stops within its braking distance depends on when the
             // stop reached it: the block of its head tells.
             const std::string headIn = stood.empty() ? std::string("none") : std::to_string(stood.front());
-            return "driven: " + driven + "entered: " + sequence(entered) + "stopped with its head in: " + headIn +
-                   (stayed ? " and stayed; " : " and moved on; ") + SimulatedOvalManagers::lateLines(board);
+            return "driven: " + driven + "entered: " + DrivingWeb::sequence(entered) +
+                   "stopped with its head in: " + headIn + (stayed ? " and stayed; " : " and moved on; ") + SimulatedOvalManagers::lateLines(board);
         });
     });
     std::unique_ptr<Child> plan = SimulatedOvalManagers::managerChild(MANAGER_TYPE_PLAN, brain);
@@ -569,7 +418,7 @@ TEST_F(SimulatedDigitalOvalProcessTest, ADccTrainIsDrivenRoundTheOvalAndTrackedB
     const std::map<int, int> rowToFile = fileOfRow;
     norvane::hardware::Brain* brain = board_->brain();
     Child web([&](const Child::Link& link) {
-        return digitalDrivingWeb(placeElement, rowToFile, trainId, blocks, link);
+        return DrivingWeb::driveDigital(placeElement, rowToFile, trainId, blocks, link);
     });
     Child train([](const Child::Link&) { return listeningTrainManager(LAPS_PATIENCE_MS); });
     // Drives until the test lets it go; the first go silences the second

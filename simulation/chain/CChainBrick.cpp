@@ -23,6 +23,8 @@ const char* const NO_PLUG_SERIAL = "0000000000000000";
 const size_t ID_COUNT_BYTE = RUVO_BOOTLOADER_MSG_OFFSET_PARAM + 3;
 const size_t STATE_BYTE = RUVO_BOOTLOADER_MSG_OFFSET_PARAM + 1;
 const size_t ERROR_BYTE = RUVO_BOOTLOADER_MSG_OFFSET_PARAM + 2;
+// The box controller's run state, as its IT_BOX_STATE report carries it.
+const uint8_t BOX_RUNNING = 6;
 
 // The system modes a brick can be told, with the state it reports in each.
 struct system_mode_t {
@@ -146,6 +148,14 @@ void CChainBrick::announce_()
     for (const std::pair<const int, std::string>& slot : description__.slotPlugs) {
         reportPnpId(static_cast<RuvoAppMsg::component_assembly_t>(slot.first), slot.second);
     }
+    reportBoxRunning__();
+}
+
+void CChainBrick::reportBoxRunning__()
+{
+    if (description__.box && !description__.plugSerial.empty()) {
+        reportStatus(RuvoAppMsg::IT_BOX_STATE, RuvoAppMsg::BRICK, {BOX_RUNNING});
+    }
 }
 
 void CChainBrick::plugIn(int place, const std::string& serial)
@@ -157,6 +167,7 @@ void CChainBrick::plugIn(int place, const std::string& serial)
         description__.slotPlugs[place] = serial;
     }
     reportPnpId(static_cast<RuvoAppMsg::component_assembly_t>(place), serial);
+    reportBoxRunning__();
 }
 
 void CChainBrick::pullOut(int place)
@@ -168,6 +179,7 @@ void CChainBrick::pullOut(int place)
         description__.slotPlugs.erase(place);
     }
     reportPnpId(static_cast<RuvoAppMsg::component_assembly_t>(place), std::string(NO_PLUG_SERIAL));
+    reportBoxRunning__();
 }
 
 void CChainBrick::onAsciiCommand(const std::string& command)

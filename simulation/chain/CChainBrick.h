@@ -19,7 +19,9 @@ namespace simulation {
 // follows the "sysmode" lines, each answered with a state report; an output
 // line of another system mode has no effect. Told "ruvo mode train", it
 // drives track and takes the settings of its track output in every system
-// mode, until "ruvo mode inactive".
+// mode, until "ruvo mode inactive". A box in its socket runs once
+// it has found its plugs: it reports that it runs after it reported them,
+// and again after each plug put into or pulled from its slots.
 class CChainBrick : public CChainDevice {
 public:
     static constexpr int UNADDRESSED = 127;
@@ -40,6 +42,8 @@ public:
         // The plugs in the slots (1 to 12) of a box or multiplexer in the
         // brick's socket, by slot.
         std::map<int, std::string> slotPlugs;
+        // The plug in the socket is a box or multiplexer (with slots).
+        bool box = false;
         // The EEPROMs of the plugs that carry one, by place.
         std::map<int, CSimulatedPlugEeprom> eeproms;
     };
@@ -66,7 +70,7 @@ public:
     FaultSwitch& statusErrors();
     // A plug put into the socket (0) or a slot (1 to 12) while running, and
     // reported; it is reported again after each restart.
-    virtual void plugIn(int place, const std::string& serial);
+    void plugIn(int place, const std::string& serial);
     // The plug pulled from the place, reported as sixteen zeros; pulled from
     // the socket, the plugs in the box's slots leave with it.
     void pullOut(int place);
@@ -86,6 +90,8 @@ protected:
 private:
     // "ruvo mode train" and "ruvo mode inactive"; false for other lines.
     bool takeApplicationMode__(const std::string& command);
+    // The box in the socket reports that it runs; nothing without a box.
+    void reportBoxRunning__();
     // Answers "sysmode ?" and the mode changes; false for other lines.
     bool answerSysmode__(const std::string& command);
     // Logs and counts an output line of a system mode the brick is not in.

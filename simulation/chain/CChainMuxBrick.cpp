@@ -12,7 +12,6 @@ const int DC_STATE = 4;
 const int DIGITAL_STATE = 8;
 const int DETECTION_STATE = 0;
 const uint8_t RELAY_TOGGLED = 1;
-const uint8_t BOX_RUNNING = 6;
 
 } // namespace
 
@@ -31,27 +30,6 @@ int CChainMuxBrick::activeChannel() const
 int CChainMuxBrick::relay() const
 {
     return relay__;
-}
-
-void CChainMuxBrick::announce_()
-{
-    CChainTrainBrick::announce_();
-    if (bootloader().applicationRunning() && address() != UNADDRESSED && !description().plugSerial.empty()) {
-        reportRunning__();
-    }
-}
-
-void CChainMuxBrick::plugIn(int place, const std::string& serial)
-{
-    CChainTrainBrick::plugIn(place, serial);
-    if (place == protocols::RuvoAppMsg::BRICK) {
-        reportRunning__();
-    }
-}
-
-void CChainMuxBrick::reportRunning__()
-{
-    reportStatus(protocols::RuvoAppMsg::IT_BOX_STATE, protocols::RuvoAppMsg::BRICK, {BOX_RUNNING});
 }
 
 bool CChainMuxBrick::driving__() const

@@ -16,8 +16,7 @@ namespace simulation {
 // track brick's, put on the active channel alone. "box smr <0|1>" sets the
 // input relay (1: an external AC bridge drives the channel); "box msrec 1
 // <n>" switches it to the bridge for the active channel and is answered
-// with the relay's toggle report. Its box reports that it runs once the
-// plug in its socket is reported. A line that needs a driven channel while
+// with the relay's toggle report. A line that needs a driven channel while
 // none is (or names another) gets no effect and is counted as out of mode.
 class CChainMuxBrick : public CChainTrainBrick {
 public:
@@ -31,20 +30,17 @@ public:
     // The input relay: 0 the internal driver, 1 the external AC bridge.
     int relay() const;
 
-    void plugIn(int place, const std::string& serial) override;
     bool feeds(int channel) override;
     int pwm(int channel) override;
     int direction(int channel) override;
 
 protected:
-    void announce_() override;
     void onAsciiCommand(const std::string& command) override;
 
 private:
     // The multiplexer's own lines; false for other lines.
     bool takeBoxLine__(const std::string& command);
     bool driving__() const;
-    void reportRunning__();
 
     int active__;
     int relay__;

@@ -256,6 +256,9 @@ int CSimulatedChain::parse(const std::string& json)
                                                                   brick.plugSerial, brickWhere));
                 }
                 const Json::Value& slots = list(brickJson, "slots", false, brickWhere);
+                const bool mux = flag(brickJson, "mux", brickWhere);
+                // A multiplexer is a box too, with or without plugs in its slots.
+                brick.box = brickJson.isMember("slots") || mux;
                 for (Json::ArrayIndex s = 0; s < slots.size(); ++s) {
                     const std::string slotWhere = brickWhere + ", slot " + std::to_string(s);
                     if (!slots[s].isObject() || !slots[s].isMember("place")) {
@@ -269,7 +272,6 @@ int CSimulatedChain::parse(const std::string& json)
                         brick.eeproms.emplace(place, eeprom(slots[s]["eeprom"], place, brick.slotPlugs[place], slotWhere));
                     }
                 }
-                const bool mux = flag(brickJson, "mux", brickWhere);
                 if (mux && (flag(brickJson, "train", brickWhere) || brickJson.isMember("decoder"))) {
                     throw invalid_t{brickWhere + ": a \"mux\" takes no \"train\" and no \"decoder\""};
                 }

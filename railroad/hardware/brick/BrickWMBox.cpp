@@ -385,6 +385,13 @@ int BrickWMBox::sendPlug(PlugView* plug) const
     if (plug == nullptr) {
         return 0;
     }
+    // Before the box runs its mode, or while it switches, the brick would
+    // ignore the lines; the end of the switch sends every slot plug.
+    if (wmstate__ != BRICKWMBOX_STATE_READY || boxModus__ == rc::WM_MODUS_UNDEFINED) {
+        LOGGER("box mode not set yet: the slot plug's lines follow it", LOG_LEVEL_BASIC, __FILE__, __LINE__,
+               __FUNCTION__);
+        return 0;
+    }
     for (const auto& slotPlug : plugs__) {
         if (slotPlug.second != plug) {
             continue;

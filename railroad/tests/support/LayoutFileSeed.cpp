@@ -13,6 +13,7 @@
 #include "railroad/railroadobjects/SettingsTables.h"
 #include "railroad/railroadobjects/views/PowerSupplyView.h"
 #include "railroad/railroadobjects/views/SensorSwitchView.h"
+#include "railroad/railroadobjects/views/SignalView.h"
 #include "railroad/railroadobjects/views/TrainView.h"
 #include "railroad/railroadobjects/views/TurnoutView.h"
 #include "simulation/layout/LayoutFile.h"
@@ -53,6 +54,46 @@ int plugRow(database::CDatabase& db, const std::string& serial, int subtype, int
     return plugRows[serial];
 }
 
+// The row of the box plug with that serial, written the first time it is
+// asked for.
+int boxRow(database::CDatabase& db, const std::string& serial, std::map<std::string, int>& plugRows,
+           SeededLayout& seeded)
+{
+    if (plugRows.count(serial) == 0) {
+        trackplan::PlugView plug;
+        plug.setParValue("serialNumber", serial.c_str());
+        plug.setParValue("subtype", trackplan::PLUG_TYPE_BOX);
+        // Each slot's outputs start at the slot's place less one.
+        plug.setParValue("subSubtype", "10");
+        plugRows[serial] = created(db, plug);
+        seeded.plugs.push_back(plugRows[serial]);
+    }
+    return plugRows[serial];
+}
+
+// The row of a plug of `subtype` in the slot of a box.
+int slotRow(database::CDatabase& db, const LayoutFileSeed::slot_t& slot, int subtype,
+            std::map<std::string, int>& plugRows, SeededLayout& seeded)
+{
+    trackplan::PlugView plug;
+    plug.setParValue("serialNumber", slot.plug.c_str());
+    plug.setParValue("subtype", subtype);
+    plug.setParValue("channel", slot.place);
+    plugRows[slot.plug] = created(db, plug);
+    seeded.plugs.push_back(plugRows[slot.plug]);
+    return plugRows[slot.plug];
+}
+
+// The serial of the box plug in the brick, as `plugOfBrick` names it.
+const std::string& boxOf(const std::map<std::string, std::string>& plugOfBrick, const std::string& brick)
+{
+    const auto box = plugOfBrick.find(brick);
+    if (box == plugOfBrick.end()) {
+        throw "no plug for brick " + brick + "\n";
+    }
+    return box->second;
+}
+
 template <typename View>
 void read(View& view, const Json::Value& form)
 {
@@ -67,7 +108,8 @@ void read(View& view, const Json::Value& form)
 SeededLayout LayoutFileSeed::write(database::CDatabase& db, const simulation::LayoutFile& file,
                                    const std::map<std::string, std::string>& plugOfBrick, bool pureDigital,
                                    const std::map<int, slot_t>& turnoutSlots,
-                                   const std::map<std::string, std::map<int, std::string>>& muxSlots)
+                                   const std::map<std::string, std::map<int, std::string>>& muxSlots,
+                                   const std::map<int, slot_t>& signalSlots)
 {
     SeededLayout seeded;
     std::map<std::string, int> plugRows;
@@ -77,25 +119,8 @@ SeededLayout LayoutFileSeed::write(database::CDatabase& db, const simulation::La
         if (slot == turnoutSlots.end()) {
             continue;
         }
-        const auto box = plugOfBrick.find(description.brick);
-        if (box == plugOfBrick.end()) {
-            throw "no plug for brick " + description.brick + "\n";
-        }
-        if (plugRows.count(box->second) == 0) {
-            trackplan::PlugView plug;
-            plug.setParValue("serialNumber", box->second.c_str());
-            plug.setParValue("subtype", trackplan::PLUG_TYPE_BOX);
-            // Each slot's outputs start at the slot's place less one.
-            plug.setParValue("subSubtype", "10");
-            plugRows[box->second] = created(db, plug);
-            seeded.plugs.push_back(plugRows[box->second]);
-        }
-        trackplan::PlugView plug;
-        plug.setParValue("serialNumber", slot->second.plug.c_str());
-        plug.setParValue("subtype", trackplan::PLUG_TYPE_TURNOUT);
-        plug.setParValue("channel", slot->second.place);
-        plugRows[slot->second.plug] = created(db, plug);
-        seeded.plugs.push_back(plugRows[slot->second.plug]);
+        boxRow(db, boxOf(plugOfBrick, description.brick), plugRows, seeded);
+        const int plug = slotRow(db, slot->second, trackplan::PLUG_TYPE_TURNOUT, plugRows, seeded);
         TurnoutView turnout;
         for (const Json::Value& form : file.elements()) {
             if (form["id"].asInt() == description.element) {
@@ -104,7 +129,7 @@ SeededLayout LayoutFileSeed::write(database::CDatabase& db, const simulation::La
         }
         turnout.setParValue("name", ("Weiche " + std::to_string(description.element)).c_str());
         turnout.setParValue("state", description.state);
-        turnout.setParValue("plugID", plugRows[slot->second.plug]);
+        turnout.setParValue("plugID", plug);
         turnoutOfElement[description.element] = created(db, turnout);
         seeded.turnouts.push_back(turnoutOfElement[description.element]);
     }
@@ -118,7 +143,9 @@ SeededLayout LayoutFileSeed::write(database::CDatabase& db, const simulation::La
         }
         seeded.elements.push_back(created(db, element));
     }
-    std::map<int, int> supplyOfMicroElement;
+    // The item of each micro element that carries one: its feed's power
+    // supply, its contact's sensor or its signal.
+    std::map<int, int> itemOfMicroElement;
     for (const simulation::LayoutFile::feed_t& feed : file.feeds()) {
         const auto plugSerial = plugOfBrick.find(feed.brick);
         if (plugSerial == plugOfBrick.end()) {
@@ -150,10 +177,22 @@ SeededLayout LayoutFileSeed::write(database::CDatabase& db, const simulation::La
         supply.setParValue("name", ("Einspeisung " + std::to_string(seeded.feeds.size() + 1)).c_str());
         const int id = created(db, supply);
         seeded.feeds.push_back(id);
-        supplyOfMicroElement[feed.microElement] = id;
+        itemOfMicroElement[feed.microElement] = id;
+    }
+    // The signals, by their micro elements.
+    for (const simulation::LayoutFile::signal_t& description : file.signals()) {
+        const auto slot = signalSlots.find(description.microElement);
+        if (slot == signalSlots.end()) {
+            continue;
+        }
+        boxRow(db, boxOf(plugOfBrick, description.brick), plugRows, seeded);
+        SignalView signal;
+        signal.setParValue("name", ("Signal " + std::to_string(description.microElement)).c_str());
+        signal.setParValue("plugID", slotRow(db, slot->second, trackplan::PLUG_TYPE_SIGNAL, plugRows, seeded));
+        itemOfMicroElement[description.microElement] = created(db, signal);
+        seeded.signals.push_back(itemOfMicroElement[description.microElement]);
     }
     // The contacts' sensors, by their micro elements.
-    std::map<int, int> sensorOfMicroElement;
     for (const simulation::LayoutFile::contact_t& contact : file.contacts()) {
         const auto plugSerial = plugOfBrick.find(contact.brick);
         if (!pureDigital || plugSerial == plugOfBrick.end()) {
@@ -167,18 +206,14 @@ SeededLayout LayoutFileSeed::write(database::CDatabase& db, const simulation::La
         sensor.setParValue("plugID", plug);
         // Channel 2 reads input 0.
         sensor.setParValue("channel", contact.input + 2);
-        sensorOfMicroElement[contact.microElement] = created(db, sensor);
+        itemOfMicroElement[contact.microElement] = created(db, sensor);
     }
     for (const Json::Value& form : file.microElements()) {
         MicroElementView micro;
         read(micro, form);
-        const auto supply = supplyOfMicroElement.find(form["id"].asInt());
-        if (supply != supplyOfMicroElement.end()) {
-            micro.setParValue("itemID", supply->second);
-        }
-        const auto sensor = sensorOfMicroElement.find(form["id"].asInt());
-        if (sensor != sensorOfMicroElement.end()) {
-            micro.setParValue("itemID", sensor->second);
+        const auto item = itemOfMicroElement.find(form["id"].asInt());
+        if (item != itemOfMicroElement.end()) {
+            micro.setParValue("itemID", item->second);
         }
         seeded.microElements.push_back(created(db, micro));
     }

@@ -37,13 +37,15 @@ namespace testviews {
 // Each turnout of the file named in `turnoutSlots` becomes a turnout item
 // of the element's kind on a turnout plug in that slot of the box in its
 // brick (a box plug with the serial `plugOfBrick` gives the brick), and the
-// element's item.
+// element's item; each signal named in `signalSlots` (by its micro element)
+// a signal item of the micro element's type on a signal plug in that slot
+// of the box in its brick, and the micro element's item.
 // A feed of a multiplexer brick named in `muxSlots` (brick serial to the
 // track plug in each slot) powers its block through the single-channel
 // track plug in the slot of its channel; the brick's plug in `plugOfBrick`
 // is the multiplexer's plug.
 // Throws the database layer's error text when a call fails, and a text
-// naming the misfit when a feed's or a turnout's brick has no plug in
+// naming the misfit when a feed's, a turnout's or a signal's brick has no plug in
 // `plugOfBrick` or no element lies under a feed's micro element.
 class LayoutFileSeed {
 public:
@@ -55,11 +57,13 @@ public:
 
     // `plugOfBrick`: the serial of the plug in each brick feeding the layout
     // or holding its turnouts' box, brick serial to plug serial;
-    // `turnoutSlots`: the file's element id of each turnout to its slot.
+    // `turnoutSlots`: the file's element id of each turnout to its slot;
+    // `signalSlots`: the file's micro element id of each signal to its slot.
     static SeededLayout write(database::CDatabase& db, const simulation::LayoutFile& file,
                               const std::map<std::string, std::string>& plugOfBrick, bool pureDigital = false,
                               const std::map<int, slot_t>& turnoutSlots = {},
-                              const std::map<std::string, std::map<int, std::string>>& muxSlots = {});
+                              const std::map<std::string, std::map<int, std::string>>& muxSlots = {},
+                              const std::map<int, slot_t>& signalSlots = {});
     // The place among the file's elements of the one the micro element lies
     // on (its rows' id is the seed's element at that place); the number of
     // elements when there is none.

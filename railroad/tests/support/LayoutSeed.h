@@ -24,10 +24,13 @@ struct SeededLayout {
     std::vector<int> trains;
     // The turnout items, in the order the layout names them.
     std::vector<int> turnouts;
+    // The signal items, in the order the layout names them.
+    std::vector<int> signals;
 
     size_t objects() const
     {
-        return elements.size() + microElements.size() + feeds.size() + plugs.size() + trains.size() + turnouts.size();
+        return elements.size() + microElements.size() + feeds.size() + plugs.size() + trains.size() + turnouts.size() +
+               signals.size();
     }
 };
 

@@ -36,7 +36,7 @@ TEST(CSimulatedChainTest, ExampleDescribesTwoBasesWithTheirBricks)
     EXPECT_EQ(chain.bus().find(CChainBase::UNADDRESSED), &chain.base(0));
 }
 
-TEST(CSimulatedChainTest, APlugSitsInTheSocketUnlessASlotIsGiven)
+TEST(CSimulatedChainTest, APlugSitsInTheSocketUnlessASlotIsGivenAndSlotsMakeItABox)
 {
     CSimulatedChain chain(std::make_shared<testsupport::ManualClock>());
     ASSERT_EQ(chain.parse(R"({"bases": [{"bricks": [
@@ -48,8 +48,10 @@ TEST(CSimulatedChainTest, APlugSitsInTheSocketUnlessASlotIsGiven)
     ASSERT_EQ(bricks.size(), 2u);
     EXPECT_EQ(bricks[0]->description().plugPlace, 0);
     EXPECT_TRUE(bricks[0]->description().slotPlugs.empty());
+    EXPECT_FALSE(bricks[0]->description().box);
     EXPECT_EQ(bricks[1]->description().slotPlugs,
               (std::map<int, std::string>{{1, "PL01000000000011"}, {12, "PL01000000000012"}}));
+    EXPECT_TRUE(bricks[1]->description().box);
 }
 
 TEST(CSimulatedChainTest, ATrainBrickCanHoldTheDecoderOfALocomotiveOnItsTrack)

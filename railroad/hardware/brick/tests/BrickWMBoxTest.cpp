@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -79,6 +80,40 @@ TEST_F(BrickWMBoxTest, AKindAsksForTwoExchangesOnceTheBoxRunsThenTheSlotPlugsFol
     EXPECT_EQ(mode.setModus(WM_MODUS_UNDEFINED, serialA), 1);
     EXPECT_EQ(rig.sent(), (lines_t{"sysmode static", "reg off"}));
     EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE, serialB), 0);
+}
+
+// A slot plug that changes before the box runs its mode or while it
+// switches gets no line the brick would ignore: the end of the switch sends
+// its state then.
+TEST_F(BrickWMBoxTest, ASlotPlugsChangeBeforeTheModeIsSetGoesOutOnceItIs)
+{
+    addBox(PLUG_TYPE_BOX, "6");
+    std::unique_ptr<PlugView> a = switchingTurnout(21);
+    mode.addObject(a.get(), 2);
+    EXPECT_EQ(mode.setModus(WM_MODUS_CHARLIE_PULSE, a->serialNumber()), 0);
+    struct Step {
+        const char* when;
+        std::function<void()> step;
+        lines_t lines;
+    };
+    const Step steps[] = {
+        {"before the box runs", [] {}, {}},
+        {"once it runs", [&] { rig.report(mode, RuvoAppMsg::IT_BOX_STATE, {6}); }, {"sysmode static"}},
+        {"in the static mode", [&] { rig.deliver(mode); },
+         {"charliePulse map 1", "sysmode charliePulse", "reg on", "reg mv 14300"}},
+    };
+    int state = 1;
+    for (const Step& s : steps) {
+        s.step();
+        EXPECT_EQ(rig.sent(), s.lines) << s.when;
+        a->getValueP("state")->request(state);
+        EXPECT_EQ(mode.sendPlug(a.get()), 0);
+        EXPECT_EQ(rig.sent(), lines_t{}) << s.when;
+        state = state == 1 ? 3 : 1;
+    }
+    // In its mode the brick gets the plug's latest state.
+    rig.deliver(mode);
+    EXPECT_EQ(rig.sent(), (lines_t{"reg set 14300 5200 on", "charliePulse set 3 0xFFFF 500"}));
 }
 
 TEST_F(BrickWMBoxTest, ARemovedSlotPlugLeavesItsSlotAndTheKindItFixedOpen)

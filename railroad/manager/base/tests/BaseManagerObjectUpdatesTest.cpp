@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "hardware/brain/Brain.h"
 #include "railroad/hardware/brick/BrickWMBox.h"
 #include "railroad/hardware/brick/BrickWMCharlie.h"
@@ -459,6 +460,20 @@ TEST_F(BaseManagerObjectUpdatesTest, AStateGoesToTheModeOfTheBrickOrOfTheBox)
     slotted->deployChange();
     boxMode->addObject(slotted, 2);
     access->boxes().emplace(Serial("PL01000000000383"), Serial("PL01000000000382"));
+    // The box runs, and the brick confirms each system mode the pulse kind
+    // takes: only then do slot lines reach it.
+    auto tell = [&](protocols::RuvoAppMsg::information_type_t type, uint8_t value) {
+        protocols::RuvoAppMsg msg;
+        msg.setContent(type, protocols::RuvoAppMsg::BRICK, &value, 1);
+        boxMode->processMessageFromBrick(&msg);
+    };
+    quietly([&] {
+        boxMode->setModus(trackplan::WM_MODUS_CHARLIE_PULSE, slotted->serialNumber());
+        tell(protocols::RuvoAppMsg::IT_BOX_STATE, 6);
+        tell(protocols::RuvoAppMsg::IT_STATE_CHANGED, 0);
+        tell(protocols::RuvoAppMsg::IT_STATE_CHANGED, 2);
+    });
+    lines(1);
     slotted->getValueP("state")->set(1);
     slotted->getValueP("state")->request(3);
     quietly([&] { access->processUpdates(slotted); });
