@@ -635,7 +635,7 @@ TEST_F(SimulatedMultiplexerOvalProcessTest, ADccTrainDrivenOverTheMultiplexerTra
     const std::map<int, int> rowToFile = fileOfRow;
     norvane::hardware::Brain* brain = board_->brain();
     Child web([&](const Child::Link& link) {
-        return digitalDrivingWeb(placeElement, rowToFile, trainId, blocks, link);
+        return DrivingWeb::driveDigital(placeElement, rowToFile, trainId, blocks, link);
     });
     Child train([](const Child::Link&) { return listeningTrainManager(LAPS_PATIENCE_MS); });
     // Turns the board until the test lets it go; then reports the
