@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -126,6 +127,46 @@ private:
     std::map<int, int> feedOfBlock_;
 };
 
+// The feeds of the blocks a train is shown entering, as frames mark them
+// occupied, from `first` on until `count` are noted or `seconds` passed.
+std::vector<int> trackedFeeds(Browser& browser, const Blocks& blocks, std::vector<int> first, size_t count,
+                              int seconds)
+{
+    std::vector<int> tracked = first;
+    browser.await(
+        [&](const Json::Value& f) {
+            if (at(f, {"parameter", "occupied"}) == OvalDrawing::OCCUPIED) {
+                const int feed = blocks.feedOf(f["id"].asInt());
+                if (tracked.empty() || feed != tracked.back()) {
+                    tracked.push_back(feed);
+                }
+            }
+            return tracked.size() == count;
+        },
+        seconds);
+    return tracked;
+}
+
+// Whether the train is shown standing after its speed control went to 0.
+bool stopped(Browser& browser, int trainId)
+{
+    browser.send(frames::trainSpeed(trainId, 0));
+    return !browser
+                .await([&](const Json::Value& f) {
+                    const Json::Value speed = at(f, {"parameter", "speed", "value"});
+                    return f["id"] == trainId && speed.isNumeric() && speed.asDouble() == 0.0;
+                })
+                .isNull();
+}
+
+// The configuration lines that run the system on an example chain and
+// layout other than the oval's.
+std::string examples(const std::string& chain, const std::string& layout)
+{
+    return std::string("board_chain_file = ") + NORVANE_SOURCE_DIR + "/simulation/chain/examples/" + chain +
+           ".json\nboard_layout_file = " + NORVANE_SOURCE_DIR + "/simulation/layout/examples/" + layout + ".json\n";
+}
+
 class RuvoBrainEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -145,7 +186,6 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     Browser browser;
     ASSERT_TRUE(browser.connect()) << run.printed();
     OvalDrawing oval(browser);
-    ASSERT_TRUE(oval.load());
     const LayoutFile& file = oval.file;
 
     // Start-up: the full state, whenever during the start the browser came;
@@ -153,12 +193,9 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     Json::Value state = initialState(browser);
     ASSERT_TRUE(state.isArray()) << browser.transcript() << run.printed();
 
-    ASSERT_EQ(oval.powerBridges(), "");
-    ASSERT_EQ(oval.drawPlan(), "");
-    ASSERT_EQ(oval.connectFeeds(), "");
-    // Each connection works from the start: nothing is reported as failed.
+    ASSERT_EQ(oval.setUp(), "");
+    // Each connection worked from the start: nothing was reported as failed.
     EXPECT_EQ(run.printed().find("Error in dynamic Cast PowerSupply"), std::string::npos);
-    ASSERT_EQ(oval.analyse(), "");
 
     // The browser reloads, as it was told; the new state holds the blocks.
     ASSERT_TRUE(browser.connect()) << run.printed();
@@ -175,27 +212,10 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     EXPECT_EQ(blocks.feedOf(oval.standing), 0);
 
     // Round the oval in the order of the file's feeds, twice.
-    std::vector<int> tracked = {0};
-    browser.await(
-        [&](const Json::Value& f) {
-            if (at(f, {"parameter", "occupied"}) == OvalDrawing::OCCUPIED) {
-                const int feed = blocks.feedOf(f["id"].asInt());
-                if (feed != tracked.back()) {
-                    tracked.push_back(feed);
-                }
-            }
-            return tracked.size() == 9;
-        },
-        within(LAPS_PATIENCE_S));
-    EXPECT_EQ(tracked, (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3, 0})) << browser.transcript();
-    browser.send(frames::trainSpeed(trainId, 0));
-    EXPECT_FALSE(browser
-                     .await([&](const Json::Value& f) {
-                         const Json::Value speed = at(f, {"parameter", "speed", "value"});
-                         return f["id"] == trainId && speed.isNumeric() && speed.asDouble() == 0.0;
-                     })
-                     .isNull())
+    EXPECT_EQ(trackedFeeds(browser, blocks, {0}, 9, within(LAPS_PATIENCE_S)),
+              (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3, 0}))
         << browser.transcript();
+    EXPECT_TRUE(stopped(browser, trainId)) << browser.transcript();
 
     // Stopped and started again on the same database, as the service does.
     std::map<int, Json::Value> shown;
@@ -257,6 +277,145 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     ASSERT_NE(status, -1) << "RuvoBrain did not end after SIGTERM\n" << run.printed();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << run.printed();
     EXPECT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";
+}
+
+// The AC oval as a user of a middle-rail layout sets it up: AC operation
+// chosen on the settings page, four single-channel bridges feeding the
+// blocks, an AC locomotive driven round block by block, stopped, reversed by
+// the bricks' switching pulse, driven the other way and stopped.
+TEST_F(RuvoBrainEndToEndTest, AnAcTrainIsDrivenRoundReversedAndDrivenBack)
+{
+    SystemRun run(examples("oval-ac", "oval-ac"));
+    ASSERT_EQ(run.error, "");
+    ASSERT_TRUE(run.start());
+    Browser browser;
+    ASSERT_TRUE(browser.connect()) << run.printed();
+    ASSERT_TRUE(initialState(browser).isArray()) << browser.transcript() << run.printed();
+    browser.send(frames::setting("sysGeneral", "middleRail", "1"));
+    ASSERT_TRUE(browser.heard(R"({"id":"sysGeneral","parameter":{"middleRail":{"value":"1"}})"))
+        << browser.transcript();
+    OvalDrawing oval(browser, NORVANE_SOURCE_DIR "/simulation/layout/examples/oval-ac.json");
+    ASSERT_EQ(oval.setUp(), "");
+    ASSERT_TRUE(browser.connect()) << run.printed();
+    Blocks blocks(fedElements(oval.file, oval.rowOf));
+    browser.watch = [&](const Json::Value& f) { blocks.note(f); };
+    ASSERT_FALSE(browser.await([&](const Json::Value& f) { return f["type"] == "block"; }).isNull())
+        << browser.transcript();
+
+    ASSERT_EQ(oval.buildTrain(OvalDrawing::ANALOG_AC), "");
+    const int trainId = oval.trainId;
+    ASSERT_EQ(oval.placeTrain(60), "");
+    EXPECT_EQ(blocks.feedOf(oval.standing), 0);
+    EXPECT_EQ(trackedFeeds(browser, blocks, {0}, 5, within(LAPS_PATIENCE_S)), (std::vector<int>{0, 1, 2, 3, 0}))
+        << browser.transcript();
+    ASSERT_TRUE(stopped(browser, trainId)) << browser.transcript();
+
+    // An AC locomotive's direction is not known to the layout: the user
+    // first says which way it heads (no pulse), then reverses it.
+    const auto turned = [&](int direction) {
+        browser.send(frames::trainDirection(trainId, direction));
+        return !browser
+                    .await([&](const Json::Value& f) {
+                        return f["id"] == trainId && at(f, {"parameter", "direction"}) == direction;
+                    })
+                    .isNull();
+    };
+    ASSERT_TRUE(turned(1)) << browser.transcript();
+    ASSERT_TRUE(turned(-1)) << browser.transcript();
+    browser.send(frames::trainSpeed(trainId, 60));
+    // Backwards round the oval: each block entered is the one before.
+    const std::vector<int> back = trackedFeeds(browser, blocks, {}, 4, within(LAPS_PATIENCE_S));
+    ASSERT_EQ(back.size(), 4u) << browser.transcript();
+    for (size_t b = 1; b < back.size(); ++b) {
+        EXPECT_EQ((back[b - 1] + 3) % 4, back[b]) << testing::PrintToString(back);
+    }
+    EXPECT_TRUE(stopped(browser, trainId)) << browser.transcript();
+
+    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+    int status = run.awaitEnd(within(PATIENCE_S));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << run.printed();
+}
+
+// The CV editor page on a DCC locomotive that stands on the track of a
+// single-channel bridge in mixed operation: the page lists its train, reads
+// a CV, writes one and reads it back, and reads the decoder's address, each
+// through the base manager and the bridge's brick to the decoder and back.
+TEST_F(RuvoBrainEndToEndTest, TheCvEditorPageReadsAndWritesTheDecoderOfAStandingTrain)
+{
+    SystemRun run(examples("oval-dcc", "oval-dcc"));
+    ASSERT_EQ(run.error, "");
+    ASSERT_TRUE(run.start());
+    Browser browser;
+    ASSERT_TRUE(browser.connect()) << run.printed();
+    ASSERT_TRUE(initialState(browser).isArray()) << browser.transcript() << run.printed();
+    OvalDrawing oval(browser, NORVANE_SOURCE_DIR "/simulation/layout/examples/oval-dcc.json");
+    ASSERT_EQ(oval.setUp(), "");
+    ASSERT_TRUE(browser.connect()) << run.printed();
+    Json::Value decoder;
+    decoder["address"] = 3;
+    decoder["speedSteps"] = 28;
+    ASSERT_EQ(oval.buildTrain(OvalDrawing::DCC, decoder), "");
+    const int trainId = oval.trainId;
+    ASSERT_EQ(oval.placeTrain(0), "");
+
+    // What the page shows of a control, from its frames only.
+    const auto page = [&](const std::string& control, const std::function<bool(const Json::Value&)>& shown) {
+        return !browser
+                    .await([&](const Json::Value& f) {
+                        return f["id"] == "s11" && shown(at(f, {"parameter", control}));
+                    })
+                    .isNull();
+    };
+    Json::Value refresh;
+    refresh["trainListRefresh"] = "1";
+    browser.send(frames::cvEditor(refresh));
+    ASSERT_TRUE(page("trainList", [&](const Json::Value& list) {
+        const Json::Value ids = list["values"];
+        return ids.isArray() && std::find(ids.begin(), ids.end(), Json::Value(trainId)) != ids.end();
+    })) << browser.transcript();
+    Json::Value chosen;
+    chosen["trainList"] = trainId;
+    browser.send(frames::cvEditor(chosen));
+
+    // A request is done when its button is ready again; the answer is the
+    // last value the page showed of `control` by then.
+    const auto answered = [&](const std::string& button, const Json::Value& request,
+                              const std::string& control) {
+        Json::Value values = request;
+        values[button] = "1";
+        browser.send(frames::cvEditor(values));
+        Json::Value last;
+        const bool ready = page(button, [&](const Json::Value& shown) { return shown["value"] == 2; }) &&
+                           page(button, [&](const Json::Value& shown) {
+                               return shown["value"] == 0;
+                           });
+        for (const Json::Value& object : browser.objectsSince(0)) {
+            const Json::Value value = at(object, {"parameter", control, "value"});
+            if (object["id"] == "s11" && !value.isNull()) {
+                last = value;
+            }
+        }
+        return ready ? last : Json::Value("no answer");
+    };
+    Json::Value read;
+    read["cvNumber"] = 8;
+    EXPECT_EQ(answered("readCV", read, "cvValue"), 151) << browser.transcript();
+    Json::Value written;
+    written["cvNumber"] = 3;
+    written["cvValue"] = 12;
+    EXPECT_EQ(answered("writeCV", written, "writeCV"), 0) << browser.transcript();
+    read["cvNumber"] = 3;
+    EXPECT_EQ(answered("readCV", read, "cvValue"), 12) << browser.transcript();
+    EXPECT_EQ(answered("readDecoderAddress", Json::Value(Json::objectValue), "addressValue"), 3)
+        << browser.transcript();
+    // No request failed: none of the page's failure notifications came.
+    for (const char* failure : {"11000045", "11000046", "11000047", "11000049"}) {
+        EXPECT_FALSE(browser.heard(std::string("\"id\":") + failure, 0)) << failure;
+    }
+
+    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+    int status = run.awaitEnd(within(PATIENCE_S));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << run.printed();
 }
 
 // Edits come faster than one per turn of the manager that keeps them; the
