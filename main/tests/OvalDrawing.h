@@ -96,16 +96,9 @@ public:
                     .isNull()) {
                 return "bridge not made a power supply\n" + browser_.transcript();
             }
-            const std::string name = "Bruecke " + std::to_string(b + 1);
-            browser_.send(frames::save(bridges[b], name));
-            // A single-channel bridge keeps its dialog open (it feeds no
-            // block yet) and shows the name saved.
-            if (browser_
-                    .await([&](const Json::Value& f) {
-                        return f["id"] == bridges[b] &&
-                               (f["notification"] == false || at(f, {"parameter", "name", "value"}) == name);
-                    })
-                    .isNull()) {
+            // A single-channel bridge is saved once its dialog has named
+            // the block it feeds.
+            if (!singleChannel__() && !saved__(b)) {
                 return "bridge not saved\n" + browser_.transcript();
             }
         }
@@ -156,17 +149,21 @@ public:
 
     // Each feed to its bridge: through the feed's connection menu to the
     // channel of a two-channel bridge, or, where each feed has a bridge of
-    // its own, from the bridge's dialog.
+    // its own, from the bridge's dialog, which is then saved.
     std::string connectFeeds()
     {
         for (const simulation::LayoutFile::feed_t& feed : file.feeds()) {
             const int micro = rowOf.at(feed.microElement);
-            if (bridgeBricks_.size() == file.feeds().size()) {
+            if (singleChannel__()) {
                 Json::Value connection;
                 connection["connectedItem"] = micro;
                 browser_.send(frames::change(bridgeOf(feed), connection));
-                if (!connected(micro)) {
+                if (!connected__(micro)) {
                     return "feed not connected\n" + browser_.transcript();
+                }
+                const auto bridge = std::find(bridges.begin(), bridges.end(), bridgeOf(feed));
+                if (!saved__(static_cast<size_t>(bridge - bridges.begin()))) {
+                    return "bridge not saved\n" + browser_.transcript();
                 }
                 continue;
             }
@@ -193,7 +190,7 @@ public:
             Json::Value ok;
             ok["con_OK_power"] = 1;
             browser_.send(frames::change(micro, ok));
-            if (!connected(micro)) {
+            if (!connected__(micro)) {
                 return "feed not connected\n" + browser_.transcript();
             }
         }
@@ -313,8 +310,22 @@ public:
     int standing = 0;
 
 private:
+    // Each feed has a bridge of its own.
+    bool singleChannel__() const { return bridgeBricks_.size() == file.feeds().size(); }
+
+    // The `b`th bridge saved under its name, its dialog closed.
+    bool saved__(size_t b)
+    {
+        browser_.send(frames::save(bridges[b], "Bruecke " + std::to_string(b + 1)));
+        return !browser_
+                    .await([&](const Json::Value& f) {
+                        return f["id"] == bridges[b] && f["notification"] == false;
+                    })
+                    .isNull();
+    }
+
     // Whether the feed's micro element is shown with its power supply item.
-    bool connected(int micro)
+    bool connected__(int micro)
     {
         return !browser_
                     .await([&](const Json::Value& f) {

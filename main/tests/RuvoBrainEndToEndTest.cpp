@@ -12,9 +12,11 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "db/CDatabase.h"
 #include "main/tests/BrowserFrames.h"
 #include "main/tests/OvalDrawing.h"
 #include "main/tests/SystemBrowser.h"
@@ -167,6 +169,31 @@ std::string examples(const std::string& chain, const std::string& layout)
            ".json\nboard_layout_file = " + NORVANE_SOURCE_DIR + "/simulation/layout/examples/" + layout + ".json\n";
 }
 
+// The values of the calibration stored for the plug, acLUT0 to acLUT10;
+// none while there is none.
+std::vector<int> storedCalibration(const std::string& database, int plug)
+{
+    std::vector<int> values;
+    norvane::database::CDatabase db;
+    if (db.connect("localhost", norvane::testsupport::TestDatabase::user(),
+                   norvane::testsupport::TestDatabase::password(), database) != 0 ||
+        db.getResult("SELECT * FROM calibrations") != 0) {
+        return values;
+    }
+    while (norvane::database::CDataset* taken = db.result->getNext()) {
+        std::unique_ptr<norvane::database::CDataset> row(taken);
+        if (row->find("plugID", norvane::parameter::FIND_CRITERIA_NAME)->asInt() != plug) {
+            continue;
+        }
+        for (int i = 0; i <= 10; ++i) {
+            const std::string name = "acLUT" + std::to_string(i);
+            values.push_back(row->find(name.c_str(), norvane::parameter::FIND_CRITERIA_NAME)->asInt());
+        }
+    }
+    db.clearResult();
+    return values;
+}
+
 class RuvoBrainEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -281,8 +308,9 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
 
 // The AC oval as a user of a middle-rail layout sets it up: AC operation
 // chosen on the settings page, four single-channel bridges feeding the
-// blocks, an AC locomotive driven round block by block, stopped, reversed by
-// the bricks' switching pulse, driven the other way and stopped.
+// blocks, one of them calibrated, an AC locomotive driven round block by
+// block, stopped, reversed by the bricks' switching pulse, driven the other
+// way and stopped.
 TEST_F(RuvoBrainEndToEndTest, AnAcTrainIsDrivenRoundReversedAndDrivenBack)
 {
     SystemRun run(examples("oval-ac", "oval-ac"));
@@ -301,6 +329,17 @@ TEST_F(RuvoBrainEndToEndTest, AnAcTrainIsDrivenRoundReversedAndDrivenBack)
     browser.watch = [&](const Json::Value& f) { blocks.note(f); };
     ASSERT_FALSE(browser.await([&](const Json::Value& f) { return f["type"] == "block"; }).isNull())
         << browser.transcript();
+
+    // A calibration asked for in the first bridge's dialog: its brick
+    // measures its track, and the table is stored for the plug as the AC
+    // calibration view keeps it.
+    Json::Value calibration;
+    calibration["startCalibration"] = 1;
+    browser.send(frames::change(oval.bridges[0], calibration));
+    const std::vector<int> measured = {0, 50, 80, 100, 130, 160, 190, 240, 280, 330, 420};
+    EXPECT_TRUE(waitFor([&] { return storedCalibration(run.database.name(), oval.bridges[0]) == measured; },
+                        within(PATIENCE_S)))
+        << testing::PrintToString(storedCalibration(run.database.name(), oval.bridges[0]));
 
     ASSERT_EQ(oval.buildTrain(OvalDrawing::ANALOG_AC), "");
     const int trainId = oval.trainId;
