@@ -1,7 +1,8 @@
-// RuvoBrain on the simulated example oval, used only through a browser's
+// RuvoBrain on the simulated example ovals, used only through a browser's
 // websocket frames: the plan drawn from the layout file's rows in the
 // editor, the feeds connected to the bridge plugs, a train set on the
-// layout and driven round, and everything back after a restart.
+// layout and driven round (in DC and in AC), everything back after a
+// restart, and the CV editor page on a digital train's decoder.
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <signal.h>
@@ -161,12 +162,12 @@ bool stopped(Browser& browser, int trainId)
                 .isNull();
 }
 
-// The configuration lines that run the system on an example chain and
-// layout other than the oval's.
-std::string examples(const std::string& chain, const std::string& layout)
+// The configuration lines that run the system on the example chain and
+// layout of that name instead of the oval's.
+std::string example(const std::string& name)
 {
-    return std::string("board_chain_file = ") + NORVANE_SOURCE_DIR + "/simulation/chain/examples/" + chain +
-           ".json\nboard_layout_file = " + NORVANE_SOURCE_DIR + "/simulation/layout/examples/" + layout + ".json\n";
+    return std::string("board_chain_file = ") + NORVANE_SOURCE_DIR + "/simulation/chain/examples/" + name +
+           ".json\nboard_layout_file = " + NORVANE_SOURCE_DIR + "/simulation/layout/examples/" + name + ".json\n";
 }
 
 // The values of the calibration stored for the plug, acLUT0 to acLUT10;
@@ -306,25 +307,25 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     EXPECT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";
 }
 
-// The AC oval as a user of a middle-rail layout sets it up: AC operation
-// chosen on the settings page, four single-channel bridges feeding the
-// blocks, one of them calibrated, an AC locomotive driven round block by
-// block, stopped, reversed by the bricks' switching pulse, driven the other
-// way and stopped.
+// The AC oval as a user of a middle-rail layout sets it up: four
+// single-channel bridges feeding the blocks, AC operation chosen on the
+// settings page, one bridge calibrated, an AC locomotive driven round block
+// by block, stopped, reversed by the bricks' switching pulse, driven the
+// other way and stopped.
 TEST_F(RuvoBrainEndToEndTest, AnAcTrainIsDrivenRoundReversedAndDrivenBack)
 {
-    SystemRun run(examples("oval-ac", "oval-ac"));
+    SystemRun run(example("oval-ac"));
     ASSERT_EQ(run.error, "");
     ASSERT_TRUE(run.start());
     Browser browser;
     ASSERT_TRUE(browser.connect()) << run.printed();
     ASSERT_TRUE(initialState(browser).isArray()) << browser.transcript() << run.printed();
-    browser.send(frames::setting("sysGeneral", "middleRail", "1"));
-    ASSERT_TRUE(browser.heard(R"({"id":"sysGeneral","parameter":{"middleRail":{"value":"1"}})"))
-        << browser.transcript();
     OvalDrawing oval(browser, NORVANE_SOURCE_DIR "/simulation/layout/examples/oval-ac.json");
     ASSERT_EQ(oval.setUp(), "");
     ASSERT_TRUE(browser.connect()) << run.printed();
+    browser.send(frames::setting("sysGeneral", "middleRail", "1"));
+    ASSERT_TRUE(browser.heard(R"({"id":"sysGeneral","parameter":{"middleRail":{"value":"1"}})"))
+        << browser.transcript();
     Blocks blocks(fedElements(oval.file, oval.rowOf));
     browser.watch = [&](const Json::Value& f) { blocks.note(f); };
     ASSERT_FALSE(browser.await([&](const Json::Value& f) { return f["type"] == "block"; }).isNull())
@@ -381,7 +382,7 @@ TEST_F(RuvoBrainEndToEndTest, AnAcTrainIsDrivenRoundReversedAndDrivenBack)
 // through the base manager and the bridge's brick to the decoder and back.
 TEST_F(RuvoBrainEndToEndTest, TheCvEditorPageReadsAndWritesTheDecoderOfAStandingTrain)
 {
-    SystemRun run(examples("oval-dcc", "oval-dcc"));
+    SystemRun run(example("oval-dcc"));
     ASSERT_EQ(run.error, "");
     ASSERT_TRUE(run.start());
     Browser browser;
