@@ -137,6 +137,36 @@ inline std::string trainSpeed(int train, double kmh)
     return text(frame);
 }
 
+// A train's direction switch: 1 forward, -1 backward.
+inline std::string trainDirection(int train, int direction)
+{
+    Json::Value frame;
+    frame["id"] = train;
+    frame["parameter"]["direction"] = direction;
+    return text(frame);
+}
+
+// A setting of a settings page (`page` its root id, as "sysGeneral") chosen
+// in its select.
+inline std::string setting(const std::string& page, const std::string& name, const std::string& value)
+{
+    Json::Value frame;
+    frame["id"] = page;
+    frame["target"] = "system";
+    frame["parameter"][name]["value"] = value;
+    return text(frame);
+}
+
+// Controls of the CV editor page set, each given as {"value": v}.
+inline std::string cvEditor(const Json::Value& values)
+{
+    Json::Value frame;
+    frame["id"] = "s11";
+    frame["target"] = "system";
+    frame["parameter"] = parameters(values);
+    return text(frame);
+}
+
 } // namespace frames
 } // namespace maintest
 } // namespace norvane

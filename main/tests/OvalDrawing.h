@@ -3,6 +3,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -15,42 +16,74 @@
 namespace norvane {
 namespace maintest {
 
-// The example oval as a user sets it up through a browser's frames: the
+// An example oval as a user sets it up through a browser's frames: the
 // bridge plugs made power supplies, the plan drawn from the layout file's
-// rows, the feeds connected, the plan analysed, and a DC train of one
+// rows, the feeds connected, the plan analysed, and a train of one
 // locomotive placed where the world's train stands and given a speed. Each
 // step answers "" or what went wrong, with the browser's transcript.
 class OvalDrawing {
 public:
     static constexpr const char* LAYOUT = NORVANE_SOURCE_DIR "/simulation/layout/examples/oval.json";
-    // The plug type that makes a two-channel bridge feed the track.
+    // The plug type that makes a bridge feed the track.
     static constexpr int POWER_SUPPLY_PLUG = 5;
-    static constexpr const char* FIRST_BRIDGE_BRICK = "RB10000000000001";
+    static constexpr int DCC = 1;
+    static constexpr int ANALOG_AC = 6;
     static constexpr int ANALOG_DC = 7;
     // A block's "occupied" while a train is in it.
     static constexpr int OCCUPIED = 2;
 
-    explicit OvalDrawing(SystemBrowser& browser) : browser_(browser) {}
+    // `layout`: the example layout file the system's world runs.
+    explicit OvalDrawing(SystemBrowser& browser, const std::string& layout = LAYOUT)
+        : layout_(layout), browser_(browser)
+    {
+    }
 
-    bool load() { return file.load(LAYOUT) == 0; }
+    // The layout file, and the bricks of its feeds in the order of the feeds:
+    // one bridge each.
+    bool load()
+    {
+        if (file.load(layout_) != 0) {
+            return false;
+        }
+        for (const simulation::LayoutFile::feed_t& feed : file.feeds()) {
+            if (std::find(bridgeBricks_.begin(), bridgeBricks_.end(), feed.brick) == bridgeBricks_.end()) {
+                bridgeBricks_.push_back(feed.brick);
+            }
+        }
+        return true;
+    }
 
-    // The two bridges of the bricks made power supplies and saved.
+    // The file loaded, and the layout set up from it up to its analysis.
+    std::string setUp()
+    {
+        if (!load()) {
+            return std::string("layout file not loaded: ") + layout_;
+        }
+        std::string failure = powerBridges();
+        for (std::string (OvalDrawing::*step)() : {&OvalDrawing::drawPlan, &OvalDrawing::connectFeeds,
+                                                    &OvalDrawing::analyse}) {
+            failure = failure.empty() ? (this->*step)() : failure;
+        }
+        return failure;
+    }
+
+    // The bridges of the feeds' bricks made power supplies and saved.
     std::string powerBridges()
     {
         // The bricks' plugs whose dialog offers the track's power supply, in
-        // the initial state or as the bricks report them: the two bridges,
-        // in the order of their bricks on the bus.
+        // the initial state or as the bricks report them: the bridges, in
+        // the order of their bricks on the bus.
         std::set<int> bridgeIds;
         browser_.await([&](const Json::Value& f) {
             const Json::Value offered = at(f, {"parameter", "subtype", "values"});
             if (f["type"] == "plug" && offered.isObject() && offered.isMember(std::to_string(POWER_SUPPLY_PLUG))) {
                 bridgeIds.insert(f["id"].asInt());
             }
-            return bridgeIds.size() == 2;
+            return bridgeIds.size() == bridgeBricks_.size();
         });
         bridges.assign(bridgeIds.begin(), bridgeIds.end());
-        if (bridges.size() != 2) {
-            return "not two bridges\n" + browser_.transcript();
+        if (bridges.size() != bridgeBricks_.size()) {
+            return "not " + std::to_string(bridgeBricks_.size()) + " bridges\n" + browser_.transcript();
         }
         for (size_t b = 0; b < bridges.size(); ++b) {
             Json::Value type;
@@ -63,12 +96,9 @@ public:
                     .isNull()) {
                 return "bridge not made a power supply\n" + browser_.transcript();
             }
-            browser_.send(frames::save(bridges[b], "Bruecke " + std::to_string(b + 1)));
-            if (browser_
-                    .await([&](const Json::Value& f) {
-                        return f["id"] == bridges[b] && f["notification"] == false;
-                    })
-                    .isNull()) {
+            // A single-channel bridge is saved once its dialog has named
+            // the block it feeds.
+            if (!singleChannel__() && !saved__(b)) {
                 return "bridge not saved\n" + browser_.transcript();
             }
         }
@@ -78,7 +108,8 @@ public:
     // The bridge that feeds the feed's block.
     int bridgeOf(const simulation::LayoutFile::feed_t& feed) const
     {
-        return bridges.at(feed.brick == FIRST_BRIDGE_BRICK ? 0 : 1);
+        const auto brick = std::find(bridgeBricks_.begin(), bridgeBricks_.end(), feed.brick);
+        return bridges.at(static_cast<size_t>(brick - bridgeBricks_.begin()));
     }
 
     // The plan, element by element from the file's rows, each with a
@@ -116,11 +147,26 @@ public:
         return "";
     }
 
-    // Each feed through its connection menu to its bridge's channel.
+    // Each feed to its bridge: through the feed's connection menu to the
+    // channel of a two-channel bridge, or, where each feed has a bridge of
+    // its own, from the bridge's dialog, which is then saved.
     std::string connectFeeds()
     {
         for (const simulation::LayoutFile::feed_t& feed : file.feeds()) {
             const int micro = rowOf.at(feed.microElement);
+            if (singleChannel__()) {
+                Json::Value connection;
+                connection["connectedItem"] = micro;
+                browser_.send(frames::change(bridgeOf(feed), connection));
+                if (!connected__(micro)) {
+                    return "feed not connected\n" + browser_.transcript();
+                }
+                const auto bridge = std::find(bridges.begin(), bridges.end(), bridgeOf(feed));
+                if (!saved__(static_cast<size_t>(bridge - bridges.begin()))) {
+                    return "bridge not saved\n" + browser_.transcript();
+                }
+                continue;
+            }
             Json::Value connector;
             connector["connector"] = 1;
             browser_.send(frames::change(micro, connector));
@@ -130,8 +176,10 @@ public:
             if (menu.isNull()) {
                 return "no connection menu\n" + browser_.transcript();
             }
-            const Json::Value offered =
-                parsed("[" + std::to_string(bridges[0]) + ", " + std::to_string(bridges[1]) + "]");
+            Json::Value offered(Json::arrayValue);
+            for (int bridge : bridges) {
+                offered.append(bridge);
+            }
             if (menu["parameter"]["conPlugID"]["values"] != offered) {
                 return "the menu offers " + frames::text(menu["parameter"]["conPlugID"]["values"]);
             }
@@ -142,13 +190,7 @@ public:
             Json::Value ok;
             ok["con_OK_power"] = 1;
             browser_.send(frames::change(micro, ok));
-            if (browser_
-                    .await([&](const Json::Value& f) {
-                        const Json::Value item = at(f, {"parameter", "itemID"});
-                        const Json::Value value = item.isObject() ? item["value"] : item;
-                        return f["id"] == micro && value.isIntegral() && value.asInt() > 0;
-                    })
-                    .isNull()) {
+            if (!connected__(micro)) {
                 return "feed not connected\n" + browser_.transcript();
             }
         }
@@ -166,9 +208,11 @@ public:
         return "";
     }
 
-    // An analogue locomotive as the world's train is built, and a train of
-    // it; the browser must have reloaded after the analysis.
-    std::string buildTrain()
+    // A locomotive as the world's train is built, with its decoder type and
+    // the values its dialog then offers (`decoder`, such as a digital
+    // address), and a train of it; the browser must have reloaded after the
+    // analysis.
+    std::string buildTrain(int decoderType = ANALOG_DC, const Json::Value& decoder = Json::Value(Json::objectValue))
     {
         Json::Value loco;
         loco["name"] = "Lok 1";
@@ -182,15 +226,27 @@ public:
             return "no locomotive\n" + browser_.transcript();
         }
         // Its dialog offers the decoder types once it exists.
-        Json::Value decoder;
-        decoder["decoderType"] = ANALOG_DC;
-        browser_.send(frames::change(locoId, decoder));
+        Json::Value type;
+        type["decoderType"] = decoderType;
+        browser_.send(frames::change(locoId, type));
         if (browser_
                 .await([&](const Json::Value& f) {
-                    return f["id"] == locoId && at(f, {"parameter", "decoderType", "value"}) == ANALOG_DC;
+                    return f["id"] == locoId && at(f, {"parameter", "decoderType", "value"}) == decoderType;
                 })
                 .isNull()) {
             return "no decoder type\n" + browser_.transcript();
+        }
+        for (const std::string& name : decoder.getMemberNames()) {
+            Json::Value value;
+            value[name] = decoder[name];
+            browser_.send(frames::change(locoId, value));
+            if (browser_
+                    .await([&](const Json::Value& f) {
+                        return f["id"] == locoId && at(f, {"parameter", name, "value"}) == decoder[name];
+                    })
+                    .isNull()) {
+                return "no " + name + "\n" + browser_.transcript();
+            }
         }
         Json::Value train;
         train["name"] = "Zug 1";
@@ -254,6 +310,32 @@ public:
     int standing = 0;
 
 private:
+    // Each feed has a bridge of its own.
+    bool singleChannel__() const { return bridgeBricks_.size() == file.feeds().size(); }
+
+    // The `b`th bridge saved under its name, its dialog closed.
+    bool saved__(size_t b)
+    {
+        browser_.send(frames::save(bridges[b], "Bruecke " + std::to_string(b + 1)));
+        return !browser_
+                    .await([&](const Json::Value& f) {
+                        return f["id"] == bridges[b] && f["notification"] == false;
+                    })
+                    .isNull();
+    }
+
+    // Whether the feed's micro element is shown with its power supply item.
+    bool connected__(int micro)
+    {
+        return !browser_
+                    .await([&](const Json::Value& f) {
+                        const Json::Value item = at(f, {"parameter", "itemID"});
+                        const Json::Value value = item.isObject() ? item["value"] : item;
+                        return f["id"] == micro && value.isIntegral() && value.asInt() > 0;
+                    })
+                    .isNull();
+    }
+
     // A new object asked for with a session; its id, 0 when it did not come.
     int created(const std::string& session, const std::string& frame)
     {
@@ -261,6 +343,8 @@ private:
         return browser_.await([&](const Json::Value& f) { return f["session"] == session; })["id"].asInt();
     }
 
+    std::string layout_;
+    std::vector<std::string> bridgeBricks_;
     SystemBrowser& browser_;
 };
 

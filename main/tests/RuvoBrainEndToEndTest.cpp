@@ -1,7 +1,8 @@
-// RuvoBrain on the simulated example oval, used only through a browser's
+// RuvoBrain on the simulated example ovals, used only through a browser's
 // websocket frames: the plan drawn from the layout file's rows in the
 // editor, the feeds connected to the bridge plugs, a train set on the
-// layout and driven round, and everything back after a restart.
+// layout and driven round (in DC and in AC), everything back after a
+// restart, and the CV editor page on a digital train's decoder.
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <signal.h>
@@ -10,10 +11,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "db/CDatabase.h"
 #include "main/tests/BrowserFrames.h"
 #include "main/tests/OvalDrawing.h"
 #include "main/tests/SystemBrowser.h"
@@ -126,6 +130,71 @@ private:
     std::map<int, int> feedOfBlock_;
 };
 
+// The feeds of the blocks a train is shown entering, as frames mark them
+// occupied, from `first` on until `count` are noted or `seconds` passed.
+std::vector<int> trackedFeeds(Browser& browser, const Blocks& blocks, std::vector<int> first, size_t count,
+                              int seconds)
+{
+    std::vector<int> tracked = first;
+    browser.await(
+        [&](const Json::Value& f) {
+            if (at(f, {"parameter", "occupied"}) == OvalDrawing::OCCUPIED) {
+                const int feed = blocks.feedOf(f["id"].asInt());
+                if (tracked.empty() || feed != tracked.back()) {
+                    tracked.push_back(feed);
+                }
+            }
+            return tracked.size() == count;
+        },
+        seconds);
+    return tracked;
+}
+
+// Whether the train is shown standing after its speed control went to 0.
+bool stopped(Browser& browser, int trainId)
+{
+    browser.send(frames::trainSpeed(trainId, 0));
+    return !browser
+                .await([&](const Json::Value& f) {
+                    const Json::Value speed = at(f, {"parameter", "speed", "value"});
+                    return f["id"] == trainId && speed.isNumeric() && speed.asDouble() == 0.0;
+                })
+                .isNull();
+}
+
+// The configuration lines that run the system on the example chain and
+// layout of that name instead of the oval's.
+std::string example(const std::string& name)
+{
+    return std::string("board_chain_file = ") + NORVANE_SOURCE_DIR + "/simulation/chain/examples/" + name +
+           ".json\nboard_layout_file = " + NORVANE_SOURCE_DIR + "/simulation/layout/examples/" + name + ".json\n";
+}
+
+// The values of the calibration stored for the plug, acLUT0 to acLUT10;
+// none while there is none.
+std::vector<int> storedCalibration(const std::string& database, int plug)
+{
+    std::vector<int> values;
+    norvane::database::CDatabase db;
+    if (db.connect("localhost", norvane::testsupport::TestDatabase::user(),
+                   norvane::testsupport::TestDatabase::password(), database) != 0 ||
+        db.getResult("SELECT * FROM calibrations") != 0) {
+        return values;
+    }
+    while (norvane::database::CDataset* taken = db.result->getNext()) {
+        std::unique_ptr<norvane::database::CDataset> row(taken);
+        if (row->find("plugID", norvane::parameter::FIND_CRITERIA_NAME)->asInt() != plug) {
+            continue;
+        }
+        for (int i = 0; i <= 10; ++i) {
+            const std::string name = "acLUT" + std::to_string(i);
+            values.push_back(row->find(name.c_str(), norvane::parameter::FIND_CRITERIA_NAME)->asInt());
+        }
+    }
+    db.clearResult();
+    return values;
+}
+
 class RuvoBrainEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -145,7 +214,6 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     Browser browser;
     ASSERT_TRUE(browser.connect()) << run.printed();
     OvalDrawing oval(browser);
-    ASSERT_TRUE(oval.load());
     const LayoutFile& file = oval.file;
 
     // Start-up: the full state, whenever during the start the browser came;
@@ -153,12 +221,9 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     Json::Value state = initialState(browser);
     ASSERT_TRUE(state.isArray()) << browser.transcript() << run.printed();
 
-    ASSERT_EQ(oval.powerBridges(), "");
-    ASSERT_EQ(oval.drawPlan(), "");
-    ASSERT_EQ(oval.connectFeeds(), "");
-    // Each connection works from the start: nothing is reported as failed.
+    ASSERT_EQ(oval.setUp(), "");
+    // Each connection worked from the start: nothing was reported as failed.
     EXPECT_EQ(run.printed().find("Error in dynamic Cast PowerSupply"), std::string::npos);
-    ASSERT_EQ(oval.analyse(), "");
 
     // The browser reloads, as it was told; the new state holds the blocks.
     ASSERT_TRUE(browser.connect()) << run.printed();
@@ -175,27 +240,10 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     EXPECT_EQ(blocks.feedOf(oval.standing), 0);
 
     // Round the oval in the order of the file's feeds, twice.
-    std::vector<int> tracked = {0};
-    browser.await(
-        [&](const Json::Value& f) {
-            if (at(f, {"parameter", "occupied"}) == OvalDrawing::OCCUPIED) {
-                const int feed = blocks.feedOf(f["id"].asInt());
-                if (feed != tracked.back()) {
-                    tracked.push_back(feed);
-                }
-            }
-            return tracked.size() == 9;
-        },
-        within(LAPS_PATIENCE_S));
-    EXPECT_EQ(tracked, (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3, 0})) << browser.transcript();
-    browser.send(frames::trainSpeed(trainId, 0));
-    EXPECT_FALSE(browser
-                     .await([&](const Json::Value& f) {
-                         const Json::Value speed = at(f, {"parameter", "speed", "value"});
-                         return f["id"] == trainId && speed.isNumeric() && speed.asDouble() == 0.0;
-                     })
-                     .isNull())
+    EXPECT_EQ(trackedFeeds(browser, blocks, {0}, 9, within(LAPS_PATIENCE_S)),
+              (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3, 0}))
         << browser.transcript();
+    EXPECT_TRUE(stopped(browser, trainId)) << browser.transcript();
 
     // Stopped and started again on the same database, as the service does.
     std::map<int, Json::Value> shown;
@@ -257,6 +305,157 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     ASSERT_NE(status, -1) << "RuvoBrain did not end after SIGTERM\n" << run.printed();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << run.printed();
     EXPECT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";
+}
+
+// The AC oval as a user of a middle-rail layout sets it up: four
+// single-channel bridges feeding the blocks, AC operation chosen on the
+// settings page, one bridge calibrated, an AC locomotive driven round block
+// by block, stopped, reversed by the bricks' switching pulse, driven the
+// other way and stopped.
+TEST_F(RuvoBrainEndToEndTest, AnAcTrainIsDrivenRoundReversedAndDrivenBack)
+{
+    SystemRun run(example("oval-ac"));
+    ASSERT_EQ(run.error, "");
+    ASSERT_TRUE(run.start());
+    Browser browser;
+    ASSERT_TRUE(browser.connect()) << run.printed();
+    ASSERT_TRUE(initialState(browser).isArray()) << browser.transcript() << run.printed();
+    OvalDrawing oval(browser, NORVANE_SOURCE_DIR "/simulation/layout/examples/oval-ac.json");
+    ASSERT_EQ(oval.setUp(), "");
+    ASSERT_TRUE(browser.connect()) << run.printed();
+    browser.send(frames::setting("sysGeneral", "middleRail", "1"));
+    ASSERT_TRUE(browser.heard(R"({"id":"sysGeneral","parameter":{"middleRail":{"value":"1"}})"))
+        << browser.transcript();
+    Blocks blocks(fedElements(oval.file, oval.rowOf));
+    browser.watch = [&](const Json::Value& f) { blocks.note(f); };
+    ASSERT_FALSE(browser.await([&](const Json::Value& f) { return f["type"] == "block"; }).isNull())
+        << browser.transcript();
+
+    // A calibration asked for in the first bridge's dialog: its brick
+    // measures its track, and the table is stored for the plug as the AC
+    // calibration view keeps it.
+    Json::Value calibration;
+    calibration["startCalibration"] = 1;
+    browser.send(frames::change(oval.bridges[0], calibration));
+    const std::vector<int> measured = {0, 50, 80, 100, 130, 160, 190, 240, 280, 330, 420};
+    EXPECT_TRUE(waitFor([&] { return storedCalibration(run.database.name(), oval.bridges[0]) == measured; },
+                        within(PATIENCE_S)))
+        << testing::PrintToString(storedCalibration(run.database.name(), oval.bridges[0]));
+
+    ASSERT_EQ(oval.buildTrain(OvalDrawing::ANALOG_AC), "");
+    const int trainId = oval.trainId;
+    ASSERT_EQ(oval.placeTrain(60), "");
+    EXPECT_EQ(blocks.feedOf(oval.standing), 0);
+    EXPECT_EQ(trackedFeeds(browser, blocks, {0}, 5, within(LAPS_PATIENCE_S)), (std::vector<int>{0, 1, 2, 3, 0}))
+        << browser.transcript();
+    ASSERT_TRUE(stopped(browser, trainId)) << browser.transcript();
+
+    // An AC locomotive's direction is not known to the layout: the user
+    // first says which way it heads (no pulse), then reverses it.
+    const auto turned = [&](int direction) {
+        browser.send(frames::trainDirection(trainId, direction));
+        return !browser
+                    .await([&](const Json::Value& f) {
+                        return f["id"] == trainId && at(f, {"parameter", "direction"}) == direction;
+                    })
+                    .isNull();
+    };
+    ASSERT_TRUE(turned(1)) << browser.transcript();
+    ASSERT_TRUE(turned(-1)) << browser.transcript();
+    browser.send(frames::trainSpeed(trainId, 60));
+    // Backwards round the oval: each block entered is the one before.
+    const std::vector<int> back = trackedFeeds(browser, blocks, {}, 4, within(LAPS_PATIENCE_S));
+    ASSERT_EQ(back.size(), 4u) << browser.transcript();
+    for (size_t b = 1; b < back.size(); ++b) {
+        EXPECT_EQ((back[b - 1] + 3) % 4, back[b]) << testing::PrintToString(back);
+    }
+    EXPECT_TRUE(stopped(browser, trainId)) << browser.transcript();
+
+    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+    int status = run.awaitEnd(within(PATIENCE_S));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << run.printed();
+}
+
+// The CV editor page on a DCC locomotive that stands on the track of a
+// single-channel bridge in mixed operation: the page lists its train, reads
+// a CV, writes one and reads it back, and reads the decoder's address, each
+// through the base manager and the bridge's brick to the decoder and back.
+TEST_F(RuvoBrainEndToEndTest, TheCvEditorPageReadsAndWritesTheDecoderOfAStandingTrain)
+{
+    SystemRun run(example("oval-dcc"));
+    ASSERT_EQ(run.error, "");
+    ASSERT_TRUE(run.start());
+    Browser browser;
+    ASSERT_TRUE(browser.connect()) << run.printed();
+    ASSERT_TRUE(initialState(browser).isArray()) << browser.transcript() << run.printed();
+    OvalDrawing oval(browser, NORVANE_SOURCE_DIR "/simulation/layout/examples/oval-dcc.json");
+    ASSERT_EQ(oval.setUp(), "");
+    ASSERT_TRUE(browser.connect()) << run.printed();
+    Json::Value decoder;
+    decoder["address"] = 3;
+    decoder["speedSteps"] = 28;
+    ASSERT_EQ(oval.buildTrain(OvalDrawing::DCC, decoder), "");
+    const int trainId = oval.trainId;
+    ASSERT_EQ(oval.placeTrain(0), "");
+
+    // What the page shows of a control, from its frames only.
+    const auto page = [&](const std::string& control, const std::function<bool(const Json::Value&)>& shown) {
+        return !browser
+                    .await([&](const Json::Value& f) {
+                        return f["id"] == "s11" && shown(at(f, {"parameter", control}));
+                    })
+                    .isNull();
+    };
+    Json::Value refresh;
+    refresh["trainListRefresh"] = "1";
+    browser.send(frames::cvEditor(refresh));
+    ASSERT_TRUE(page("trainList", [&](const Json::Value& list) {
+        const Json::Value ids = list["values"];
+        return ids.isArray() && std::find(ids.begin(), ids.end(), Json::Value(trainId)) != ids.end();
+    })) << browser.transcript();
+    Json::Value chosen;
+    chosen["trainList"] = trainId;
+    browser.send(frames::cvEditor(chosen));
+
+    // A request is done when its button is ready again; the answer is the
+    // last value the page showed of `control` by then.
+    const auto answered = [&](const std::string& button, const Json::Value& request,
+                              const std::string& control) {
+        Json::Value values = request;
+        values[button] = "1";
+        browser.send(frames::cvEditor(values));
+        Json::Value last;
+        const bool ready = page(button, [&](const Json::Value& shown) { return shown["value"] == 2; }) &&
+                           page(button, [&](const Json::Value& shown) {
+                               return shown["value"] == 0;
+                           });
+        for (const Json::Value& object : browser.objectsSince(0)) {
+            const Json::Value value = at(object, {"parameter", control, "value"});
+            if (object["id"] == "s11" && !value.isNull()) {
+                last = value;
+            }
+        }
+        return ready ? last : Json::Value("no answer");
+    };
+    Json::Value read;
+    read["cvNumber"] = 8;
+    EXPECT_EQ(answered("readCV", read, "cvValue"), 151) << browser.transcript();
+    Json::Value written;
+    written["cvNumber"] = 3;
+    written["cvValue"] = 12;
+    EXPECT_EQ(answered("writeCV", written, "writeCV"), 0) << browser.transcript();
+    read["cvNumber"] = 3;
+    EXPECT_EQ(answered("readCV", read, "cvValue"), 12) << browser.transcript();
+    EXPECT_EQ(answered("readDecoderAddress", Json::Value(Json::objectValue), "addressValue"), 3)
+        << browser.transcript();
+    // No request failed: none of the page's failure notifications came.
+    for (const char* failure : {"11000045", "11000046", "11000047", "11000049"}) {
+        EXPECT_FALSE(browser.heard(std::string("\"id\":") + failure, 0)) << failure;
+    }
+
+    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+    int status = run.awaitEnd(within(PATIENCE_S));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << run.printed();
 }
 
 // Edits come faster than one per turn of the manager that keeps them; the

@@ -485,11 +485,7 @@ TEST_F(RuvoBrainRandomBrowserTest, ARandomBrowserOnTheRunningSystemFindsNoCrash)
 
     // The oval set up and a train running on it.
     OvalDrawing oval(browser);
-    ASSERT_TRUE(oval.load());
-    ASSERT_EQ(oval.powerBridges(), "");
-    ASSERT_EQ(oval.drawPlan(), "");
-    ASSERT_EQ(oval.connectFeeds(), "");
-    ASSERT_EQ(oval.analyse(), "");
+    ASSERT_EQ(oval.setUp(), "");
     ASSERT_TRUE(browser.connect()) << run.printed();
     LiveObjects live;
     browser.watch = [&](const Json::Value& f) { live.note(f); };

@@ -505,7 +505,17 @@ int CChainTrainBrick::direction(int channel)
     if (!within(channel, 1, CHANNELS)) {
         return 0;
     }
-    return systemMode() == AC_SYNC_STATE ? acDirection__ : inForce__(channels__[channel - 1]).direction;
+    return inAcSync() ? acDirectionChanges__ % 2 : inForce__(channels__[channel - 1]).direction;
+}
+
+int CChainTrainBrick::acDirectionChanges() const
+{
+    return acDirectionChanges__;
+}
+
+bool CChainTrainBrick::inAcSync() const
+{
+    return systemMode() == AC_SYNC_STATE;
 }
 
 bool CChainTrainBrick::takeAcDirectionLine__(const std::string& command)
@@ -515,7 +525,7 @@ bool CChainTrainBrick::takeAcDirectionLine__(const std::string& command)
     if (command != "ruvo train chgDirAC" || systemMode() != AC_SYNC_STATE) {
         return false;
     }
-    acDirection__ = 1 - acDirection__;
+    ++acDirectionChanges__;
     reportStatus(protocols::RuvoAppMsg::IT_AC_DIRECTION_CHANGE, protocols::RuvoAppMsg::BRICK, {});
     return true;
 }

@@ -52,6 +52,10 @@ public:
     // answers with its AC direction change report.
     virtual int pwm(int channel);
     virtual int direction(int channel);
+    // The AC direction changes the brick has pulsed onto its track so far.
+    int acDirectionChanges() const;
+    // Whether the brick runs its track in AC sync.
+    bool inAcSync() const;
     // The decoder on the track that the brick reads and programs.
     CProgrammingDecoder& programmingDecoder();
 
@@ -160,8 +164,8 @@ private:
     bool decoderSilent__ = false;
     bool emergency__ = false;
     bool stayAnalogue__ = false;
-    // The AC locomotives' direction, reversed by each pulse.
-    int acDirection__ = 0;
+    // The switching pulses for AC locomotives given so far.
+    int acDirectionChanges__ = 0;
     // The decoder on the programming track of the brick.
     CProgrammingDecoder programmingDecoder__;
 };

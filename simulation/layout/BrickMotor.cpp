@@ -74,7 +74,9 @@ Train::driving_direction_t BrickMotor::direction(Train& train)
     if (under == nullptr || heading == 0) {
         return Train::DRIVING_DIRECTION_UNKNOWN;
     }
-    const bool forwardWanted = (under->brick->direction(under->channel) != 0) == invert__;
+    const int polarity = under->brick->inAcSync() ? acDirectionOf__(train, *under->brick)
+                                                  : under->brick->direction(under->channel);
+    const bool forwardWanted = (polarity != 0) == invert__;
     const Train::driving_direction_t now = driver__.directionOf(&train);
     if (forwardWanted == (heading > 0)) {
         return now;
@@ -92,6 +94,20 @@ const BrickMotor::channel_t* BrickMotor::under__(const Train& train) const
     const auto found = feeds__.find(head->block->connector());
     // A multiplexer's channel carries its driver only while switched to it.
     return found == feeds__.end() || !found->second.brick->feeds(found->second.channel) ? nullptr : &found->second;
+}
+
+int BrickMotor::acDirectionOf__(const Train& train, const CChainTrainBrick& brick)
+{
+    relay_t& relay = relays__.emplace(&train, relay_t{nullptr, 0, 0}).first->second;
+    const int pulses = brick.acDirectionChanges();
+    // Pulses given while the locomotive was on another brick's track never
+    // reached it.
+    if (relay.brick == &brick) {
+        relay.direction ^= (pulses - relay.pulses) % 2;
+    }
+    relay.brick = &brick;
+    relay.pulses = pulses;
+    return relay.direction;
 }
 
 int BrickMotor::slotOf__(CChainTrainBrick& brick, int address)

@@ -30,7 +30,10 @@ class VirtualDriver;
 // stands. A train with a decoder runs instead at the power its decoder gives
 // the motor, read from the slot of the feeding brick's decoder array that
 // holds its address, in the direction the decoder is driven in (1 the way
-// it was placed heading) while it drives; held by no slot, it stands.
+// it was placed heading) while it drives; held by no slot, it stands. An
+// AC locomotive (a train without decoder on a brick in AC sync) keeps its
+// direction itself, as its reversing relay does: each switching pulse of the
+// brick under its head reverses it, and it keeps it into the next block.
 class BrickMotor : public ITrainMotor {
 public:
     BrickMotor(const VirtualDriver& driver, railroadcontrol::trackplan::Trackplan& plan);
@@ -56,6 +59,9 @@ private:
     // The channel feeding the block under the train's head, or null (also
     // while a multiplexer has not switched its driver to the channel).
     const channel_t* under__(const railroadcontrol::trackplan::Train& train) const;
+    // The AC locomotive's direction bit, after the pulses that the brick
+    // under its head gave since it was last looked at there.
+    int acDirectionOf__(const railroadcontrol::trackplan::Train& train, const CChainTrainBrick& brick);
     // The slot of the brick's decoder array that holds the address, or -1.
     static int slotOf__(CChainTrainBrick& brick, int address);
     // +1 while the train's head runs from an in- to an out-delimiter of its
@@ -66,6 +72,12 @@ private:
     railroadcontrol::trackplan::Trackplan& plan__;
     std::map<const railroadcontrol::trackplan::PowerSupply*, channel_t> feeds__;
     std::map<const railroadcontrol::trackplan::Train*, int> addresses__;
+    struct relay_t {
+        const CChainTrainBrick* brick;
+        int pulses;
+        int direction;
+    };
+    std::map<const railroadcontrol::trackplan::Train*, relay_t> relays__;
     // The polarity that drives trains against the blocks' orientation.
     bool invert__;
 };

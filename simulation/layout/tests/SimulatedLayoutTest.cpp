@@ -564,6 +564,46 @@ TEST_F(PassingLoopExampleTest, TheThrownSidingTurnoutLeadsBothTrainsIntoTheSidin
     EXPECT_TRUE(world.driver().isAtDeadEnd(world.train(2)));
 }
 
+// The AC example oval: four single-channel bridge bricks, each feeding one
+// block ("1" to "4" in the order of the feeds), all in AC sync.
+class SimulatedLayoutAcTest : public SimulatedLayoutTest {
+protected:
+    SimulatedLayoutAcTest() : SimulatedLayoutTest(AC_CHAIN_EXAMPLE, AC_LAYOUT_EXAMPLE, {{"1"}, {"2"}, {"3"}, {"4"}})
+    {
+        for (int brick = 1; brick <= 4; ++brick) {
+            send(brick, "ruvo submode acSync");
+        }
+    }
+
+    void driveAll(int pwm)
+    {
+        for (int brick = 1; brick <= 4; ++brick) {
+            send(brick, ("ruvo train chgDirPwm -1 0 " + std::to_string(pwm) + " " + std::to_string(pwm) + " 0 0").c_str());
+        }
+    }
+};
+
+// The locomotive's reversing relay holds its direction: the pulse of the
+// brick under its head reverses it, and it keeps that direction on the
+// tracks of bricks that gave no pulse.
+TEST_F(SimulatedLayoutAcTest, AnAcLocomotiveKeepsTheDirectionAPulseGaveItIntoTheNextBlock)
+{
+    SimulatedLayout world(chain, file);
+    ASSERT_TRUE(world.usable());
+    run(STEP_S);
+    reports.clear();
+    driveAll(600);
+    run(20.0, 1);
+    ASSERT_EQ(std::vector<std::string>{"2+"}, occupancy());
+    driveAll(0);
+    run(1.0);
+    reports.clear();
+    send(2, "ruvo train chgDirAC");
+    driveAll(600);
+    run(20.0, 3);
+    EXPECT_EQ((std::vector<std::string>{"2-", "4+", "1-"}), occupancy());
+}
+
 TEST_F(SimulatedLayoutTest, AFileThatDoesNotFitTheChainOrThePlanRunsNoTrains)
 {
     const Json::Value siding = ovalWithSiding();
