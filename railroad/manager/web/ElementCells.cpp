@@ -1,0 +1,62 @@
+#include "railroad/manager/web/ElementCells.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "railroad/manager/web/WebObjectValues.h"
+#include "railroad/railroadobjects/ObjectTypes.h"
+
+namespace norvane {
+namespace railroadcontrol {
+
+ElementCells::ElementCells() : cells__(), made__(false) {}
+
+IWebObject* ElementCells::first(TRuvoObjectContainer<IWebObject*>& store, int x, int y, int layer, int exceptId)
+{
+    if (!made__) {
+        std::unique_ptr<TRuvoObjectContainer<IWebObject*>> elements(
+            store.get(OBJECT_TYPE_TRACKPLANELEMENT, parameter::CONTAINER_TYPE_ALL));
+        for (IWebObject* element : elements->elements) {
+            cells__[cellOf__(element)].push_back(element);
+        }
+        made__ = true;
+    }
+    std::map<cell_t, std::vector<IWebObject*>>::const_iterator cell = cells__.find(cell_t(x, y, layer));
+    if (cell == cells__.end()) {
+        return nullptr;
+    }
+    for (IWebObject* element : cell->second) {
+        if (WebObjectValues::idOf(element) != exceptId) {
+            return element;
+        }
+    }
+    return nullptr;
+}
+
+void ElementCells::drop(IWebObject* element)
+{
+    if (element == nullptr || !made__) {
+        return;
+    }
+    std::map<cell_t, std::vector<IWebObject*>>::iterator cell = cells__.find(cellOf__(element));
+    if (cell == cells__.end()) {
+        return;
+    }
+    std::vector<IWebObject*>& elements = cell->second;
+    elements.erase(std::remove(elements.begin(), elements.end(), element), elements.end());
+}
+
+void ElementCells::forget()
+{
+    cells__.clear();
+    made__ = false;
+}
+
+ElementCells::cell_t ElementCells::cellOf__(IWebObject* element)
+{
+    return cell_t(WebObjectValues::intOf(element, "x1"), WebObjectValues::intOf(element, "y1"),
+                  WebObjectValues::intOf(element, "layer"));
+}
+
+} // namespace railroadcontrol
+} // namespace norvane
