@@ -53,6 +53,15 @@ int within(int seconds)
     return static_cast<int>(std::max(1L, std::min(static_cast<long>(seconds), left)));
 }
 
+// Starts the system and waits until it served the browser its initial state.
+void startServing(SystemRun& run, Browser& browser)
+{
+    ASSERT_EQ(run.error, "");
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(browser.connect()) << run.printed();
+    ASSERT_TRUE(initialState(browser).isArray()) << browser.transcript() << run.printed();
+}
+
 // Stops the system as the service does and starts it again on the same
 // database; `shown` becomes the objects of the browser's new initial state
 // by id.
@@ -270,11 +279,8 @@ TEST_F(RuvoBrainEndToEndTest, EveryRenameABrowserWasShownIsThereAfterAStop)
 {
     const int ROUNDS = 30;
     SystemRun run;
-    ASSERT_EQ(run.error, "");
-    ASSERT_TRUE(run.start());
     Browser browser;
-    ASSERT_TRUE(browser.connect()) << run.printed();
-    ASSERT_TRUE(initialState(browser).isArray()) << browser.transcript() << run.printed();
+    ASSERT_NO_FATAL_FAILURE(startServing(run, browser));
 
     std::vector<int> ids;
     for (int l = 0; l < 4; ++l) {
@@ -342,11 +348,8 @@ TEST_F(RuvoBrainEndToEndTest, HundredsOfNewLocomotivesAreShownInTheirOrderAndSto
 {
     const size_t LOCOMOTIVES = 300;
     SystemRun run;
-    ASSERT_EQ(run.error, "");
-    ASSERT_TRUE(run.start());
     Browser browser;
-    ASSERT_TRUE(browser.connect()) << run.printed();
-    ASSERT_TRUE(initialState(browser).isArray()) << browser.transcript() << run.printed();
+    ASSERT_NO_FATAL_FAILURE(startServing(run, browser));
     auto nameOf = [](size_t l) { return "Neue Lok " + std::to_string(l); };
     for (size_t l = 0; l < LOCOMOTIVES; ++l) {
         Json::Value loco;
