@@ -1,7 +1,7 @@
 #include "railroad/manager/web/ElementCells.h"
 
 #include <algorithm>
-#include <memory>
+#include <unordered_set>
 
 #include "railroad/manager/web/WebObjectValues.h"
 #include "railroad/railroadobjects/ObjectTypes.h"
@@ -14,10 +14,25 @@ ElementCells::ElementCells() : cells__(), made__(false) {}
 IWebObject* ElementCells::first(TRuvoObjectContainer<IWebObject*>& store, int x, int y, int layer, int exceptId)
 {
     if (!made__) {
-        std::unique_ptr<TRuvoObjectContainer<IWebObject*>> elements(
-            store.get(OBJECT_TYPE_TRACKPLANELEMENT, parameter::CONTAINER_TYPE_ALL));
-        for (IWebObject* element : elements->elements) {
-            cells__[cellOf__(element)].push_back(element);
+        // The store's index of kinds names the track elements; the store's
+        // list gives their order.
+        typedef TRuvoObjectContainer<IWebObject*> store_t;
+        std::unordered_set<IWebObject*> elements;
+        store.visitKind(OBJECT_TYPE_TRACKPLANELEMENT, store_t::UNFILED,
+                        [&](const store_t::Kind& kind, const std::vector<store_t::Filed>& group) {
+                            if (kind.type != OBJECT_TYPE_TRACKPLANELEMENT) {
+                                return;
+                            }
+                            for (const store_t::Filed& filed : group) {
+                                if (filed.hasId && filed.element->containerType() == parameter::CONTAINER_TYPE_SINGLE) {
+                                    elements.insert(filed.element);
+                                }
+                            }
+                        });
+        for (IWebObject* element : store.elements) {
+            if (elements.count(element) != 0) {
+                cells__[cellOf__(element)].push_back(element);
+            }
         }
         made__ = true;
     }
