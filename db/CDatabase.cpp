@@ -200,6 +200,11 @@ bool CDatabase::isConnected()
     return connected__;
 }
 
+unsigned long CDatabase::connectionId()
+{
+    return database_ != nullptr ? mysql_thread_id(database_) : 0;
+}
+
 int CDatabase::close()
 {
     freeResult();

@@ -42,6 +42,9 @@ public:
     // reported gone (unreachable, went away, connection lost).
     bool isConnected();
     int close();
+    // The server's number of the connection; it changes when the client
+    // reconnects by itself, which ends any open transaction. 0 without one.
+    unsigned long connectionId();
 
     // A statement that returns no rows to the caller; -1 for a null statement.
     int query(const char* statement);

@@ -107,7 +107,11 @@ public:
                                      request);
     }
 
-    void move() { checkCoordsAndDeleteOldTplElement__(objectstorage.objects->findObject(MOVED_ELEMENT, 5)); }
+    void move()
+    {
+        ElementCells cells;
+        checkCoordsAndDeleteOldTplElement__(objectstorage.objects->findObject(MOVED_ELEMENT, 5), cells);
+    }
 
     // One walk over the store reading one parameter of every object.
     int walk()

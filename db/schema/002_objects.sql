@@ -22,3 +22,25 @@ CREATE TABLE IF NOT EXISTS catalogues (
 
 CREATE OR REPLACE VIEW v_catalogues AS
     SELECT type, tableName FROM catalogues;
+
+-- A creating procedure writes its rows in a transaction of its own, or in
+-- the caller's when one is open: the caller then takes a failed call back
+-- itself (to a savepoint), so that one transaction can hold many creations.
+DELIMITER //
+CREATE OR REPLACE PROCEDURE beginCreation(OUT own BOOLEAN)
+BEGIN
+    SET own = @@in_transaction = 0;
+    IF own THEN
+        START TRANSACTION;
+    END IF;
+END //
+
+CREATE OR REPLACE PROCEDURE endCreation(IN own BOOLEAN, IN succeeded BOOLEAN)
+BEGIN
+    IF own AND succeeded THEN
+        COMMIT;
+    ELSEIF own THEN
+        ROLLBACK;
+    END IF;
+END //
+DELIMITER ;

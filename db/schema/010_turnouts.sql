@@ -38,12 +38,13 @@ CREATE OR REPLACE PROCEDURE newTurnout(OUT newId INT, IN pName VARCHAR(255), IN 
                                        IN pDigitalAddress INT, IN pElementID INT, IN pAc INT,
                                        IN pPulsePercentage INT, IN pPulseFrequency INT)
 BEGIN
+    DECLARE own BOOLEAN;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
-        ROLLBACK;
+        CALL endCreation(own, FALSE);
         RESIGNAL;
     END;
-    START TRANSACTION;
+    CALL beginCreation(own);
     INSERT INTO objects (type) VALUES (1);
     SET newId = LAST_INSERT_ID();
     INSERT INTO turnouts (id, name, subtype, trackType, state, plugID, pulseDuration, poles, invert,
@@ -52,7 +53,7 @@ BEGIN
         VALUES (newId, pName, pSubtype, pTrackType, pState, pPlugID, pPulseDuration, pPoles, pInvert,
                 pDigitalProtocol, pDigitalSlot, pDigitalAddress, pElementID, pAc,
                 pPulsePercentage, pPulseFrequency);
-    COMMIT;
+    CALL endCreation(own, TRUE);
 END //
 DELIMITER ;
 

@@ -54,17 +54,18 @@ CREATE OR REPLACE PROCEDURE newPlug(OUT newId INT, IN pSerialNumber VARCHAR(21),
                                     IN pChannel INT, IN pSubSubtype VARCHAR(255), IN pItemNumber INT,
                                     IN pItemType INT, IN pItemSubtype INT)
 BEGIN
+    DECLARE own BOOLEAN;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
-        ROLLBACK;
+        CALL endCreation(own, FALSE);
         RESIGNAL;
     END;
-    START TRANSACTION;
+    CALL beginCreation(own);
     INSERT INTO objects (type) VALUES (17);
     SET newId = LAST_INSERT_ID();
     INSERT INTO plugs (id, serialNumber, subtype, channel, subSubtype, itemNumber, itemType, itemSubtype)
         VALUES (newId, pSerialNumber, pSubtype, pChannel, pSubSubtype, pItemNumber, pItemType, pItemSubtype);
-    COMMIT;
+    CALL endCreation(own, TRUE);
 END //
 DELIMITER ;
 

@@ -209,19 +209,20 @@ CREATE OR REPLACE PROCEDURE newCalibration(OUT newId INT, IN pPlugID INT, IN pBr
                                            IN pAcLUT3 INT, IN pAcLUT4 INT, IN pAcLUT5 INT, IN pAcLUT6 INT,
                                            IN pAcLUT7 INT, IN pAcLUT8 INT, IN pAcLUT9 INT, IN pAcLUT10 INT)
 BEGIN
+    DECLARE own BOOLEAN;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
-        ROLLBACK;
+        CALL endCreation(own, FALSE);
         RESIGNAL;
     END;
-    START TRANSACTION;
+    CALL beginCreation(own);
     INSERT INTO objects (type) VALUES (20);
     SET newId = LAST_INSERT_ID();
     INSERT INTO calibrations (id, plugID, brickSerial, voltage, acLUT0, acLUT1, acLUT2, acLUT3, acLUT4,
                               acLUT5, acLUT6, acLUT7, acLUT8, acLUT9, acLUT10)
         VALUES (newId, pPlugID, pBrickSerial, pVoltage, pAcLUT0, pAcLUT1, pAcLUT2, pAcLUT3, pAcLUT4,
                 pAcLUT5, pAcLUT6, pAcLUT7, pAcLUT8, pAcLUT9, pAcLUT10);
-    COMMIT;
+    CALL endCreation(own, TRUE);
 END //
 DELIMITER ;
 

@@ -57,17 +57,18 @@ CREATE OR REPLACE PROCEDURE newTrain(OUT newId INT, IN pName VARCHAR(255), IN pS
                                      IN pMaxAcceleration INT, IN pMaxDeceleration INT,
                                      IN pTrainMembers VARCHAR(1024))
 BEGIN
+    DECLARE own BOOLEAN;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
-        ROLLBACK;
+        CALL endCreation(own, FALSE);
         RESIGNAL;
     END;
-    START TRANSACTION;
+    CALL beginCreation(own);
     INSERT INTO objects (type) VALUES (11);
     SET newId = LAST_INSERT_ID();
     INSERT INTO trains (id, name, subtype, maxAcceleration, maxDeceleration, trainMembers)
         VALUES (newId, pName, pSubtype, pMaxAcceleration, pMaxDeceleration, pTrainMembers);
-    COMMIT;
+    CALL endCreation(own, TRUE);
 END //
 DELIMITER ;
 
@@ -184,19 +185,20 @@ CREATE OR REPLACE PROCEDURE newLocomotive(OUT newId INT, IN pName VARCHAR(255), 
                                           IN pUseKickStart INT, IN pSubtype INT, IN pSpeedLimit INT,
                                           IN pDirection INT)
 BEGIN
+    DECLARE own BOOLEAN;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
-        ROLLBACK;
+        CALL endCreation(own, FALSE);
         RESIGNAL;
     END;
-    START TRANSACTION;
+    CALL beginCreation(own);
     INSERT INTO objects (type) VALUES (2);
     SET newId = LAST_INSERT_ID();
     INSERT INTO locomotives (id, name, track, length, speedMax, speedIntMin, speedIntMax, speedIntStart,
                              useKickStart, subtype, speedLimit, direction)
         VALUES (newId, pName, pTrack, pLength, pSpeedMax, pSpeedIntMin, pSpeedIntMax, pSpeedIntStart,
                 pUseKickStart, pSubtype, pSpeedLimit, pDirection);
-    COMMIT;
+    CALL endCreation(own, TRUE);
 END //
 DELIMITER ;
 
@@ -225,17 +227,18 @@ CREATE OR REPLACE PROCEDURE newWaggon(OUT newId INT, IN pName VARCHAR(255), IN p
                                       IN pDecoderType INT, IN pAddress INT, IN pTrack INT,
                                       IN pLength DOUBLE)
 BEGIN
+    DECLARE own BOOLEAN;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
-        ROLLBACK;
+        CALL endCreation(own, FALSE);
         RESIGNAL;
     END;
-    START TRANSACTION;
+    CALL beginCreation(own);
     INSERT INTO objects (type) VALUES (10);
     SET newId = LAST_INSERT_ID();
     INSERT INTO waggons (id, name, subtype, decoderType, address, track, length)
         VALUES (newId, pName, pSubtype, pDecoderType, pAddress, pTrack, pLength);
-    COMMIT;
+    CALL endCreation(own, TRUE);
 END //
 DELIMITER ;
 

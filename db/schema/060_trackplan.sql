@@ -27,17 +27,18 @@ DELIMITER //
 CREATE OR REPLACE PROCEDURE newTrackplanElement(OUT newId INT, IN pSubtype INT, IN pX1 INT, IN pY1 INT,
                                                 IN pZ1 INT, IN pRotation INT, IN pItemID INT, IN pLayer INT)
 BEGIN
+    DECLARE own BOOLEAN;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
-        ROLLBACK;
+        CALL endCreation(own, FALSE);
         RESIGNAL;
     END;
-    START TRANSACTION;
+    CALL beginCreation(own);
     INSERT INTO objects (type) VALUES (5);
     SET newId = LAST_INSERT_ID();
     INSERT INTO trackplanElements (id, subtype, x1, y1, z1, rotation, itemID, layer)
         VALUES (newId, pSubtype, pX1, pY1, pZ1, pRotation, pItemID, pLayer);
-    COMMIT;
+    CALL endCreation(own, TRUE);
 END //
 DELIMITER ;
 
@@ -77,19 +78,20 @@ CREATE OR REPLACE PROCEDURE newTrackplanMicroElement(OUT newId INT, IN pSubtype 
                                                      IN pLayer INT, IN pSymbolID VARCHAR(255),
                                                      IN pConnElem INT)
 BEGIN
+    DECLARE own BOOLEAN;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
-        ROLLBACK;
+        CALL endCreation(own, FALSE);
         RESIGNAL;
     END;
-    START TRANSACTION;
+    CALL beginCreation(own);
     INSERT INTO objects (type) VALUES (6);
     SET newId = LAST_INSERT_ID();
     INSERT INTO trackplanMicroElements (id, subtype, x1, y1, z1, x2, y2, z2, x3, rotation, itemID, layer,
                                         symbolID, connElem)
         VALUES (newId, pSubtype, pX1, pY1, pZ1, pX2, pY2, pZ2, pX3, pRotation, pItemID, pLayer, pSymbolID,
                 pConnElem);
-    COMMIT;
+    CALL endCreation(own, TRUE);
 END //
 DELIMITER ;
 
@@ -122,18 +124,19 @@ CREATE OR REPLACE PROCEDURE newTrackMeasurement(OUT newId INT, IN pManLength DOU
                                                 IN pEstLength DOUBLE, IN pVHeight DOUBLE,
                                                 IN pNumElems DOUBLE, IN pStartElem INT, IN pEndElem INT)
 BEGIN
+    DECLARE own BOOLEAN;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
-        ROLLBACK;
+        CALL endCreation(own, FALSE);
         RESIGNAL;
     END;
-    START TRANSACTION;
+    CALL beginCreation(own);
     INSERT INTO objects (type) VALUES (12);
     SET newId = LAST_INSERT_ID();
     INSERT INTO trackMeasurements (id, startElem, endElem, manLength, calcLength, estLength, vHeight,
                                    numElems)
         VALUES (newId, pStartElem, pEndElem, pManLength, pCalcLength, pEstLength, pVHeight, pNumElems);
-    COMMIT;
+    CALL endCreation(own, TRUE);
 END //
 DELIMITER ;
 
@@ -160,16 +163,17 @@ CREATE OR REPLACE VIEW v_layers AS
 DELIMITER //
 CREATE OR REPLACE PROCEDURE newLayer(OUT newId INT, IN pName VARCHAR(255), IN pZPosition INT)
 BEGIN
+    DECLARE own BOOLEAN;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
-        ROLLBACK;
+        CALL endCreation(own, FALSE);
         RESIGNAL;
     END;
-    START TRANSACTION;
+    CALL beginCreation(own);
     INSERT INTO objects (type) VALUES (15);
     SET newId = LAST_INSERT_ID();
     INSERT INTO layers (id, name, zPosition) VALUES (newId, pName, pZPosition);
-    COMMIT;
+    CALL endCreation(own, TRUE);
 END //
 DELIMITER ;
 

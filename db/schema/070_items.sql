@@ -38,12 +38,13 @@ CREATE OR REPLACE PROCEDURE newSignal(OUT newId INT, IN pName VARCHAR(255), IN p
                                       IN pDigitalAddress INT, IN pVoltage INT, IN pInvert INT,
                                       IN pPulseDuration INT, IN pLightType INT, IN pElementID INT)
 BEGIN
+    DECLARE own BOOLEAN;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
-        ROLLBACK;
+        CALL endCreation(own, FALSE);
         RESIGNAL;
     END;
-    START TRANSACTION;
+    CALL beginCreation(own);
     INSERT INTO objects (type) VALUES (3);
     SET newId = LAST_INSERT_ID();
     INSERT INTO signals (id, name, subtype, trackType, signalDesign, plugID, current, brightness, fadeSpeed,
@@ -52,7 +53,7 @@ BEGIN
         VALUES (newId, pName, pSubtype, pTrackType, pSignalDesign, pPlugID, pCurrent, pBrightness, pFadeSpeed,
                 pDigitalProtocol, pDigitalSlot, pDigitalAddress, pVoltage, pInvert, pPulseDuration, pLightType,
                 pElementID);
-    COMMIT;
+    CALL endCreation(own, TRUE);
 END //
 DELIMITER ;
 
@@ -109,12 +110,13 @@ CREATE OR REPLACE PROCEDURE newAccessory(OUT newId INT, IN pName VARCHAR(255), I
                                          IN pDigitalAddress INT, IN pElementID INT, IN pVoltage INT, IN pPwm INT,
                                          IN pPulseDuration INT)
 BEGIN
+    DECLARE own BOOLEAN;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
-        ROLLBACK;
+        CALL endCreation(own, FALSE);
         RESIGNAL;
     END;
-    START TRANSACTION;
+    CALL beginCreation(own);
     INSERT INTO objects (type) VALUES (4);
     SET newId = LAST_INSERT_ID();
     INSERT INTO accessories (id, name, subtype, trackType, plugID, current, brightness, brightnessUpper,
@@ -125,7 +127,7 @@ BEGIN
                 pBrightnessLower, pMode, pFadeUpOnce, pFadeDownOnce, pFadeUpPer, pFadeDownPer, pPeriod, pPulse,
                 pChannel, pSpeed, pDigitalProtocol, pDigitalSlot, pDigitalAddress, pElementID, pVoltage, pPwm,
                 pPulseDuration);
-    COMMIT;
+    CALL endCreation(own, TRUE);
 END //
 DELIMITER ;
 
@@ -155,17 +157,18 @@ DELIMITER //
 CREATE OR REPLACE PROCEDURE newSensor(OUT newId INT, IN pName VARCHAR(255), IN pDirection INT, IN pSubtype INT,
                                       IN pPulseBreak INT, IN pPlugID INT, IN pChannel INT, IN pElementID INT)
 BEGIN
+    DECLARE own BOOLEAN;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
-        ROLLBACK;
+        CALL endCreation(own, FALSE);
         RESIGNAL;
     END;
-    START TRANSACTION;
+    CALL beginCreation(own);
     INSERT INTO objects (type) VALUES (16);
     SET newId = LAST_INSERT_ID();
     INSERT INTO sensors (id, name, direction, subtype, pulseBreak, plugID, channel, elementID)
         VALUES (newId, pName, pDirection, pSubtype, pPulseBreak, pPlugID, pChannel, pElementID);
-    COMMIT;
+    CALL endCreation(own, TRUE);
 END //
 DELIMITER ;
 

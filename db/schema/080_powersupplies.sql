@@ -25,17 +25,18 @@ CREATE OR REPLACE PROCEDURE newPowersupply(OUT newId INT, IN pPlugID INT, IN pEl
                                            IN pInvert INT, IN pTerminalLoop INT, IN pPutOnBlock INT,
                                            IN pChannel INT)
 BEGIN
+    DECLARE own BOOLEAN;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
-        ROLLBACK;
+        CALL endCreation(own, FALSE);
         RESIGNAL;
     END;
-    START TRANSACTION;
+    CALL beginCreation(own);
     INSERT INTO objects (type) VALUES (8);
     SET newId = LAST_INSERT_ID();
     INSERT INTO powersupplies (id, plugID, elementID, name, invert, terminalLoop, putOnBlock, channel)
         VALUES (newId, pPlugID, pElementID, pName, pInvert, pTerminalLoop, pPutOnBlock, pChannel);
-    COMMIT;
+    CALL endCreation(own, TRUE);
 END //
 DELIMITER ;
 

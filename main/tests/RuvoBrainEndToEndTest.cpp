@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,15 @@ int within(int seconds)
     const long left =
         std::chrono::duration_cast<std::chrono::seconds>(budgetEnd - std::chrono::steady_clock::now()).count();
     return static_cast<int>(std::max(1L, std::min(static_cast<long>(seconds), left)));
+}
+
+// Starts the system and waits until it served the browser its initial state.
+void startServing(SystemRun& run, Browser& browser)
+{
+    ASSERT_EQ(run.error, "");
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(browser.connect()) << run.printed();
+    ASSERT_TRUE(initialState(browser).isArray()) << browser.transcript() << run.printed();
 }
 
 // Stops the system as the service does and starts it again on the same
@@ -465,11 +475,8 @@ TEST_F(RuvoBrainEndToEndTest, EveryRenameABrowserWasShownIsThereAfterAStop)
 {
     const int ROUNDS = 30;
     SystemRun run;
-    ASSERT_EQ(run.error, "");
-    ASSERT_TRUE(run.start());
     Browser browser;
-    ASSERT_TRUE(browser.connect()) << run.printed();
-    ASSERT_TRUE(initialState(browser).isArray()) << browser.transcript() << run.printed();
+    ASSERT_NO_FATAL_FAILURE(startServing(run, browser));
 
     std::vector<int> ids;
     for (int l = 0; l < 4; ++l) {
@@ -529,6 +536,61 @@ TEST_F(RuvoBrainEndToEndTest, EveryRenameABrowserWasShownIsThereAfterAStop)
 
     ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
     EXPECT_NE(run.awaitEnd(PATIENCE_S), -1);
+}
+
+// Locomotives asked for faster than any manager on their way turns: each
+// is shown once, in the order the browser asked for them, and stored once.
+TEST_F(RuvoBrainEndToEndTest, HundredsOfNewLocomotivesAreShownInTheirOrderAndStoredOnce)
+{
+    const size_t LOCOMOTIVES = 300;
+    SystemRun run;
+    Browser browser;
+    ASSERT_NO_FATAL_FAILURE(startServing(run, browser));
+    auto nameOf = [](size_t l) { return "Neue Lok " + std::to_string(l); };
+    for (size_t l = 0; l < LOCOMOTIVES; ++l) {
+        Json::Value loco;
+        loco["name"] = nameOf(l);
+        loco["type"] = 1;
+        loco["length"] = 150;
+        browser.send(frames::newItem("trainItem", loco));
+    }
+    // The first view of each new locomotive.
+    std::vector<std::string> shown;
+    std::vector<int> ids;
+    std::set<std::string> seen;
+    browser.await(
+        [&](const Json::Value& f) {
+            const std::string name = at(f, {"parameter", "name", "value"}).asString();
+            if (name.rfind("Neue Lok ", 0) == 0 && seen.insert(name).second) {
+                shown.push_back(name);
+                ids.push_back(f["id"].asInt());
+            }
+            return shown.size() == LOCOMOTIVES;
+        },
+        within(PATIENCE_S));
+    ASSERT_EQ(shown.size(), LOCOMOTIVES) << browser.transcript();
+    for (size_t l = 0; l < LOCOMOTIVES; ++l) {
+        EXPECT_EQ(shown[l], nameOf(l));
+    }
+    EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<int>()) == ids.end());
+
+    // A creation is answered once its row is committed.
+    std::map<std::string, int> stored;
+    norvane::database::CDatabase db;
+    ASSERT_EQ(db.connect("localhost", norvane::testsupport::TestDatabase::user(),
+                         norvane::testsupport::TestDatabase::password(), run.database.name()),
+              0);
+    ASSERT_EQ(db.getResult("SELECT name FROM v_locomotives"), 0);
+    while (norvane::database::CDataset* taken = db.result->getNext()) {
+        std::unique_ptr<norvane::database::CDataset> row(taken);
+        ++stored[row->find("name", norvane::parameter::FIND_CRITERIA_NAME)->asChar()];
+    }
+    db.clearResult();
+    for (size_t l = 0; l < LOCOMOTIVES; ++l) {
+        EXPECT_EQ(stored[nameOf(l)], 1) << nameOf(l);
+    }
+    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+    EXPECT_NE(run.awaitEnd(within(PATIENCE_S)), -1);
 }
 
 } // namespace

@@ -37,6 +37,11 @@ using norvane::testsupport::TestDatabase;
 
 namespace {
 
+int intOf(CDataset& row, const char* column)
+{
+    return row.find(column, FIND_CRITERIA_NAME)->asInt();
+}
+
 class DatabaseManagerWritesTest : public DatabaseBoardTest {
 protected:
     void SetUp() override
@@ -78,6 +83,15 @@ protected:
         return found != nullptr ? found->find("viewName", FIND_CRITERIA_NAME)->asChar() : "";
     }
 
+    // The rows a "SELECT COUNT(*) AS n ..." counts.
+    int count(const std::string& statement)
+    {
+        db_.getResult(statement);
+        std::unique_ptr<CDataset> found(db_.result != nullptr ? db_.result->getNext() : nullptr);
+        db_.clearResult();
+        return found != nullptr ? intOf(*found, "n") : -1;
+    }
+
     int newTurnout(const char* name)
     {
         return db_.call("newTurnout(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -86,11 +100,6 @@ protected:
 
     CDatabase db_;
 };
-
-int intOf(CDataset& row, const char* column)
-{
-    return row.find(column, FIND_CRITERIA_NAME)->asInt();
-}
 
 std::string textOf(CDataset& row, const char* column)
 {
@@ -105,6 +114,38 @@ Json::Value newForm(int type)
     Json::Value form;
     object->ruvoize(form, RUVOIZE_FULL);
     return form;
+}
+
+// A turnout's NEW under a name, as the train manager passes a browser's on.
+std::string namedTurnout(const std::string& name)
+{
+    Json::Value form = newForm(OBJECT_TYPE_TURNOUT);
+    form["parameter"]["name"]["value"] = name;
+    return Json::FastWriter().write(form);
+}
+
+// What was sent, each as its command type's name and, for a SET, the
+// object's name: "T0", "FINISHED", "NOTIFICATION 11000062".
+std::vector<std::string> told(const std::vector<Json::Value>& sent)
+{
+    std::vector<std::string> lines;
+    for (const Json::Value& message : sent) {
+        const Json::Value& command = message["command"];
+        switch (command["type"].asInt()) {
+        case CMD_TYPE_SET:
+            lines.push_back(command["content"]["parameter"]["name"]["value"].asString());
+            break;
+        case CMD_TYPE_FINISHED:
+            lines.push_back("FINISHED");
+            break;
+        case CMD_TYPE_NOTIFICATION:
+            lines.push_back("NOTIFICATION " + std::to_string(command["content"]["type"].asInt()));
+            break;
+        default:
+            lines.push_back(std::to_string(command["type"].asInt()));
+        }
+    }
+    return lines;
 }
 
 } // namespace
@@ -393,4 +434,96 @@ TEST_F(DatabaseManagerWritesTest, EveryRemovingCallIsAProcedureOfTheSchema)
     EXPECT_EQ(called, schema);
     EXPECT_EQ(RemovingStatements::of(OBJECT_TYPE_MEASURE), "CALL removeMeasurement (?)");
     EXPECT_EQ(RemovingStatements::of(OBJECT_TYPE_SETTINGS), "");
+}
+
+// Every creation waiting is made in one turn and answered in its order; a
+// GET among them is answered after the creations before it, with them.
+TEST_F(DatabaseManagerWritesTest, TheCreationsWaitingForATurnAreAllAnsweredInTheirOrderEachRowOnce)
+{
+    std::unique_ptr<DatabaseManagerRig> rig = running();
+    for (const char* name : {"T0", "T1", "T2"}) {
+        rig->peers.send(MANAGER_TYPE_TRAIN, MANAGER_TYPE_DATABASE, CMD_TYPE_NEW, OBJECT_TYPE_TURNOUT,
+                        CONTAINER_TYPE_SINGLE, namedTurnout(name));
+    }
+    rig->peers.send(MANAGER_TYPE_TRAIN, MANAGER_TYPE_DATABASE, CMD_TYPE_GET, OBJECT_TYPE_TURNOUT,
+                    norvane::parameter::CONTAINER_TYPE_ALL);
+    for (const char* name : {"T3", "T4"}) {
+        rig->peers.send(MANAGER_TYPE_TRAIN, MANAGER_TYPE_DATABASE, CMD_TYPE_NEW, OBJECT_TYPE_TURNOUT,
+                        CONTAINER_TYPE_SINGLE, namedTurnout(name));
+    }
+    rig->manager.turn();
+    std::vector<Json::Value> sent = rig->peers.received();
+    EXPECT_EQ(told(sent),
+              (std::vector<std::string>{"T0", "T1", "T2", "T0", "T1", "T2", "FINISHED", "T3", "T4"}));
+    int last = 0;
+    for (const Json::Value& message : sent) {
+        EXPECT_EQ(message["to"].asInt(), MANAGER_TYPE_TRAIN);
+        const int id = message["command"]["content"]["id"].asInt();
+        if (message["command"]["type"].asInt() == CMD_TYPE_SET && id > last) {
+            EXPECT_NE(rig->object(id, OBJECT_TYPE_TURNOUT), nullptr);
+            last = id;
+        }
+    }
+    for (const char* name : {"T0", "T1", "T2", "T3", "T4"}) {
+        EXPECT_EQ(count(std::string("SELECT COUNT(*) AS n FROM v_turnouts WHERE name = '") + name + "'"), 1) << name;
+    }
+}
+
+// A creation that fails among others takes back only its own rows; one
+// that loses the transaction with it (the server ends the connection) has
+// the others written again. Each is answered once, in its order.
+TEST_F(DatabaseManagerWritesTest, ACreationFailingAmongOthersLosesNoneOfThemAndLeavesNoRow)
+{
+    struct Case {
+        const char* prefix;
+        const char* layerProcedure;
+    };
+    const Case cases[] = {
+        {"Failed", "INSERT INTO objects (type) VALUES (15);\n"
+                   "    SET newId = LAST_INSERT_ID();\n"
+                   "    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'no layer';\n"},
+        {"Lost", "INSERT INTO objects (type) VALUES (15);\n"
+                 "    KILL CONNECTION_ID();\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        std::unique_ptr<DatabaseManagerRig> rig = running();
+        ASSERT_EQ(database_.execute(std::string("DELIMITER //\n"
+                                                "CREATE OR REPLACE PROCEDURE newLayer(OUT newId INT, IN pName "
+                                                "VARCHAR(255), IN pZPosition INT)\nBEGIN\n    ") +
+                                    c.layerProcedure + "END //\nDELIMITER ;\n"),
+                  0)
+            << database_.error();
+        const int objects = count("SELECT COUNT(*) AS n FROM objects");
+        const size_t stored = rig->manager.objectstorage.objects->elements.size();
+        std::vector<std::string> names;
+        for (int i = 0; i < 3; ++i) {
+            names.push_back(c.prefix + std::to_string(i));
+        }
+        for (const std::string& name : {names[0], names[1]}) {
+            rig->peers.send(MANAGER_TYPE_TRAIN, MANAGER_TYPE_DATABASE, CMD_TYPE_NEW, OBJECT_TYPE_TURNOUT,
+                            CONTAINER_TYPE_SINGLE, namedTurnout(name));
+        }
+        rig->peers.send(MANAGER_TYPE_WEB, MANAGER_TYPE_DATABASE, CMD_TYPE_NEW, OBJECT_TYPE_LAYER,
+                        CONTAINER_TYPE_SINGLE, Json::FastWriter().write(newForm(OBJECT_TYPE_LAYER)));
+        rig->peers.send(MANAGER_TYPE_TRAIN, MANAGER_TYPE_DATABASE, CMD_TYPE_NEW, OBJECT_TYPE_TURNOUT,
+                        CONTAINER_TYPE_SINGLE, namedTurnout(names[2]));
+        std::string log = capturedOutput([&] { rig->manager.turn(); });
+        std::vector<std::string> sets;
+        int notifications = 0;
+        for (const std::string& line : told(rig->peers.received())) {
+            if (line == "NOTIFICATION 11000062") {
+                ++notifications;
+            } else {
+                sets.push_back(line);
+            }
+        }
+        EXPECT_EQ(sets, names) << log;
+        EXPECT_EQ(notifications, 1) << log;
+        for (const std::string& name : names) {
+            EXPECT_EQ(count("SELECT COUNT(*) AS n FROM v_turnouts WHERE name = '" + name + "'"), 1) << name;
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) AS n FROM objects"), objects + 3);
+        EXPECT_EQ(rig->manager.objectstorage.objects->elements.size(), stored + 3);
+    }
 }

@@ -81,6 +81,54 @@ TEST(WebManagerNewObjectsTest, ATrackElementWithASessionIsAskedForOnceAndItsFirs
     EXPECT_TRUE(web.rig.web->somethingChangedOnTrackplan__);
 }
 
+// One poll: each new element takes the cell of the first element left
+// there, also after other elements of the poll went by a new element, a
+// move or a removal.
+TEST(WebManagerNewObjectsTest, EachNewTrackElementOfAPollRemovesTheFirstElementStillOnItsCell)
+{
+    WebRequestRig web;
+    auto stored = [](int x) {
+        return R"({"subtype": {"value": 1}, "x1": {"value": )" + std::to_string(x) +
+               R"(}, "y1": {"value": 4}, "layer": {"value": 1}})";
+    };
+    for (int id : {9, 10, 11}) {
+        web.store(OBJECT_TYPE_TRACKPLANELEMENT, id, stored(3));
+    }
+    web.store(OBJECT_TYPE_TRACKPLANELEMENT, 12, stored(5));
+    web.store(OBJECT_TYPE_TRACKPLANELEMENT, 13, stored(7));
+    auto request = [](int subtype, int x, const std::string& session) {
+        return R"({"id": 0, "target": "plan", "type": "turnout", "session": ")" + session +
+               R"(", "parameter": {"type": {"value": ")" + std::to_string(subtype) + R"("}, "x1": )" +
+               std::to_string(x) + R"(, "y1": 4, "layer": 1}})";
+    };
+    std::string log = web.poll({request(1, 3, "A"), request(2, 3, "B"),
+                                // 13 asks for the cell and takes it from 11.
+                                R"({"id": 13, "parameter": {"x1": 3}})", request(3, 3, "C"),
+                                R"({"action": "remove", "id": 12})", request(1, 5, "D")});
+    std::vector<Json::Value> sent = web.sent();
+    std::vector<int> removed;
+    for (const Json::Value& message : sent) {
+        if (message["command"]["type"] == CMD_TYPE_REMOVE) {
+            EXPECT_EQ(message["to"], MANAGER_TYPE_PLAN);
+            removed.push_back(message["command"]["content"]["id"].asInt());
+        }
+    }
+    EXPECT_EQ(removed, (std::vector<int>{9, 10, 11, 12})) << log;
+    EXPECT_EQ(news(sent).size(), 4u);
+    std::vector<int> shownRemovals;
+    for (const Json::Value& frame : web.shown(*web.watcher)) {
+        if (frame["action"] == "remove") {
+            shownRemovals.push_back(frame["id"].asInt());
+        }
+    }
+    EXPECT_EQ(shownRemovals, (std::vector<int>{9, 10, 11, 12}));
+    for (int id : {9, 10, 11, 12}) {
+        EXPECT_EQ(web.rig.object(id, OBJECT_TYPE_TRACKPLANELEMENT), nullptr) << id;
+    }
+    EXPECT_NE(web.rig.object(13, OBJECT_TYPE_TRACKPLANELEMENT), nullptr);
+    EXPECT_EQ(web.rig.web->sessions__.size(), 4u);
+}
+
 TEST(WebManagerNewObjectsTest, TheTargetAndTypeTextsChooseWhatIsAskedFor)
 {
     struct Case {

@@ -1,5 +1,7 @@
 #include "railroad/manager/database/DatabaseManager.h"
 
+#include <memory>
+
 #include "tools/Configuration.h"
 #include "tools/Delay.h"
 
@@ -27,7 +29,7 @@ DatabaseManager::DatabaseManager(hardware::Brain* brain)
                               {DB_MANAGER_STATE_WRITING, "WRITING"}}),
       catalogueView__("v_catalogues"), elementView__("v_elements"), database__(new database::CDatabase()),
       catalogueOverview__(new CatalogueOverview()), state__(DB_MANAGER_STATE_POR),
-      tookMessage__(false), failedWrites__()
+      tookMessage__(false), failedWrites__(), creations__(), transactionOpen__(false), transactionConnection__(0)
 {
 }
 
@@ -42,6 +44,7 @@ DatabaseManager::~DatabaseManager()
 void DatabaseManager::finishAtStop_(uint64_t deadlineUs)
 {
     drainInbox_(0, deadlineUs);
+    commitCreations__();
     RailroadManager<IDatabaseObject*>::finishAtStop_(deadlineUs);
 }
 
@@ -53,6 +56,9 @@ db_manager_states_t DatabaseManager::state() const
 int DatabaseManager::interpreter()
 {
     tookMessage__ = true;
+    if (transactionOpen__ && std::unique_ptr<ICommand>(rxMsg_->cmd())->type() != CMD_TYPE_NEW) {
+        commitCreations__();
+    }
     return RailroadManager<IDatabaseObject*>::interpreter();
 }
 
@@ -60,6 +66,7 @@ int DatabaseManager::task()
 {
     const bool tookMessage = tookMessage__;
     tookMessage__ = false;
+    commitCreations__();
     switch (state__) {
     case DB_MANAGER_STATE_POR:
         if (initDbManager__() == 0) {
@@ -160,6 +167,7 @@ void DatabaseManager::readInitial__()
     }
     LOGGER("DatabaseManager waits for TrackPlanManager", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
     state__ = DB_MANAGER_STATE_WAIT_FOR_TRACKPLANMANAGER;
+    messagesPerTurn_ = MESSAGES_PER_TURN;
 }
 
 void DatabaseManager::logStateError__()

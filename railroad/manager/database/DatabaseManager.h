@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "db/CDatabase.h"
 #include "db/CDatasetContainer.h"
@@ -39,6 +40,13 @@ public:
     static const long WAIT_FOR_DB_MS = 50;
     static const long READ_RETRY_PAUSE_MS = 100;
     static const long RUNNING_PAUSE_MS = 10;
+    // Messages handled before one turn at most once the store is read: every
+    // waiting one; the bound only keeps an endless stream from holding the
+    // turn back.
+    static const size_t MESSAGES_PER_TURN = 10000;
+    // Creations written in one transaction at most: their answers wait for
+    // its commit.
+    static const size_t CREATIONS_PER_TRANSACTION = 100;
 
     // Does not connect: the first turn does.
     explicit DatabaseManager(hardware::Brain* brain);
@@ -46,7 +54,8 @@ public:
     // catalogues are the process's and stay.
     ~DatabaseManager() override;
 
-    // Notes that the turn took a message, then dispatches it.
+    // Notes that the turn took a message, then dispatches it; anything but a
+    // creation first ends the transaction of the creations before it.
     int interpreter() override;
     // One step of the state machine. Always 0.
     int task() override;
@@ -92,7 +101,33 @@ private:
     // Runs the creating call of a temporary object of `type` made from the
     // NEW's content; the new id, or -1.
     int createRow__(int type, Json::Value& content);
+    // The row made and read back into the store: the new object, or null;
+    // `newId` below 1 when no row was made.
+    IDatabaseObject* create__(int type, Json::Value& content, int& newId);
+    // A creation written and answered at once; the new id, or -1.
+    int createAndAnswer__(const Address& requester, int type, Json::Value& content);
+    void answerCreation__(const Address& requester, IDatabaseObject* created);
     void removeRow__(int type, int id);
+
+    // The creations that follow each other in a turn share one transaction.
+    struct creation_t {
+        Address requester;
+        int type;
+        // The NEW's content, for a creation written again.
+        Json::Value content;
+        IDatabaseObject* created;
+    };
+    // False when no transaction could be had.
+    bool beginCreations__();
+    // A creation in the open transaction, answered at its commit; the new id, or -1.
+    int createInTransaction__(const Address& requester, int type, Json::Value& content);
+    // Commits the open transaction and answers its creations.
+    void commitCreations__();
+    // The open transaction is lost: its creations go from the store and are
+    // written again, each on its own.
+    void redoCreations__();
+    // Runs a statement without values; false when it failed.
+    bool statement__(const char* text);
 
     // Runs `work`; false, with the thrown error text in `error` (or
     // `otherwise` for anything that is no text), when it threw.
@@ -110,6 +145,10 @@ private:
     // Object id and parameter name of every write that failed and has not
     // succeeded since: the user is told of each once.
     std::set<std::pair<int, std::string>> failedWrites__;
+    std::vector<creation_t> creations__;
+    bool transactionOpen__;
+    // The connection the transaction was opened on.
+    unsigned long transactionConnection__;
 };
 
 } // namespace railroadcontrol

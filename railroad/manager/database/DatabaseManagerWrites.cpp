@@ -161,17 +161,34 @@ int DatabaseManager::processNewRequest_(IMessage* msg)
     }
     int objectType = value->asInt();
     LOGGER(objectType, LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
-    int newId = createRow__(objectType, content);
+    return beginCreations__() ? createInTransaction__(msg->sender(), objectType, content)
+                              : createAndAnswer__(msg->sender(), objectType, content);
+}
+
+IDatabaseObject* DatabaseManager::create__(int type, Json::Value& content, int& newId)
+{
+    newId = createRow__(type, content);
     if (newId < 1) {
         LOGGER("Error in Call", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
-        return newId;
+        return nullptr;
     }
-    IDatabaseObject* created = getElement__(static_cast<object_types_t>(objectType), newId);
+    return getElement__(static_cast<object_types_t>(type), newId);
+}
+
+int DatabaseManager::createAndAnswer__(const Address& requester, int type, Json::Value& content)
+{
+    int newId = -1;
+    IDatabaseObject* created = create__(type, content, newId);
     if (created != nullptr) {
-        sendObject(msg->sender(), created, RUVOIZE_FULL);
-        created->deployChange();
+        answerCreation__(requester, created);
     }
     return newId;
+}
+
+void DatabaseManager::answerCreation__(const Address& requester, IDatabaseObject* created)
+{
+    sendObject(requester, created, RUVOIZE_FULL);
+    created->deployChange();
 }
 
 int DatabaseManager::createRow__(int type, Json::Value& content)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "railroad/manager/RailroadManager.h"
+#include "railroad/manager/web/ElementCells.h"
 #include "railroad/manager/web/SystemCommandQueue.h"
 #include "railroad/manager/web/ViewTextCache.h"
 #include "railroad/manager/web/WebMessageTexts.h"
@@ -133,13 +134,15 @@ protected:
     // deploy at its end (looked up again then, so that one removed in the
     // meantime is skipped), and whether the plan manager is to reanalyse
     // the plan and the browsers to reload. The names of the password
-    // settings are read once a poll logs a request.
+    // settings are read once a poll logs a request. The cells of the track
+    // elements serve the new elements of the poll.
     struct RequestPoll {
         std::set<int> requests;
         bool sendReanalyzeTrackplan = false;
         bool reloadWebBrowser = false;
         std::set<std::string> secretSettings;
         bool secretSettingsRead = false;
+        ElementCells elementCells;
     };
 
     // Browser input: up to FRAMES_PER_TURN frames, then the deployment of
@@ -148,7 +151,7 @@ protected:
     // One frame of `length` bytes in the buffer; false when it ends the poll.
     bool handleFrame__(int length, RequestPoll& poll);
     void processWebRequestRemoval__(const Json::Value& request);
-    void processWebRequestNewObject__(Json::Value& request);
+    void processWebRequestNewObject__(Json::Value& request, ElementCells& cells);
     void processWebRequestCloseNotification__(const Json::Value& request);
     void processWebRequestChange__(Json::Value& request, RequestPoll& poll);
     void processWebRequestEditMode__(const Json::Value& request, RequestPoll& poll);
@@ -190,13 +193,13 @@ protected:
 
     // Steps of plan editing, removals, plug synchronisation and trains that
     // their own parts of the manager carry out.
-    void askResponsibleForNewObject__(Json::Value& request);
+    void askResponsibleForNewObject__(Json::Value& request, ElementCells& cells);
     IWebObject* generateNewItem__(IWebObject* element);
     bool processWebRequestRemove__(IWebObject* obj);
     void processWebRequestLayerTransitionChange__(IWebObject* obj, RequestPoll& poll);
     void processWebRequestConChange__(IWebObject* obj, const Json::Value& request);
     void processWebRequestItemIDChange__(IWebObject* obj);
-    void checkCoordsAndDeleteOldTplElement__(IWebObject* element);
+    void checkCoordsAndDeleteOldTplElement__(IWebObject* element, ElementCells& cells);
     IWebObject* syncObjNameWithPlugView__(IWebObject* obj, const Json::Value& request);
     void checkAndActSameStateSelectedByUser__(IWebObject* obj, const Json::Value& request);
     void syncStatePlugAndRelatedView__(IWebObject* plug);

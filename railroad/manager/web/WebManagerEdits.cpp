@@ -103,9 +103,11 @@ void WebManager::afterChange__(IWebObject* obj, int type, int id, const Json::Va
     case OBJECT_TYPE_ACCESSORY:
         checkAndActSameStateSelectedByUser__(obj, request);
         break;
-    case OBJECT_TYPE_TRACKPLANELEMENT:
-        checkCoordsAndDeleteOldTplElement__(obj);
+    case OBJECT_TYPE_TRACKPLANELEMENT: {
+        ElementCells cells;
+        checkCoordsAndDeleteOldTplElement__(obj, cells);
         break;
+    }
     case OBJECT_TYPE_TRAIN:
         finishTrainChange__(obj, id);
         break;

@@ -62,7 +62,7 @@ std::string subtypeText(const Json::Value& request)
 // manager creates it and sends it back with its id. A session names the
 // browser that waits for its element; a second request for the same track
 // element before the first comes back is refused.
-void WebManager::askResponsibleForNewObject__(Json::Value& request)
+void WebManager::askResponsibleForNewObject__(Json::Value& request, ElementCells& cells)
 {
     std::string target = WebRequest::text(request, "target", "");
     std::string type = typeText(request);
@@ -105,7 +105,7 @@ void WebManager::askResponsibleForNewObject__(Json::Value& request)
             }
             sessions__[key] = pending_session_t{session, expires};
             pending = true;
-            checkCoordsAndDeleteOldTplElement__(obj);
+            checkCoordsAndDeleteOldTplElement__(obj, cells);
         } else if (objectType == OBJECT_TYPE_TRACKPLANMICROELEMENT) {
             sessions__[sessionKey__(obj)] = pending_session_t{session, expires};
             pending = true;

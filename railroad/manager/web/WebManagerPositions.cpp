@@ -1,5 +1,3 @@
-#include <memory>
-
 #include "railroad/manager/web/WebManager.h"
 #include "railroad/manager/web/WebObjectValues.h"
 #include "railroad/railroadobjects/TableLookup.h"
@@ -34,7 +32,7 @@ std::string targetText(IWebObject* obj)
 
 // One track element per cell and layer: the element that was there first
 // gives way to the one a browser puts there.
-void WebManager::checkCoordsAndDeleteOldTplElement__(IWebObject* element)
+void WebManager::checkCoordsAndDeleteOldTplElement__(IWebObject* element, ElementCells& cells)
 {
     if (element == nullptr) {
         CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "nullptr");
@@ -50,24 +48,21 @@ void WebManager::checkCoordsAndDeleteOldTplElement__(IWebObject* element)
     int x = requestedInt(element, "x1");
     int y = requestedInt(element, "y1");
     int layer = requestedInt(element, "layer");
-    std::unique_ptr<TRuvoObjectContainer<IWebObject*>> elements(
-        objectstorage.objects->get(OBJECT_TYPE_TRACKPLANELEMENT, parameter::CONTAINER_TYPE_ALL));
-    for (IWebObject* other : elements->elements) {
-        int otherId = WebObjectValues::idOf(other);
-        if (otherId == id || intOf(other, "x1") != x || intOf(other, "y1") != y || intOf(other, "layer") != layer) {
-            continue;
-        }
-        CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
-                                        "Doppeltes Element bei: x1:%d y1:%d layer:%d. Lösche ID:%d", x, y, layer,
-                                        otherId);
-        Json::Value removal;
-        removal["target"] = "plan";
-        removal["id"] = otherId;
-        removal["action"] = "remove";
-        sendToWebsocket__(removal);
-        requestRemove(other);
-        break;
+    IWebObject* other = cells.first(*objectstorage.objects, x, y, layer, id);
+    if (other == nullptr) {
+        return;
     }
+    int otherId = WebObjectValues::idOf(other);
+    CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
+                                    "Doppeltes Element bei: x1:%d y1:%d layer:%d. Lösche ID:%d", x, y, layer, otherId);
+    Json::Value removal;
+    removal["target"] = "plan";
+    removal["id"] = otherId;
+    removal["action"] = "remove";
+    sendToWebsocket__(removal);
+    // The store deletes the first element it finds by that id.
+    cells.drop(objectstorage.objects->findObject(otherId, OBJECT_TYPE_TRACKPLANELEMENT));
+    requestRemove(other);
 }
 
 // The item an element named before goes; the one it names now is shown

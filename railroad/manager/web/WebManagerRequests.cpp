@@ -95,12 +95,17 @@ bool WebManager::handleFrame__(int length, RequestPoll& poll)
         logger->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
                         "request with more than %zu members: %zu members left out", MEMBERS_PER_REQUEST, leftOut);
     }
-    switch (WebRequest::kind(request)) {
+    WebRequest::kind_t kind = WebRequest::kind(request);
+    // Other requests may move or remove track elements.
+    if (kind != WebRequest::KIND_NEW_OBJECT) {
+        poll.elementCells.forget();
+    }
+    switch (kind) {
     case WebRequest::KIND_REMOVAL:
         processWebRequestRemoval__(request);
         return true;
     case WebRequest::KIND_NEW_OBJECT:
-        processWebRequestNewObject__(request);
+        processWebRequestNewObject__(request, poll.elementCells);
         return true;
     case WebRequest::KIND_CLOSE_NOTIFICATION:
         processWebRequestCloseNotification__(request);
@@ -142,7 +147,7 @@ void WebManager::processWebRequestRemoval__(const Json::Value& request)
     }
 }
 
-void WebManager::processWebRequestNewObject__(Json::Value& request)
+void WebManager::processWebRequestNewObject__(Json::Value& request, ElementCells& cells)
 {
     LOGGER("NEW?", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
     // The page gives a measure's length in centimetres; it is kept in
@@ -153,7 +158,7 @@ void WebManager::processWebRequestNewObject__(Json::Value& request)
         request["parameter"]["length"] = length * 10.0;
         LOGGER(WebRequest::logged(request, {}), LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
     }
-    askResponsibleForNewObject__(request);
+    askResponsibleForNewObject__(request, cells);
 }
 
 void WebManager::processWebRequestCloseNotification__(const Json::Value& request)
