@@ -35,12 +35,11 @@ public:
         }
     }
 
-    // The stamp of the `nth` line (from 0) that holds `text`; -1 when none
-    // came yet.
-    double seen(const std::string& text, size_t nth = 0) const
+    // The stamp of the first line that holds `text`; -1 when none came yet.
+    double seen(const std::string& text) const
     {
         for (const line_t& line : lines__) {
-            if (line.text.find(text) != std::string::npos && nth-- == 0) {
+            if (line.text.find(text) != std::string::npos) {
                 return line.at;
             }
         }

@@ -24,11 +24,11 @@
 #include "bench/startup/OutputTimeline.h"
 #include "bench/startup/StartupMilestones.h"
 #include "db/CDatabase.h"
-#include "tools/CLogger.h"
 #include "main/tests/SystemBrowser.h"
 #include "main/tests/SystemRun.h"
 #include "railroad/railroadobjects/views/LocomotiveView.h"
 #include "railroad/tests/support/LayoutSeed.h"
+#include "tools/CLogger.h"
 
 namespace {
 
@@ -105,6 +105,26 @@ double secondsUntil(Clock::time_point from, const std::function<bool()>& done, i
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
+// The managers' pids in their start order, each found by the line that
+// opens its queue: on a loaded machine a manager forked later may print its
+// first line before one forked earlier. Shorter when not all have started.
+std::vector<int> managersOf(const SystemRun& run)
+{
+    static const char* const QUEUES[] = {"base", "db", "train", "plan", "web", "com"};
+    const std::string printed = run.printed();
+    std::vector<int> pids;
+    for (const char* queue : QUEUES) {
+        const size_t at = printed.find(std::string("Opened MsgQueue ") + queue + " with id");
+        const size_t line = at == std::string::npos ? std::string::npos : printed.rfind('\n', at);
+        const size_t open = printed.find('[', line == std::string::npos ? 0 : line);
+        if (at == std::string::npos || open == std::string::npos || open > at) {
+            break;
+        }
+        pids.push_back(std::atoi(printed.c_str() + open + 1));
+    }
+    return pids;
+}
+
 // Follows RuvoBrain's output until it serves browsers and the train manager
 // runs too, or `patience` seconds have passed.
 void followStart(OutputTimeline& timeline, int patience)
@@ -129,7 +149,7 @@ void BM_StartAndManagerDeath(benchmark::State& state)
         const Clock::time_point started = Clock::now();
         OutputTimeline timeline(run.output, started);
         followStart(timeline, 120);
-        if (run.managers().size() != 6 || timeline.seen("System started") < 0.0) {
+        if (managersOf(run).size() != 6 || timeline.seen("System started") < 0.0) {
             state.SkipWithError("not all six managers started");
             return;
         }
@@ -144,7 +164,7 @@ void BM_StartAndManagerDeath(benchmark::State& state)
         toServing.push_back(serving);
         readyDelay.push_back(trainRuns - ready);
         emptyStarts.add(timeline);
-        const std::vector<int> managers = run.managers();
+        const std::vector<int> managers = managersOf(run);
         // Sampled once the last of the lines was seen, a little after serving.
         const double sampled = std::chrono::duration<double>(Clock::now() - started).count();
         std::vector<double> atServing;
@@ -156,7 +176,7 @@ void BM_StartAndManagerDeath(benchmark::State& state)
         for (size_t i = 0; i < MANAGERS; ++i) {
             idleShare[i].push_back((processorSeconds(managers[i]) - atServing[i]) / IDLE_S);
         }
-        kill(run.managers().back(), SIGKILL);
+        kill(managersOf(run).back(), SIGKILL);
         const Clock::time_point killed = Clock::now();
         int status = -1;
         double ended = secondsUntil(killed, [&] { return (status = run.awaitEnd(0)) != -1; }, 60);
@@ -244,7 +264,7 @@ PlanRun runOnPlan(bool elements, bool locomotives, double idleS)
     }
     OutputTimeline timeline(run.output, Clock::now());
     followStart(timeline, 300);
-    const std::vector<int> managers = run.managers();
+    const std::vector<int> managers = managersOf(run);
     if (!plan.starts.add(timeline) || managers.size() != MANAGERS) {
         plan.error = "the system did not serve";
         return plan;

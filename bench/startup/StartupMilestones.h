@@ -26,41 +26,38 @@ public:
         const char* manager;
         const char* what;
         const char* text;
-        // Which line holding the text, from 0.
-        size_t nth;
     };
 
     static const std::vector<milestone_t>& milestones()
     {
         static const std::vector<milestone_t> all = {
-            {"base", "forked", "Process started with PID", 0},
-            {"database", "forked", "Process started with PID", 1},
-            {"train", "forked", "Process started with PID", 2},
-            {"plan", "forked", "Process started with PID", 3},
-            {"web", "forked", "Process started with PID", 4},
-            {"communication", "forked", "Process started with PID", 5},
-            {"database", "connected", "Connected to Db", 0},
-            {"database", "start-up read done, READY sent", "DatabaseManager waits for TrackPlanManager", 0},
-            {"plan", "catalogues read, objects asked for", "TRACKPLAN_MANAGER_STATE_WAIT_FOR_OBJECTS mode", 0},
-            {"plan", "objects read, waits for the base manager", "TRACKPLAN_MANAGER_STATE_WAIT_FOR_BASE_MANAGER mode",
-             0},
-            {"train", "waits for the plan manager", "TrainManager waits for TrackplanManager", 0},
-            {"web", "catalogues read, waits for the plan manager", "WebManager waits for TrackplanManager", 0},
-            {"base", "power-on wait over, base search", "BASE_MANAGER_INIT_HARDWARE_SUBSTATE_BASES_CHECK_FIRMWARE", 0},
-            {"base", "bases found, brick scan", "Detected Bases:", 0},
-            {"base", "bricks found", "Detected Bricks:", 0},
-            {"base", "hardware detected, plugs asked for", "BaseManager asks for Objects", 0},
-            {"base", "plugs read, READY sent", "BaseManager waits for TrackplanManager", 0},
-            {"plan", "base manager's READY seen, plugs asked for", "TRACKPLAN_MANAGER_STATE_WAIT_FOR_BASE_OBJECTS mode",
-             0},
-            {"plan", "plugs read, plan start turns", "TRACKPLAN_MANAGER_STATE_INIT_TRACKPLAN mode", 0},
-            {"plan", "plan built, READY sent", "Goto RUN state", 0},
-            {"base", "run state", "BaseManager goes in run state", 0},
-            {"database", "run state", "Database manager goes to run state", 0},
-            {"train", "run state", "TrainManager goes to run state", 0},
-            {"web", "objects asked for", "WebManager asks for Objects", 0},
-            {"web", "objects read", "WEB_MANAGER_STATE_PROCESS_UNPROCESSED state", 0},
-            {"web", "serving browsers", "System started", 0},
+            {"base", "forked", "Opened MsgQueue base with id"},
+            {"database", "forked", "Opened MsgQueue db with id"},
+            {"train", "forked", "Opened MsgQueue train with id"},
+            {"plan", "forked", "Opened MsgQueue plan with id"},
+            {"web", "forked", "Opened MsgQueue web with id"},
+            {"communication", "forked", "Opened MsgQueue com with id"},
+            {"database", "connected", "Connected to Db"},
+            {"database", "start-up read done, READY sent", "DatabaseManager waits for TrackPlanManager"},
+            {"plan", "catalogues read, objects asked for", "TRACKPLAN_MANAGER_STATE_WAIT_FOR_OBJECTS mode"},
+            {"plan", "objects read, waits for the base manager", "TRACKPLAN_MANAGER_STATE_WAIT_FOR_BASE_MANAGER mode"},
+            {"train", "waits for the plan manager", "TrainManager waits for TrackplanManager"},
+            {"web", "catalogues read, waits for the plan manager", "WebManager waits for TrackplanManager"},
+            {"base", "power-on wait over, base search", "BASE_MANAGER_INIT_HARDWARE_SUBSTATE_BASES_CHECK_FIRMWARE"},
+            {"base", "bases found, brick scan", "Detected Bases:"},
+            {"base", "bricks found", "Detected Bricks:"},
+            {"base", "hardware detected, plugs asked for", "BaseManager asks for Objects"},
+            {"base", "plugs read, READY sent", "BaseManager waits for TrackplanManager"},
+            {"plan", "base manager's READY seen, plugs asked for",
+             "TRACKPLAN_MANAGER_STATE_WAIT_FOR_BASE_OBJECTS mode"},
+            {"plan", "plugs read, plan start turns", "TRACKPLAN_MANAGER_STATE_INIT_TRACKPLAN mode"},
+            {"plan", "plan built, READY sent", "Goto RUN state"},
+            {"base", "run state", "BaseManager goes in run state"},
+            {"database", "run state", "Database manager goes to run state"},
+            {"train", "run state", "TrainManager goes to run state"},
+            {"web", "objects asked for", "WebManager asks for Objects"},
+            {"web", "objects read", "WEB_MANAGER_STATE_PROCESS_UNPROCESSED state"},
+            {"web", "serving browsers", "System started"},
         };
         return all;
     }
@@ -84,7 +81,7 @@ public:
     {
         std::vector<double> at;
         for (const milestone_t& m : milestones()) {
-            at.push_back(timeline.seen(m.text, m.nth));
+            at.push_back(timeline.seen(m.text));
         }
         const long bases = timeline.numberAfter("Detected Bases: ");
         const long bricks = timeline.numberAfter("Detected Bricks: ");
