@@ -16,7 +16,7 @@ const size_t SERIAL_SIZE = 16;
 } // namespace
 
 CSimulatedBrick::CSimulatedBrick(int address, std::shared_ptr<tools::IMonotonicClock> clock, const identity_t& identity)
-    : CSimulatedDevice(address, clock), identity_(identity)
+    : CSimulatedDevice(address, clock), identity_(identity), commands__(RECORDS_KEPT)
 {
 }
 
@@ -84,7 +84,12 @@ const CSimulatedPlugEeprom* CSimulatedBrick::eeprom(uint8_t channel) const
 
 const std::vector<std::string>& CSimulatedBrick::commands() const
 {
-    return commands__;
+    return commands__.items();
+}
+
+size_t CSimulatedBrick::commandCount() const
+{
+    return commands__.count();
 }
 
 void CSimulatedBrick::onApplicationMessage(protocols::IApplicationMsg& msg)
@@ -106,7 +111,7 @@ void CSimulatedBrick::onApplicationMessage(protocols::IApplicationMsg& msg)
 
 void CSimulatedBrick::onAsciiCommand(const std::string& command)
 {
-    commands__.push_back(command);
+    commands__.add(command);
     if (command == PING) {
         announceInitInfo();
     }

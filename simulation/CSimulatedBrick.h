@@ -52,8 +52,10 @@ public:
     void plugEeprom(const CSimulatedPlugEeprom& eeprom, uint8_t channel);
     const CSimulatedPlugEeprom* eeprom(uint8_t channel) const;
 
-    // The text commands received, in order.
+    // The latest text commands received, in order (at least RECORDS_KEPT).
     const std::vector<std::string>& commands() const;
+    // Every text command received so far, also those no longer kept.
+    size_t commandCount() const;
 
 protected:
     void onApplicationMessage(protocols::IApplicationMsg& msg) override;
@@ -72,7 +74,7 @@ protected:
 
 private:
     std::map<uint8_t, CSimulatedPlugEeprom> eeproms__;
-    std::vector<std::string> commands__;
+    RecentHistory<std::string> commands__;
 };
 
 } // namespace simulation

@@ -12,7 +12,7 @@ using protocols::application_protocol_type_t;
 using protocols::IApplicationMsg;
 
 CSimulatedDevice::CSimulatedDevice(int address, std::shared_ptr<tools::IMonotonicClock> clock)
-    : address__(address), present__(true), clock__(clock), port__(faults__)
+    : address__(address), present__(true), clock__(clock), port__(faults__), received__(RECORDS_KEPT)
 {
     port__.setMessageHandler([this](const std::vector<uint8_t>& bytes) { takeMessage__(bytes); });
 }
@@ -91,13 +91,13 @@ CDevicePacketPort& CSimulatedDevice::port()
 
 const std::vector<CSimulatedDevice::received_t>& CSimulatedDevice::received() const
 {
-    return received__;
+    return received__.items();
 }
 
 std::vector<std::string> CSimulatedDevice::receivedTexts() const
 {
     std::vector<std::string> texts;
-    for (const received_t& message : received__) {
+    for (const received_t& message : received__.items()) {
         if (message.protocol == protocols::APP_PROT_TYPE_ASCII_SERVICE) {
             texts.emplace_back(message.bytes.begin(), message.bytes.end());
         }
@@ -118,7 +118,7 @@ tools::IMonotonicClock& CSimulatedDevice::clock()
 void CSimulatedDevice::takeMessage__(const std::vector<uint8_t>& bytes)
 {
     application_protocol_type_t protocol = static_cast<application_protocol_type_t>(bytes[0]);
-    received__.push_back({protocol, std::vector<uint8_t>(bytes.begin() + 1, bytes.end())});
+    received__.add({protocol, std::vector<uint8_t>(bytes.begin() + 1, bytes.end())});
     std::unique_ptr<IApplicationMsg> msg(protocols::CApplicationMsgFactory::getInstance(protocol));
     std::vector<char> body(bytes.begin() + 1, bytes.end());
     if (!msg || msg->deserialize(body.data(), static_cast<int>(body.size())) < 0) {

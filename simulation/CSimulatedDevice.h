@@ -9,6 +9,7 @@
 #include "comm/protocols/application/IApplicationMsg.h"
 #include "simulation/CDevicePacketPort.h"
 #include "simulation/DeviceFaults.h"
+#include "simulation/RecentHistory.h"
 #include "tools/IMonotonicClock.h"
 
 namespace norvane {
@@ -25,6 +26,11 @@ public:
         protocols::application_protocol_type_t protocol;
         std::vector<uint8_t> bytes;
     };
+
+    // How many of the latest received messages and lines a device keeps at
+    // least; a rig looks back over its last steps, the simulated world only
+    // at lines it has not taken yet.
+    static constexpr size_t RECORDS_KEPT = 256;
 
     CSimulatedDevice(int address, std::shared_ptr<tools::IMonotonicClock> clock);
     virtual ~CSimulatedDevice();
@@ -49,8 +55,9 @@ public:
 
     DeviceFaults& faults();
     CDevicePacketPort& port();
+    // The latest messages received, in order (at least RECORDS_KEPT of them).
     const std::vector<received_t>& received() const;
-    // The ASCII service command lines received, in order, as they were on the wire.
+    // The ASCII service command lines of received(), as they were on the wire.
     std::vector<std::string> receivedTexts() const;
     void clearReceived();
     tools::IMonotonicClock& clock();
@@ -72,7 +79,7 @@ private:
     std::shared_ptr<tools::IMonotonicClock> clock__;
     DeviceFaults faults__;
     CDevicePacketPort port__;
-    std::vector<received_t> received__;
+    RecentHistory<received_t> received__;
 };
 
 } // namespace simulation

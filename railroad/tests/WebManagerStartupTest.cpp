@@ -69,10 +69,16 @@ TEST(WebManagerStartupTest, AsksForCataloguesThenTrainsAndServesBrowsersThrougho
     EXPECT_EQ(rig.web->state__, WEB_MANAGER_STATE_WAIT_FOR_TRACKPLANMANAGER);
     EXPECT_TRUE(rig.peers.received().empty());
 
+    // The READY and the last answer are acted on without a pause: the
+    // objects are asked for at once, and the answers looked for every
+    // millisecond.
     rig.ready(MANAGER_TYPE_PLAN);
+    long before = rig.slept;
     rig.turn();
     EXPECT_EQ(rig.peers.received(),
               std::vector<Json::Value>{get(MANAGER_TYPE_PLAN, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_ALL)});
+    rig.turn();
+    EXPECT_EQ(rig.slept - before, 1000L);
     rig.finished(MANAGER_TYPE_PLAN, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_ALL);
     rig.turn(2);
     ASSERT_EQ(rig.web->state__, WEB_MANAGER_STATE_RUN);

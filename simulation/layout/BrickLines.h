@@ -23,6 +23,7 @@ public:
 
 private:
     const CChainBrick& brick__;
+    // Lines the brick had received at the last look, counted from its start.
     size_t seen__;
 };
 

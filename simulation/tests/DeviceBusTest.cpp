@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "comm/protocols/application/asciiservice/CAsciiServiceMsg.h"
 #include "comm/protocols/application/asciiservice/CAsciiServicePing.h"
 #include "comm/protocols/application/binaryservice/CBinaryEepromMsg.h"
 #include "comm/protocols/application/binaryservice/CBinaryServiceMsg.h"
@@ -304,4 +305,26 @@ TEST_F(DeviceBusTest, GeneralCallReachesEveryPresentDevice)
     EXPECT_EQ(0, bus->connect(&off));
     char byte = 0;
     EXPECT_EQ(-1, bus->send(&byte, 1));
+}
+
+// A firmware that runs for hours keeps only its latest lines and messages:
+// its records stop growing, and what they hold is the end of what came.
+TEST_F(DeviceBusTest, AFirmwareKeepsABoundedRecordOverManyLines)
+{
+    const size_t kept = CSimulatedBrick::RECORDS_KEPT;
+    const size_t lines = 10 * kept + 3;
+    for (size_t i = 0; i < lines; ++i) {
+        CAsciiServiceMsg line("line " + std::to_string(i));
+        ASSERT_EQ(COM_STATE_OK, request(line));
+    }
+    EXPECT_EQ(lines, brick->commandCount());
+    const std::vector<std::string>& commands = brick->commands();
+    ASSERT_GE(commands.size(), kept);
+    EXPECT_LE(commands.capacity(), 2 * kept);
+    EXPECT_GE(brick->received().size(), kept);
+    EXPECT_LE(brick->received().capacity(), 2 * kept);
+    for (size_t i = 0; i < commands.size(); ++i) {
+        ASSERT_EQ("line " + std::to_string(lines - commands.size() + i), commands[i]);
+    }
+    EXPECT_EQ("line " + std::to_string(lines - 1) + "\n", brick->receivedTexts().back());
 }

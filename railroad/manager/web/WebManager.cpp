@@ -145,8 +145,8 @@ void WebManager::watchdogTurn__(int rearm)
 
 void WebManager::waitForTrackplanManager__()
 {
+    // The READY has come: the objects are asked for at once.
     if (isBossReady_()) {
-        tools::Delay::getInstance()->ms(40);
         LOGGER("WebManager asks for Objects", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
         state__ = WEB_MANAGER_STATE_ASK_FOR_OBJECTS;
     } else {
@@ -165,7 +165,8 @@ void WebManager::waitForObjects__()
         return;
     }
     poll__();
-    tools::Delay::getInstance()->ms(40);
+    // The last answer is seen within a millisecond of its arrival.
+    tools::Delay::getInstance()->ms(1);
 }
 
 void WebManager::processUnprocessed__()

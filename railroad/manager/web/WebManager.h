@@ -318,6 +318,7 @@ protected:
     // Brings the trains that a locomotive, waggon or train concerns up to
     // date; the trains it recomputed, which the caller sends and deploys.
     std::set<IWebObject*> connectLocsAndTrains__(IWebObject* object);
+    std::vector<TrainView*> storedTrains__();
     void updateTrainFromLoc__(TrainView* train, LocomotiveView* loco);
     // Requests the sum of the members' lengths as the train's length.
     void updateTrainLength__(TrainView* train);

@@ -1,6 +1,7 @@
 #include <list>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "parameter/Parameterisable.h"
 #include "parameter/TFinder.h"
@@ -209,17 +210,32 @@ void WebManager::unviewTrainMembers__(Json::Value* request, TrainView* train)
     connectLocsAndTrains__(train);
 }
 
+// Only the trains of the store, which every locomotive that arrives at the
+// start is matched with: the store's kind index spares it the thousands of
+// track elements.
+std::vector<TrainView*> WebManager::storedTrains__()
+{
+    typedef TRuvoObjectContainer<IWebObject*> store_t;
+    std::vector<TrainView*> trains;
+    objectstorage.objects->visitKind(OBJECT_TYPE_TRAIN, store_t::UNFILED,
+                                     [&trains](const store_t::Kind&, const std::vector<store_t::Filed>& group) {
+                                         for (const store_t::Filed& filed : group) {
+                                             if (TrainView* train = dynamic_cast<TrainView*>(filed.element)) {
+                                                 trains.push_back(train);
+                                             }
+                                         }
+                                     });
+    return trains;
+}
+
 std::set<IWebObject*> WebManager::connectLocsAndTrains__(IWebObject* object)
 {
     std::set<IWebObject*> trains;
     const long type = valueOf(object, "type");
     if (type == OBJECT_TYPE_LOCOMOTIVE || type == OBJECT_TYPE_WAGGON) {
         const int memberId = static_cast<int>(valueOf(object, "id"));
-        for (IWebObject* candidate : objectstorage.objects->elements) {
-            TrainView* train = dynamic_cast<TrainView*>(candidate);
-            if (train == nullptr) {
-                continue;
-            }
+        for (TrainView* train : storedTrains__()) {
+            IWebObject* candidate = train;
             std::list<int> members = train->getTrainMembers();
             for (int member : members) {
                 if (member != memberId) {
