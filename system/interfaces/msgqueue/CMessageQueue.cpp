@@ -236,6 +236,16 @@ void CMessageQueue::quietRefusals()
 
 int CMessageQueue::receive(char* buffer, int size)
 {
+    return receive__(buffer, size, IPC_NOWAIT);
+}
+
+int CMessageQueue::receiveWaiting(char* buffer, int size)
+{
+    return receive__(buffer, size, 0);
+}
+
+int CMessageQueue::receive__(char* buffer, int size, int flags)
+{
     receiveSkipped__ = false;
     if (buffer == nullptr) {
         return -1;
@@ -243,15 +253,14 @@ int CMessageQueue::receive(char* buffer, int size)
     if (id == -1) {
         return -2;
     }
-    // Managers poll their queue all the time: an empty queue costs this one
-    // call and nothing else.
+    // An empty queue costs this one call and nothing else.
     ssize_t received;
     do {
-        received = msgrcv(id, &rxBuf, sizeof(rxBuf.message), 0, IPC_NOWAIT);
-    } while (received == -1 && errno == EINTR);
+        received = msgrcv(id, &rxBuf, sizeof(rxBuf.message), 0, flags);
+    } while (received == -1 && errno == EINTR && (flags & IPC_NOWAIT) != 0);
     if (received == -1) {
         int cause = errno;
-        if (cause == ENOMSG) {
+        if (cause == ENOMSG || cause == EINTR) {
             return 0;
         }
         if (cause == E2BIG) {
