@@ -120,11 +120,17 @@ int CMessageQueue::create__()
 int CMessageQueue::open(interface_connection_type_t role)
 {
     type__ = role;
-    checkKernelLimit__();
     if (role != INTERFACE_SUBTYPE_SERVER) {
+        // A writer looks for its queue again and again until the reader has
+        // made it: only a queue found is worth the look at the kernel's limit.
         id = msgget(key, 0);
-        return id == -1 ? -1 : 0;
+        if (id == -1) {
+            return -1;
+        }
+        checkKernelLimit__();
+        return 0;
     }
+    checkKernelLimit__();
     if (create__() != 0) {
         return -1;
     }
@@ -187,7 +193,10 @@ int CMessageQueue::send(const char* data, int length)
         sent = msgsnd(id, &txBuf, length, IPC_NOWAIT);
     } while (sent == -1 && errno == EINTR);
     int cause = errno;
-    clearBuffer__(&txBuf);
+    // No copy of the text stays behind (it can carry passwords); the rest of
+    // the buffer is clear already.
+    std::memset(txBuf.message, 0, static_cast<size_t>(length));
+    txBuf.type = 0;
     if (sent == 0) {
         sendFailing__ = false;
         return 0;
