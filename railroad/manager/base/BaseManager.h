@@ -120,8 +120,8 @@ public:
     static const long BUSY_BUS_PAUSE_US = 100;
     // After a run turn in which no brick had anything and nothing waits to
     // be sent, the next poll is due this much later: about the time one
-    // poll of a few bricks takes on the real bus.
-    static const long QUIET_BUS_POLL_PERIOD_US = 2000;
+    // poll of four bricks takes on the real bus at its standard 100 kHz.
+    static const long QUIET_BUS_POLL_PERIOD_US = 5000;
     // The longest command line for one plug and for the general call.
     static const int MAX_PLUG_LINE_LENGTH = 98;
     static const int MAX_GENERAL_CALL_LINE_LENGTH = 254;

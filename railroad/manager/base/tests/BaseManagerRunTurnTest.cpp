@@ -151,7 +151,7 @@ TEST_F(BaseManagerRunTurnTest, AQuietBusIsPolledAgainWhenItsPollIsDueABrickThatS
     device(2).queueReply(polled);
     EXPECT_TRUE(contains(turn(), "brick 3, message: polled"));
     turn();
-    EXPECT_EQ(pauses, (std::vector<long>{2000, 100, 2000}));
+    EXPECT_EQ(pauses, (std::vector<long>{5000, 100, 5000}));
 }
 
 TEST_F(BaseManagerRunTurnTest, LinesReachTheBrickThatHoldsThePlugAsTheyWereGiven)
