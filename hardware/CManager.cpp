@@ -50,9 +50,12 @@ int CManager::stop()
 int CManager::run()
 {
     LOGGER("Application running...", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+    // A stop signal that comes just before a wait for the inbox ends it all the same.
+    hardware::StopRequest::wakeOnStop(interoffice_.inboxQueueId());
     while (!hardware::StopRequest::requested()) {
         loopTurn_();
     }
+    hardware::StopRequest::wakeOnStop(-1);
     // Sends refused from now on are the stop's, not faults.
     interoffice_.stopping();
     finishAtStop_(nowUs() + STOP_FINISH_US);
@@ -64,6 +67,13 @@ void CManager::loopTurn_()
     for (size_t taken = 0; taken < messagesPerTurn_ && handleNext__(); ++taken) {
     }
     task();
+}
+
+void CManager::awaitMessage_()
+{
+    if (!hardware::StopRequest::requested()) {
+        interoffice_.awaitMessage();
+    }
 }
 
 bool CManager::handleNext__()

@@ -48,6 +48,10 @@ protected:
     // through `interpreter()`, repeated while messages wait, up to
     // `messagesPerTurn_` of them; then `task()`.
     void loopTurn_();
+    // Waits until a message reaches the inbox (the next turn takes it) or
+    // the process is asked to stop; for a manager that has nothing to do
+    // until a message comes.
+    virtual void awaitMessage_();
 
     // Within this time after the stop request a manager has handed on what it
     // holds; its process's alarm ends it a little later.

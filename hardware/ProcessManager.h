@@ -82,11 +82,6 @@ public:
         return runChild__(type, brain);
     }
 
-    // Watches a child this process forked itself (the board's time base) as
-    // it watches a manager: its end, logged with `name`, fails the poll. Its
-    // maker ends it; `stopAndAwait` does not signal it.
-    void watch(pid_t pid, const std::string& name) { watched__[name].reset(new Process(pid, name)); }
-
     // Polls every child: 0 while all run, -1 once one has ended.
     int manageProcesses()
     {
@@ -95,18 +90,6 @@ public:
             record.second->checkStatus();
             if (!record.second->isRunning()) {
                 record.second->cleanup();
-                result = -1;
-            }
-        }
-        for (auto& record : watched__) {
-            const bool wasRunning = record.second->isRunning();
-            record.second->checkStatus();
-            if (!record.second->isRunning()) {
-                if (wasRunning) {
-                    tools::CLogger::getInstance()->error(tools::LOG_LEVEL_OFF, __FILE__, __LINE__, __FUNCTION__,
-                                                         "the %s process (PID %d) ended; stopping the system",
-                                                         record.first.c_str(), static_cast<int>(record.second->pid()));
-                }
                 result = -1;
             }
         }
@@ -163,7 +146,6 @@ private:
             record.second->cleanup();
         }
         processes__.clear();
-        watched__.clear();
         StopRequest::armAlarmOnStop(CHILD_STOP_SECONDS);
         LOGGER(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "Process started with PID %d",
                static_cast<int>(getpid()));
@@ -222,7 +204,6 @@ private:
 
     IProcessFactory<T>* factory__;
     std::map<T, std::unique_ptr<Process>> processes__;
-    std::map<std::string, std::unique_ptr<Process>> watched__;
     std::unique_ptr<IProcess> p__;
 };
 

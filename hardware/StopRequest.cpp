@@ -1,7 +1,9 @@
 #include "hardware/StopRequest.h"
 
+#include <sys/msg.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <initializer_list>
 
@@ -12,8 +14,26 @@ namespace {
 
 volatile sig_atomic_t g_stopSignal = 0;
 volatile sig_atomic_t g_alarmSeconds = 0;
+volatile sig_atomic_t g_wakeQueue = -1;
 
-// Only async-signal-safe calls here.
+// An empty queue message, which every reader passes over.
+struct WakeMessage {
+    long type;
+    char text[1];
+};
+
+void wakeQueue()
+{
+    if (g_wakeQueue < 0) {
+        return;
+    }
+    const int saved = errno;
+    static WakeMessage wake = {1, {0}};
+    msgsnd(g_wakeQueue, &wake, 0, IPC_NOWAIT);
+    errno = saved;
+}
+
+// Only async-signal-safe calls here (msgsnd is one plain system call).
 void recordStop(int signum)
 {
     if (g_stopSignal != 0) {
@@ -26,6 +46,7 @@ void recordStop(int signum)
         sigaction(SIGALRM, &fallback, nullptr);
         alarm(static_cast<unsigned int>(g_alarmSeconds));
     }
+    wakeQueue();
 }
 
 } // namespace
@@ -43,6 +64,11 @@ void StopRequest::install()
 void StopRequest::armAlarmOnStop(unsigned int seconds)
 {
     g_alarmSeconds = static_cast<sig_atomic_t>(seconds);
+}
+
+void StopRequest::wakeOnStop(int queueId)
+{
+    g_wakeQueue = static_cast<sig_atomic_t>(queueId);
 }
 
 bool StopRequest::requested()
@@ -64,6 +90,7 @@ void StopRequest::reset()
 {
     g_stopSignal = 0;
     g_alarmSeconds = 0;
+    g_wakeQueue = -1;
     alarm(0);
 }
 

@@ -17,6 +17,10 @@ public:
     // From now on the first stop signal also arms an alarm that ends the
     // process `seconds` later, should its loop be held in a long wait.
     static void armAlarmOnStop(unsigned int seconds);
+    // From now on the first stop signal also puts an empty message into the
+    // message queue `queueId` (-1: none), so that a wait on that queue which
+    // began just before the signal ends as well.
+    static void wakeOnStop(int queueId);
 
     static bool requested();
     // The signal that asked to stop; 0 while nobody asked.

@@ -109,11 +109,6 @@ int main()
     }
     factory = new CManagerFactory();
     processManager = new Supervisor(factory);
-    // Without its time base no stamp the system sends ever comes due.
-    pid_t timeBase = norvane::simulation::BoardAssembly::timeBaseProcess();
-    if (timeBase > 0) {
-        processManager->watch(timeBase, "board time base");
-    }
 
     bool startFailed = false;
     for (const auto& step : startupseq) {

@@ -9,8 +9,9 @@
 // process.
 // Reported per run: messages per second (round trips), lost messages and the
 // round-trip percentiles, each round trip with its wait behind the messages
-// ahead of it in the window; at the end the ratio of the two times for each
-// window. Figures mean something only in an optimised
+// ahead of it in the window, and the processor time the communication
+// manager or the relay took per message it forwarded; at the end the ratios
+// of the two times and of the two processor times for each window. Figures mean something only in an optimised
 // build without sanitizers. Run it in a private IPC namespace, e.g.
 //   unshare -i sh -c 'sysctl -q -w kernel.msgmax=65536 kernel.msgmnb=1048576 && ./commanager_bench'
 #include <benchmark/benchmark.h>
@@ -24,7 +25,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +73,29 @@ CCommand message(int id)
 }
 
 norvane::bench::ManagerBenchBoard* board = nullptr;
+
+// Nanoseconds the process has spent on a processor so far.
+double processorNs(pid_t pid)
+{
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    double ns = 0.0;
+    schedstat >> ns;
+    return ns;
+}
+
+// Per window: the forwarding process's processor time per forwarded
+// message of each run, in microseconds.
+std::map<int, std::vector<double>> hubProcessorUs;
+std::map<int, std::vector<double>> relayProcessorUs;
+
+// Each round trip passes the forwarding process twice.
+void reportProcessor(benchmark::State& state, double ns, int lost, std::vector<double>& perMessage)
+{
+    const int forwarded = 2 * (MESSAGES - lost);
+    const double us = forwarded > 0 ? ns / 1000.0 / forwarded : 0.0;
+    state.counters["cpu_us_per_forward"] = us;
+    perMessage.push_back(us);
+}
 
 // The round trips of one run: messages out, at most `window` on their way;
 // `send(id)` sends one, `receive()` gives the id of a message back or -1 when
@@ -194,6 +220,7 @@ void BM_CommunicationManager(benchmark::State& state)
             warm.reset(web.receive());
         }
 
+        const double hubBefore = processorNs(com);
         RoundTrips trips = roundTrips(
             static_cast<int>(state.range(0)),
             [&](int id) {
@@ -208,6 +235,8 @@ void BM_CommunicationManager(benchmark::State& state)
                 std::unique_ptr<ICommand> command(back->cmd());
                 return (*command->content())["id"].asInt();
             });
+        reportProcessor(state, processorNs(com) - hubBefore, trips.lost,
+                        hubProcessorUs[static_cast<int>(state.range(0))]);
         report(state, trips);
 
         CCommand stop(CMD_TYPE_ACTION, 0, norvane::parameter::CONTAINER_TYPE_NDEF);
@@ -283,6 +312,7 @@ void BM_BareQueues(benchmark::State& state)
         out.type = TO_PLAN;
         BareMessage in;
         int next = 0;
+        const double relayBefore = processorNs(relayProcess);
         RoundTrips trips = roundTrips(
             static_cast<int>(state.range(0)),
             [&](int id) {
@@ -293,6 +323,8 @@ void BM_BareQueues(benchmark::State& state)
                 // The queues keep their order: the n-th message back is message n.
                 return msgrcv(web, &in, sizeof(in.text), 0, IPC_NOWAIT) >= 0 ? next++ : -1;
             });
+        reportProcessor(state, processorNs(relayProcess) - relayBefore, trips.lost,
+                        relayProcessorUs[static_cast<int>(state.range(0))]);
         report(state, trips);
 
         BareMessage stop;
@@ -333,6 +365,12 @@ std::string runNamed(const RunTimesReporter& reporter, const std::string& prefix
     return "";
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -361,6 +399,14 @@ int main(int argc, char** argv)
                                       " in flight: communication manager / bare queues and a relay process",
                                   runNamed(reporter, "BM_CommunicationManager" + suffix),
                                   runNamed(reporter, "BM_BareQueues" + suffix));
+        const double relay = median(relayProcessorUs[window]);
+        std::printf("%d in flight: processor time per forwarded message: communication manager %.2f us, relay "
+                    "%.2f us\n",
+                    window, median(hubProcessorUs[window]), relay);
+        RunTimesReporter::printRatio("commanager",
+                                     "processor time per forwarded message, " + std::to_string(window) +
+                                         " in flight: communication manager / relay process",
+                                     relay > 0.0 ? median(hubProcessorUs[window]) / relay : 0.0);
     }
     return 0;
 }

@@ -18,8 +18,9 @@ namespace hardware {
 // sync pulses down from 49940 to 0, one pulse per 100 µs of the monotonic
 // clock, and starts over: the 50 pulses of one board time stamp last the
 // 5 ms the trackers count per stamp. The data memories are shared with every process
-// forked later, and a small process of its own keeps the counter running
-// (as the real core does) until the core is disabled.
+// forked later. No process keeps the counter running: the monotonic clock is
+// the same in every process, so each reader computes what the core shows
+// now from it and the start, which every process forked later knows.
 class CSimulatedPruDriver : public IPruDriver, public TSingleton<CSimulatedPruDriver> {
 public:
     static constexpr uint32_t PULSES_PER_CYCLE = 49940;
@@ -33,19 +34,20 @@ public:
     static uint32_t counterAt(uint64_t elapsedNs);
 
     // Replaces the monotonic clock; null restores it. With a replaced clock
-    // no process keeps the time base running: `update` writes it.
+    // the board reads the counter that `update` wrote last.
     // The clock is not owned and must outlive its use here.
     void setClock(const tools::IMonotonicClock* clock);
     // Writes the counter of every running core from the clock now.
     void update();
     bool isRunning(int prunum) const;
-    // The process that keeps a core's counter running, or -1.
-    pid_t timeBaseProcess(int prunum) const;
+    // The first word of a core's data memory at `memory` as the board reads
+    // it now: the counter on the monotonic clock while the core runs, else
+    // what the memory holds.
+    uint32_t firstDataWord(unsigned int prunum, const volatile unsigned int* memory) override;
     // The board time stamp (0 to 998, as the board reads it) that core 0's
     // time base showed `agoNs` before now; -1 while it does not run and for
     // a moment before it started. The simulated devices and world read it,
-    // as real devices follow the board's sync pulses: with the process that
-    // keeps the counter running, from the counter itself.
+    // as real devices follow the board's sync pulses.
     int timeStamp(uint64_t agoNs = 0) const;
     // How long from now until core 0's time base next begins to show
     // `stamp`; 0 while it shows it or does not run.
@@ -71,14 +73,11 @@ private:
     // Core 0's pulse within its cycle (0 to 49940) as it shows now.
     uint64_t pulseNow__() const;
     volatile uint32_t* counter__(int prunum) const;
-    void startTimeBase__(int prunum);
-    void stopTimeBase__(int prunum);
 
     char* memory__;
     bool opened__;
     bool running__[CORE_COUNT];
     uint64_t started__[CORE_COUNT];
-    pid_t keeper__[CORE_COUNT];
     pid_t owner__;
     const tools::IMonotonicClock* clock__;
 };

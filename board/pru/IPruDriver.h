@@ -1,6 +1,8 @@
 #ifndef NORVANE_BOARD_PRU_IPRUDRIVER_H
 #define NORVANE_BOARD_PRU_IPRUDRIVER_H
 
+#include <cstdint>
+
 #include "board/pru/prussdrv.h"
 
 namespace norvane {
@@ -21,6 +23,9 @@ public:
     virtual int pruClearEvent(unsigned int hostInterrupt, unsigned int sysevent) = 0;
     virtual int pruDisable(unsigned int prunum) = 0;
     virtual int exit() = 0;
+    // The first word of core `prunum`'s data memory, mapped at `memory`, as
+    // a reader sees it now.
+    virtual uint32_t firstDataWord(unsigned int, const volatile unsigned int* memory) { return memory[0]; }
 
     // The driver behind the prussdrv calls: the replacement when one is set,
     // else the one of the current board kind.

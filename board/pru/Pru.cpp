@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "board/BoardKind.h"
+#include "board/pru/IPruDriver.h"
 #include "board/pru/prussdrv.h"
 
 namespace norvane {
@@ -50,6 +51,11 @@ int Pru::start(const char* firmware)
     }
     running__ = true;
     return 0;
+}
+
+unsigned int Pru::firstDataWord() const
+{
+    return IPruDriver::active()->firstDataWord(pru_num__, pruDataMem_int);
 }
 
 int Pru::stop()

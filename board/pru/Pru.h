@@ -18,6 +18,10 @@ public:
     // 0, or -1 when the driver could not be closed. The data memory is gone afterwards.
     int stop();
 
+    // The first word of the data memory as the firmware keeps it now; only
+    // while `pruDataMem_int` is not null.
+    unsigned int firstDataWord() const;
+
     // The core's data memory as 32-bit words while the core is started; null otherwise.
     unsigned int* pruDataMem_int;
 

@@ -1,11 +1,8 @@
 #include "board/pru/CSimulatedPruDriver.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "board/pru/Pru.h"
 #include "testsupport/ManualClock.h"
@@ -63,7 +60,6 @@ TEST_F(CSimulatedPruDriverTest, AStartedCoreShowsTheTimeBaseInItsDataMemory)
     ASSERT_EQ(pru.start(firmware.c_str()), 0);
     ASSERT_NE(pru.pruDataMem_int, nullptr);
     EXPECT_TRUE(driver->isRunning(0));
-    EXPECT_EQ(driver->timeBaseProcess(0), -1);
     EXPECT_EQ(pru.pruDataMem_int[0], 49940u);
 
     clock.advanceMicroseconds(5000);
@@ -144,32 +140,42 @@ TEST_F(CSimulatedPruDriverTest, CallsOutOfOrderOrWithBadArgumentsFail)
     EXPECT_EQ(driver->exit(), 0);
 }
 
-TEST_F(CSimulatedPruDriverTest, TheRunningTimeBaseReachesProcessesForkedLater)
+TEST_F(CSimulatedPruDriverTest, TheRunningTimeBaseReachesProcessesForkedLaterWithoutAProcessOfItsOwn)
 {
     Pru pru(0);
     ASSERT_EQ(pru.start(firmware.c_str()), 0);
-    pid_t keeper = driver->timeBaseProcess(0);
-    ASSERT_GT(keeper, 0);
-
-    // A process forked after the start sees the counter move on its own.
-    volatile unsigned int* counter = pru.pruDataMem_int;
+    // A process forked after the start reads the counter that the starting
+    // process reads at the same moment (it runs down, and once a cycle
+    // starts over), and sees it move on.
+    int toParent[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    const unsigned int before = pru.firstDataWord();
     pid_t reader = fork();
     ASSERT_GE(reader, 0);
     if (reader == 0) {
-        unsigned int first = counter[0];
-        while (counter[0] == first) {
+        unsigned int first = pru.firstDataWord();
+        (void)!write(toParent[1], &first, sizeof(first));
+        while (pru.firstDataWord() == first) {
             usleep(50);
         }
         _exit(0);
     }
+    unsigned int inReader = 0;
+    ASSERT_EQ(read(toParent[0], &inReader, sizeof(inReader)), static_cast<ssize_t>(sizeof(inReader)));
+    const unsigned int after = pru.firstDataWord();
+    close(toParent[0]);
+    close(toParent[1]);
     int status = -1;
     ASSERT_EQ(waitpid(reader, &status, 0), reader);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LE(inReader, 49940u);
+    if (before >= after) {
+        EXPECT_LE(inReader, before);
+        EXPECT_GE(inReader, after);
+    }
 
     EXPECT_EQ(pru.stop(), 0);
-    EXPECT_EQ(driver->timeBaseProcess(0), -1);
-    EXPECT_EQ(kill(keeper, 0), -1);
-    EXPECT_EQ(errno, ESRCH);
+    EXPECT_FALSE(driver->isRunning(0));
 }
 
 } // namespace

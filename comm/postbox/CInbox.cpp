@@ -29,12 +29,29 @@ CInbox::~CInbox()
 
 IMessage* CInbox::receive()
 {
+    return take__(false);
+}
+
+IMessage* CInbox::awaitMessage()
+{
+    return take__(true);
+}
+
+int CInbox::queueId() const
+{
+    return queue__ != nullptr ? queue__->id : -1;
+}
+
+IMessage* CInbox::take__(bool wait)
+{
     if (interface_ == nullptr) {
         return nullptr;
     }
     for (int skipped = 0; skipped <= SKIPPED_MAX; ++skipped) {
+        // Only the first look waits: what it passed over may have more behind it.
+        const bool waiting = wait && skipped == 0 && queue__ != nullptr;
         // The queue ends each text it hands over with a zero byte.
-        if (interface_->receive(buf__, BUFFER_SIZE) != 1) {
+        if ((waiting ? queue__->receiveWaiting(buf__, BUFFER_SIZE) : interface_->receive(buf__, BUFFER_SIZE)) != 1) {
             if (queue__ != nullptr && queue__->lastReceiveSkipped()) {
                 continue;
             }

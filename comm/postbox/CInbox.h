@@ -22,8 +22,15 @@ public:
     // and messages whose addresses name a manager id beyond 8 bits (logged),
     // are passed over for the next message in the same call.
     IMessage* receive();
+    // The same, but waits while the queue is empty; null when a signal ended
+    // the wait.
+    IMessage* awaitMessage();
+    // The system's id of the queue; -1 while there is none.
+    int queueId() const;
 
 private:
+    IMessage* take__(bool wait);
+
     char* buf__;
     // The interface as message queue, which tells a passed-over message from none.
     interfaces::CMessageQueue* queue__;

@@ -89,6 +89,22 @@ void CInteroffice::task()
     sendOne__();
 }
 
+void CInteroffice::awaitMessage()
+{
+    if (inbox__ == nullptr) {
+        return;
+    }
+    IMessage* message = inbox__->awaitMessage();
+    if (message != nullptr) {
+        rxQueue__.push_back(message);
+    }
+}
+
+int CInteroffice::inboxQueueId() const
+{
+    return inbox__ != nullptr ? inbox__->queueId() : -1;
+}
+
 void CInteroffice::flush()
 {
     if (outbox__ == nullptr) {

@@ -16,8 +16,9 @@ namespace norvane {
 namespace railroadcontrol {
 
 // A manager's postbox pair: its own inbox queue and an outbox to the queue
-// "com", buffering both ways. Nothing here blocks: a message that cannot
-// leave now waits and leaves on a later turn, in the order it was sent.
+// "com", buffering both ways. Nothing here blocks but `awaitMessage`: a
+// message that cannot leave now waits and leaves on a later turn, in the
+// order it was sent.
 class CInteroffice {
 public:
     static const char* const POSTCENTRAL_NAME;
@@ -36,6 +37,11 @@ public:
     // outbox is not connected, else at most one waiting message out (those
     // refused for good before it are dropped with a log line).
     void task();
+    // Waits until a message reaches the inbox and takes it in, or until a
+    // signal comes; at once without an inbox.
+    void awaitMessage();
+    // The system's id of the inbox queue; -1 without one.
+    int inboxQueueId() const;
     // Sends waiting messages until the queue takes no more (connecting the
     // outbox first where needed).
     void flush();

@@ -203,11 +203,10 @@ interfaces::CI2c* Brain::extI2c()
 
 int Brain::getTimestamp()
 {
-    unsigned int* memory = bbb_.pru0.pruDataMem_int;
-    if (memory == nullptr) {
+    if (bbb_.pru0.pruDataMem_int == nullptr) {
         return -1;
     }
-    int32_t counter = static_cast<int32_t>(memory[0]);
+    int32_t counter = static_cast<int32_t>(bbb_.pru0.firstDataWord());
     int32_t pulses = SYNC_PULSES_PER_CYCLE - counter;
     return (pulses - pulses % SYNC_PULSES_PER_TIMESTAMP) / SYNC_PULSES_PER_TIMESTAMP;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "comm/commands/CCommand.h"
 #include "comm/message/CManagerMessage.h"
 #include "comm/postbox/COutbox.h"
+#include "hardware/StopRequest.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/PrivateQueueKeys.h"
 #include "testsupport/TestManagers.h"
@@ -47,6 +49,11 @@ public:
     int task() override
     {
         events.push_back("task");
+        if (stopsAndWaits) {
+            norvane::hardware::StopRequest::request(SIGTERM);
+            awaitAsIfTheStopCameJustBefore();
+            return 0;
+        }
         if (turnsLeft > 0 && --turnsLeft == 0) {
             throw EndOfLoop();
         }
@@ -58,9 +65,13 @@ public:
 
     void turn() { loopTurn_(); }
     size_t waitingMessages() const { return interoffice_.numInMessages(); }
+    // The wait for the inbox as it begins when the stop signal comes just
+    // after the loop last looked for it.
+    void awaitAsIfTheStopCameJustBefore() { interoffice_.awaitMessage(); }
 
     bool takeOver;
     int turnsLeft;
+    bool stopsAndWaits = false;
     std::vector<std::string> events;
     std::vector<IMessage*> taken;
 };
@@ -125,6 +136,20 @@ TEST_F(CManagerTest, RunLogsAndLoopsUntilTheProcessEnds)
     EXPECT_TRUE(contains(log, "Application running...")) << log;
     EXPECT_TRUE(contains(log, "[" + std::to_string(getpid()) + "] plan")) << log;
     EXPECT_EQ(manager.events, (std::vector<std::string>{"interpreter 9", "task", "task", "task"}));
+}
+
+TEST_F(CManagerTest, AStopThatComesJustBeforeTheWaitForTheInboxEndsTheWait)
+{
+    RecordingManager manager;
+    manager.stopsAndWaits = true;
+    std::string log = capturedOutput([&] {
+        manager.run();
+        // Nothing came but the stop's empty message, which was passed over.
+        EXPECT_EQ(manager.waitingMessages(), 0u);
+    });
+    EXPECT_TRUE(contains(log, "Application running...")) << log;
+    EXPECT_EQ(manager.events, (std::vector<std::string>{"task"}));
+    norvane::hardware::StopRequest::reset();
 }
 
 } // namespace

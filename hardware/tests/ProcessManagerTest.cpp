@@ -204,33 +204,6 @@ TEST_F(ProcessManagerTest, OnePollReportsEveryChildThatEnded)
     EXPECT_EQ(supervisor.record(4), nullptr);
 }
 
-TEST_F(ProcessManagerTest, AWatchedProcessThatEndsFailsThePollWithALineNamingIt)
-{
-    ProcessManager<int> supervisor(&factory);
-    ASSERT_EQ(start(supervisor, 1), 0);
-    pid_t timeBase = fork();
-    ASSERT_GE(timeBase, 0);
-    if (timeBase == 0) {
-        for (;;) {
-            pause();
-        }
-    }
-    supervisor.watch(timeBase, "board time base");
-    EXPECT_EQ(supervisor.manageProcesses(), 0);
-    ASSERT_EQ(kill(timeBase, SIGKILL), 0);
-    std::string log = norvane::testsupport::capturedOutput([&] { EXPECT_EQ(pollUntilOneEnded(supervisor), -1); });
-    EXPECT_NE(log.find("the board time base process (PID " + std::to_string(timeBase) +
-                       ") ended; stopping the system"),
-              std::string::npos)
-        << log;
-    // Reaped: no zombie is left, and the next polls fail without a new line.
-    EXPECT_EQ(waitpid(timeBase, nullptr, WNOHANG), -1);
-    log = norvane::testsupport::capturedOutput([&] { EXPECT_EQ(supervisor.manageProcesses(), -1); });
-    EXPECT_EQ(log.find("time base"), std::string::npos) << log;
-    EXPECT_TRUE(supervisor.record(1)->isRunning());
-    supervisor.stopAndAwait(PATIENCE_MS);
-}
-
 TEST_F(ProcessManagerTest, AChildAskedToStopReturnsToItsCallerToTearDown)
 {
     const pid_t test = getpid();

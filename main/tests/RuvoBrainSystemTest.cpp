@@ -234,41 +234,6 @@ TEST_F(RuvoBrainSystemTest, AManagerKilledBringsTheWholeSystemDownWithAFailure)
     EXPECT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";
 }
 
-TEST_F(RuvoBrainSystemTest, TheBoardsTimeBaseKilledBringsTheSystemDownNamingIt)
-{
-    SystemRun run;
-    ASSERT_EQ(run.error, "");
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(waitFor([&] { return run.managers().size() == 6; }, 60)) << run.printed();
-    // The simulated board's time-base process: RuvoBrain's child that is no manager.
-    const std::vector<int> managers = run.managers();
-    int timeBase = -1;
-    for (int pid : run.processes()) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text;
-        std::getline(stat, text);
-        const size_t close = text.rfind(')');
-        int parent = -1;
-        if (close != std::string::npos) {
-            std::istringstream(text.substr(close + 4)) >> parent;
-        }
-        if (parent == run.pid() && std::find(managers.begin(), managers.end(), pid) == managers.end()) {
-            timeBase = pid;
-        }
-    }
-    ASSERT_GT(timeBase, 0) << run.printed();
-
-    ASSERT_EQ(kill(timeBase, SIGKILL), 0);
-    int status = run.awaitEnd(60);
-    ASSERT_NE(status, -1) << "RuvoBrain did not end after its time base died\n" << run.printed();
-    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.printed();
-    EXPECT_NE(run.printed().find("the board time base process (PID " + std::to_string(timeBase) +
-                                 ") ended; stopping the system"),
-              std::string::npos)
-        << run.printed();
-    EXPECT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";
-}
-
 TEST_F(RuvoBrainSystemTest, TheStatusPageInAHeadlessBrowserShowsTheInitialStateOfAListedOrigin)
 {
     using norvane::maintest::HeadlessBrowser;

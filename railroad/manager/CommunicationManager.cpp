@@ -1,6 +1,5 @@
 #include "railroad/manager/CommunicationManager.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <map>
@@ -15,19 +14,14 @@ namespace railroadcontrol {
 
 namespace {
 
-// The pause at the end of a turn that moved nothing: forwarding adds little
-// delay, and an idle manager leaves the processor to the others.
+// The pause at the end of a turn while messages wait for a queue that cannot
+// take them yet: the queue is looked at again soon, and the processor is left
+// to the others meanwhile.
 const long TURN_PAUSE_US = 100;
 
 // Messages taken from the inbox, and waiting messages sent, in one turn at
 // most: a burst on one side leaves the other its turn.
 const size_t MESSAGES_PER_TURN = 1000;
-
-// Turns that moved nothing, after one that moved something, which only give
-// way to the other processes instead of pausing: the answer to a message just
-// forwarded mostly comes within them, so a conversation of one message at a
-// time is not slowed down by a pause per message. A few hundred microseconds.
-const size_t LINGER_TURNS = 50;
 
 // The look at the queues while the stopping manager waits for a receiver.
 const useconds_t STOP_LOOK_US = 1000;
@@ -50,8 +44,7 @@ std::map<uint8_t, std::string> queueNames()
 
 CommunicationManager::CommunicationManager(hardware::Brain* brain)
     : CManager(brain->serial(), MANAGER_TYPE_COMMUNICATOR, manager_names.at(MANAGER_TYPE_COMMUNICATOR), false),
-      RailroadManagerDefinitions(), postoffice_(MANAGER_TYPE_COMMUNICATOR, queueNames()), movedThisTurn__(0),
-      idleTurns__(LINGER_TURNS)
+      RailroadManagerDefinitions(), postoffice_(MANAGER_TYPE_COMMUNICATOR, queueNames()), movedThisTurn__(0)
 {
     messagesPerTurn_ = MESSAGES_PER_TURN;
     for (manager_type_t destination : DESTINATIONS) {
@@ -79,13 +72,13 @@ int CommunicationManager::interpreter()
 int CommunicationManager::task()
 {
     movedThisTurn__ += postoffice_.task(MESSAGES_PER_TURN);
-    if (movedThisTurn__ != 0) {
-        idleTurns__ = 0;
-    } else if (idleTurns__ < LINGER_TURNS) {
-        ++idleTurns__;
-        sched_yield();
-    } else {
-        tools::Delay::getInstance()->us(TURN_PAUSE_US);
+    if (movedThisTurn__ == 0) {
+        // Nothing to pass on: the next message to come is the only work.
+        if (postoffice_.numOutMessages() == 0) {
+            awaitMessage_();
+        } else {
+            tools::Delay::getInstance()->us(TURN_PAUSE_US);
+        }
     }
     movedThisTurn__ = 0;
     return 0;

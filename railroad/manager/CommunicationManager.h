@@ -17,8 +17,9 @@ namespace railroadcontrol {
 // of its receiver, chosen by the receiver's manager id alone. It holds no
 // objects and has no states: it forwards from its first turn on. A turn
 // takes every message waiting in "com", up to a bound, and re-sends waiting
-// messages while their queues take them; only a turn that moved nothing
-// ends with a pause, and not the first few after a turn that moved something.
+// messages while their queues take them. A turn that moved nothing ends with
+// a wait for the next message to reach "com", or, while messages wait for a
+// queue that cannot take them yet, with a pause.
 class CommunicationManager : public CManager, public RailroadManagerDefinitions {
 public:
     // The manager "com" of the board's serial, with outboxes to the queues
@@ -33,10 +34,9 @@ public:
     // their queue is not there or full, and logs "RECEIVER NOT FOUND" with
     // the manager name for a receiver it has no outbox for. Always 0.
     int interpreter() override;
-    // One turn of the post office, then a pause of 100 µs when neither the
-    // inbox nor the post office moved a message in this turn nor in the 50
-    // turns before (in those the processor is only offered to the other
-    // processes). Always 0.
+    // One turn of the post office. When neither the inbox nor the post
+    // office moved a message in this turn, a wait for the inbox, or a pause
+    // of 100 µs while messages wait for their queues. Always 0.
     int task() override;
     void subscribe() override;
     void unsubscribe() override;
@@ -52,8 +52,6 @@ protected:
 private:
     // Messages taken from the inbox or sent from the waiting lists in this turn.
     size_t movedThisTurn__;
-    // Turns that moved nothing since the last that moved something.
-    size_t idleTurns__;
 };
 
 } // namespace railroadcontrol

@@ -2,7 +2,9 @@
 // each message goes, what it logs, and the order of messages that had to wait.
 #include <gtest/gtest.h>
 #include <sys/msg.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,8 +15,10 @@
 #include "comm/postbox/COutbox.h"
 #include "railroad/railroadobjects/TRailroadObjectFactory.h"
 #include "railroad/tests/CommunicationParts.h"
+#include "railroad/tests/ForkedCommunicationManager.h"
 #include "railroad/tests/ManagerBoard.h"
 #include "testsupport/CapturedOutput.h"
+#include "testsupport/ContextSwitches.h"
 #include "testsupport/InstantDelay.h"
 #include "testsupport/ManualClock.h"
 #include "tools/Configuration.h"
@@ -164,21 +168,21 @@ TEST_F(CommunicationManagerTest, MessagesWaitInOrderForAQueueToOpenWithoutHoldin
     EXPECT_EQ(arrived(plan, addressOn(BOARD, MANAGER_TYPE_PLAN)), (std::vector<int>{1, 2, 4, 5}));
 }
 
-TEST_F(CommunicationManagerTest, ATurnForwardsABurstUpToItsBoundAndPausesOnlyAfterTurnsThatMovedNothing)
+TEST_F(CommunicationManagerTest, ATurnForwardsABurstUpToItsBoundAndPausesOnlyWhileMessagesWaitForAQueue)
 {
     std::vector<long> pauses;
     InstantDelay delay([&](long microseconds) { pauses.push_back(microseconds); });
     CInbox web("web");
-    turns(1); // the outboxes connect, nothing moves
-    EXPECT_EQ(pauses, std::vector<long>{100});
+    turns(1); // the outboxes connect, nothing moves: the turn waits for "com"
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_EQ(com.waits, 1);
 
     // 1200 messages in "com", every third one for the web manager: the first
-    // turn forwards 1000 of them, the next the rest, without a pause; the
-    // plan manager's wait for its queue.
+    // turn forwards 1000 of them, the next the rest, without a pause or a
+    // wait; the plan manager's wait for its queue.
     for (int id = 1; id <= 1200; ++id) {
         post(addressOn(BOARD, id % 3 == 0 ? MANAGER_TYPE_WEB : MANAGER_TYPE_PLAN), numbered(TURNOUT, id));
     }
-    pauses.clear();
     turns(1);
     std::vector<int> toWeb = arrived(web, addressOn(BOARD, MANAGER_TYPE_WEB));
     ASSERT_EQ(toWeb.size(), 333u);
@@ -189,15 +193,16 @@ TEST_F(CommunicationManagerTest, ATurnForwardsABurstUpToItsBoundAndPausesOnlyAft
     ASSERT_EQ(toWeb.size(), 67u);
     EXPECT_EQ(toWeb.front(), 1002);
     EXPECT_EQ(toWeb.back(), 1200);
-    // The answer to what was just forwarded may come at once: 50 turns that
-    // move nothing go by without a pause, the next one pauses.
-    turns(50);
     EXPECT_TRUE(pauses.empty());
-    turns(1);
-    EXPECT_EQ(pauses, std::vector<long>{100});
+    EXPECT_EQ(com.waits, 1);
+    // A turn that moves nothing while the plan manager's messages wait for
+    // its queue pauses instead of waiting for "com", which might stay quiet.
+    turns(3);
+    EXPECT_EQ(pauses, (std::vector<long>{100, 100, 100}));
+    EXPECT_EQ(com.waits, 1);
 
     // The plan manager's queue opens: its 800 waiting messages leave in one
-    // turn, in the order they were sent.
+    // turn, in the order they were sent; then nothing waits any more.
     CInbox plan("plan");
     pauses.clear();
     turns(1);
@@ -208,6 +213,51 @@ TEST_F(CommunicationManagerTest, ATurnForwardsABurstUpToItsBoundAndPausesOnlyAft
         ASSERT_LT(toPlan[i - 1], toPlan[i]);
     }
     EXPECT_EQ(toPlan.back(), 1199);
+    turns(1);
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_EQ(com.waits, 2);
+}
+
+// In its own process and loop: idle, it waits for its inbox without waking;
+// a message that comes after the quiet goes on at once, and the stop signal
+// ends the wait.
+TEST(CommunicationManagerProcessTest, IdleItSleepsUntilAMessageComesAndTheStopSignalEndsItsWait)
+{
+    using Clock = std::chrono::steady_clock;
+    ManagerBoard board;
+    CInbox plan("plan");
+    std::unique_ptr<norvane::testsupport::Child> com = startCommunicationManager(board.brain());
+    ASSERT_TRUE(com->started());
+    COutbox toCom("com");
+    const Clock::time_point patience = Clock::now() + std::chrono::seconds(30);
+    while (toCom.connect() != 0 && Clock::now() < patience) {
+        usleep(1000);
+    }
+    ASSERT_EQ(toCom.connectionState(), COutbox::CONNECTED);
+    usleep(50000); // it has made its outboxes and waits
+
+    const long before = norvane::testsupport::voluntaryContextSwitches(com->pid());
+    usleep(300000);
+    // A pause of 100 µs per turn would have woken it a thousand times.
+    EXPECT_LE(norvane::testsupport::voluntaryContextSwitches(com->pid()) - before, 5);
+
+    CCommand command = numbered(TURNOUT, 7);
+    CManagerMessage message(addressOn(BOARD, MANAGER_TYPE_WEB), addressOn(BOARD, MANAGER_TYPE_PLAN), &command);
+    ASSERT_EQ(toCom.send(&message), COutbox::SEND_RESULT_SENT);
+    std::unique_ptr<IMessage> arrived;
+    while (arrived == nullptr && Clock::now() < patience) {
+        arrived.reset(plan.receive());
+        usleep(arrived == nullptr ? 1000 : 0);
+    }
+    ASSERT_NE(arrived, nullptr);
+    EXPECT_EQ(differences(*arrived, addressOn(BOARD, MANAGER_TYPE_WEB), addressOn(BOARD, MANAGER_TYPE_PLAN), command),
+              "");
+
+    usleep(50000);
+    const Clock::time_point stopped = Clock::now();
+    com->stop();
+    EXPECT_EQ(com->report(), "");
+    EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(1));
 }
 
 // The web manager's answer to a GET at start-up: one SET per object in full

@@ -17,11 +17,17 @@ namespace norvane {
 namespace railroadcontrol {
 namespace testmanagers {
 
-// The communication manager, one loop turn at a time.
+// The communication manager, one loop turn at a time. Where it would wait
+// for its inbox it only counts the wait, so that a turn always returns.
 class TurnedCommunicationManager : public CommunicationManager {
 public:
     explicit TurnedCommunicationManager(hardware::Brain* brain) : CommunicationManager(brain) {}
     void turn() { loopTurn_(); }
+
+    int waits = 0;
+
+protected:
+    void awaitMessage_() override { ++waits; }
 };
 
 inline Address addressOn(const char* serial, uint8_t type)

@@ -1,7 +1,6 @@
 #include "simulation/board/BoardAssembly.h"
 
 #include "board/BoardKind.h"
-#include "board/pru/CSimulatedPruDriver.h"
 #include "simulation/board/CSimulatedBrain.h"
 #include "tools/Configuration.h"
 
@@ -20,14 +19,6 @@ std::string BoardAssembly::chainFile()
 {
     std::string configured = tools::Configuration::getInstance()->get(tools::Configuration::KEY_BOARD_CHAIN_FILE);
     return configured.empty() ? std::string(NORVANE_EXAMPLE_CHAIN) : configured;
-}
-
-pid_t BoardAssembly::timeBaseProcess()
-{
-    if (hardware::BoardKind::current() == hardware::BOARD_KIND_REAL) {
-        return -1;
-    }
-    return hardware::CSimulatedPruDriver::getInstance()->timeBaseProcess(0);
 }
 
 std::string BoardAssembly::layoutFile()

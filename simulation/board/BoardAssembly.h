@@ -1,8 +1,6 @@
 #ifndef NORVANE_SIMULATION_BOARD_BOARDASSEMBLY_H
 #define NORVANE_SIMULATION_BOARD_BOARDASSEMBLY_H
 
-#include <sys/types.h>
-
 #include <string>
 
 #include "hardware/brain/Brain.h"
@@ -23,9 +21,6 @@ public:
     static std::string chainFile();
     // The configured layout file; empty for none.
     static std::string layoutFile();
-    // The process that keeps the simulated board's time base running once
-    // the board object is built; -1 on the real board, whose PRU keeps it.
-    static pid_t timeBaseProcess();
 };
 
 } // namespace simulation

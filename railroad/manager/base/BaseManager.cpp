@@ -139,8 +139,7 @@ int BaseManager::task()
         waitForTrackplanManager__();
         break;
     case BASE_MANAGER_STATE_RUN:
-        runTurn__();
-        tools::Delay::getInstance()->us(100);
+        tools::Delay::getInstance()->us(runTurn__() ? BUSY_BUS_PAUSE_US : QUIET_BUS_POLL_PERIOD_US);
         break;
     }
     return 0;

@@ -115,6 +115,13 @@ public:
     static const int MAX_POLLS_PER_BRICK = 16;
     // Messages taken from the inbox before one turn of the manager's work.
     static const size_t MESSAGES_PER_TURN = 100;
+    // The pause after a run turn in which a brick had something: it may
+    // have more soon.
+    static const long BUSY_BUS_PAUSE_US = 100;
+    // After a run turn in which no brick had anything and nothing waits to
+    // be sent, the next poll is due this much later: about the time one
+    // poll of four bricks takes on the real bus at its standard 100 kHz.
+    static const long QUIET_BUS_POLL_PERIOD_US = 5000;
     // The longest command line for one plug and for the general call.
     static const int MAX_PLUG_LINE_LENGTH = 98;
     static const int MAX_GENERAL_CALL_LINE_LENGTH = 254;
@@ -148,10 +155,11 @@ private:
     void askForObjects__();
     void waitForObjects__();
     void waitForTrackplanManager__();
-    // One turn of the run state.
-    void runTurn__();
-    // Polls every brick and hands on what it sent.
-    void pollBricks__();
+    // One turn of the run state; whether a brick had something for the
+    // manager or the bus still has something to send.
+    bool runTurn__();
+    // Polls every brick and hands on what it sent; whether any brick sent something.
+    bool pollBricks__();
     void handleBrickMessage__(hardware::Brick* brick, protocols::IApplicationMsg* msg);
     void releaseHeldShortCircuit__(hardware::Brick* brick);
     void setUpVirtualPlugs__();

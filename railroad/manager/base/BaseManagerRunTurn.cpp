@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "comm/protocols/CCom.h"
 #include "comm/protocols/application/binaryservice/CBinaryEepromMsg.h"
 #include "comm/protocols/application/ruvo/RuvoAppMsg.h"
 #include "hardware/brain/Brain.h"
@@ -65,9 +66,9 @@ int terminalBlockNumber(const std::string& serial)
 
 } // namespace
 
-void BaseManager::runTurn__()
+bool BaseManager::runTurn__()
 {
-    pollBricks__();
+    const bool heard = pollBricks__();
     checkEepromReads__();
     endOverdueDecoderOperations__();
     if (virtualPlugsPresent__) {
@@ -82,13 +83,15 @@ void BaseManager::runTurn__()
     giveUpStaleMuxAcDirectionChanges__();
     digiTask__();
     runSubtasks_();
+    return heard || (brain_ != nullptr && brain_->baseI2c() != nullptr && brain_->baseI2c()->queueLength() > 0);
 }
 
-void BaseManager::pollBricks__()
+bool BaseManager::pollBricks__()
 {
     if (brain_ == nullptr) {
-        return;
+        return false;
     }
+    bool heard = false;
     for (Brick* brick : brain_->bricks->elements) {
         const std::string pnp = brick->getPnpSerial().getAsStr();
         for (int polls = 0; polls < MAX_POLLS_PER_BRICK; ++polls) {
@@ -103,6 +106,7 @@ void BaseManager::pollBricks__()
                 raw = brick->poll();
             }
             if (raw != nullptr) {
+                heard = true;
                 std::unique_ptr<IApplicationMsg> msg(raw);
                 LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "%s P:%d Msg: %s", pnp.c_str(),
                        static_cast<int>(msg->getAppProtType()), TextTools::escaped(msg->print()).c_str());
@@ -114,6 +118,7 @@ void BaseManager::pollBricks__()
         }
         releaseHeldShortCircuit__(brick);
     }
+    return heard;
 }
 
 void BaseManager::handleBrickMessage__(Brick* brick, IApplicationMsg* msg)

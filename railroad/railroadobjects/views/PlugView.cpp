@@ -969,7 +969,8 @@ bool PlugView::undeployed()
     if (Parameterisable::undeployed() || anyItem__([](Parameterisable* set) { return set->undeployed(); })) {
         return true;
     }
-    return isBridgePEV() && (ps__[0].undeployed() || ps__[1].undeployed());
+    // The channel records first: the base manager asks every plug in every turn.
+    return (ps__[0].undeployed() || ps__[1].undeployed()) && isBridgePEV();
 }
 
 void PlugView::acceptChange()

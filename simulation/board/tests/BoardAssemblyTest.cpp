@@ -138,8 +138,8 @@ TEST_F(BoardAssemblyTest, OnTheRealClockBricksAndWorldKeepTheBoardsStamps)
         std::dynamic_pointer_cast<CChainTrainBrick>(simulated->chain().bricks().front());
     ASSERT_NE(bridge, nullptr);
     auto ticksBetween = [](int from, int to) { return (to - from + CChainTrainBrick::TIMESTAMPS) % CChainTrainBrick::TIMESTAMPS; };
-    // Signed: the board reads the counter its time-base process writes,
-    // which a loaded machine may leave a tick behind the clock.
+    // Signed: a report is never stamped ahead of the board, whose counter
+    // comes from the same clock, and a stamp a tick ahead would show it.
     auto ticksOff = [&](int from, int to) {
         const int ahead = ticksBetween(from, to);
         return ahead > CChainTrainBrick::TIMESTAMPS / 2 ? ahead - CChainTrainBrick::TIMESTAMPS : ahead;

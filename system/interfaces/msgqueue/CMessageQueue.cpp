@@ -120,11 +120,17 @@ int CMessageQueue::create__()
 int CMessageQueue::open(interface_connection_type_t role)
 {
     type__ = role;
-    checkKernelLimit__();
     if (role != INTERFACE_SUBTYPE_SERVER) {
+        // A writer looks for its queue again and again until the reader has
+        // made it: only a queue found is worth the look at the kernel's limit.
         id = msgget(key, 0);
-        return id == -1 ? -1 : 0;
+        if (id == -1) {
+            return -1;
+        }
+        checkKernelLimit__();
+        return 0;
     }
+    checkKernelLimit__();
     if (create__() != 0) {
         return -1;
     }
@@ -187,7 +193,10 @@ int CMessageQueue::send(const char* data, int length)
         sent = msgsnd(id, &txBuf, length, IPC_NOWAIT);
     } while (sent == -1 && errno == EINTR);
     int cause = errno;
-    clearBuffer__(&txBuf);
+    // No copy of the text stays behind (it can carry passwords); the rest of
+    // the buffer is clear already.
+    std::memset(txBuf.message, 0, static_cast<size_t>(length));
+    txBuf.type = 0;
     if (sent == 0) {
         sendFailing__ = false;
         return 0;
@@ -236,6 +245,16 @@ void CMessageQueue::quietRefusals()
 
 int CMessageQueue::receive(char* buffer, int size)
 {
+    return receive__(buffer, size, IPC_NOWAIT);
+}
+
+int CMessageQueue::receiveWaiting(char* buffer, int size)
+{
+    return receive__(buffer, size, 0);
+}
+
+int CMessageQueue::receive__(char* buffer, int size, int flags)
+{
     receiveSkipped__ = false;
     if (buffer == nullptr) {
         return -1;
@@ -243,15 +262,14 @@ int CMessageQueue::receive(char* buffer, int size)
     if (id == -1) {
         return -2;
     }
-    // Managers poll their queue all the time: an empty queue costs this one
-    // call and nothing else.
+    // An empty queue costs this one call and nothing else.
     ssize_t received;
     do {
-        received = msgrcv(id, &rxBuf, sizeof(rxBuf.message), 0, IPC_NOWAIT);
-    } while (received == -1 && errno == EINTR);
+        received = msgrcv(id, &rxBuf, sizeof(rxBuf.message), 0, flags);
+    } while (received == -1 && errno == EINTR && (flags & IPC_NOWAIT) != 0);
     if (received == -1) {
         int cause = errno;
-        if (cause == ENOMSG) {
+        if (cause == ENOMSG || cause == EINTR) {
             return 0;
         }
         if (cause == E2BIG) {

@@ -51,6 +51,10 @@ public:
     // the buffer with its end mark is dropped with a log line: 1, and the
     // buffer then holds an empty text.
     int receive(char* buffer, int size) override;
+    // The same, but waits while the queue is empty: it ends with a message
+    // (1), or with 0 when a signal came first, so the caller can look at
+    // what the signal asked for.
+    int receiveWaiting(char* buffer, int size);
     int broadcast(const char* data, int length) override;
 
     // Why the last send was refused or failed: an errno value, EMSGSIZE for a
@@ -84,6 +88,8 @@ private:
     void checkKernelLimit__() const;
     bool exceedsQueueLimit__(int length);
     int refuse__(int cause, int length);
+    // `flags` 0 waits for a message, IPC_NOWAIT does not.
+    int receive__(char* buffer, int size, int flags);
 
     char* keyword__;
     interface_connection_type_t type__;

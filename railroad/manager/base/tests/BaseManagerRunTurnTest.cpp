@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comm/InternalNotification.h"
@@ -18,6 +19,7 @@
 #include "railroad/tests/ScriptedManager.h"
 #include "simulation/chain/CSimulatedChain.h"
 #include "testsupport/CapturedOutput.h"
+#include "testsupport/InstantDelay.h"
 #include "testsupport/ManualClock.h"
 #include "trackplan/rolling/DecoderType.h"
 
@@ -127,6 +129,29 @@ TEST_F(BaseManagerRunTurnTest, ASilentBrickAndAMessageOfUnknownKindHoldUpNothing
     EXPECT_TRUE(contains(log, "brick 3, message: polled")) << log;
     ASSERT_NE(log.find("P:5 Msg:"), std::string::npos) << log;
     EXPECT_EQ(log.find("P:5 Msg:"), log.rfind("P:5 Msg:")) << log;
+}
+
+TEST_F(BaseManagerRunTurnTest, AQuietBusIsPolledAgainWhenItsPollIsDueABrickThatSpokeAtOnce)
+{
+    // The pauses of the manager's own thread; the board's LED blinks in another.
+    std::vector<long> pauses;
+    const std::thread::id manager = std::this_thread::get_id();
+    testsupport::InstantDelay delay([&pauses, manager](long microseconds) {
+        if (std::this_thread::get_id() == manager) {
+            pauses.push_back(microseconds);
+        }
+    });
+    // What the bricks say when they are first polled.
+    for (int i = 0; i < 3; ++i) {
+        turn();
+    }
+    pauses.clear();
+    turn();
+    CAsciiServiceMsg polled("polled");
+    device(2).queueReply(polled);
+    EXPECT_TRUE(contains(turn(), "brick 3, message: polled"));
+    turn();
+    EXPECT_EQ(pauses, (std::vector<long>{5000, 100, 5000}));
 }
 
 TEST_F(BaseManagerRunTurnTest, LinesReachTheBrickThatHoldsThePlugAsTheyWereGiven)
