@@ -20,7 +20,8 @@ const std::ptrdiff_t VALUE_LENGTH = 5;
 
 Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
     : name__(name), value__(nullptr), valueAlone__(false), valueInside__(false), databasePar__(false),
-      valueType__(valueType), visibility__(visibility), properties__(), changedProperties__(this)
+      valueType__(static_cast<uint8_t>(valueType)), visibility__(static_cast<uint8_t>(visibility)), properties__(),
+      changedProperties__(this)
 {
     if (valueType != NORVANE_PROP_TYPE_STRING) {
         value__ = PropertyFactory::makeAt(valueSpace__, VALUE, valueType);
@@ -119,7 +120,7 @@ int Parameter::delP(const char* name)
 
 IProp* Parameter::getP(const char* name)
 {
-    return getP(name, valueType__);
+    return getP(name, static_cast<norvane_prop_t>(valueType__));
 }
 
 IProp* Parameter::getValueP()
@@ -233,7 +234,7 @@ void Parameter::unview(Json::Value&)
 
 bool Parameter::visible()
 {
-    return visibility__.get() != NORVANE_PAR_VISIBILITY_INVISIBLE;
+    return visibility__ != NORVANE_PAR_VISIBILITY_INVISIBLE;
 }
 
 bool Parameter::isDatabasePar()

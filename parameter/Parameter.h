@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -95,8 +96,9 @@ private:
     // Whether value__ is the property made in valueSpace__.
     bool valueInside__;
     bool databasePar__;
-    norvane_prop_t valueType__;
-    TVal<norvane_par_visibility_t> visibility__;
+    // The value type and the visibility in a byte each, beside the flags.
+    uint8_t valueType__;
+    uint8_t visibility__;
     // The properties other than "value"; made with the first of them, which
     // few parameters have.
     std::unique_ptr<property_container_t> properties__;
@@ -109,7 +111,7 @@ private:
     // twice the size, gets a place of its own, so that the parameters of
     // numbers, most of them, do not carry its room. Left as it is until the
     // value is made in it.
-    alignas(std::max_align_t) unsigned char valueSpace__[VALUE_SPACE];
+    alignas(TProp<int>) alignas(TProp<double>) alignas(TProp<bool>) unsigned char valueSpace__[VALUE_SPACE];
 };
 
 } // namespace parameter
