@@ -1,7 +1,7 @@
 #ifndef NORVANE_COMM_NOTIFYING_H
 #define NORVANE_COMM_NOTIFYING_H
 
-#include <deque>
+#include <list>
 
 #include "comm/InternalNotification.h"
 
@@ -37,7 +37,9 @@ public:
     bool hasNotifications() const { return !notifications__.empty(); }
 
 private:
-    std::deque<InternalNotification> notifications__;
+    // A list costs nothing while empty, as nearly every object's is; a
+    // double-ended queue takes a block of half a kilobyte at once.
+    std::list<InternalNotification> notifications__;
 };
 
 } // namespace railroadcontrol

@@ -110,7 +110,7 @@ void CParameterContainer::parameterRequested__(IPar* par, bool requested)
     // Only a place before the first requested one moves it: the search
     // goes no further.
     const size_t within = std::min(firstRequested__, elements.size());
-    const std::deque<IPar*>::const_iterator end = elements.begin() + static_cast<long>(within);
+    const ElementList<IPar*>::type::const_iterator end = elements.begin() + static_cast<long>(within);
     countRequested__(static_cast<size_t>(std::find(elements.cbegin(), end, par) - elements.cbegin()));
 }
 
@@ -149,7 +149,7 @@ size_t CParameterContainer::countListedBefore__(const IPar* par) const
     // the undeployed parameters after this one end the list, and the
     // parameter itself, if listed already, stands just before them.
     size_t at = undeployed__.size();
-    for (std::deque<IPar*>::const_reverse_iterator held = elements.crbegin();
+    for (ElementList<IPar*>::type::const_reverse_iterator held = elements.crbegin();
          held != elements.crend() && *held != par && at > 0; ++held) {
         if (*held == undeployed__[at - 1]) {
             --at;

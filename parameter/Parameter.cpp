@@ -19,13 +19,16 @@ const std::ptrdiff_t VALUE_LENGTH = 5;
 } // namespace
 
 Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
-    : name__(name), value__(nullptr), valueAlone__(false), valueInside__(nullptr), properties__(),
-      valueType__(valueType), changedProperties__(this), visibility__(visibility), databasePar__(false)
+    : name__(name), value__(nullptr), valueAlone__(false), valueInside__(false), databasePar__(false),
+      valueType__(static_cast<uint8_t>(valueType)), visibility__(static_cast<uint8_t>(visibility)), properties__(),
+      changedProperties__(this)
 {
-    valueInside__ = PropertyFactory::makeAt(valueSpace__, VALUE, valueType);
-    if (valueInside__ != nullptr) {
+    if (valueType != NORVANE_PROP_TYPE_STRING) {
+        value__ = PropertyFactory::makeAt(valueSpace__, VALUE, valueType);
+    }
+    if (value__ != nullptr) {
         // Adopted without telling holders: a new parameter has none yet.
-        value__ = valueInside__;
+        valueInside__ = true;
         value__->countChangesIn(&changedProperties__);
         noteProperties__();
     } else {
@@ -36,7 +39,6 @@ Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_vis
 Parameter::~Parameter()
 {
     forEachProperty__([this](const char*, IProp* property) { drop__(property); });
-    properties__.clear();
 }
 
 bool Parameter::isValue__(const char* name)
@@ -48,12 +50,14 @@ template <typename Visit>
 void Parameter::forEachProperty__(Visit visit)
 {
     bool valueDue = value__ != nullptr;
-    for (property_container_t::value_type& entry : properties__) {
-        if (valueDue && entry.first > std::string_view(VALUE)) {
-            visit(VALUE, value__);
-            valueDue = false;
+    if (properties__ != nullptr) {
+        for (property_container_t::value_type& entry : *properties__) {
+            if (valueDue && entry.first > std::string_view(VALUE)) {
+                visit(VALUE, value__);
+                valueDue = false;
+            }
+            visit(entry.first.c_str(), entry.second);
         }
-        visit(entry.first.c_str(), entry.second);
     }
     if (valueDue) {
         visit(VALUE, value__);
@@ -62,9 +66,9 @@ void Parameter::forEachProperty__(Visit visit)
 
 void Parameter::drop__(IProp* property)
 {
-    if (property != nullptr && property == valueInside__) {
+    if (property != nullptr && valueInside__ && property == value__) {
         property->~IProp();
-        valueInside__ = nullptr;
+        valueInside__ = false;
     } else {
         PropertyFactory::deleteInstance(property);
     }
@@ -80,7 +84,7 @@ int Parameter::addP(const char* name, norvane_prop_t type)
     if (name == nullptr) {
         return -1;
     }
-    if ((isValue__(name) && value__ != nullptr) || properties__.find(name) != properties__.end()) {
+    if ((isValue__(name) && value__ != nullptr) || other__(name) != nullptr) {
         LOGGER("Property Already exists", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         return -1;
     }
@@ -97,22 +101,18 @@ int Parameter::delP(const char* name)
     if (name == nullptr) {
         return -1;
     }
-    IProp* property = nullptr;
-    if (isValue__(name)) {
-        property = value__;
-        value__ = nullptr;
-    } else {
-        property_container_t::iterator found = properties__.find(name);
-        if (found != properties__.end()) {
-            property = found->second;
-            properties__.erase(found);
-        }
-    }
+    const bool value = isValue__(name);
+    IProp* property = value ? value__ : other__(name);
     if (property == nullptr) {
         return -1;
     }
     property->countChangesIn(nullptr);
     drop__(property);
+    if (value) {
+        value__ = nullptr;
+    } else {
+        properties__->erase(properties__->find(name));
+    }
     tellHoldersRevised_();
     noteProperties__();
     return 0;
@@ -120,7 +120,7 @@ int Parameter::delP(const char* name)
 
 IProp* Parameter::getP(const char* name)
 {
-    return getP(name, valueType__);
+    return getP(name, static_cast<norvane_prop_t>(valueType__));
 }
 
 IProp* Parameter::getValueP()
@@ -133,15 +133,9 @@ IProp* Parameter::getP(const char* name, norvane_prop_t type)
     if (name == nullptr) {
         return nullptr;
     }
-    if (isValue__(name)) {
-        if (value__ != nullptr) {
-            return value__;
-        }
-    } else {
-        property_container_t::iterator found = properties__.find(name);
-        if (found != properties__.end()) {
-            return found->second;
-        }
+    IProp* held = isValue__(name) ? value__ : other__(name);
+    if (held != nullptr) {
+        return held;
     }
     IProp* property = PropertyFactory::getInstance(name, type);
     if (property != nullptr) {
@@ -155,13 +149,7 @@ int Parameter::setP(const char* name, IProp* source)
     if (name == nullptr) {
         return -1;
     }
-    IProp* property = nullptr;
-    if (isValue__(name)) {
-        property = value__;
-    } else {
-        property_container_t::iterator found = properties__.find(name);
-        property = found == properties__.end() ? nullptr : found->second;
-    }
+    IProp* property = isValue__(name) ? value__ : other__(name);
     if (property == nullptr) {
         return -1;
     }
@@ -171,7 +159,16 @@ int Parameter::setP(const char* name, IProp* source)
 
 void Parameter::noteProperties__()
 {
-    valueAlone__ = value__ != nullptr && properties__.empty();
+    valueAlone__ = value__ != nullptr && (properties__ == nullptr || properties__->empty());
+}
+
+IProp* Parameter::other__(const char* name) const
+{
+    if (properties__ == nullptr) {
+        return nullptr;
+    }
+    property_container_t::const_iterator found = properties__->find(name);
+    return found == properties__->end() ? nullptr : found->second;
 }
 
 void Parameter::adopt__(const char* name, IProp* property)
@@ -179,7 +176,10 @@ void Parameter::adopt__(const char* name, IProp* property)
     if (isValue__(name)) {
         value__ = property;
     } else {
-        properties__.emplace(name, property);
+        if (properties__ == nullptr) {
+            properties__.reset(new property_container_t());
+        }
+        properties__->emplace(name, property);
     }
     property->countChangesIn(&changedProperties__);
     tellHoldersRevised_();
@@ -234,7 +234,7 @@ void Parameter::unview(Json::Value&)
 
 bool Parameter::visible()
 {
-    return visibility__.get() != NORVANE_PAR_VISIBILITY_INVISIBLE;
+    return visibility__ != NORVANE_PAR_VISIBILITY_INVISIBLE;
 }
 
 bool Parameter::isDatabasePar()
@@ -270,7 +270,10 @@ int Parameter::jsonize(Json::Value& root, jsonize_type_t type)
         // A literal key is not copied into every form.
         value__->jsonize(root[Json::StaticString(VALUE)], type);
     }
-    for (property_container_t::value_type& entry : properties__) {
+    if (properties__ == nullptr) {
+        return 0;
+    }
+    for (property_container_t::value_type& entry : *properties__) {
         IProp* property = entry.second;
         if (isJsonized(type, property->undeployed())) {
             property->jsonize(root[entry.first], type);

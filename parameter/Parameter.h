@@ -3,14 +3,17 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "parameter/IPar.h"
 #include "parameter/TProp.h"
 #include "parameter/TVal.h"
 #include "parameter/ChangeCount.h"
+#include "parameter/SharedName.h"
 
 namespace norvane {
 namespace parameter {
@@ -62,6 +65,8 @@ private:
     void forEachProperty__(Visit visit);
     void noteProperties__();
     void adopt__(const char* name, IProp* property);
+    // The property of that name other than "value", or null.
+    IProp* other__(const char* name) const;
     // Deletes a property, or ends the one made inside the parameter.
     void drop__(IProp* property);
 
@@ -81,28 +86,32 @@ private:
 
     // What a form reads of a parameter comes first, within the object's first
     // cache lines: forms visit many parameters of many objects.
-    TVal<const char*> name__;
+    SharedName name__;
     // The "value" property, or null once deleted: an update form mostly
     // carries it alone.
     IProp* value__;
     // Most parameters hold their value only: the change cycle then visits it
     // without walking the map of properties, which lies further away.
     bool valueAlone__;
-    // The first "value" property is made here, next to what a form reads of
-    // the parameter, not elsewhere in memory; null once deleted.
-    IProp* valueInside__;
-    static constexpr size_t VALUE_SPACE = std::max(
-        {sizeof(TProp<const char*>), sizeof(TProp<int>), sizeof(TProp<double>), sizeof(TProp<bool>)});
-    // Left as it is until the value is made in it.
-    alignas(std::max_align_t) unsigned char valueSpace__[VALUE_SPACE];
-    // The properties other than "value".
-    property_container_t properties__;
-    norvane_prop_t valueType__;
+    // Whether value__ is the property made in valueSpace__.
+    bool valueInside__;
+    bool databasePar__;
+    // The value type and the visibility in a byte each, beside the flags.
+    uint8_t valueType__;
+    uint8_t visibility__;
+    // The properties other than "value"; made with the first of them, which
+    // few parameters have.
+    std::unique_ptr<property_container_t> properties__;
     // How many properties are undeployed and how many requested, kept by the
     // properties themselves.
     PropertyCount changedProperties__;
-    TVal<norvane_par_visibility_t> visibility__;
-    bool databasePar__;
+    static constexpr size_t VALUE_SPACE = std::max({sizeof(TProp<int>), sizeof(TProp<double>), sizeof(TProp<bool>)});
+    // The first "value" property of a number or bool is made here, next to
+    // what a form reads of the parameter, not elsewhere in memory; a text,
+    // twice the size, gets a place of its own, so that the parameters of
+    // numbers, most of them, do not carry its room. Left as it is until the
+    // value is made in it.
+    alignas(TProp<int>) alignas(TProp<double>) alignas(TProp<bool>) unsigned char valueSpace__[VALUE_SPACE];
 };
 
 } // namespace parameter

@@ -15,14 +15,18 @@ class CParameterContainer;
 // own. More go to a list, which then holds them all.
 class ParameterHolders {
 public:
-    ParameterHolders() : inline__(), count__(0), more__() {}
+    ParameterHolders() : inline__(), more__(nullptr) {}
+    ~ParameterHolders() { delete more__; }
     ParameterHolders(const ParameterHolders&) = delete;
     ParameterHolders& operator=(const ParameterHolders&) = delete;
 
-    CParameterContainer* const* begin() const { return more__.empty() ? inline__ : more__.data(); }
+    CParameterContainer* const* begin() const { return more__ == nullptr ? inline__ : more__->data(); }
     CParameterContainer* const* end() const
     {
-        return more__.empty() ? inline__ + count__ : more__.data() + more__.size();
+        if (more__ != nullptr) {
+            return more__->data() + more__->size();
+        }
+        return inline__ + (inline__[0] == nullptr ? 0 : inline__[1] == nullptr ? 1 : 2);
     }
     bool empty() const { return begin() == end(); }
 
@@ -33,10 +37,11 @@ public:
 private:
     static const size_t INLINE = 2;
 
+    // Filled from the front while there is no list; those after the last
+    // holder are null.
     CParameterContainer* inline__[INLINE];
-    // How many of inline__ are held while the list is empty.
-    size_t count__;
-    std::vector<CParameterContainer*> more__;
+    // Made when a third holder comes; then it holds them all.
+    std::vector<CParameterContainer*>* more__;
 };
 
 } // namespace parameter

@@ -12,6 +12,13 @@ namespace {
 
 const size_t FIRST_SIZE = 8;
 
+// Whether `count` names overfill a table of `size` slots: one kept for every
+// object is worth more than the longer searches past seven eighths of it.
+bool overfilled(size_t count, size_t size)
+{
+    return 8 * count > 7 * size;
+}
+
 // FNV-1a: names are short, and this is cheaper than a general hash.
 const uint32_t HASH_BASIS = 2166136261u;
 
@@ -114,7 +121,7 @@ void ParameterNames::put(IPar* par)
     if (name == nullptr) {
         return;
     }
-    if (4 * (count__ + 1) > 3 * slots__.size()) {
+    if (overfilled(count__ + 1, slots__.size())) {
         grow__();
     }
     uint32_t hash = hashOf__(name);
@@ -163,7 +170,7 @@ void ParameterNames::clear()
 void ParameterNames::reserve(size_t count)
 {
     size_t size = FIRST_SIZE;
-    while (4 * count > 3 * size) {
+    while (overfilled(count, size)) {
         size *= 2;
     }
     if (size > slots__.size()) {

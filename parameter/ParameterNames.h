@@ -64,7 +64,7 @@ private:
     void grow__();
     void resize__(size_t size);
 
-    // Linear probing in a power-of-two table at most three quarters full:
+    // Linear probing in a power-of-two table at most seven eighths full:
     // an object's table then spans fewer cache lines.
     std::vector<Slot> slots__;
     size_t count__;

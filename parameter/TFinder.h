@@ -1,8 +1,7 @@
 #ifndef NORVANE_PARAMETER_TFINDER_H
 #define NORVANE_PARAMETER_TFINDER_H
 
-#include <deque>
-
+#include "parameter/ElementList.h"
 #include "parameter/IIdentifiable.h"
 #include "parameter/INamed.h"
 #include "parameter/IPar.h"
@@ -102,7 +101,7 @@ private:
 template <typename T>
 class TFinder {
 public:
-    explicit TFinder(std::deque<T>* elements) : elements__(elements), nameC__(), idC__(), typeC__() {}
+    explicit TFinder(typename ElementList<T>::type* elements) : elements__(elements), nameC__(), idC__(), typeC__() {}
 
     T find(const char* text, find_criteria_t criterion)
     {
@@ -171,7 +170,7 @@ private:
         return firstAccepted__(typeC__);
     }
 
-    std::deque<T>* elements__;
+    typename ElementList<T>::type* elements__;
     nameComparator nameC__;
     idComparator idC__;
     typeComparator typeC__;

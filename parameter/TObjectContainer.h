@@ -2,13 +2,13 @@
 #define NORVANE_PARAMETER_TOBJECTCONTAINER_H
 
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "parameter/ElementList.h"
 #include "parameter/TFinder.h"
 #include "parameter/ValueConversion.h"
 
@@ -88,7 +88,7 @@ public:
         if (name != nullptr) {
             forgetName_(name);
         }
-        typename std::deque<T>::iterator held = find_(element);
+        typename ElementList<T>::type::iterator held = find_(element);
         if (held == elements.end()) {
             return T();
         }
@@ -107,7 +107,7 @@ public:
         return *iterator_;
     }
 
-    std::deque<T> elements;
+    typename ElementList<T>::type elements;
     std::map<std::string, T, std::less<>> namedElements;
 
 protected:
@@ -139,14 +139,14 @@ protected:
     virtual void nameElement_(const char* name, T element) { namedElements[name] = element; }
     virtual void forgetName_(const char* name) { namedElements.erase(std::string(name)); }
 
-    typename std::deque<T>::iterator find_(T* element) { return find_(*element); }
+    typename ElementList<T>::type::iterator find_(T* element) { return find_(*element); }
 
-    typename std::deque<T>::iterator find_(T element)
+    typename ElementList<T>::type::iterator find_(T element)
     {
         return std::find_if(elements.begin(), elements.end(), ptrComparator<T>(&element));
     }
 
-    typename std::deque<T>::iterator iterator_;
+    typename ElementList<T>::type::iterator iterator_;
 
 private:
     // Made on the first search by id or type: most containers are only ever

@@ -3,6 +3,7 @@
 
 #include "parameter/IProp.h"
 #include "parameter/IdentityChanges.h"
+#include "parameter/SharedName.h"
 #include "parameter/TVal.h"
 
 namespace norvane {
@@ -135,7 +136,7 @@ private:
     ChangeCount* counter__;
 
 protected:
-    TVal<const char*> name_;
+    SharedName name_;
 
 private:
     void valueChanged__()

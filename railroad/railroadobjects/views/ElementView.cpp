@@ -28,6 +28,33 @@ const int BUMPER = 9;
 const std::set<int> CONNECTABLE_SUBTYPES = {1, 2, 3, 4, 10, 11, 12, 13, 14, 20, 21};
 
 
+// Made once: every element reads the same names.
+const std::map<int, std::string>& subtypeNames()
+{
+    static const std::map<int, std::string> NAMES = {{1, "1"},
+                                                     {2, "2"},
+                                                     {3, "3"},
+                                                     {4, "4"},
+                                                     {5, "straight"},
+                                                     {6, "curve"},
+                                                     {7, "curve90"},
+                                                     {8, "fixedCrossing"},
+                                                     {9, "bumper"},
+                                                     {10, "layer"},
+                                                     {11, "11"},
+                                                     {12, "12"},
+                                                     {13, "13"},
+                                                     {14, "14"},
+                                                     {15, "bridge1"},
+                                                     {16, "bridge2"},
+                                                     {17, "bridge3"},
+                                                     {18, "bridge4"},
+                                                     {19, "tunnel1"},
+                                                     {20, "20"},
+                                                     {21, "21"}};
+    return NAMES;
+}
+
 bool changed(IProp* value)
 {
     return value != nullptr && value->undeployed();
@@ -35,30 +62,14 @@ bool changed(IProp* value)
 
 } // namespace
 
+const std::map<int, std::string>& ElementView::translationMapSubtype() const
+{
+    return subtypeNames();
+}
+
 ElementView::ElementView()
     : PlacedElementView(OBJECT_TYPE_TRACKPLANELEMENT),
-      ViewObject<trackplan::ElementGroup>(),
-      translationMapSubtype__{{1, "1"},
-                              {2, "2"},
-                              {3, "3"},
-                              {4, "4"},
-                              {5, "straight"},
-                              {6, "curve"},
-                              {7, "curve90"},
-                              {8, "fixedCrossing"},
-                              {9, "bumper"},
-                              {10, "layer"},
-                              {11, "11"},
-                              {12, "12"},
-                              {13, "13"},
-                              {14, "14"},
-                              {15, "bridge1"},
-                              {16, "bridge2"},
-                              {17, "bridge3"},
-                              {18, "bridge4"},
-                              {19, "tunnel1"},
-                              {20, "20"},
-                              {21, "21"}}
+      ViewObject<trackplan::ElementGroup>()
 {
     addPar("x1", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
     addPar("y1", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
@@ -111,8 +122,8 @@ int ElementView::view(Json::Value& root, parameter::view_type_t viewType, IWebOb
         }
     }
     if (full || changed(getValueP("subtype"))) {
-        auto name = translationMapSubtype__.find(subtype);
-        root["parameter"]["type"]["value"] = name != translationMapSubtype__.end() ? name->second : std::string();
+        auto name = subtypeNames().find(subtype);
+        root["parameter"]["type"]["value"] = name != subtypeNames().end() ? name->second : std::string();
     }
     if (full) {
         root["parameter"]["x2"] = "";
@@ -137,9 +148,9 @@ void ElementView::unviewType__(const Json::Value& member)
         return;
     }
     auto found = std::find_if(
-        translationMapSubtype__.begin(), translationMapSubtype__.end(),
+        subtypeNames().begin(), subtypeNames().end(),
         [&](const std::pair<const int, std::string>& entry) { return entry.second == webName; });
-    if (found == translationMapSubtype__.end()) {
+    if (found == subtypeNames().end()) {
         BrowserInput::skipped("unknown element type skipped:", webName);
         return;
     }

@@ -40,15 +40,13 @@ public:
     bool layerTransitionDifference(int& difference);
 
     // The web names of the subtypes ("straight", "curve90", ...).
-    const std::map<int, std::string>& translationMapSubtype() const { return translationMapSubtype__; }
+    const std::map<int, std::string>& translationMapSubtype() const;
 
 private:
     int updateModelPosition__();
     int updateModelRotation__();
     // The browser's web type name as a "subtype" request.
     void unviewType__(const Json::Value& member);
-
-    std::map<int, std::string> translationMapSubtype__;
 };
 
 } // namespace railroadcontrol

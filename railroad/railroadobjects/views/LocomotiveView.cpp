@@ -38,6 +38,19 @@ std::map<int, std::string> functionParameterNames(const char* kind)
     return names;
 }
 
+// Made once: every locomotive names its function keys alike.
+const std::map<int, std::string>& functionNames()
+{
+    static const std::map<int, std::string> NAMES = functionParameterNames("Name");
+    return NAMES;
+}
+
+const std::map<int, std::string>& functionIcons()
+{
+    static const std::map<int, std::string> ICONS = functionParameterNames("Icon");
+    return ICONS;
+}
+
 bool isExtended(int address)
 {
     return (address & EXTENDED_FORM) == EXTENDED_FORM;
@@ -87,8 +100,8 @@ const BrowserRanges::table_t RANGES = {
 } // namespace
 
 LocomotiveView::LocomotiveView()
-    : RailroadObject(OBJECT_TYPE_LOCOMOTIVE), parameterFunctionNamesMap(functionParameterNames("Name")),
-      parameterFunctionIconsMap(functionParameterNames("Icon"))
+    : RailroadObject(OBJECT_TYPE_LOCOMOTIVE), parameterFunctionNamesMap(functionNames()),
+      parameterFunctionIconsMap(functionIcons())
 {
     using parameter::NORVANE_PAR_VISIBILITY_INVISIBLE;
     using parameter::NORVANE_PAR_VISIBILITY_VISIBLE;

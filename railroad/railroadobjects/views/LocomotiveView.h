@@ -44,9 +44,9 @@ public:
     // Key k → (name, icon), for all 32 keys.
     std::map<int, std::pair<std::string, int>> getFunctionsNameAndIconList();
 
-    // Key k → name of its name or icon parameter.
-    const std::map<int, std::string> parameterFunctionNamesMap;
-    const std::map<int, std::string> parameterFunctionIconsMap;
+    // Key k → name of its name or icon parameter; the same tables for every locomotive.
+    const std::map<int, std::string>& parameterFunctionNamesMap;
+    const std::map<int, std::string>& parameterFunctionIconsMap;
 
 protected:
     bool admitsBrowserNumber_(const std::string& name, double number) override;
