@@ -646,8 +646,6 @@ TEST_F(SimulatedMultiplexerOvalProcessTest, ADccTrainDrivenOverTheMultiplexerTra
             plugIns.push_back({b, 0, SimulatedOvalManagers::BRIDGE_PLUGS[b], trackplan::ITEM_SUBTYPE_BRIDGE_PEV});
         }
         plugIns.push_back({2, 0, SimulatedOvalManagers::CONTACT_PLUG, trackplan::ITEM_SUBTYPE_BRIDGE_WAV});
-        plugIns.push_back({MUX_PLACE, 0, MUX_PLUG, 0});
-        plugIns.push_back({MUX_PLACE, MUX_TRACK_SLOT, MUX_TRACK_PLUG, 0});
         return SimulatedOvalManagers::onTheProgramsBoard(
             [&](BaseManagerAccess& access, norvane::simulation::CSimulatedBrain& simulated) {
                 norvane::simulation::SimulatedLayout& world = *simulated.layout();

@@ -28,6 +28,7 @@ const long ACTIVATE_WAIT_MS = 100;
 BrickWMMux::BrickWMMux(Brick* brick, int channels)
     : BrickWMTrain(brick, channels),
       activeIndex__(0),
+      activeDigital__(false),
       muxInputRelaisState__(MUX_INPUT_RELAIS_STATE_DC_INTERNAL),
       ignoreMessage__(true),
       bwmTrainMuxBridgeGox__(nullptr),
@@ -112,6 +113,7 @@ int BrickWMMux::activate(int channel, bool digital)
     processAsciiMessageToBrick("box emc %d", channel);
     setChannelsDeactivated__(channel, 1);
     activeIndex__ = channel;
+    activeDigital__ = digital;
     return 0;
 }
 
@@ -224,7 +226,18 @@ void BrickWMMux::processBoxState__(RuvoAppMsg* msg)
     if (msg->data()[0] == BOX_STATE_RUNNING) {
         setOwnState__(1);
         LOGGER("runstate", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        // A box that runs anew drives none of its channels: a channel driven
+        // before is driven again, or its train would stand without power
+        // and the channel could never be switched again.
+        const int driven = activeIndex__;
+        if (driven != 0) {
+            setChannelsDeactivated__(0, 0);
+            activeIndex__ = 0;
+        }
         processAsciiMessageToBrick("ruvo submode detect");
+        if (driven != 0) {
+            activate(driven, activeDigital__);
+        }
     }
 }
 

@@ -76,6 +76,8 @@ private:
     std::unordered_map<int, railroadcontrol::IBaseObject*> plugs__;
     std::map<Serial, int> serialToChannelMap__;
     int activeIndex__;
+    // The driven channel's sub-mode: digital or DC.
+    bool activeDigital__;
     mux_input_relais_state_t muxInputRelaisState__;
     bool ignoreMessage__;
     BrickWMTrain* bwmTrainMuxBridgeGox__;

@@ -302,6 +302,23 @@ TEST_F(BrickWMMuxTest, ARunningBoxGoesToDetection)
     EXPECT_TRUE(chain.lines().empty());
 }
 
+// A box that reports it runs again (after a plug was put into a slot, say)
+// while a channel is driven has left that channel: it is driven again in
+// its sub-mode, and can still be switched afterwards.
+TEST_F(BrickWMMuxTest, ABoxRunningAnewWhileAChannelIsDrivenDrivesItAgain)
+{
+    ASSERT_EQ(mode.activate(4, true), 0);
+    EXPECT_EQ(chain.lines(), (Lines{"ruvo submode digi", "box emc 4"}));
+    RuvoAppMsg running = report(RuvoAppMsg::IT_BOX_STATE, {6});
+    mode.processMessageFromBrick(&running);
+    EXPECT_EQ(chain.lines(), (Lines{"ruvo submode detect", "ruvo submode digi", "box emc 4"}));
+    EXPECT_EQ(intValue(on(3), "muxDeactivated"), 1);
+    EXPECT_EQ(mode.deactivate(4), 0);
+    EXPECT_EQ(chain.lines(), (Lines{"ruvo submode detect"}));
+    EXPECT_EQ(mode.activate(5, false), 0);
+    EXPECT_EQ(chain.lines(), (Lines{"ruvo submode dc", "box emc 5"}));
+}
+
 } // namespace
 } // namespace hardware
 } // namespace norvane
