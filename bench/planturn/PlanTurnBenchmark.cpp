@@ -79,7 +79,7 @@ struct Peers {
         plan.send(&message);
     }
 
-    // Counts the train SETs to the base and the web manager.
+    // Counts the messages, and the train SETs to the base and the web manager.
     void drain()
     {
         for (;;) {
@@ -87,6 +87,7 @@ struct Peers {
             if (message == nullptr) {
                 return;
             }
+            ++messages;
             std::unique_ptr<ICommand> command(message->cmd());
             if (command->type() != CMD_TYPE_SET || command->subject() != OBJECT_TYPE_TRAIN) {
                 continue;
@@ -103,6 +104,7 @@ struct Peers {
     COutbox plan;
     long toBase = 0;
     long toWeb = 0;
+    long messages = 0;
 };
 
 // The manager in RUN with the layout of `ovals` ovals built (none: an empty
@@ -254,7 +256,15 @@ void idleTurn(benchmark::State& state, int elements)
         state.SkipWithError(("the plan manager stopped in state " + std::to_string(running.manager.state())).c_str());
         return;
     }
-    running.turns(static_cast<int>(TrackplanManager::UNDEPLOYED_CHECK_TURNS) + 2);
+    // Until a whole cycle of sweeps sends nothing: of a large plan, what the
+    // start-up passes on waits for room in the queue for many turns.
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        const long before = running.peers.messages;
+        running.turns(static_cast<int>(TrackplanManager::UNDEPLOYED_CHECK_TURNS) + 1);
+        if (running.peers.messages == before) {
+            break;
+        }
+    }
     for (auto _ : state) {
         running.manager.turn();
     }
