@@ -107,3 +107,19 @@ TEST_F(TrackplanManagerSweepTest, ATrainWhosePositionWaitsForItsIntervalIsSweptU
     turns(22);
     EXPECT_TRUE(peers.received().empty());
 }
+
+TEST_F(TrackplanManagerSweepTest, AnObjectRemovedWhileItWaitsToBeSweptIsNotSweptAnyMore)
+{
+    CountedLayer* layer = new CountedLayer();
+    layer->setParValue("id", 600);
+    manager.objectstorage.objects->add(layer);
+    manager.processNew_(layer);
+    turns(12);
+    layer->getValueP("name")->request("Dach");
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_REMOVE, OBJECT_TYPE_LAYER, CONTAINER_TYPE_SINGLE,
+            R"({"id": 600, "type": 15})");
+    EXPECT_EQ(stored(600, OBJECT_TYPE_LAYER), nullptr);
+    setsSent();
+    turns(22);
+    EXPECT_TRUE(setsSent().empty());
+}
