@@ -30,14 +30,15 @@ unsigned long nextRevision()
 
 CParameterContainer::CParameterContainer()
     : TObjectContainer<IPar*>(), IJsonizable(), IChangable(), undeployed__(), requested__(0),
-      firstRequested__(NONE), revision__(nextRevision()), names__(), accepting__(nullptr), listedBefore__(NONE)
+      firstRequested__(NONE), revision__(nextRevision()), names__(), accepting__(nullptr), listedBefore__(NONE),
+      watch__(nullptr)
 {
 }
 
 CParameterContainer::CParameterContainer(const CParameterContainer& other)
     : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__(), requested__(0),
       firstRequested__(NONE), revision__(nextRevision()), names__(other.names__), accepting__(nullptr),
-      listedBefore__(NONE)
+      listedBefore__(NONE), watch__(nullptr)
 {
     holdAll__();
 }
@@ -66,6 +67,9 @@ void CParameterContainer::hold__(IPar* par, size_t position)
     par->holders__.add(this);
     if (par->undeployed()) {
         undeployed__.push_back(par);
+        if (undeployed__.size() == 1) {
+            changesBegan__();
+        }
     }
     if (par->requested()) {
         countRequested__(position);
@@ -74,7 +78,9 @@ void CParameterContainer::hold__(IPar* par, size_t position)
 
 void CParameterContainer::countRequested__(size_t position)
 {
-    ++requested__;
+    if (++requested__ == 1) {
+        changesBegan__();
+    }
     if (firstRequested__ == NONE || position < firstRequested__) {
         firstRequested__ = position;
     }
@@ -140,6 +146,24 @@ void CParameterContainer::parameterChanged__(IPar* par, bool undeployed)
         return;
     }
     undeployed__.insert(before, par);
+    if (undeployed__.size() == 1) {
+        changesBegan__();
+    }
+}
+
+void CParameterContainer::watch(ChangeWatch* watch)
+{
+    watch__ = watch;
+    if (requested__ > 0 || !undeployed__.empty()) {
+        changesBegan__();
+    }
+}
+
+void CParameterContainer::changesBegan__()
+{
+    if (watch__ != nullptr) {
+        watch__->changesBegan();
+    }
 }
 
 size_t CParameterContainer::countListedBefore__(const IPar* par) const

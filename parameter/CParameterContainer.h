@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "parameter/ChangeWatch.h"
 #include "parameter/IChangable.h"
 #include "parameter/IJsonizable.h"
 #include "parameter/IPar.h"
@@ -57,6 +58,11 @@ public:
     void view(Json::Value& root, view_type_t type);
     void unview(Json::Value& root);
 
+    // Tells `watch` each time the count of undeployed or of requested
+    // parameters leaves 0, and at once when either is above 0 already; null
+    // stops it. Copies of the container are not watched.
+    void watch(ChangeWatch* watch);
+
     unsigned long revision() const { return revision__; }
     // What was found by name is found again for as long as this stays.
     unsigned long layout() const { return names__.layout(); }
@@ -85,6 +91,7 @@ private:
     size_t countListedBefore__(const IPar* par) const;
     void parameterRequested__(IPar* par, bool requested);
     void revise__();
+    void changesBegan__();
 
     UndeployedParameters undeployed__;
     // How many of the held parameters hold a requested change, and a place
@@ -103,6 +110,7 @@ private:
     // many listed undeployed parameters stand before it (NONE while unknown).
     IPar* accepting__;
     size_t listedBefore__;
+    ChangeWatch* watch__;
 };
 
 } // namespace parameter

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "parameter/ChangeWatch.h"
 #include "parameter/IChangable.h"
 #include "parameter/IPar.h"
 
@@ -28,6 +29,9 @@ public:
     // Drawn anew on every change of the object's parameters or their values,
     // never the same for two objects.
     virtual unsigned long revision() const = 0;
+    // Tells `watch` whenever the object gets a requested or undeployed
+    // change while it had none (see CParameterContainer::watch); null stops.
+    virtual void watchChanges(ChangeWatch* watch) = 0;
 
 protected:
     IParameterisable() {}

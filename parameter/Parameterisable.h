@@ -35,6 +35,7 @@ public:
     IPar* getPar(size_t index) override;
     size_t countPar() const override;
     unsigned long revision() const override { return parameter_.revision(); }
+    void watchChanges(ChangeWatch* watch) override { parameter_.watch(watch); }
     // Drawn anew whenever a parameter is added or removed: what was found by
     // name is found again for as long as it stays.
     unsigned long layout() const { return parameter_.layout(); }

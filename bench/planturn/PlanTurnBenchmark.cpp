@@ -8,6 +8,10 @@
 // turn's time, typical and longest, as a fraction of the 1 ms turn, the SET
 // messages per train and second (one turn being 1 ms) to the base and to
 // the web manager, and the ratio of the turn against the tracker task.
+//
+// The idle turn: the same kind of layout at 500, 2000 and 10000 elements
+// (25, 100 and 500 ovals, a block per 3.3 elements), no train, nothing
+// changing; each printed as a ratio to the idle turn of an empty plan.
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +51,9 @@ const int OVALS = 25;
 // Isolators per oval; the block round each crossover is shared by two ovals.
 const int ISOLATORS_PER_OVAL = 7;
 const int TRAINS = 20;
+const int ELEMENTS_PER_OVAL = 20;
+// The idle plans, in elements.
+const int IDLE_SIZES[] = {500, 2000, 10000};
 
 class BenchPlanManager : public TrackplanManager {
 public:
@@ -72,7 +79,7 @@ struct Peers {
         plan.send(&message);
     }
 
-    // Counts the train SETs to the base and the web manager.
+    // Counts the messages, and the train SETs to the base and the web manager.
     void drain()
     {
         for (;;) {
@@ -80,6 +87,7 @@ struct Peers {
             if (message == nullptr) {
                 return;
             }
+            ++messages;
             std::unique_ptr<ICommand> command(message->cmd());
             if (command->type() != CMD_TYPE_SET || command->subject() != OBJECT_TYPE_TRAIN) {
                 continue;
@@ -96,13 +104,15 @@ struct Peers {
     COutbox plan;
     long toBase = 0;
     long toWeb = 0;
+    long messages = 0;
 };
 
-// The manager in RUN with the layout built and the trains driving.
+// The manager in RUN with the layout of `ovals` ovals built (none: an empty
+// plan) and `trains` trains driving.
 struct RunningPlan {
-    RunningPlan() : board(), delay(), peers(), manager(board.brain.get())
+    RunningPlan(int ovals, int trains) : board(), delay(), peers(), manager(board.brain.get())
     {
-        std::unique_ptr<ReferenceLayout> layout = ReferenceLayout::signalledOvals(OVALS, ISOLATORS_PER_OVAL);
+        std::unique_ptr<ReferenceLayout> layout = ReferenceLayout::signalledOvals(ovals, ISOLATORS_PER_OVAL);
         ATrackplan scratch;
         LayoutViews views(*layout, scratch);
         for (std::unique_ptr<ElementView>& view : views.elements) {
@@ -150,12 +160,12 @@ struct RunningPlan {
         }
         blockCount = blocks.size();
         const norvane::physics::Velocity speed(20.0, norvane::physics::VELOCITY_UNIT_KILOMETER_PER_HOUR);
-        for (int i = 0; i < TRAINS && !blocks.empty(); ++i) {
+        for (int i = 0; i < trains && !blocks.empty(); ++i) {
             TrainView* train = new TrainView();
             train->setParValue("id", 1000 + i);
             manager.objectstorage.objects->add(train);
             manager.processNew_(train);
-            BlockView* block = blocks[static_cast<size_t>(i) * blocks.size() / TRAINS];
+            BlockView* block = blocks[static_cast<size_t>(i) * blocks.size() / static_cast<size_t>(trains)];
             block->getPar("itemID")->getP("value")->request(1000 + i);
             block->updateViewObjectModel();
             trackplan::Train* model = train->viewObjectModel();
@@ -199,7 +209,7 @@ double threadMicroseconds()
 
 void runTurn(benchmark::State& state)
 {
-    RunningPlan running;
+    RunningPlan running(OVALS, TRAINS);
     if (running.manager.state() != TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN) {
         state.SkipWithError(("the plan manager stopped in state " + std::to_string(running.manager.state())).c_str());
         return;
@@ -226,10 +236,40 @@ void runTurn(benchmark::State& state)
 
 void trackerTask(benchmark::State& state)
 {
-    RunningPlan running;
+    RunningPlan running(OVALS, TRAINS);
     for (auto _ : state) {
         running.manager.trackerController_.task();
     }
+}
+
+std::string idleName(int elements)
+{
+    return "plan idle/" + std::to_string(elements);
+}
+
+// One run turn of a plan that has settled: the start-up's changes are passed
+// on in the turns before the timing.
+void idleTurn(benchmark::State& state, int elements)
+{
+    RunningPlan running(elements / ELEMENTS_PER_OVAL, 0);
+    if (running.manager.state() != TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN) {
+        state.SkipWithError(("the plan manager stopped in state " + std::to_string(running.manager.state())).c_str());
+        return;
+    }
+    // Until a whole cycle of sweeps sends nothing: of a large plan, what the
+    // start-up passes on waits for room in the queue for many turns.
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        const long before = running.peers.messages;
+        running.turns(static_cast<int>(TrackplanManager::UNDEPLOYED_CHECK_TURNS) + 1);
+        if (running.peers.messages == before) {
+            break;
+        }
+    }
+    for (auto _ : state) {
+        running.manager.turn();
+    }
+    running.peers.drain();
+    state.counters["blocks"] = static_cast<double>(running.blockCount);
 }
 
 } // namespace
@@ -240,6 +280,10 @@ int main(int argc, char** argv)
     norvane::tools::CLogger::getInstance()->setLogLevel(norvane::tools::LOG_LEVEL_OFF);
     benchmark::RegisterBenchmark("plan turn", runTurn)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("tracker task", trackerTask)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(idleName(0).c_str(), idleTurn, 0)->Unit(benchmark::kMicrosecond);
+    for (int elements : IDLE_SIZES) {
+        benchmark::RegisterBenchmark(idleName(elements).c_str(), idleTurn, elements)->Unit(benchmark::kMicrosecond);
+    }
     RunTimesReporter reporter(RunTimesReporter::TIME_CPU);
     if (!reporter.run(argc, argv)) {
         return 1;
@@ -254,5 +298,10 @@ int main(int argc, char** argv)
                 longestTurnUs, longestTurnUs / 10.0, longestFirstTurnUs);
     reporter.printMedianRatio("plan turn", "one run turn, 20 trains, 500 elements, 150 blocks: plan manager / tracker task",
                               "plan turn", "tracker task");
+    for (int elements : IDLE_SIZES) {
+        reporter.printMedianRatio("plan idle " + std::to_string(elements),
+                                  "one idle run turn, " + std::to_string(elements) + " elements / empty plan",
+                                  idleName(elements), idleName(0));
+    }
     return 0;
 }

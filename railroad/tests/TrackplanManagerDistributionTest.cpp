@@ -51,14 +51,7 @@ struct Row {
 
 class TrackplanManagerDistributionTest : public TrackplanManagerTest {
 protected:
-    void SetUp() override
-    {
-        upToTheBuild();
-        cataloguesDelivered();
-        turns(204);
-        ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
-        sent();
-    }
+    void SetUp() override { runningEmpty(); }
 
     // The rows' SETs one after the other, each checked on its own; returns
     // what the last one sent. Every SET sent on carries the object and each

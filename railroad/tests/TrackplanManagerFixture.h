@@ -32,6 +32,7 @@ class TurnedTrackplanManager : public TrackplanManager {
 public:
     explicit TurnedTrackplanManager(hardware::Brain* brain) : TrackplanManager(brain) {}
     void turn() { loopTurn_(); }
+    using TrackplanManager::processNew_;
     using TrackplanManager::processTrackplan_;
     using TrackplanManager::trackerController_;
     using TrackplanManager::trackplan_;
@@ -140,6 +141,16 @@ protected:
         catalogue.ruvoize(form, RUVOIZE_FULL);
         deliverForm(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, CATALOGUE_TYPE_TRACKPLANELEMENTTYPES,
                     CONTAINER_TYPE_CATALOGUE, form);
+    }
+
+    // Through the handshake into RUN, with an empty plan.
+    void runningEmpty()
+    {
+        upToTheBuild();
+        cataloguesDelivered();
+        turns(204);
+        ASSERT_EQ(manager.state(), TrackplanManager::TRACKPLAN_MANAGER_STATE_RUN);
+        sent();
     }
 
     // Through the handshake and the build of the layout into RUN.

@@ -11,6 +11,7 @@
 #include "trackplan/abstractelements/IMeasureObject.h"
 #include "trackplan/elements/Element.h"
 #include "trackplan/microelements/specifications/Isolator.h"
+#include "trackplan/nets/blocknet/Blocknet.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -99,7 +100,8 @@ Block::Block()
       lastDirectionAppliedIsPositive__(true),
       digiPolarityInvertedMixedMode__(false),
       timeStamp__(-1),
-      timeStampPresent__(false)
+      timeStampPresent__(false),
+      net__(nullptr)
 {
     initializeEventHistory_(BLOCK_EVENT_INIT);
 }
@@ -145,6 +147,31 @@ void Block::setTrackingState__(block_tracking_state_t state)
     if (state != trackingState__) {
         trackingState__ = state;
         timer__.step(true);
+        if (net__ != nullptr && waits()) {
+            net__->waiting(this);
+        }
+    }
+}
+
+bool Block::waits() const
+{
+    switch (trackingState__) {
+    case BLOCK_TRACKING_STATE_WAITING_FOR_OCCUPY_BY_TRAIN:
+    case BLOCK_TRACKING_STATE_WAITING_FOR_OCCUPY_BY_TRAIN_BUT_RECEIVED_FREE_SIGNAL:
+    case BLOCK_TRACKING_STATE_WAITING_FOR_FREE_BY_PLUG:
+    case BLOCK_TRACKING_STATE_WAITING_FOR_FREE_BY_TRAIN:
+    case BLOCK_TRACKING_STATE_JUST_RELEASED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Block::steppedBy(Blocknet* net)
+{
+    net__ = net;
+    if (net__ != nullptr && waits()) {
+        net__->waiting(this);
     }
 }
 

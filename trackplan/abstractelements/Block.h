@@ -24,6 +24,7 @@ namespace norvane {
 namespace railroadcontrol {
 namespace trackplan {
 
+class Blocknet;
 class Element;
 class IBlockTracker;
 class ITrackplanManager;
@@ -107,6 +108,10 @@ public:
 
     // One debouncing step; called once per turn.
     void task();
+    // Whether the block waits out a debouncing time, which task() steps.
+    bool waits() const;
+    // The net that steps the block while it waits.
+    void steppedBy(Blocknet* net);
     // An event of the plugged-in power supply.
     void processUpdate(Observable* observable) override;
     // Plugs the supply in and takes over its state: 0, or -1 for null or when
@@ -331,6 +336,7 @@ private:
     bool digiPolarityInvertedMixedMode__;
     int timeStamp__;
     bool timeStampPresent__;
+    Blocknet* net__;
 };
 
 } // namespace trackplan

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "testsupport/CapturedOutput.h"
+#include "testsupport/ManualClock.h"
 #include "trackplan/abstractelements/Block.h"
+#include "trackplan/microelements/specifications/PowerSupply.h"
 #include "trackplan/microelements/specifications/SensorSwitch.h"
 #include "trackplan/tests/support/AnalysedTrackplan.h"
 #include "trackplan/tests/support/ReferenceLayout.h"
@@ -262,4 +264,36 @@ TEST(TrackplanTest, TrackSegmentAnalysisReportsWhatItCannotWalk)
     });
     EXPECT_STREQ("GLEISPLAN KANN NICHT ANALYSIERT WERDEN", thrown);
     EXPECT_TRUE(contains(log, "Kein Element an der Nachbarposition")) << log;
+}
+
+TEST(TrackplanTest, ABlockThatBeginsToWaitIsSteppedByThePlanUntilItsWaitEnds)
+{
+    norvane::testsupport::InstalledClock clock(100, 0);
+    const auto layout = ReferenceLayout::oval();
+    AnalysedTrackplan plan;
+    layout->fill(plan);
+    ASSERT_EQ(0, plan.save());
+    Block* block = *plan.segments().front()->blocknet->blocks().begin();
+    PowerSupply supply;
+    supply.setPlugID(44);
+    block->unplug();
+    ASSERT_EQ(0, block->plugIn(&supply));
+    // A train appears: the block waits until it counts as there.
+    supply.setConsumptionState(POWER_SUPPLY_CONSUMPTION_HIGH);
+    EXPECT_TRUE(block->waits());
+    plan.task();
+    EXPECT_TRUE(block->waits());
+    clock.advanceMicroseconds(2000000);
+    plan.task();
+    EXPECT_FALSE(block->waits());
+    EXPECT_EQ(BLOCK_STATE_OCCUPIED, block->getBlockState());
+    // It leaves: the block turns free once the plug's report has lasted.
+    supply.setConsumptionState(POWER_SUPPLY_CONSUMPTION_NONE);
+    EXPECT_TRUE(block->waits());
+    plan.task();
+    EXPECT_EQ(BLOCK_STATE_OCCUPIED, block->getBlockState());
+    clock.advanceMicroseconds(2000000);
+    plan.task();
+    EXPECT_EQ(BLOCK_STATE_FREE, block->getBlockState());
+    block->unplug();
 }

@@ -20,7 +20,8 @@ using tools::LOG_LEVEL_BASIC;
 
 TrackplanManager::TrackplanManager(hardware::Brain* brain)
     : RailroadManager<ITrackplanObject*>(MANAGER_TYPE_PLAN, brain), IObserver(), trackplan::ITrackplanManager(),
-      trackplan_(), trackerController_(), internChangeableElements__(), tempMeasureStorage__(), removedTurnoutModels__(),
+      trackplan_(), trackerController_(), internChangeableElements__(), sweepList__(), tempMeasureStorage__(),
+      removedTurnoutModels__(),
       mergedMeasures__(), unstoredPositions__(),
       undeployedCheckCounter__(0), state__(TRACKPLAN_MANAGER_STATE_POR), askedForObjects__(false),
       tempSaveCounter__(0), tempSaved__(false), trackplanIsValid__(false), restartRequested__(false),
@@ -35,6 +36,7 @@ TrackplanManager::TrackplanManager(hardware::Brain* brain)
 // The turnouts' models go last, once the plan's signals have let go of them.
 TrackplanManager::~TrackplanManager()
 {
+    sweepList__.forgetAll();
     trackerController_.reset();
     const std::vector<trackplan::PlugView*> plugs = plugViews__();
     for (ITrackplanObject* object : objectstorage.objects->elements) {
@@ -240,20 +242,9 @@ void TrackplanManager::runTurn__()
     processHeldBackObjects__();
     trackplan_.task();
     trackerController_.task();
-    // A swept object may remove objects from the list through its
-    // notifications: the walk goes by index over a list that only grows here.
-    for (size_t i = 0; i < internChangeableElements__.size(); ++i) {
-        ITrackplanObject* object = internChangeableElements__[i];
-        object->trackplanManagerTask();
-        if (undeployedCheckCounter__ == 0 ||
-            (typeOf_(object) == OBJECT_TYPE_TRAIN && undeployed__(object, "speed"))) {
-            processObjectNotifications__(object);
-            if (object->undeployed() || unstoredPositions__.count(object) != 0) {
-                sendUpdate__(object, RUVOIZE_UPDATE);
-                object->deployChange();
-            }
-        }
-    }
+    // Only the objects with something to do: the others' tasks would find
+    // nothing to accept, and they have nothing to pass on.
+    sweepList__.sweep([this](ITrackplanObject* object) { return sweepObject__(object); });
     undeployedCheckCounter__ = undeployedCheckCounter__ == 0 ? UNDEPLOYED_CHECK_TURNS : undeployedCheckCounter__ - 1;
     runSubtasks_();
     Delay::getInstance()->ms(TURN_PAUSE_MS);
@@ -315,8 +306,30 @@ void TrackplanManager::acceptAndDeploy__(ITrackplanObject* obj, const char* name
     }
 }
 
+bool TrackplanManager::sweepObject__(ITrackplanObject* object)
+{
+    object->trackplanManagerTask();
+    if (undeployedCheckCounter__ == 0 || (typeOf_(object) == OBJECT_TYPE_TRAIN && undeployed__(object, "speed"))) {
+        processObjectNotifications__(object);
+        if (object->undeployed() || unstoredPositions__.count(object) != 0) {
+            sendUpdate__(object, RUVOIZE_UPDATE);
+            object->deployChange();
+        }
+    }
+    // A position waits on the train's clock for its interval.
+    return object->requested() || object->undeployed() || object->hasNotifications() ||
+           unstoredPositions__.count(object) != 0;
+}
+
+void TrackplanManager::addInternChangeable__(ITrackplanObject* obj)
+{
+    internChangeableElements__.push_back(obj);
+    sweepList__.watch(obj);
+}
+
 void TrackplanManager::eraseInternChangeable__(ITrackplanObject* obj)
 {
+    sweepList__.forget(obj);
     unstoredPositions__.erase(obj);
     internChangeableElements__.erase(
         std::remove(internChangeableElements__.begin(), internChangeableElements__.end(), obj),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "railroad/manager/RailroadManager.h"
+#include "railroad/manager/plan/SweepList.h"
 #include "railroad/railroadobjects/trackplan/ATrackplan.h"
 #include "template/observer/IObserver.h"
 #include "trackplan/ITrackplanManager.h"
@@ -188,9 +189,15 @@ private:
     static bool undeployed__(ITrackplanObject* obj, const char* name);
     static void set__(ITrackplanObject* obj, const char* name, long value);
     static void acceptAndDeploy__(ITrackplanObject* obj, const char* name);
+    void addInternChangeable__(ITrackplanObject* obj);
     void eraseInternChangeable__(ITrackplanObject* obj);
+    // The sweep's visit of one object: true while it has something to do.
+    bool sweepObject__(ITrackplanObject* obj);
 
     std::vector<ITrackplanObject*> internChangeableElements__;
+    // Those of internChangeableElements__ that have something to do: the
+    // run turn sweeps these only.
+    SweepList sweepList__;
     std::set<ITrackplanObject*> tempMeasureStorage__;
     // Models of removed turnouts, which trackers and signals may still hold
     // until the next analysis makes them let go.

@@ -126,7 +126,11 @@ void TrackplanManager::analyse__()
         }
         tempSaved__ = true;
         LOGGER("Trackplan saved!", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
+        const size_t swept = internChangeableElements__.size();
         std::set<BlockView*> blocks = trackplan_.buildBlockViews(*objectstorage.objects, internChangeableElements__);
+        for (size_t i = swept; i < internChangeableElements__.size(); ++i) {
+            sweepList__.watch(internChangeableElements__[i]);
+        }
         registerTrackerAtBlocks__(blocks);
         connectTurnoutsToElements__();
         updateSignals__();

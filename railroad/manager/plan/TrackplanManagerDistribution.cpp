@@ -147,6 +147,7 @@ void TrackplanManager::sendTrain__(ITrackplanObject* obj, ICommand* cmd, ruvoize
         }
         if (moved) {
             unstoredPositions__.insert(obj);
+            sweepList__.list(obj);
         }
     }
     bool toBase = false;

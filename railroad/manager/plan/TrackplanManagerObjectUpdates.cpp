@@ -103,7 +103,7 @@ int TrackplanManager::processNew_(ITrackplanObject* obj)
         }
         if (type != OBJECT_TYPE_TRACKPLANELEMENT && type != OBJECT_TYPE_TRACKPLANMICROELEMENT &&
             type != OBJECT_TYPE_SETTINGS) {
-            internChangeableElements__.push_back(obj);
+            addInternChangeable__(obj);
         }
         switch (type) {
         case OBJECT_TYPE_TURNOUT:

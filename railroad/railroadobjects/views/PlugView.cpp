@@ -226,7 +226,8 @@ PlugView::PlugView()
       viewObjectModel__(nullptr),
       modelSupply__(nullptr),
       items__(),
-      itemSupplies__()
+      itemSupplies__(),
+      watch__(nullptr)
 {
     for (const par_spec_t& spec : IDENTITY_PARAMETERS) {
         addPar(spec.name, spec.kind, spec.visibility);
@@ -902,6 +903,7 @@ void PlugView::readItemSets__(Json::Value& root)
                 made[CMD]->set(ITEM_CMD_KNOWN);
                 form.request(object, made);
             });
+            set->watchChanges(watch__);
             continue;
         }
         if (form.valuesOf(*set, values)) {
@@ -986,6 +988,19 @@ void PlugView::acceptChange()
         ps__[0].acceptChange();
         ps__[1].acceptChange();
     }
+}
+
+void PlugView::watchChanges(parameter::ChangeWatch* watch)
+{
+    watch__ = watch;
+    RailroadObject::watchChanges(watch);
+    for (auto& entry : moreItems__) {
+        if (entry.second != nullptr) {
+            entry.second->watchChanges(watch);
+        }
+    }
+    ps__[0].watchChanges(watch);
+    ps__[1].watchChanges(watch);
 }
 
 void PlugView::deployChange()

@@ -124,6 +124,8 @@ public:
     void deployChange() override;
     void acceptChange() override;
     bool requested() override;
+    // Also watches the item sets and the channel records.
+    void watchChanges(parameter::ChangeWatch* watch) override;
 
     // A digital item set, or on a two-channel power-supply module a channel
     // record, has a requested change.
@@ -354,6 +356,8 @@ private:
     std::vector<Observable*> items__;
     // Each of the items as a power supply, or null.
     std::vector<PowerSupply*> itemSupplies__;
+    // Told of the changes of the plug and of each of its item sets.
+    parameter::ChangeWatch* watch__;
 };
 
 } // namespace trackplan

@@ -92,6 +92,7 @@ int PlugView::applyDigiPars__(Acting* obj)
     set->setPar("digitalSlot", obj->getDigitalSlot());
     IProp* active = getValueP("active");
     obj->setActive(active != nullptr && active->asBool());
+    set->watchChanges(watch__);
     moreItems__[obj->getID()] = set;
     return 0;
 }

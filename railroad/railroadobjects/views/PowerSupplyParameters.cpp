@@ -4,18 +4,23 @@ namespace norvane {
 namespace railroadcontrol {
 namespace trackplan {
 
-power_supply_parameters_t::power_supply_parameters_t() : props(), mayBeRequested__(false), mayBeUndeployed__(false) {}
+power_supply_parameters_t::power_supply_parameters_t()
+    : props(), mayBeRequested__(false), mayBeUndeployed__(false), watch__(nullptr)
+{
+}
 
 void power_supply_parameters_t::setPar(const std::string& name, int value)
 {
     mayBeUndeployed__ = true;
     prop__(name).set(value);
+    tellWatch__();
 }
 
 void power_supply_parameters_t::requestPar(const std::string& name, int value)
 {
     mayBeRequested__ = true;
     prop__(name).request(value);
+    tellWatch__();
 }
 
 int power_supply_parameters_t::getPar(const std::string& name)
@@ -42,6 +47,7 @@ void power_supply_parameters_t::acceptChange(const std::string& name)
 {
     mayBeUndeployed__ = true;
     prop__(name).acceptChange();
+    tellWatch__();
 }
 
 void power_supply_parameters_t::deployChange(const std::string& name)
@@ -105,6 +111,21 @@ std::list<std::string> power_supply_parameters_t::getParList() const
         names.push_back(entry.first);
     }
     return names;
+}
+
+void power_supply_parameters_t::watchChanges(parameter::ChangeWatch* watch)
+{
+    watch__ = watch;
+    if (mayBeRequested__ || mayBeUndeployed__) {
+        tellWatch__();
+    }
+}
+
+void power_supply_parameters_t::tellWatch__()
+{
+    if (watch__ != nullptr) {
+        watch__->changesBegan();
+    }
 }
 
 parameter::TProp<int>& power_supply_parameters_t::prop__(const std::string& name)

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "parameter/ChangeWatch.h"
 #include "parameter/TProp.h"
 
 namespace norvane {
@@ -32,18 +33,22 @@ struct power_supply_parameters_t {
     void acceptChange();
     void deployChange();
     std::list<std::string> getParList() const;
+    // Tells `watch` of every change requested or made; null stops.
+    void watchChanges(parameter::ChangeWatch* watch);
 
     // Read only: the functions above change the values, and note it.
     std::map<std::string, parameter::TProp<int>> props;
 
 private:
     parameter::TProp<int>& prop__(const std::string& name);
+    void tellWatch__();
 
     // Whether a value may hold a request, or a change not passed on, since
     // the last walk over all of them: most changes of a plug touch neither
     // record, and the walks then visit no value.
     bool mayBeRequested__;
     bool mayBeUndeployed__;
+    parameter::ChangeWatch* watch__;
 };
 
 } // namespace trackplan

@@ -1,6 +1,7 @@
 #include "trackplan/nets/blocknet/Blocknet.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "template/Settings.h"
 #include "trackplan/TrackplanLog.h"
@@ -33,10 +34,15 @@ Blocknet::delim_conn_in_out_delim_result_t::delim_conn_in_out_delim_result_t()
 {
 }
 
-Blocknet::Blocknet() : blockMap(), isolators__(), blocks__(), manualLengthPresent__(false) {}
+Blocknet::Blocknet() : blockMap(), isolators__(), blocks__(), waiting__(), manualLengthPresent__(false) {}
 
 Blocknet::~Blocknet()
 {
+    // Going blocks may still begin to wait: none may tell the net.
+    for (Block* block : blocks__) {
+        block->steppedBy(nullptr);
+    }
+    waiting__.clear();
     // The delimiters outlive the net (a dropped or rebuilt one): they must
     // not keep the blocks build() gave them. A side that a newer net named
     // since is left alone.
@@ -154,7 +160,11 @@ bool Blocknet::add__(Isolator* iso)
 
 bool Blocknet::add__(Block* block)
 {
-    return blocks__.insert(block).second;
+    if (!blocks__.insert(block).second) {
+        return false;
+    }
+    block->steppedBy(this);
+    return true;
 }
 
 int Blocknet::build(const std::map<Isolator*, std::pair<int, int>>& isolatorsBlocks, Railnet* railnet)
@@ -343,9 +353,16 @@ Blocknet::delim_conn_in_out_delim_result_t Blocknet::delimiterIsConnectableToDel
 
 void Blocknet::task()
 {
-    for (Block* block : blocks__) {
+    for (block_set_t::iterator next = waiting__.begin(); next != waiting__.end();) {
+        Block* block = *next;
         block->task();
+        next = block->waits() ? std::next(next) : waiting__.erase(next);
     }
+}
+
+void Blocknet::waiting(Block* block)
+{
+    waiting__.insert(block);
 }
 
 Blocknet::block_set_t Blocknet::blocks() const

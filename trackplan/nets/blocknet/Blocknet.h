@@ -62,7 +62,11 @@ public:
     // the delimiter combinations: 0, or -1 when a block was missing. Texts
     // thrown by the blocks pass on.
     int build(const std::map<Isolator*, std::pair<int, int>>& isolatorsBlocks, Railnet* railnet);
+    // Steps the blocks that wait out a debouncing time, the others have
+    // nothing to step.
     void task();
+    // A block of the net began to wait: task() steps it until it is done.
+    void waiting(Block* block);
 
     block_set_t blocks() const;
     bool find(Block* block) const;
@@ -88,6 +92,9 @@ private:
 
     std::set<Isolator*> isolators__;
     block_set_t blocks__;
+    // The blocks that wait, in the order of blocks__: a block that begins to
+    // wait during task() is stepped in the same walk if it comes later.
+    block_set_t waiting__;
     bool manualLengthPresent__;
 };
 
