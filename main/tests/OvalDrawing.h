@@ -96,9 +96,10 @@ public:
                     .isNull()) {
                 return "bridge not made a power supply\n" + browser_.transcript();
             }
-            // A single-channel bridge is saved once its dialog has named
-            // the block it feeds.
-            if (!singleChannel__() && !saved__(b)) {
+            // A single-channel bridge keeps its dialog open, showing the
+            // name, until the dialog has named the block it feeds; it is
+            // saved again then.
+            if (singleChannel__() ? !named__(b) : !saved__(b)) {
                 return "bridge not saved\n" + browser_.transcript();
             }
         }
@@ -320,6 +321,20 @@ private:
         return !browser_
                     .await([&](const Json::Value& f) {
                         return f["id"] == bridges[b] && f["notification"] == false;
+                    })
+                    .isNull();
+    }
+
+    // The `b`th bridge saved under its name while it feeds nothing: its
+    // dialog closes or shows the name.
+    bool named__(size_t b)
+    {
+        const std::string name = "Bruecke " + std::to_string(b + 1);
+        browser_.send(frames::save(bridges[b], name));
+        return !browser_
+                    .await([&](const Json::Value& f) {
+                        return f["id"] == bridges[b] &&
+                               (f["notification"] == false || at(f, {"parameter", "name", "value"}) == name);
                     })
                     .isNull();
     }

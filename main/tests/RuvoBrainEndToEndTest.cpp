@@ -38,6 +38,8 @@ typedef norvane::maintest::SystemBrowser Browser;
 
 namespace {
 
+// More frames about plugs than the set-up of an oval shows (some 30).
+const size_t PLUG_FRAMES_BOUND = 200;
 // Two laps of the oval at 60 km/h take about 90 s.
 const int LAPS_PATIENCE_S = 180;
 // All waits of the test together end within this, below ctest's 300 s, so
@@ -317,11 +319,11 @@ TEST_F(RuvoBrainEndToEndTest, ABrowserDrawsTheOvalDrivesATrainRoundAndFindsAllAg
     EXPECT_TRUE(waitFor([&] { return run.processes().empty(); }, 10)) << run.processes().size() << " left";
 }
 
-// The AC oval as a user of a middle-rail layout sets it up: four
-// single-channel bridges feeding the blocks, AC operation chosen on the
-// settings page, one bridge calibrated, an AC locomotive driven round block
-// by block, stopped, reversed by the bricks' switching pulse, driven the
-// other way and stopped.
+// The AC oval as a user of a middle-rail layout sets it up: AC operation
+// chosen on the settings page first, four single-channel bridges named and
+// then connected to the blocks they feed, one bridge calibrated, an AC
+// locomotive driven round block by block, stopped, reversed by the bricks'
+// switching pulse, driven the other way and stopped.
 TEST_F(RuvoBrainEndToEndTest, AnAcTrainIsDrivenRoundReversedAndDrivenBack)
 {
     SystemRun run(example("oval-ac"));
@@ -330,12 +332,18 @@ TEST_F(RuvoBrainEndToEndTest, AnAcTrainIsDrivenRoundReversedAndDrivenBack)
     Browser browser;
     ASSERT_TRUE(browser.connect()) << run.printed();
     ASSERT_TRUE(initialState(browser).isArray()) << browser.transcript() << run.printed();
-    OvalDrawing oval(browser, NORVANE_SOURCE_DIR "/simulation/layout/examples/oval-ac.json");
-    ASSERT_EQ(oval.setUp(), "");
-    ASSERT_TRUE(browser.connect()) << run.printed();
     browser.send(frames::setting("sysGeneral", "middleRail", "1"));
     ASSERT_TRUE(browser.heard(R"({"id":"sysGeneral","parameter":{"middleRail":{"value":"1"}})"))
         << browser.transcript();
+    // A bridge's waiting flag, set and cleared by the base and plan managers
+    // in turn while it feeds nothing, settles: the browser is shown each
+    // plug a few times, not without end.
+    size_t plugFrames = 0;
+    browser.watch = [&](const Json::Value& f) { plugFrames += f["type"] == "plug" ? 1 : 0; };
+    OvalDrawing oval(browser, NORVANE_SOURCE_DIR "/simulation/layout/examples/oval-ac.json");
+    ASSERT_EQ(oval.setUp(), "");
+    EXPECT_LT(plugFrames, PLUG_FRAMES_BOUND) << browser.transcript();
+    ASSERT_TRUE(browser.connect()) << run.printed();
     Blocks blocks(fedElements(oval.file, oval.rowOf));
     browser.watch = [&](const Json::Value& f) { blocks.note(f); };
     ASSERT_FALSE(browser.await([&](const Json::Value& f) { return f["type"] == "block"; }).isNull())

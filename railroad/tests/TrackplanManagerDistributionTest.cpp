@@ -189,7 +189,7 @@ TEST_F(TrackplanManagerDistributionTest, APlugIsShownInFullWhenActiveAndNeitherB
     const std::vector<Json::Value> shown =
         expectRows(OBJECT_TYPE_PLUG, {
                                          {"new", BASE, activePlug(301, 9, 1), {SET_TO_WEB}},
-                                         {"notification", BASE, form(301, 17, R"("notification": {"value": 1})"),
+                                         {"notification", WEB, form(301, 17, R"("notification": {"value": 1})"),
                                           {SET_TO_WEB, SET_TO_BASE}},
                                      });
     // The browser gets the whole plug as a command of its own, the base
@@ -202,12 +202,17 @@ TEST_F(TrackplanManagerDistributionTest, APlugIsShownInFullWhenActiveAndNeitherB
                {
                    {"name", WEB, form(301, 17, R"("name": {"value": "P"})"), {SET_TO_BASE}},
                    {"switched off", WEB, form(301, 17, R"("active": {"value": 0})"), {SET_TO_BASE}},
-                   {"notification while off", BASE, form(301, 17, R"("notification": {"value": 0})"), {SET_TO_BASE}},
+                   {"notification while off", WEB, form(301, 17, R"("notification": {"value": 0})"), {SET_TO_BASE}},
+                   // The base manager owns the plugs: what it reports is
+                   // shown, never sent back to it.
+                   {"switched on by the base manager", BASE, form(301, 17, R"("active": {"value": 1})"), {SET_TO_WEB}},
+                   {"reported notification", BASE, form(301, 17, R"("notification": {"value": 1})"), {SET_TO_WEB}},
                    {"new box", BASE, activePlug(302, 9, 4), {}},
-                   {"box notification", BASE, form(302, 17, R"("notification": {"value": 1})"), {SET_TO_BASE}},
+                   {"box notification", WEB, form(302, 17, R"("notification": {"value": 1})"), {SET_TO_BASE}},
                    {"new multiplexer", BASE, activePlug(303, 9, 5), {}},
-                   {"multiplexer notification", BASE, form(303, 17, R"("notification": {"value": 1})"),
+                   {"multiplexer notification", WEB, form(303, 17, R"("notification": {"value": 1})"),
                     {SET_TO_BASE}},
+                   {"reported box notification", BASE, form(302, 17, R"("notification": {"value": 0})"), {}},
                });
 }
 
@@ -228,9 +233,9 @@ TEST_F(TrackplanManagerDistributionTest, APlugsReadingsNeverLeaveAndASwitchedOff
     EXPECT_EQ(stored(312, OBJECT_TYPE_PLUG)->getPar("occupied")->getP("value")->asInt(), 1);
     // Nor do they go along with another change.
     for (const Row& row : std::vector<Row>{
-             {"released and named", BASE, form(311, 17, R"("pressed": {"value": 0}, "name": {"value": "T"})"),
+             {"released and named", WEB, form(311, 17, R"("pressed": {"value": 0}, "name": {"value": "T"})"),
               {SET_TO_BASE}},
-             {"free and named", BASE, form(312, 17, R"("occupied": {"value": 0}, "name": {"value": "C"})"),
+             {"free and named", WEB, form(312, 17, R"("occupied": {"value": 0}, "name": {"value": "C"})"),
               {SET_TO_BASE}},
          }) {
         const std::vector<Json::Value> toBase = expectRows(OBJECT_TYPE_PLUG, {row});

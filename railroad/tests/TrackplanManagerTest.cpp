@@ -398,6 +398,81 @@ TEST_F(TrackplanManagerTest, ANewPlugIsShownUnlessItBelongsToABoxOrAMultiplexer)
     }
 }
 
+// The base manager owns the plugs. Here it stands for itself as it works:
+// a plug sent to it with a value other than its own takes that value and is
+// reported back. A browser's save of an unconnected bridge (its flag
+// cleared at the base manager) crosses the plan manager's flag set for it:
+// both settle on one value within a few messages, and what the plan manager
+// sends back carries only what it changed itself.
+TEST_F(TrackplanManagerTest, APlugReportCrossingAChangeOfTheFlagSettlesOnOneValue)
+{
+    upToTheBuild();
+    cataloguesDelivered();
+    turns(204);
+    const auto report = [](const std::string& parameters) {
+        return R"({"id": 201, "type": 17, "parameter": {)" + parameters + "}}";
+    };
+    // An unconnected single-channel power-supply bridge: shown waiting.
+    deliver(MANAGER_TYPE_BASE, CMD_TYPE_SET, OBJECT_TYPE_PLUG, CONTAINER_TYPE_SINGLE,
+            report(R"("subtype": {"value": 5}, "itemType": {"value": 8}, "active": {"value": 1}, )"
+                   R"("notification": {"value": false})"));
+    ITrackplanObject* plug = manager.objectstorage.objects->find(201, norvane::parameter::FIND_CRITERIA_ID);
+    ASSERT_NE(plug, nullptr);
+    ASSERT_TRUE(plug->getPar("notification")->getP("value")->asBool());
+    sent();
+
+    // The base manager cleared the flag at the save and reported it, then
+    // took the flag set here, which crossed that report, and reported it too.
+    bool baseValue = true;
+    std::vector<std::string> inFlight = {report(R"("notification": {"value": false}, "name": {"value": "B1"})"),
+                                         report(R"("notification": {"value": true})")};
+    int reports = 0;
+    for (; !inFlight.empty() && reports < 20; ++reports) {
+        deliver(MANAGER_TYPE_BASE, CMD_TYPE_SET, OBJECT_TYPE_PLUG, CONTAINER_TYPE_SINGLE, inFlight.front());
+        inFlight.erase(inFlight.begin());
+        for (const Json::Value& message : peers.received()) {
+            if (message["to"].asInt() != MANAGER_TYPE_BASE) {
+                continue;
+            }
+            const Json::Value& parameters = message["command"]["content"]["parameter"];
+            EXPECT_FALSE(parameters.isMember("name")) << message;
+            const Json::Value flag = parameters["notification"]["value"];
+            if (flag.isBool() && flag.asBool() != baseValue) {
+                baseValue = flag.asBool();
+                inFlight.push_back(report(std::string(R"("notification": {"value": )") +
+                                          (baseValue ? "true" : "false") + "}"));
+            }
+        }
+    }
+    EXPECT_TRUE(inFlight.empty()) << reports << " reports";
+    EXPECT_EQ(plug->getPar("notification")->getP("value")->asBool(), baseValue);
+    EXPECT_STREQ(plug->getPar("name")->getP("value")->asChar(), "B1");
+}
+
+// What the plan manager changes itself on a plug the base manager reported
+// goes back to it, without the values reported.
+TEST_F(TrackplanManagerTest, WhatThePlanManagerChangesOnAReportedPlugGoesBackWithoutTheReport)
+{
+    upToTheBuild();
+    cataloguesDelivered();
+    turns(204);
+    deliver(MANAGER_TYPE_BASE, CMD_TYPE_SET, OBJECT_TYPE_PLUG, CONTAINER_TYPE_SINGLE,
+            R"({"id": 202, "type": 17, "parameter": {"subtype": {"value": 0}, "itemType": {"value": 8}, )"
+            R"("active": {"value": 1}}})");
+    peers.received();
+    deliver(MANAGER_TYPE_BASE, CMD_TYPE_SET, OBJECT_TYPE_PLUG, CONTAINER_TYPE_SINGLE,
+            R"({"id": 202, "type": 17, "parameter": {"connectedItem": {"value": 7}, "name": {"value": "P"}}})");
+    std::vector<Json::Value> toBase;
+    for (const Json::Value& message : peers.received()) {
+        if (message["to"].asInt() == MANAGER_TYPE_BASE) {
+            toBase.push_back(message["command"]["content"]["parameter"]);
+        }
+    }
+    ASSERT_EQ(toBase.size(), 1u);
+    EXPECT_EQ(toBase[0]["connectedItem"]["value"].asInt(), 0) << toBase[0];
+    EXPECT_FALSE(toBase[0].isMember("name")) << toBase[0];
+}
+
 TEST_F(TrackplanManagerTest, HeldBackObjectsAreShownOnceAndHandledWhenTheCataloguesAskedForAgainAreIn)
 {
     norvane::testsupport::InstalledClock clock(1000, 0);

@@ -2,6 +2,7 @@
 #define NORVANE_RAILROAD_MANAGER_PLAN_TRACKPLANMANAGER_H
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -145,6 +146,7 @@ private:
     void acceptAndSend__(ITrackplanObject* obj);
     void processNewPlug__(ITrackplanObject* obj);
     void processUpdatedPlug__(ITrackplanObject* obj);
+    void sendPlugChanges__(ITrackplanObject* plug, const std::map<std::string, std::string>& reported);
     void processNewTrain__(ITrackplanObject* obj);
     void plugChange__(ITrackplanObject* item, Observable* model);
     void forwardPlug__(ITrackplanObject* item);
@@ -172,9 +174,10 @@ private:
     void processDeterminationNumOfElems__();
 
     // Distribution.
-    void sendUpdate__(ITrackplanObject* obj, ruvoize_type_t form);
+    // `toBase` false: everything but the base manager's command.
+    void sendUpdate__(ITrackplanObject* obj, ruvoize_type_t form, bool toBase = true);
     void sendTrain__(ITrackplanObject* obj, ICommand* cmd, ruvoize_type_t form);
-    void sendPlug__(ITrackplanObject* obj, ICommand* cmd, ruvoize_type_t form);
+    void sendPlug__(ITrackplanObject* obj, ICommand* cmd, ruvoize_type_t form, bool toBase);
 
     // Look-ups in the store; null for an id of nothing or of another type.
     ITrackplanObject* find__(long id, int type);

@@ -67,7 +67,7 @@ bool TrackplanManager::hasSpeedUpdateSendToManager(double lastSentKmh, double ne
     return static_cast<long>(newKmh * 100) == static_cast<long>(targetKmh * 100) || newKmh == 0 || lastSentKmh == 0;
 }
 
-void TrackplanManager::sendUpdate__(ITrackplanObject* obj, ruvoize_type_t form)
+void TrackplanManager::sendUpdate__(ITrackplanObject* obj, ruvoize_type_t form, bool toBase)
 {
     const int type = typeOf_(obj);
     if (type == OBJECT_TYPE_PLUG) {
@@ -107,7 +107,7 @@ void TrackplanManager::sendUpdate__(ITrackplanObject* obj, ruvoize_type_t form)
         sendTo_(MANAGER_TYPE_BASE, cmd.get());
         break;
     case OBJECT_TYPE_PLUG:
-        sendPlug__(obj, cmd.get(), form);
+        sendPlug__(obj, cmd.get(), form, toBase);
         break;
     case OBJECT_TYPE_SETTINGS:
         sendTo_(MANAGER_TYPE_DATABASE, cmd.get());
@@ -178,7 +178,7 @@ void TrackplanManager::sendTrain__(ITrackplanObject* obj, ICommand* cmd, ruvoize
 }
 
 // A plug switched off, a box and a multiplexer are not shown.
-void TrackplanManager::sendPlug__(ITrackplanObject* obj, ICommand* cmd, ruvoize_type_t form)
+void TrackplanManager::sendPlug__(ITrackplanObject* obj, ICommand* cmd, ruvoize_type_t form, bool toBase)
 {
     if (obj->getPar("notification") == nullptr || obj->getPar("active") == nullptr) {
         LOGGER("has noti or active not", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
@@ -189,7 +189,9 @@ void TrackplanManager::sendPlug__(ITrackplanObject* obj, ICommand* cmd, ruvoize_
     if (!obj->undeployed() && form != RUVOIZE_FULL) {
         return;
     }
-    sendTo_(MANAGER_TYPE_BASE, cmd);
+    if (toBase) {
+        sendTo_(MANAGER_TYPE_BASE, cmd);
+    }
     if (intOf__(obj, "subtype") != PLUG_SUBTYPE_ACCESSORY) {
         return;
     }

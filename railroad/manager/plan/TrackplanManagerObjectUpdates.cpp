@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,21 @@ const char* textOf(ITrackplanObject* obj, const char* name)
 bool isBoxOrMux(long itemType)
 {
     return itemType == PLUG_ITEM_TYPE_BOX || itemType == PLUG_ITEM_TYPE_MUX;
+}
+
+// The requested values of the object's parameters, as text by name.
+std::map<std::string, std::string> requestedValues(ITrackplanObject* obj)
+{
+    std::map<std::string, std::string> values;
+    for (size_t i = 0; i < obj->countPar(); ++i) {
+        parameter::IPar* par = obj->getPar(i);
+        parameter::IProp* value = par != nullptr ? par->getP("value") : nullptr;
+        if (value != nullptr && value->requested() && par->name() != nullptr) {
+            const char* text = value->ReqAsChar();
+            values[par->name()] = text != nullptr ? text : "";
+        }
+    }
+    return values;
 }
 
 } // namespace
@@ -344,6 +360,9 @@ int TrackplanManager::processUpdates_(ITrackplanObject* obj)
 
 void TrackplanManager::processUpdatedPlug__(ITrackplanObject* obj)
 {
+    const bool fromOwner = rxMsg_ != nullptr && rxMsg_->sender().type() == MANAGER_TYPE_BASE;
+    const std::map<std::string, std::string> reported =
+        fromOwner ? requestedValues(obj) : std::map<std::string, std::string>();
     PlugView* plug = dynamic_cast<PlugView*>(obj);
     if (plug == nullptr) {
         LOGGER("Object is not a Plug!", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
@@ -374,7 +393,40 @@ void TrackplanManager::processUpdatedPlug__(ITrackplanObject* obj)
         }
     }
     obj->updateViewObjectModel();
-    acceptAndSend__(obj);
+    sendPlugChanges__(obj, reported);
+}
+
+// The base manager owns the plugs and reported `reported`: those values are
+// shown and kept here, and only what this manager changed goes back to it.
+// Sending its own values back would let a change of ours that crossed its
+// report in flight be passed to and fro between the two without end.
+void TrackplanManager::sendPlugChanges__(ITrackplanObject* plug, const std::map<std::string, std::string>& reported)
+{
+    if (reported.empty()) {
+        acceptAndSend__(plug);
+        return;
+    }
+    if (plug->requested()) {
+        plug->acceptChange();
+    }
+    if (!plug->undeployed()) {
+        return;
+    }
+    sendUpdate__(plug, RUVOIZE_UPDATE, false);
+    for (const std::pair<const std::string, std::string>& entry : reported) {
+        parameter::IPar* par = plug->getPar(entry.first.c_str());
+        parameter::IProp* value = par != nullptr ? par->getP("value") : nullptr;
+        const char* now = value != nullptr ? value->asChar() : nullptr;
+        if (now != nullptr && value->undeployed() && entry.second == now) {
+            par->deployChange();
+        }
+    }
+    if (plug->undeployed()) {
+        std::unique_ptr<ICommand> cmd(CCommandFactory::getInstance(
+            CMD_TYPE_SET, static_cast<command_subject_t>(OBJECT_TYPE_PLUG), plug->containerType(), plug, RUVOIZE_UPDATE));
+        sendTo_(MANAGER_TYPE_BASE, cmd.get());
+    }
+    plug->deployChange();
 }
 
 void TrackplanManager::plugChange__(ITrackplanObject* item, Observable* model)
