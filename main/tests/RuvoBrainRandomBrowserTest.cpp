@@ -523,10 +523,16 @@ TEST_F(RuvoBrainRandomBrowserTest, ARandomBrowserOnTheRunningSystemFindsNoCrash)
         failure = "a process of the system ended";
     }
 
-    // A fresh browser still gets the state, and all it shows is stored.
+    // A fresh browser still gets the state, and all it shows is stored. The
+    // web manager may still be working off the frames sent above when it
+    // writes that state; it tells the browser of their removals afterwards,
+    // so the browser shows its state changed by every frame since, judged
+    // once the system is quiet.
     Json::Value state;
+    SystemBrowser fresh;
+    LiveObjects view;
+    fresh.watch = [&](const Json::Value& f) { view.note(f); };
     if (failure.empty()) {
-        SystemBrowser fresh;
         if (!fresh.connect()) {
             failure = "a fresh browser cannot connect";
         } else if (!waitFor(
@@ -542,18 +548,20 @@ TEST_F(RuvoBrainRandomBrowserTest, ARandomBrowserOnTheRunningSystemFindsNoCrash)
         }
     }
     std::vector<int> missing;
+    std::map<int, Json::Value> shown;
     if (failure.empty()) {
-        // Blocks, the open notifications and the page's own switches have no row.
-        std::map<int, Json::Value> shown;
-        for (const Json::Value& object : state) {
-            if (object.isObject() && object["id"].isInt() && object["type"].isString() && object["type"] != "block" &&
-                object["target"] != "notifications") {
-                shown[object["id"].asInt()] = object;
-            }
-        }
         // The database manager writes what the others sent it in its own time.
         waitFor(
             [&] {
+                fresh.await([](const Json::Value&) { return false; }, 0);
+                // Blocks, the open notifications and the page's own switches have no row.
+                shown.clear();
+                for (const auto& object : view.objects()) {
+                    if (object.second["type"].isString() && object.second["type"] != "block" &&
+                        object.second["target"] != "notifications") {
+                        shown[object.first] = object.second;
+                    }
+                }
                 const std::set<int> stored = storedIds(run.database.name());
                 missing.clear();
                 for (const auto& object : shown) {
