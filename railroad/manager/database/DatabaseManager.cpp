@@ -42,7 +42,8 @@ DatabaseManager::~DatabaseManager()
 void DatabaseManager::finishAtStop_(uint64_t deadlineUs)
 {
     drainInbox_(0, deadlineUs);
-    RailroadManager<IDatabaseObject*>::finishAtStop_(deadlineUs);
+    // The communication manager has ended before: no stop mark would come back.
+    flushOutbox_(deadlineUs);
 }
 
 db_manager_states_t DatabaseManager::state() const
