@@ -100,6 +100,8 @@ void CManager::finishAtStop_(uint64_t deadlineUs)
 
 int CManager::sendStopMark_()
 {
+    // Only the mark sent now counts: one that came before is no barrier.
+    stopMarkReturned__ = false;
     CCommand mark(CMD_TYPE_NDEF, 0, parameter::CONTAINER_TYPE_NDEF);
     return interoffice_.send(address_, address_, &mark);
 }
