@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <memory>
+
+#include "comm/commands/CCommand.h"
 #include "hardware/StopRequest.h"
 #include "tools/CLogger.h"
 #include "tools/ClockSource.h"
@@ -25,7 +28,7 @@ uint64_t nowUs()
 CManager::CManager(hardware::Serial serial, uint8_t address, const char* name, bool standalone)
     : modules::CModule(), CAddressable(serial, address), system::Timer(TIMER_PERIOD_NS),
       interoffice_(address, name, standalone), addresstable_(), rxMsg_(nullptr), timer_(1), timer__(0),
-      exec__(false)
+      exec__(false), stopMarkReturned__(false)
 {
     tools::CLogger::getInstance()->init(name == nullptr ? "" : name);
 }
@@ -76,14 +79,18 @@ void CManager::awaitMessage_()
     }
 }
 
-bool CManager::handleNext__()
+bool CManager::handleNext__(bool handle)
 {
     interoffice_.task();
     rxMsg_ = interoffice_.receive();
     if (rxMsg_ == nullptr) {
         return false;
     }
-    interpreter();
+    if (isStopMark__(*rxMsg_)) {
+        stopMarkReturned__ = true;
+    } else if (handle) {
+        interpreter();
+    }
     delete rxMsg_;
     rxMsg_ = nullptr;
     return true;
@@ -91,7 +98,43 @@ bool CManager::handleNext__()
 
 void CManager::finishAtStop_(uint64_t deadlineUs)
 {
+    // Its queue stays until the communication manager has seen the mark, so
+    // that nothing it passes on before meets a queue gone. A mark that could
+    // not leave never comes back.
+    const bool marked = sendStopMark_() == 0;
     flushOutbox_(deadlineUs);
+    if (marked && interoffice_.numOutMessages() == 0) {
+        awaitStopMark_(deadlineUs, false);
+    }
+}
+
+int CManager::sendStopMark_()
+{
+    // Only the mark sent now counts: one that came before is no barrier.
+    stopMarkReturned__ = false;
+    CCommand mark(CMD_TYPE_NDEF, 0, parameter::CONTAINER_TYPE_NDEF);
+    return interoffice_.send(address_, address_, &mark);
+}
+
+bool CManager::isStopMark__(const IMessage& message) const
+{
+    if (!(message.sender() == address_) || !(message.receiver() == address_)) {
+        return false;
+    }
+    std::unique_ptr<ICommand> command(message.cmd());
+    return command->type() == CMD_TYPE_NDEF;
+}
+
+bool CManager::awaitStopMark_(uint64_t deadlineUs, bool handle)
+{
+    // Bounded in looks as well, for a clock that stands.
+    for (uint64_t looks = 0; !stopMarkReturned__ && nowUs() < deadlineUs && looks < STOP_FINISH_US / STOP_LOOK_US;) {
+        if (!handleNext__(handle)) {
+            usleep(STOP_LOOK_US);
+            ++looks;
+        }
+    }
+    return stopMarkReturned__;
 }
 
 size_t CManager::drainInbox_(uint64_t quietUs, uint64_t deadlineUs)

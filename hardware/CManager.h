@@ -57,9 +57,19 @@ protected:
     // holds; its process's alarm ends it a little later.
     static const uint64_t STOP_FINISH_US = 2500000;
     // What a manager does between its last turn and its end, until
-    // `deadlineUs` on the process clock: by default it sends what waits in its
-    // outbox. A manager that holds changes for others hands them on first.
+    // `deadlineUs` on the process clock: by default it sends its stop mark and
+    // what waits in its outbox and keeps its queue until the mark is back. A
+    // manager that holds changes for others hands them on first.
     virtual void finishAtStop_(uint64_t deadlineUs);
+    // Sends the stop mark: a message from the manager to itself, through the
+    // communication manager, which thereby learns that the manager's queue is
+    // about to go. It comes back behind everything the communication manager
+    // had taken for this manager before it. 0 when it was sent or waits to be.
+    int sendStopMark_();
+    // Takes what arrives in the inbox, handled or (`handle` false) passed
+    // over, until the stop mark has come back or the deadline has passed;
+    // whether it came back.
+    bool awaitStopMark_(uint64_t deadlineUs, bool handle);
     // Handles what arrives in the inbox until it has brought nothing for
     // `quietUs` (0: until the first look that finds nothing) or the deadline
     // has passed; the number of messages handled.
@@ -80,12 +90,15 @@ private:
     CManager(const CManager&) = delete;
     CManager& operator=(const CManager&) = delete;
 
-    // A step of the postboxes and the next message through `interpreter()`;
-    // false when none came.
-    bool handleNext__();
+    // A step of the postboxes and the next message through `interpreter()`
+    // (when `handle`, else it is deleted); false when none came. The own stop
+    // mark is not handed on.
+    bool handleNext__(bool handle = true);
+    bool isStopMark__(const IMessage& message) const;
 
     int32_t timer__;
     bool exec__;
+    bool stopMarkReturned__;
 };
 
 } // namespace railroadcontrol

@@ -35,11 +35,13 @@ const useconds_t SUPERVISION_PERIOD_US = 100000;
 // How long the supervisor waits for each stage of its stopped children; each
 // ends by its own alarm within it.
 const int CHILDREN_PATIENCE_MS = 6000;
-// The stop order: the managers that hand their last changes on first, then
-// the communication manager once it has passed them on, the database manager
-// last, once it has written them.
+// The stop order: the web manager first, as it hands the browsers' edits to
+// the owners of the objects; then the owners, which take all it handed over
+// and hand their last changes on; then the communication manager once it has
+// passed them on, the database manager last, once it has written them.
 const std::vector<std::vector<manager_type_t>> STOP_STAGES = {
-    {MANAGER_TYPE_WEB, MANAGER_TYPE_BASE, MANAGER_TYPE_PLAN, MANAGER_TYPE_TRAIN},
+    {MANAGER_TYPE_WEB},
+    {MANAGER_TYPE_BASE, MANAGER_TYPE_PLAN, MANAGER_TYPE_TRAIN},
     {MANAGER_TYPE_COMMUNICATOR},
     {MANAGER_TYPE_DATABASE},
 };

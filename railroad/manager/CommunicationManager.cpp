@@ -63,6 +63,14 @@ int CommunicationManager::interpreter()
     if (rxMsg_->receiver() == address_) {
         delete rxMsg_;
     } else {
+        if (rxMsg_->sender() == rxMsg_->receiver()) {
+            // A manager's stop mark: its queue goes soon, and what is still
+            // sent to it is the stop's loss, not a fault.
+            COutbox* outbox = postoffice_.getOutbox(rxMsg_->receiver());
+            if (outbox != nullptr) {
+                outbox->stopping();
+            }
+        }
         postoffice_.send(rxMsg_);
     }
     rxMsg_ = nullptr;

@@ -32,7 +32,9 @@ public:
     // serial) without a word and hands every other one to the post office,
     // which keeps each receiver's messages in order, lets them wait while
     // their queue is not there or full, and logs "RECEIVER NOT FOUND" with
-    // the manager name for a receiver it has no outbox for. Always 0.
+    // the manager name for a receiver it has no outbox for. A message of a
+    // manager to itself is its stop mark: refusals of its queue are told
+    // once, as a warning, from then on. Always 0.
     int interpreter() override;
     // One turn of the post office. When neither the inbox nor the post
     // office moved a message in this turn, a wait for the inbox, or a pause

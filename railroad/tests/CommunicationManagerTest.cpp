@@ -168,6 +168,38 @@ TEST_F(CommunicationManagerTest, MessagesWaitInOrderForAQueueToOpenWithoutHoldin
     EXPECT_EQ(arrived(plan, addressOn(BOARD, MANAGER_TYPE_PLAN)), (std::vector<int>{1, 2, 4, 5}));
 }
 
+// A manager's message to itself is its stop mark: it is passed back, and
+// once its queue has gone with the manager, what still comes for it is told
+// once as a warning of the stop. A queue gone without a mark is an error.
+TEST_F(CommunicationManagerTest, AfterItsStopMarkAManagersGoneQueueIsAWarningOfTheStop)
+{
+    struct Case {
+        uint8_t manager;
+        bool marked;
+    } const cases[] = {{MANAGER_TYPE_WEB, true}, {MANAGER_TYPE_PLAN, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marked ? "marked" : "not marked");
+        const Address manager = addressOn(BOARD, c.manager);
+        std::unique_ptr<CInbox> inbox(new CInbox(RailroadManagerDefinitions::manager_names.at(c.manager)));
+        capturedOutput([&] { turns(2); });
+        if (c.marked) {
+            CCommand markCommand(CMD_TYPE_NDEF, 0, norvane::parameter::CONTAINER_TYPE_NDEF);
+            CManagerMessage mark(manager, manager, &markCommand);
+            ASSERT_EQ(toCom.send(&mark), COutbox::SEND_RESULT_SENT);
+            capturedOutput([&] { turns(2); });
+            std::unique_ptr<IMessage> back(inbox->receive());
+            ASSERT_NE(back, nullptr);
+            EXPECT_TRUE(back->sender() == manager);
+        }
+        inbox.reset();
+        post(manager, numbered(TURNOUT, 1));
+        post(manager, numbered(TURNOUT, 2));
+        std::string log = capturedOutput([&] { turns(2); });
+        EXPECT_EQ(log.find("<3>") == std::string::npos, c.marked) << log;
+        EXPECT_EQ(log.find("refuses messages during the stop") != std::string::npos, c.marked) << log;
+    }
+}
+
 TEST_F(CommunicationManagerTest, ATurnForwardsABurstUpToItsBoundAndPausesOnlyWhileMessagesWaitForAQueue)
 {
     std::vector<long> pauses;

@@ -2,10 +2,14 @@
 // requests, the wait for the plan manager, and what it passes on.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "hardware/StopRequest.h"
 #include "railroad/manager/train/TrainManager.h"
 #include "railroad/tests/ManagerBoard.h"
 #include "railroad/tests/TestManager.h"
@@ -14,6 +18,7 @@
 using namespace norvane::railroadcontrol;
 using namespace norvane::railroadcontrol::testmanagers;
 using norvane::Settings;
+using norvane::hardware::StopRequest;
 using norvane::parameter::CONTAINER_TYPE_ALL;
 using norvane::parameter::CONTAINER_TYPE_NDEF;
 using norvane::parameter::CONTAINER_TYPE_SINGLE;
@@ -163,4 +168,50 @@ TEST_F(TrainManagerTest, NewObjectsGoInFullToTheirManagersAndChangesToTheDatabas
             named(21, OBJECT_TYPE_LOCOMOTIVE, "BR 02"));
     manager.turn();
     EXPECT_TRUE(peers.received().empty());
+}
+
+// The web manager handed a rename over before it ended, and the
+// communication manager, held up on a loaded machine, passes it on long after
+// the train manager was asked to stop: it is still taken, as it comes before
+// the train manager's stop mark, and handed on to the database manager.
+TEST_F(TrainManagerTest, AtAStopEveryChangeAheadOfTheStopMarkReachesTheDatabaseManager)
+{
+    running();
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_LOCOMOTIVE, CONTAINER_TYPE_SINGLE,
+            named(21, OBJECT_TYPE_LOCOMOTIVE, "BR 01"));
+    peers.received();
+
+    std::vector<Json::Value> sent;
+    std::thread com([&] {
+        const std::chrono::steady_clock::time_point late =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        bool marked = false;
+        while (std::chrono::steady_clock::now() < late) {
+            for (const Json::Value& message : peers.received()) {
+                marked = marked || (message["from"] == MANAGER_TYPE_TRAIN && message["to"] == MANAGER_TYPE_TRAIN);
+                sent.push_back(message);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        peers.send(MANAGER_TYPE_WEB, MANAGER_TYPE_TRAIN, CMD_TYPE_SET, OBJECT_TYPE_LOCOMOTIVE, CONTAINER_TYPE_SINGLE,
+                   named(21, OBJECT_TYPE_LOCOMOTIVE, "BR 03"));
+        if (marked) {
+            peers.send(MANAGER_TYPE_TRAIN, MANAGER_TYPE_TRAIN, CMD_TYPE_NDEF, 0, CONTAINER_TYPE_NDEF);
+        }
+    });
+    StopRequest::request(SIGTERM);
+    manager.run();
+    StopRequest::reset();
+    com.join();
+    for (const Json::Value& message : peers.received()) {
+        sent.push_back(message);
+    }
+
+    std::vector<std::string> stored;
+    for (const Json::Value& message : sent) {
+        if (message["to"] == MANAGER_TYPE_DATABASE && message["command"]["type"] == CMD_TYPE_SET) {
+            stored.push_back(message["command"]["content"]["parameter"]["name"]["value"].asString());
+        }
+    }
+    EXPECT_EQ(stored, std::vector<std::string>{"BR 03"});
 }

@@ -45,7 +45,8 @@ void DatabaseManager::finishAtStop_(uint64_t deadlineUs)
 {
     drainInbox_(0, deadlineUs);
     commitCreations__();
-    RailroadManager<IDatabaseObject*>::finishAtStop_(deadlineUs);
+    // The communication manager has ended before: no stop mark would come back.
+    flushOutbox_(deadlineUs);
 }
 
 db_manager_states_t DatabaseManager::state() const

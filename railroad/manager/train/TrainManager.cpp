@@ -66,11 +66,13 @@ int TrainManager::task()
 
 void TrainManager::finishAtStop_(uint64_t deadlineUs)
 {
-    drainInbox_(STOP_QUIET_US, deadlineUs);
+    // The web manager has ended before: what it handed over is ahead of the mark.
+    sendStopMark_();
+    awaitStopMark_(deadlineUs, true);
     if (state__ == TRAIN_MANAGER_STATE_RUN) {
         run__();
     }
-    RailroadManager<ITrainObject*>::finishAtStop_(deadlineUs);
+    flushOutbox_(deadlineUs);
 }
 
 void TrainManager::run__()

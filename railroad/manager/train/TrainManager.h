@@ -26,9 +26,6 @@ public:
     // edits coming faster than one per pause do not pile up in the inbox; the
     // bound only keeps an endless stream from holding the turn's work back.
     static const size_t MESSAGES_PER_TURN = 10000;
-    // At a stop: how long the inbox must stay empty before the manager takes
-    // the last edits to have arrived (the web manager stops at the same time).
-    static const uint64_t STOP_QUIET_US = 200000;
 
     explicit TrainManager(hardware::Brain* brain);
     // Frees the objects of the store; the catalogues are the process's.
@@ -41,8 +38,9 @@ public:
     void processUnprocessed(ITrainObject* obj);
 
 protected:
-    // At a stop: takes what still waits in the inbox and hands every change
-    // of its objects to the database manager before it ends.
+    // At a stop: takes everything the communication manager had for it, up
+    // to its own stop mark, and hands every change of its objects to the
+    // database manager before it ends.
     void finishAtStop_(uint64_t deadlineUs) override;
     int processUpdates_(ITrainObject* obj) override;
     int processNew_(ITrainObject* obj) override;
