@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -646,6 +647,8 @@ TEST_F(SimulatedMultiplexerOvalProcessTest, ADccTrainDrivenOverTheMultiplexerTra
             plugIns.push_back({b, 0, SimulatedOvalManagers::BRIDGE_PLUGS[b], trackplan::ITEM_SUBTYPE_BRIDGE_PEV});
         }
         plugIns.push_back({2, 0, SimulatedOvalManagers::CONTACT_PLUG, trackplan::ITEM_SUBTYPE_BRIDGE_WAV});
+        plugIns.push_back({MUX_PLACE, 0, MUX_PLUG, 0});
+        plugIns.push_back({MUX_PLACE, MUX_TRACK_SLOT, MUX_TRACK_PLUG, 0});
         return SimulatedOvalManagers::onTheProgramsBoard(
             [&](BaseManagerAccess& access, norvane::simulation::CSimulatedBrain& simulated) {
                 norvane::simulation::SimulatedLayout& world = *simulated.layout();
@@ -692,7 +695,11 @@ TEST_F(SimulatedMultiplexerOvalProcessTest, ADccTrainDrivenOverTheMultiplexerTra
     EXPECT_EQ(tracked, "tracked: [1 2 11 12] [] [3 4] [] [5 6 7 8] [] [9 10] [] [1 2 11 12] ");
     // Detection once the box runs; the channel driven digital as the train
     // starts, back to detection once it has left, and driven again as it
-    // comes back.
-    EXPECT_EQ(driven, "multiplexer: 'ruvo submode detect' 'ruvo submode digi' 'box emc 3' 'ruvo submode detect' "
-                      "'ruvo submode digi' 'box emc 3'; out of mode: 0; late lines: 0");
+    // comes back. The box runs anew after the track plug is put into its
+    // slot; when that report comes after the start, the channel is driven
+    // again at once.
+    EXPECT_TRUE(std::regex_match(driven, std::regex("multiplexer: 'ruvo submode detect'"
+                                                    "( 'ruvo submode digi' 'box emc 3' 'ruvo submode detect'){1,2}"
+                                                    " 'ruvo submode digi' 'box emc 3'; out of mode: 0; late lines: 0")))
+        << driven;
 }
