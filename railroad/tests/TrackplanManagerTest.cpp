@@ -3,11 +3,13 @@
 // throttle towards the browser.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "hardware/StopRequest.h"
 #include "railroad/railroadobjects/views/BlockView.h"
 #include "railroad/railroadobjects/views/MicroElementView.h"
 #include "railroad/railroadobjects/views/TurnoutView.h"
@@ -26,6 +28,7 @@ using norvane::parameter::CONTAINER_TYPE_SINGLE;
 using norvane::testsupport::capturedOutput;
 using norvane::testsupport::contains;
 using norvane::Settings;
+using norvane::hardware::StopRequest;
 using norvane::testsupport::InstantDelay;
 using trackplan::testsupport::ReferenceLayout;
 
@@ -602,4 +605,33 @@ TEST_F(TrackplanManagerTest, OnlyAPureDigitalLayoutPutsATrainSetOnItsBlockBackOn
     EXPECT_TRUE(itemsAfterABuild(false).empty());
     EXPECT_EQ(itemsAfterABuild(true), (std::map<long, long>{{blockId, 31}}));
     Settings::getInstance()->setPureDigital(false);
+}
+
+// The web manager handed a rename over before it ended, and the
+// communication manager passed it on ahead of the plan manager's stop mark:
+// it waits in the inbox when the plan manager is asked to stop, and is still
+// taken and handed on to the database manager.
+TEST_F(TrackplanManagerTest, AtAStopEveryChangeAheadOfTheStopMarkReachesTheDatabaseManager)
+{
+    runningEmpty();
+    deliver(MANAGER_TYPE_DATABASE, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE,
+            R"({"id": 31, "type": 11, "parameter": {"name": {"value": "Zug"}}})");
+    peers.received();
+
+    peers.send(MANAGER_TYPE_WEB, MANAGER_TYPE_PLAN, CMD_TYPE_SET, OBJECT_TYPE_TRAIN, CONTAINER_TYPE_SINGLE,
+               R"({"id": 31, "type": 11, "parameter": {"name": {"value": "Zug Nord"}}})");
+    peers.send(MANAGER_TYPE_PLAN, MANAGER_TYPE_PLAN, CMD_TYPE_NDEF, 0, CONTAINER_TYPE_NDEF);
+    // The stop's time runs out only by the manager's own count of looks.
+    norvane::testsupport::InstalledClock standing(1000, 0);
+    StopRequest::request(SIGTERM);
+    capturedOutput([&] { manager.run(); });
+    StopRequest::reset();
+
+    std::vector<std::string> stored;
+    for (const Json::Value& message : peers.received()) {
+        if (message["to"] == MANAGER_TYPE_DATABASE && message["command"]["type"] == CMD_TYPE_SET) {
+            stored.push_back(message["command"]["content"]["parameter"]["name"]["value"].asString());
+        }
+    }
+    EXPECT_EQ(stored, std::vector<std::string>{"Zug Nord"});
 }

@@ -135,11 +135,17 @@ public:
 
     // One step of the start-up and run state machine; always 0.
     int task() override;
+    // Handles the received message; at a stop only as far as stored data goes.
+    int interpreter() override;
 
     BaseManager(const BaseManager&) = delete;
     BaseManager& operator=(const BaseManager&) = delete;
 
 protected:
+    // At a stop: takes everything the communication manager had for it, up
+    // to its own stop mark, and hands the plug edits among it to the
+    // database manager before it ends.
+    void finishAtStop_(uint64_t deadlineUs) override;
     int processUpdates_(IBaseObject* obj) override;
     int processNew_(IBaseObject* obj) override;
     // Removes an object; a plug leaves its brick first.
@@ -150,6 +156,11 @@ protected:
 
 private:
     friend class BaseManagerAccess;
+
+    // A message taken at a stop: nothing reaches the bus any more, so only
+    // plug edits are applied and passed on, creations and removals only
+    // passed on; the rest is dropped.
+    void interpretAtStop__();
 
     // The states of task().
     void askForObjects__();
@@ -420,6 +431,8 @@ private:
     void sendDcPwmFrequency__();
     void sendOvercurrentLimit__(int subtype);
 
+    // Set once the manager finishes at a stop.
+    bool stopping__ = false;
     // Start-up and hardware.
     base_manager_states_t state__;
     int initHardwareSubstate__;

@@ -140,6 +140,14 @@ int TrackplanManager::task()
     return 0;
 }
 
+void TrackplanManager::finishAtStop_(uint64_t deadlineUs)
+{
+    // The web manager has ended before: what it handed over is ahead of the mark.
+    sendStopMark_();
+    awaitStopMark_(deadlineUs, true);
+    flushOutbox_(deadlineUs);
+}
+
 // Without the database manager the wait goes on for ever, but sleeping: it
 // is not this manager's to restart the service for a peer that never came.
 void TrackplanManager::askForCatalogues__()

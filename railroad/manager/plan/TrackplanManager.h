@@ -88,6 +88,10 @@ public:
                                             double thresholdKmh);
 
 protected:
+    // At a stop: handles everything the communication manager had for it, up
+    // to its own stop mark, so that edits handed over before reach the
+    // database manager, and sends them before it ends.
+    void finishAtStop_(uint64_t deadlineUs) override;
     int processUpdates_(ITrackplanObject* obj) override;
     int processNew_(ITrackplanObject* obj) override;
     int processAction_(const std::pair<int, std::vector<int>>& action) override;

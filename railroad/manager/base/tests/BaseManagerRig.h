@@ -89,16 +89,22 @@ protected:
     // handled in the turns that follow.
     void deliver(manager_type_t sender, CCommand& command)
     {
-        COutbox inbox("base");
-        inbox.connect();
-        CManagerMessage message(testmanagers::managerAddress(static_cast<uint8_t>(sender)),
-                                testmanagers::managerAddress(MANAGER_TYPE_BASE), &command);
-        EXPECT_EQ(inbox.send(&message), COutbox::SEND_RESULT_SENT);
+        post(sender, command);
         testsupport::capturedOutput([&] {
             for (int i = 0; i < 3; ++i) {
                 access->turn();
             }
         });
+    }
+
+    // A command from another manager, written to the manager's inbox only.
+    static void post(manager_type_t sender, CCommand& command)
+    {
+        COutbox inbox("base");
+        inbox.connect();
+        CManagerMessage message(testmanagers::managerAddress(static_cast<uint8_t>(sender)),
+                                testmanagers::managerAddress(MANAGER_TYPE_BASE), &command);
+        EXPECT_EQ(inbox.send(&message), COutbox::SEND_RESULT_SENT);
     }
 
     // Delivers what the manager sent so far into `sent`.
