@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "comm/commands/CCommand.h"
@@ -123,6 +124,16 @@ bool CManager::isStopMark__(const IMessage& message) const
     }
     std::unique_ptr<ICommand> command(message.cmd());
     return command->type() == CMD_TYPE_NDEF;
+}
+
+void CManager::handleUpToStopMark_(uint64_t deadlineUs)
+{
+    if (sendStopMark_() != 0) {
+        return;
+    }
+    const uint64_t now = nowUs();
+    const uint64_t reserve = deadlineUs > now ? std::min(FLUSH_RESERVE_US, (deadlineUs - now) / 2) : 0;
+    awaitStopMark_(deadlineUs - reserve, true);
 }
 
 bool CManager::awaitStopMark_(uint64_t deadlineUs, bool handle)

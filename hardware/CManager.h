@@ -56,6 +56,8 @@ protected:
     // Within this time after the stop request a manager has handed on what it
     // holds; its process's alarm ends it a little later.
     static const uint64_t STOP_FINISH_US = 2500000;
+    // What a manager that handles its inbox at a stop keeps for its outbox.
+    static constexpr uint64_t FLUSH_RESERVE_US = 500000;
     // What a manager does between its last turn and its end, until
     // `deadlineUs` on the process clock: by default it sends its stop mark and
     // what waits in its outbox and keeps its queue until the mark is back. A
@@ -70,6 +72,10 @@ protected:
     // over, until the stop mark has come back or the deadline has passed;
     // whether it came back.
     bool awaitStopMark_(uint64_t deadlineUs, bool handle);
+    // Sends the stop mark and handles what arrives until it is back, keeping
+    // FLUSH_RESERVE_US of the time for the outbox; with a mark that could not
+    // leave there is nothing to wait for.
+    void handleUpToStopMark_(uint64_t deadlineUs);
     // Handles what arrives in the inbox until it has brought nothing for
     // `quietUs` (0: until the first look that finds nothing) or the deadline
     // has passed; the number of messages handled.

@@ -23,7 +23,9 @@ Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_vis
       valueType__(static_cast<uint8_t>(valueType)), visibility__(static_cast<uint8_t>(visibility)), properties__(),
       changedProperties__(this)
 {
-    if (valueType != NORVANE_PROP_TYPE_STRING) {
+    // Only what fits the space is made in it; a text goes to the heap.
+    if (PropertyFactory::sizeOf(valueType) <= VALUE_SPACE &&
+        PropertyFactory::alignOf(valueType) <= alignof(TProp<double>)) {
         value__ = PropertyFactory::makeAt(valueSpace__, VALUE, valueType);
     }
     if (value__ != nullptr) {

@@ -78,9 +78,9 @@ uint32_t CSimulatedPruDriver::firstDataWord(unsigned int prunum, const volatile 
     return memory[0];
 }
 
-uint64_t CSimulatedPruDriver::pulseNow__() const
+uint64_t CSimulatedPruDriver::pulseAt__(uint64_t elapsedNs)
 {
-    return PULSES_PER_CYCLE - counterAt(now__() - started__[0]);
+    return PULSES_PER_CYCLE - counterAt(elapsedNs);
 }
 
 int CSimulatedPruDriver::timeStamp(uint64_t agoNs) const
@@ -96,10 +96,12 @@ uint64_t CSimulatedPruDriver::nsUntil(int stamp) const
     if (!running__[0] || stamp < 0 || timeStamp() == stamp) {
         return 0;
     }
+    // One reading of the clock for the pulse and the time into it.
+    const uint64_t elapsed = now__() - started__[0];
     const uint64_t cycle = PULSES_PER_CYCLE + 1;
     const uint64_t first = static_cast<uint64_t>(stamp) * PULSES_PER_TIME_STAMP;
-    const uint64_t pulsesAhead = (first + cycle - pulseNow__()) % cycle;
-    const uint64_t intoPulse = (now__() - started__[0]) % PULSE_PERIOD_NS;
+    const uint64_t pulsesAhead = (first + cycle - pulseAt__(elapsed)) % cycle;
+    const uint64_t intoPulse = elapsed % PULSE_PERIOD_NS;
     return pulsesAhead * PULSE_PERIOD_NS - intoPulse;
 }
 

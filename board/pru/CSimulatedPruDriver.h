@@ -70,8 +70,8 @@ private:
 
     static uint64_t monotonicNs__();
     uint64_t now__() const;
-    // Core 0's pulse within its cycle (0 to 49940) as it shows now.
-    uint64_t pulseNow__() const;
+    // Core 0's pulse within its cycle (0 to 49940) that long after its start.
+    static uint64_t pulseAt__(uint64_t elapsedNs);
     volatile uint32_t* counter__(int prunum) const;
 
     char* memory__;

@@ -442,14 +442,14 @@ void CChainTrainBrick::refuseDecoderAdds(int reason)
 
 void CChainTrainBrick::schedule__(channel_t& state, int stamp, const drive_t& drive)
 {
-    const uint64_t now = clock().nanoseconds();
     inForce__(state);
     state.pending = drive;
-    state.pending.startNs = now;
     state.hasPending = true;
-    if (stamp >= 0 && !countedLate__(stamp)) {
-        state.pending.startNs = now + hardware::CSimulatedPruDriver::getInstance()->nsUntil(stamp);
-    }
+    const uint64_t until =
+        stamp >= 0 && !countedLate__(stamp) ? hardware::CSimulatedPruDriver::getInstance()->nsUntil(stamp) : 0;
+    // Read after the time base: a pause between the two readings makes the
+    // line start late by it, never early.
+    state.pending.startNs = clock().nanoseconds() + until;
 }
 
 bool CChainTrainBrick::countedLate__(int stamp)

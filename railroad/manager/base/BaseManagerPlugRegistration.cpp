@@ -129,10 +129,11 @@ void BaseManager::requestPlugCreation__(Brick* brick, std::unique_ptr<PlugView> 
     std::pair<bool, Serial>& request = newPlugRequest__(brick);
     const Serial serial = plug->serialNumber();
     plug_set_t& waiting = waitingNewPlugsInBrick__[brick];
+    const plug_set_t::iterator waitingOne =
+        std::find_if(waiting.begin(), waiting.end(), [&](PlugView* other) { return other->serialNumber() == serial; });
     // A plug that bounces in its place is reported again and again; it is
     // created once.
-    if ((request.first && request.second == serial) ||
-        std::any_of(waiting.begin(), waiting.end(), [&](PlugView* other) { return other->serialNumber() == serial; })) {
+    if (request.first && (request.second == serial || waitingOne != waiting.end())) {
         LOGGER(LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__, "plug %s is already requested or waiting",
                tools::TextTools::escaped(serial.getAsStr()).c_str());
         return;
@@ -142,6 +143,12 @@ void BaseManager::requestPlugCreation__(Brick* brick, std::unique_ptr<PlugView> 
                __FUNCTION__);
         waiting.insert(plug.release());
         return;
+    }
+    // With no request open, a waiting plug reported again is requested now
+    // in place of its waiting copy, which nothing else would move along.
+    if (waitingOne != waiting.end()) {
+        delete *waitingOne;
+        waiting.erase(waitingOne);
     }
     LOGGER("brick has no new plugs requested now", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
     request = std::make_pair(true, serial);

@@ -12,8 +12,7 @@ void BaseManager::finishAtStop_(uint64_t deadlineUs)
 {
     // The web manager has ended before: what it handed over is ahead of the mark.
     stopping__ = true;
-    sendStopMark_();
-    awaitStopMark_(deadlineUs, true);
+    handleUpToStopMark_(deadlineUs);
     flushOutbox_(deadlineUs);
 }
 

@@ -143,8 +143,7 @@ int TrackplanManager::task()
 void TrackplanManager::finishAtStop_(uint64_t deadlineUs)
 {
     // The web manager has ended before: what it handed over is ahead of the mark.
-    sendStopMark_();
-    awaitStopMark_(deadlineUs, true);
+    handleUpToStopMark_(deadlineUs);
     flushOutbox_(deadlineUs);
 }
 

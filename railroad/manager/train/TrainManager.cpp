@@ -67,8 +67,7 @@ int TrainManager::task()
 void TrainManager::finishAtStop_(uint64_t deadlineUs)
 {
     // The web manager has ended before: what it handed over is ahead of the mark.
-    sendStopMark_();
-    awaitStopMark_(deadlineUs, true);
+    handleUpToStopMark_(deadlineUs);
     if (state__ == TRAIN_MANAGER_STATE_RUN) {
         run__();
     }

@@ -95,6 +95,23 @@ TEST_F(BaseManagerPlugRegistrationTest, ABouncingUnknownPlugIsRequestedOnce)
     EXPECT_EQ(access->waitingNewPlugs(brick(1)), 0u);
 }
 
+// Once the open request is answered, a waiting plug that is reported again
+// is requested at once: nothing else would move it along.
+TEST_F(BaseManagerPlugRegistrationTest, AWaitingPlugReportedAgainOnceTheRequestIsAnsweredIsRequestedAtOnce)
+{
+    device(1).reportPnpId(RuvoAppMsg::BRICK, BOX);
+    device(1).reportPnpId(RuvoAppMsg::CA01, IN_SLOT_1);
+    turns();
+    ASSERT_EQ(access->waitingNewPlugs(brick(1)), 1u);
+    storedPlug(11, BOX, trackplan::PLUG_TYPE_BOX, 0, trackplan::ITEM_TYPE_BOX);
+    access->newPlugReceived(Serial(BOX));
+    device(1).reportPnpId(RuvoAppMsg::CA01, IN_SLOT_1);
+    turns();
+    EXPECT_EQ(newPlugSerials(sentTo(MANAGER_TYPE_BASE, CMD_TYPE_NEW)), (std::vector<std::string>{BOX, IN_SLOT_1}));
+    EXPECT_EQ(access->waitingNewPlugs(brick(1)), 0u);
+    EXPECT_EQ(access->newPlugRequest(brick(1)).second.getAsStr(), IN_SLOT_1);
+}
+
 // The lines a brick got after the first of `first`, up to the end.
 std::vector<std::string> from(const std::vector<std::string>& lines, const std::string& first)
 {
