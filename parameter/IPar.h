@@ -3,9 +3,7 @@
 
 #include <string>
 
-#include "parameter/IChangable.h"
 #include "parameter/IJsonizable.h"
-#include "parameter/INamed.h"
 #include "parameter/ParameterHolders.h"
 #include "parameter/IProp.h"
 #include "parameter/ViewType.h"
@@ -44,11 +42,14 @@ class CParameterContainer;
 
 // One named setting of an object: a set of named properties, the main one
 // named "value".
-class IPar : public INamed, public IJsonizable, public IChangable {
+// Declares the name, the forms and the change cycle itself rather than
+// taking them from their interfaces: one table pointer per object instead
+// of three, and an object has many of them.
+class IPar {
 public:
-    ~IPar() override {}
+    virtual ~IPar() {}
 
-    const char* name() override = 0;
+    virtual const char* name() = 0;
     virtual int addP(const char* name, norvane_prop_t type) = 0;
     virtual int delP(const char* name) = 0;
     virtual IProp* getP(const char* name) = 0;
@@ -63,19 +64,25 @@ public:
     virtual bool isDatabasePar() = 0;
     virtual void setDatabasePar(bool databasePar) = 0;
 
-    int jsonize(Json::Value& root, jsonize_type_t type) override = 0;
-    int dejsonize(Json::Value& root) override = 0;
+    virtual int jsonize(Json::Value& root, jsonize_type_t type) = 0;
+    virtual int dejsonize(Json::Value& root) = 0;
 
-    bool requested() override = 0;
-    bool undeployed() override = 0;
-    void acceptChange() override = 0;
-    void refuseChange() override = 0;
-    void deployChange() override = 0;
+    virtual bool requested() = 0;
+    virtual bool undeployed() = 0;
+    virtual void acceptChange() = 0;
+    virtual void refuseChange() = 0;
+    virtual void deployChange() = 0;
+
+    // What a property of the parameter tells it: that one of its states
+    // came (+1) or went (-1), or that its value changed.
+    virtual void propertyUndeployed(int delta) = 0;
+    virtual void propertyRequested(int delta) = 0;
+    virtual void propertyChanged() = 0;
 
 protected:
     IPar() : holders__() {}
     // A copy is a new parameter that no container holds yet.
-    IPar(const IPar& other) : INamed(other), IJsonizable(other), IChangable(other), holders__() {}
+    IPar(const IPar&) : holders__() {}
     IPar& operator=(const IPar&) { return *this; }
 
     // Tells every container that holds the parameter that it became

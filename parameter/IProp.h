@@ -3,14 +3,13 @@
 
 #include <cstdlib>
 
-#include "parameter/IChangable.h"
 #include "parameter/IJsonizable.h"
-#include "parameter/INamed.h"
-#include "parameter/ChangeCount.h"
 #include "tools/CLogger.h"
 
 namespace norvane {
 namespace parameter {
+
+class IPar;
 
 enum norvane_prop_t {
     NORVANE_PROP_TYPE_STRING = 1,
@@ -21,11 +20,14 @@ enum norvane_prop_t {
 };
 
 // One named, typed value with the change cycle of IChangable.
-class IProp : public INamed, public IJsonizable, public IChangable {
+// Declares the name, the forms and the change cycle itself rather than
+// taking them from their interfaces: one table pointer per object instead
+// of three, and an object has many of them.
+class IProp {
 public:
-    ~IProp() override {}
+    virtual ~IProp() {}
 
-    const char* name() override = 0;
+    virtual const char* name() = 0;
 
     virtual void set(const char* value) = 0;
     virtual void set(int value) = 0;
@@ -66,18 +68,19 @@ public:
     virtual norvane_prop_t propType() = 0;
     virtual const char* print() = 0;
 
-    int jsonize(Json::Value& root, jsonize_type_t type) override = 0;
-    int dejsonize(Json::Value& root) override = 0;
+    virtual int jsonize(Json::Value& root, jsonize_type_t type) = 0;
+    virtual int dejsonize(Json::Value& root) = 0;
 
-    bool requested() override = 0;
-    bool undeployed() override = 0;
-    void acceptChange() override = 0;
-    void refuseChange() override = 0;
-    void deployChange() override = 0;
+    virtual bool requested() = 0;
+    virtual bool undeployed() = 0;
+    virtual void acceptChange() = 0;
+    virtual void refuseChange() = 0;
+    virtual void deployChange() = 0;
 
-    // Keeps the count up to date with this property's undeployed and
-    // requested states (one each while so); null detaches.
-    virtual void countChangesIn(ChangeCount* counter) = 0;
+    // Tells the parameter of this property's undeployed and requested
+    // states (one each while so) and of each change of its value; null
+    // detaches.
+    virtual void countChangesIn(IPar* owner) = 0;
 
     // The property is an object's id or type value that a container indexes:
     // from now on every change of the value is told to IdentityChanges.

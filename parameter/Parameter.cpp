@@ -21,7 +21,7 @@ const std::ptrdiff_t VALUE_LENGTH = 5;
 Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
     : name__(name), value__(nullptr), valueAlone__(false), valueInside__(false), databasePar__(false),
       valueType__(static_cast<uint8_t>(valueType)), visibility__(static_cast<uint8_t>(visibility)), properties__(),
-      changedProperties__(this)
+      changedProperties__()
 {
     // Only what fits the space is made in it; a text goes to the heap.
     if (PropertyFactory::sizeOf(valueType) <= VALUE_SPACE &&
@@ -31,7 +31,7 @@ Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_vis
     if (value__ != nullptr) {
         // Adopted without telling holders: a new parameter has none yet.
         valueInside__ = true;
-        value__->countChangesIn(&changedProperties__);
+        value__->countChangesIn(this);
         noteProperties__();
     } else {
         addP(VALUE, valueType);
@@ -183,7 +183,7 @@ void Parameter::adopt__(const char* name, IProp* property)
         }
         properties__->emplace(name, property);
     }
-    property->countChangesIn(&changedProperties__);
+    property->countChangesIn(this);
     tellHoldersRevised_();
     noteProperties__();
 }
@@ -345,6 +345,25 @@ void Parameter::deployChange()
         return;
     }
     forEachProperty__([](const char*, IProp* property) { property->deployChange(); });
+}
+
+void Parameter::propertyUndeployed(int delta)
+{
+    if (changedProperties__.addUndeployed(delta)) {
+        tellHolders_(changedProperties__.anyUndeployed());
+    }
+}
+
+void Parameter::propertyRequested(int delta)
+{
+    if (changedProperties__.addRequested(delta)) {
+        tellHoldersRequested_(changedProperties__.anyRequested());
+    }
+}
+
+void Parameter::propertyChanged()
+{
+    tellHoldersRevised_();
 }
 
 } // namespace parameter

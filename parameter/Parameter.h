@@ -58,6 +58,10 @@ public:
     void refuseChange() override;
     void deployChange() override;
 
+    void propertyUndeployed(int delta) override;
+    void propertyRequested(int delta) override;
+    void propertyChanged() override;
+
 private:
     static bool isValue__(const char* name);
     // Calls `visit` with the name and the property of each property in name order.
@@ -69,20 +73,6 @@ private:
     IProp* other__(const char* name) const;
     // Deletes a property, or ends the one made inside the parameter.
     void drop__(IProp* property);
-
-    // Passes the parameter's change of state on to its containers.
-    class PropertyCount : public ChangeCount {
-    public:
-        explicit PropertyCount(Parameter* owner) : owner__(owner) {}
-
-    protected:
-        void undeployedChanged_(bool undeployed) override { owner__->tellHolders_(undeployed); }
-        void requestedChanged_(bool requested) override { owner__->tellHoldersRequested_(requested); }
-        void valueChanged_() override { owner__->tellHoldersRevised_(); }
-
-    private:
-        Parameter* owner__;
-    };
 
     // What a form reads of a parameter comes first, within the object's first
     // cache lines: forms visit many parameters of many objects.
@@ -103,8 +93,9 @@ private:
     // few parameters have.
     std::unique_ptr<property_container_t> properties__;
     // How many properties are undeployed and how many requested, kept by the
-    // properties themselves.
-    PropertyCount changedProperties__;
+    // properties themselves; when either leaves zero or comes back to it,
+    // the containers hear of it.
+    ChangeCount changedProperties__;
     static constexpr size_t VALUE_SPACE = std::max({sizeof(TProp<int>), sizeof(TProp<double>), sizeof(TProp<bool>)});
     // The first "value" property of a number or bool is made here, next to
     // what a form reads of the parameter, not elsewhere in memory; a text,

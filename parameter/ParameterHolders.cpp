@@ -7,30 +7,33 @@ namespace parameter {
 
 void ParameterHolders::add(CParameterContainer* holder)
 {
-    if (more__ == nullptr) {
+    std::vector<CParameterContainer*>* list = list__();
+    if (list == nullptr) {
         for (CParameterContainer*& free : inline__) {
             if (free == nullptr) {
                 free = holder;
                 return;
             }
         }
-        more__ = new std::vector<CParameterContainer*>(inline__, inline__ + INLINE);
-        std::fill(inline__, inline__ + INLINE, nullptr);
+        list = new std::vector<CParameterContainer*>(inline__, inline__ + 2);
+        inline__[0] = nullptr;
+        inline__[1] = reinterpret_cast<CParameterContainer*>(reinterpret_cast<uintptr_t>(list) | LIST);
     }
-    more__->push_back(holder);
+    list->push_back(holder);
 }
 
 bool ParameterHolders::remove(CParameterContainer* holder)
 {
-    if (more__ != nullptr) {
-        std::vector<CParameterContainer*>::iterator held = std::find(more__->begin(), more__->end(), holder);
-        if (held == more__->end()) {
+    std::vector<CParameterContainer*>* list = list__();
+    if (list != nullptr) {
+        std::vector<CParameterContainer*>::iterator held = std::find(list->begin(), list->end(), holder);
+        if (held == list->end()) {
             return false;
         }
-        more__->erase(held);
+        list->erase(held);
         return true;
     }
-    CParameterContainer** end = inline__ + INLINE;
+    CParameterContainer** end = inline__ + 2;
     CParameterContainer** held = std::find(inline__, end, holder);
     if (held == end || holder == nullptr) {
         return false;

@@ -2,6 +2,7 @@
 #define NORVANE_PARAMETER_PARAMETERHOLDERS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace norvane {
@@ -15,16 +16,21 @@ class CParameterContainer;
 // own. More go to a list, which then holds them all.
 class ParameterHolders {
 public:
-    ParameterHolders() : inline__(), more__(nullptr) {}
-    ~ParameterHolders() { delete more__; }
+    ParameterHolders() : inline__() {}
+    ~ParameterHolders() { delete list__(); }
     ParameterHolders(const ParameterHolders&) = delete;
     ParameterHolders& operator=(const ParameterHolders&) = delete;
 
-    CParameterContainer* const* begin() const { return more__ == nullptr ? inline__ : more__->data(); }
+    CParameterContainer* const* begin() const
+    {
+        std::vector<CParameterContainer*>* list = list__();
+        return list == nullptr ? inline__ : list->data();
+    }
     CParameterContainer* const* end() const
     {
-        if (more__ != nullptr) {
-            return more__->data() + more__->size();
+        std::vector<CParameterContainer*>* list = list__();
+        if (list != nullptr) {
+            return list->data() + list->size();
         }
         return inline__ + (inline__[0] == nullptr ? 0 : inline__[1] == nullptr ? 1 : 2);
     }
@@ -35,13 +41,18 @@ public:
     bool remove(CParameterContainer* holder);
 
 private:
-    static const size_t INLINE = 2;
+    static const uintptr_t LIST = 1;
 
-    // Filled from the front while there is no list; those after the last
-    // holder are null.
-    CParameterContainer* inline__[INLINE];
-    // Made when a third holder comes; then it holds them all.
-    std::vector<CParameterContainer*>* more__;
+    std::vector<CParameterContainer*>* list__() const
+    {
+        const uintptr_t second = reinterpret_cast<uintptr_t>(inline__[1]);
+        return (second & LIST) != 0 ? reinterpret_cast<std::vector<CParameterContainer*>*>(second & ~LIST) : nullptr;
+    }
+
+    // Two holders lie here, filled from the front. A third makes a list,
+    // which then holds them all: its address takes the second place, marked
+    // in its lowest bit, which no container's address has set.
+    CParameterContainer* inline__[2];
 };
 
 } // namespace parameter

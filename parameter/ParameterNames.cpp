@@ -1,6 +1,7 @@
 #include "parameter/ParameterNames.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "parameter/IPar.h"
@@ -55,8 +56,9 @@ bool ParameterNames::named__(IPar* par, std::string_view name)
 size_t ParameterNames::slotOf__(std::string_view name, uint32_t hash) const
 {
     size_t mask = slots__.size() - 1;
-    size_t at = hash & mask;
-    while (slots__[at].par != nullptr && (slots__[at].hash != hash || !named__(slots__[at].par, name))) {
+    uint32_t tag = hash & Slot::TAG_MASK;
+    size_t at = tag & mask;
+    while (!slots__[at].empty() && (slots__[at].tag() != tag || !named__(slots__[at].par(), name))) {
         at = (at + 1) & mask;
     }
     return at;
@@ -87,13 +89,13 @@ IPar* ParameterNames::find(const Key& key) const
     if (count__ == 0) {
         return nullptr;
     }
-    return slots__[slotOf__(key.name, key.hash)].par;
+    return slots__[slotOf__(key.name, key.hash)].par();
 }
 
 void ParameterNames::prefetchSlot(const Key& key) const
 {
     if (count__ != 0) {
-        __builtin_prefetch(&slots__[key.hash & (slots__.size() - 1)]);
+        __builtin_prefetch(&slots__[key.hash & Slot::TAG_MASK & (slots__.size() - 1)]);
     }
 }
 
@@ -102,15 +104,15 @@ void ParameterNames::prefetch(const Key& key) const
     if (count__ == 0) {
         return;
     }
-    uint32_t hash = key.hash;
+    uint32_t tag = key.hash & Slot::TAG_MASK;
     size_t mask = slots__.size() - 1;
-    size_t at = hash & mask;
-    while (slots__[at].par != nullptr && slots__[at].hash != hash) {
+    size_t at = tag & mask;
+    while (!slots__[at].empty() && slots__[at].tag() != tag) {
         at = (at + 1) & mask;
     }
-    if (slots__[at].par != nullptr) {
+    if (!slots__[at].empty()) {
         for (int line = 0; line < 4; ++line) {
-            __builtin_prefetch(reinterpret_cast<const char*>(slots__[at].par) + 64 * line);
+            __builtin_prefetch(reinterpret_cast<const char*>(slots__[at].par()) + 64 * line);
         }
     }
 }
@@ -121,12 +123,17 @@ void ParameterNames::put(IPar* par)
     if (name == nullptr) {
         return;
     }
+    if ((reinterpret_cast<uintptr_t>(par) & ~static_cast<uintptr_t>(Slot::POINTER_MASK)) != 0) {
+        // No user-space address of this platform comes here; a table that
+        // lost the parameter would answer wrongly.
+        std::abort();
+    }
     if (overfilled(count__ + 1, slots__.size())) {
         grow__();
     }
     uint32_t hash = hashOf__(name);
     Slot& slot = slots__[slotOf__(name, hash)];
-    if (slot.par == nullptr) {
+    if (slot.empty()) {
         ++count__;
     }
     slot = Slot{hash, par};
@@ -140,21 +147,21 @@ void ParameterNames::erase(std::string_view name)
     }
     size_t mask = slots__.size() - 1;
     size_t at = slotOf__(name, hashOf__(name));
-    if (slots__[at].par == nullptr) {
+    if (slots__[at].empty()) {
         return;
     }
-    slots__[at].par = nullptr;
+    slots__[at].clear();
     --count__;
     layout__ = nextLayout();
     // The slots after it, up to the next free one, move back where their
     // search would miss them now.
     size_t free = at;
-    for (size_t next = (at + 1) & mask; slots__[next].par != nullptr; next = (next + 1) & mask) {
-        size_t home = slots__[next].hash & mask;
+    for (size_t next = (at + 1) & mask; !slots__[next].empty(); next = (next + 1) & mask) {
+        size_t home = slots__[next].tag() & mask;
         bool reachable = free <= next ? (home <= free || home > next) : (home <= free && home > next);
         if (reachable) {
             slots__[free] = slots__[next];
-            slots__[next].par = nullptr;
+            slots__[next].clear();
             free = next;
         }
     }
@@ -187,14 +194,14 @@ void ParameterNames::resize__(size_t size)
 {
     std::vector<Slot> old;
     old.swap(slots__);
-    slots__.assign(size, Slot{0, nullptr});
+    slots__.assign(size, Slot());
     size_t mask = slots__.size() - 1;
     for (const Slot& slot : old) {
-        if (slot.par == nullptr) {
+        if (slot.empty()) {
             continue;
         }
-        size_t at = slot.hash & mask;
-        while (slots__[at].par != nullptr) {
+        size_t at = slot.tag() & mask;
+        while (!slots__[at].empty()) {
             at = (at + 1) & mask;
         }
         slots__[at] = slot;

@@ -52,9 +52,27 @@ public:
     unsigned long layout() const { return layout__; }
 
 private:
-    struct Slot {
-        uint32_t hash;
-        IPar* par;
+    // A parameter and the low 16 bits of its name's hash in 8 bytes: the
+    // table of an object with a hundred parameters then fits in a kilobyte.
+    // User-space addresses leave the top 16 bits of a pointer free.
+    class Slot {
+    public:
+        Slot() : bits__(0) {}
+        Slot(uint32_t hash, IPar* par)
+            : bits__(static_cast<uint64_t>(hash & TAG_MASK) << TAG_SHIFT | reinterpret_cast<uintptr_t>(par))
+        {
+        }
+        IPar* par() const { return reinterpret_cast<IPar*>(static_cast<uintptr_t>(bits__ & POINTER_MASK)); }
+        uint32_t tag() const { return static_cast<uint32_t>(bits__ >> TAG_SHIFT); }
+        bool empty() const { return (bits__ & POINTER_MASK) == 0; }
+        void clear() { bits__ = 0; }
+
+        static const unsigned TAG_SHIFT = 48;
+        static const uint32_t TAG_MASK = 0xFFFFu;
+        static const uint64_t POINTER_MASK = (uint64_t(1) << TAG_SHIFT) - 1;
+
+    private:
+        uint64_t bits__;
     };
 
     static uint32_t hashOf__(std::string_view name);

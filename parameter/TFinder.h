@@ -1,6 +1,8 @@
 #ifndef NORVANE_PARAMETER_TFINDER_H
 #define NORVANE_PARAMETER_TFINDER_H
 
+#include <cstddef>
+
 #include "parameter/ElementList.h"
 #include "parameter/IIdentifiable.h"
 #include "parameter/INamed.h"
@@ -26,7 +28,12 @@ public:
     // A null text keeps the text set before.
     void set(const char* name) { name__.set(name); }
 
-    bool operator()(INamed* object) { return object != nullptr && name__ == object->name(); }
+    bool operator()(std::nullptr_t) { return false; }
+    template <typename Named>
+    bool operator()(Named* object)
+    {
+        return object != nullptr && name__ == object->name();
+    }
 
 private:
     TVal<const char*> name__;

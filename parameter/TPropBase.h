@@ -1,6 +1,7 @@
 #ifndef NORVANE_PARAMETER_TPROPBASE_H
 #define NORVANE_PARAMETER_TPROPBASE_H
 
+#include "parameter/IPar.h"
 #include "parameter/IProp.h"
 #include "parameter/IdentityChanges.h"
 #include "parameter/SharedName.h"
@@ -41,7 +42,7 @@ public:
         deployed_ = value_;
     }
 
-    void countChangesIn(ChangeCount* counter) override
+    void countChangesIn(IPar* counter) override
     {
         count__(-1);
         counter__ = counter;
@@ -130,10 +131,11 @@ protected:
     bool requested_;
     bool undeployed_;
     bool identity_;
-    norvane_prop_t type_;
+    // A byte is enough for the few types, beside the flags.
+    norvane_prop_t type_ : 8;
 
 private:
-    ChangeCount* counter__;
+    IPar* counter__;
 
 protected:
     SharedName name_;
@@ -145,7 +147,7 @@ private:
             IdentityChanges::changed(this);
         }
         if (counter__ != nullptr) {
-            counter__->valueChanged();
+            counter__->propertyChanged();
         }
     }
 
@@ -154,7 +156,7 @@ private:
         bool changed = undeployed != undeployed_;
         undeployed_ = undeployed;
         if (changed && counter__ != nullptr) {
-            counter__->addUndeployed(undeployed ? 1 : -1);
+            counter__->propertyUndeployed(undeployed ? 1 : -1);
         }
     }
 
@@ -165,10 +167,10 @@ private:
             return;
         }
         if (undeployed_) {
-            counter__->addUndeployed(sign);
+            counter__->propertyUndeployed(sign);
         }
         if (requested_) {
-            counter__->addRequested(sign);
+            counter__->propertyRequested(sign);
         }
     }
 
@@ -177,7 +179,7 @@ private:
         bool changed = requested != requested_;
         requested_ = requested;
         if (changed && counter__ != nullptr) {
-            counter__->addRequested(requested ? 1 : -1);
+            counter__->propertyRequested(requested ? 1 : -1);
         }
     }
 };

@@ -1,7 +1,10 @@
 #ifndef NORVANE_PARAMETER_TVAL_H
 #define NORVANE_PARAMETER_TVAL_H
 
-#include <string>
+#include <cstddef>
+#include <cstring>
+
+#include "parameter/SharedText.h"
 
 namespace norvane {
 namespace parameter {
@@ -26,13 +29,14 @@ private:
     T value__;
 };
 
-// The text holder keeps its own copy, so the caller's buffer may go away.
-// A text given with its length is kept whole, NUL bytes included.
+// The text holder keeps its own copy, so the caller's buffer may go away;
+// copies of a holder share it. A text given with its length is kept whole,
+// NUL bytes included.
 template <>
 class TVal<const char*> {
 public:
     TVal() : value__() {}
-    TVal(const char* value) : value__(value != nullptr ? value : "") {}
+    TVal(const char* value) : value__() { set(value); }
     TVal(const char* value, size_t length) : value__(value, length) {}
 
     const char* get() const { return value__.c_str(); }
@@ -42,7 +46,7 @@ public:
     void set(const char* value)
     {
         if (value != nullptr) {
-            value__.assign(value);
+            value__.assign(value, std::strlen(value));
         }
     }
     void set(const char* value, size_t length) { value__.assign(value, length); }
@@ -52,14 +56,14 @@ public:
         return *this;
     }
 
-    bool operator==(const char* other) const { return other != nullptr && value__ == other; }
+    bool operator==(const char* other) const { return other != nullptr && value__.equals(other, std::strlen(other)); }
     bool operator!=(const char* other) const { return !(*this == other); }
     bool operator==(const TVal<const char*>& other) const { return value__ == other.value__; }
     bool operator!=(const TVal<const char*>& other) const { return value__ != other.value__; }
     bool operator<(const TVal<const char*>& other) const { return value__ < other.value__; }
 
 private:
-    std::string value__;
+    SharedText value__;
 };
 
 } // namespace parameter

@@ -51,6 +51,21 @@ void UndeployedParameters::erase(size_t at)
 {
     std::copy(data__ + at + 1, data__ + size__, data__ + at);
     --size__;
+    if (size__ == 0) {
+        clear();
+    }
+}
+
+void UndeployedParameters::clear()
+{
+    // A list grown by a whole object's form is given back once it is
+    // deployed: most objects then stay unchanged for a long time.
+    if (data__ != inline__) {
+        delete[] data__;
+        data__ = inline__;
+        capacity__ = INLINE;
+    }
+    size__ = 0;
 }
 
 } // namespace parameter

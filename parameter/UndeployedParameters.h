@@ -29,7 +29,7 @@ public:
     void insert(size_t at, IPar* par);
     void push_back(IPar* par) { insert(size__, par); }
     void erase(size_t at);
-    void clear() { size__ = 0; }
+    void clear();
     // Makes room for that many at once, so that listing them grows the list no more.
     void reserve(size_t count);
 
