@@ -239,6 +239,11 @@ void CParameterContainer::add(IPar* const* pars, size_t count)
             iterator_ = find_(par);
             continue;
         }
+        // Objects add their parameters one by one and keep them for good: a
+        // list grown by a quarter leaves less room unused than one doubled.
+        if (elements.size() == elements.capacity()) {
+            elements.reserve(elements.size() + elements.size() / 4 + 4);
+        }
         append_(par);
         hold__(par, elements.size() - 1);
         added = true;

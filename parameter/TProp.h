@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "parameter/JsonConverter.h"
+#include "parameter/ReadingTexts.h"
 #include "parameter/TPropBase.h"
 #include "parameter/ValueConversion.h"
 
@@ -22,17 +23,22 @@ class TProp : public TPropBase<T> {
 
 public:
     TProp(const char* name = "", norvane_prop_t type = NORVANE_PROP_TYPE_INTEGER)
-        : TPropBase<T>(name, type), texts__()
+        : TPropBase<T>(name, type)
     {
     }
     // A copy takes every value and flag; the reading texts are its own.
-    TProp(const TProp& other) : TPropBase<T>(other), texts__() {}
+    TProp(const TProp& other) : TPropBase<T>(other) {}
     TProp& operator=(const TProp& other)
     {
         TPropBase<T>::operator=(other);
         return *this;
     }
-    ~TProp() override {}
+    ~TProp() override
+    {
+        if (readAsText_) {
+            ReadingTexts::forget(this);
+        }
+    }
 
     using TPropBase<T>::acceptChange;
 
@@ -169,6 +175,7 @@ protected:
     using TPropBase<T>::value_;
     using TPropBase<T>::requestValue_;
     using TPropBase<T>::type_;
+    using TPropBase<T>::readAsText_;
 
 private:
     using TPropBase<T>::request_;
@@ -245,24 +252,13 @@ private:
         }
     }
 
-    // Each text reading keeps its own text, valid until read again. Made on
-    // the first reading: most properties are never read as text, and small
-    // properties keep the walks over many objects in the cache.
-    struct ReadingTexts {
-        std::string asChar;
-        std::string reqAsChar;
-        std::string print;
-    };
-
+    // Each text reading keeps its own text, valid until read again.
     ReadingTexts& readingTexts__()
     {
-        if (!texts__) {
-            texts__.reset(new ReadingTexts());
-        }
-        return *texts__;
+        readAsText_ = true;
+        return ReadingTexts::of(this);
     }
 
-    std::unique_ptr<ReadingTexts> texts__;
 };
 
 // The text property: owns its texts and always reports the text type.

@@ -54,7 +54,7 @@ public:
 protected:
     TPropBase(const char* name, norvane_prop_t type)
         : value_(), requestValue_(), deployed_(), requested_(false), undeployed_(false), identity_(false), type_(type),
-          counter__(nullptr), name_(name)
+          readAsText_(false), counter__(nullptr), name_(name)
     {
     }
     // A copy takes values and flags but counts for no owner yet, and no
@@ -62,7 +62,7 @@ protected:
     TPropBase(const TPropBase& other)
         : IProp(other), value_(other.value_), requestValue_(other.requestValue_), deployed_(other.deployed_),
           requested_(other.requested_), undeployed_(other.undeployed_), identity_(false), type_(other.type_),
-          counter__(nullptr), name_(other.name_)
+          readAsText_(false), counter__(nullptr), name_(other.name_)
     {
     }
     // An assigned property keeps counting for its own owner.
@@ -133,6 +133,8 @@ protected:
     bool identity_;
     // A byte is enough for the few types, beside the flags.
     norvane_prop_t type_ : 8;
+    // Whether a number or bool was read as text: its texts then wait beside it.
+    bool readAsText_;
 
 private:
     IPar* counter__;
