@@ -30,15 +30,15 @@ unsigned long nextRevision()
 
 CParameterContainer::CParameterContainer()
     : TObjectContainer<IPar*>(), IJsonizable(), IChangable(), undeployed__(), requested__(0),
-      firstRequested__(NONE), revision__(nextRevision()), names__(), accepting__(nullptr), listedBefore__(NONE),
-      watch__(nullptr)
+      firstRequested__(NONE), revision__(nextRevision()), names__(), namesFiled__(false), accepting__(nullptr),
+      listedBefore__(NONE), watch__(nullptr)
 {
 }
 
 CParameterContainer::CParameterContainer(const CParameterContainer& other)
     : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__(), requested__(0),
-      firstRequested__(NONE), revision__(nextRevision()), names__(other.names__), accepting__(nullptr),
-      listedBefore__(NONE), watch__(nullptr)
+      firstRequested__(NONE), revision__(nextRevision()), names__(other.names__),
+      namesFiled__(other.namesFiled__), accepting__(nullptr), listedBefore__(NONE), watch__(nullptr)
 {
     holdAll__();
 }
@@ -53,6 +53,7 @@ CParameterContainer& CParameterContainer::operator=(const CParameterContainer& o
         holdAll__();
         revise__();
         names__ = other.names__;
+        namesFiled__ = other.namesFiled__;
     }
     return *this;
 }
@@ -182,19 +183,37 @@ size_t CParameterContainer::countListedBefore__(const IPar* par) const
     return at > 0 && undeployed__[at - 1] == par ? at - 1 : at;
 }
 
+ParameterNames& CParameterContainer::filedNames__()
+{
+    if (!namesFiled__) {
+        // In the order they were added, so that of two of one name the
+        // later is found, as when each is filed on its way in.
+        names__.reserve(elements.size());
+        for (IPar* par : elements) {
+            names__.put(par);
+        }
+        namesFiled__ = true;
+    }
+    return names__;
+}
+
 IPar* CParameterContainer::findNamed_(const char* name)
 {
-    return names__.find(name);
+    return filedNames__().find(name);
 }
 
 void CParameterContainer::nameElement_(const char*, IPar* par)
 {
-    names__.put(par);
+    if (namesFiled__) {
+        names__.put(par);
+    } else {
+        names__.renew();
+    }
 }
 
 void CParameterContainer::forgetName_(const char* name)
 {
-    names__.erase(name);
+    filedNames__().erase(name);
 }
 
 void CParameterContainer::holdAll__()
@@ -255,7 +274,9 @@ void CParameterContainer::add(IPar* const* pars, size_t count)
 
 void CParameterContainer::reserve(size_t count)
 {
-    names__.reserve(count);
+    if (namesFiled__) {
+        names__.reserve(count);
+    }
     undeployed__.reserve(count);
 }
 
@@ -317,6 +338,7 @@ int CParameterContainer::dejsonize(Json::Value& root)
         Json::Value* value;
     };
     Named batch[BATCH];
+    ParameterNames& names = filedNames__();
     const Json::Value::iterator end = root.end();
     Json::Value::iterator member = root.begin();
     while (member != end) {
@@ -325,11 +347,11 @@ int CParameterContainer::dejsonize(Json::Value& root)
             const char* nameEnd = nullptr;
             const char* name = member.memberName(&nameEnd);
             batch[count] = Named{ParameterNames::keyOf(name, nameEnd), &*member};
-            names__.prefetchSlot(batch[count].key);
+            names.prefetchSlot(batch[count].key);
             ++count;
         }
         for (const Named* named = batch; named != batch + count; ++named) {
-            names__.prefetch(named->key);
+            names.prefetch(named->key);
         }
         // A value that changes tells the parameter's holders, and each looks
         // for the parameter's place in its list: ask for both while the
@@ -338,7 +360,7 @@ int CParameterContainer::dejsonize(Json::Value& root)
             __builtin_prefetch(&elements.front());
         }
         for (const Named* named = batch; named != batch + count; ++named) {
-            IPar* par = names__.find(named->key);
+            IPar* par = names.find(named->key);
             if (par == nullptr) {
                 const Json::Value* value = JsonConverter::member(*named->value, "value");
                 norvane_prop_t type =

@@ -91,6 +91,8 @@ private:
     size_t countListedBefore__(const IPar* par) const;
     void parameterRequested__(IPar* par, bool requested);
     void revise__();
+    // The name index, filled first if it is not yet.
+    ParameterNames& filedNames__();
     void changesBegan__();
 
     UndeployedParameters undeployed__;
@@ -106,6 +108,11 @@ private:
     // and an ordered index compares whole names all the way down and costs
     // a node per parameter.
     ParameterNames names__;
+    // Whether names__ holds every parameter. It is filled when a name is
+    // first looked up: many containers (the item sets of a plug) are only
+    // ever walked in order, and filing their names would cost more than
+    // making them.
+    bool namesFiled__;
     // While acceptChange walks the list: the parameter it accepts, and how
     // many listed undeployed parameters stand before it (NONE while unknown).
     IPar* accepting__;

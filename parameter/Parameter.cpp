@@ -16,9 +16,21 @@ namespace {
 const char* const VALUE = "value";
 const std::ptrdiff_t VALUE_LENGTH = 5;
 
+// Every parameter names its value alike: shared once, not looked up for each.
+const SharedName& valueName()
+{
+    static const SharedName* const NAME = new SharedName(VALUE);
+    return *NAME;
+}
+
 } // namespace
 
 Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
+    : Parameter(SharedName(name), valueType, visibility)
+{
+}
+
+Parameter::Parameter(const SharedName& name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
     : name__(name), value__(nullptr), valueAlone__(false), valueInside__(false), databasePar__(false),
       valueType__(static_cast<uint8_t>(valueType)), visibility__(static_cast<uint8_t>(visibility)), properties__(),
       changedProperties__()
@@ -26,7 +38,7 @@ Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_vis
     // Only what fits the space is made in it; a text goes to the heap.
     if (PropertyFactory::sizeOf(valueType) <= VALUE_SPACE &&
         PropertyFactory::alignOf(valueType) <= alignof(TProp<double>)) {
-        value__ = PropertyFactory::makeAt(valueSpace__, VALUE, valueType);
+        value__ = PropertyFactory::makeAt(valueSpace__, valueName(), valueType);
     }
     if (value__ != nullptr) {
         // Adopted without telling holders: a new parameter has none yet.

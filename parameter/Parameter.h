@@ -29,6 +29,8 @@ typedef std::map<std::string, IProp*, std::less<>> property_container_t;
 class Parameter : public IPar {
 public:
     Parameter(const char* name, norvane_prop_t valueType, norvane_par_visibility_t visibility);
+    // With a name shared already, which costs no look-up.
+    Parameter(const SharedName& name, norvane_prop_t valueType, norvane_par_visibility_t visibility);
     ~Parameter() override;
     Parameter(const Parameter&) = delete;
     Parameter& operator=(const Parameter&) = delete;

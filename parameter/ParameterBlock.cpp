@@ -52,10 +52,9 @@ void BlockParameter::operator delete(void* place)
     release(reinterpret_cast<Head*>(static_cast<unsigned char*>(place) - sizeof(Head))->shared);
 }
 
-} // namespace
-
-void ParameterBlock::make(const char* const* names, size_t count, norvane_prop_t valueType,
-                          norvane_par_visibility_t visibility, IPar** made)
+template <typename Name>
+void makeBlock(const Name* names, size_t count, norvane_prop_t valueType, norvane_par_visibility_t visibility,
+               IPar** made)
 {
     if (count == 0) {
         return;
@@ -79,6 +78,20 @@ void ParameterBlock::make(const char* const* names, size_t count, norvane_prop_t
             throw;
         }
     }
+}
+
+} // namespace
+
+void ParameterBlock::make(const char* const* names, size_t count, norvane_prop_t valueType,
+                          norvane_par_visibility_t visibility, IPar** made)
+{
+    makeBlock(names, count, valueType, visibility, made);
+}
+
+void ParameterBlock::make(const SharedName* names, size_t count, norvane_prop_t valueType,
+                          norvane_par_visibility_t visibility, IPar** made)
+{
+    makeBlock(names, count, valueType, visibility, made);
 }
 
 } // namespace parameter

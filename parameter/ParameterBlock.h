@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "parameter/IPar.h"
+#include "parameter/SharedName.h"
 
 namespace norvane {
 namespace parameter {
@@ -18,6 +19,8 @@ public:
     // Makes a parameter for each of the `count` names into `made`, each with
     // a "value" of the type.
     static void make(const char* const* names, size_t count, norvane_prop_t valueType,
+                     norvane_par_visibility_t visibility, IPar** made);
+    static void make(const SharedName* names, size_t count, norvane_prop_t valueType,
                      norvane_par_visibility_t visibility, IPar** made);
 };
 

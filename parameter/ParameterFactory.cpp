@@ -60,15 +60,31 @@ IPar* ParameterFactory::getInstance(const char* name, norvane_par_t kind, norvan
     return new Parameter(name, property, visibility);
 }
 
-bool ParameterFactory::getInstances(const char* const* names, size_t count, norvane_par_t kind,
-                                    norvane_par_visibility_t visibility, IPar** made)
+namespace {
+
+template <typename Name>
+bool instances(const Name* names, size_t count, norvane_par_t kind, norvane_par_visibility_t visibility, IPar** made)
 {
-    norvane_prop_t property = getProperty(kind);
+    norvane_prop_t property = ParameterFactory::getProperty(kind);
     if (property == NORVANE_PROP_TYPE_UNKNOWN) {
         return false;
     }
     ParameterBlock::make(names, count, property, visibility, made);
     return true;
+}
+
+} // namespace
+
+bool ParameterFactory::getInstances(const char* const* names, size_t count, norvane_par_t kind,
+                                    norvane_par_visibility_t visibility, IPar** made)
+{
+    return instances(names, count, kind, visibility, made);
+}
+
+bool ParameterFactory::getInstances(const SharedName* names, size_t count, norvane_par_t kind,
+                                    norvane_par_visibility_t visibility, IPar** made)
+{
+    return instances(names, count, kind, visibility, made);
 }
 
 int ParameterFactory::deleteInstance(IPar* par)

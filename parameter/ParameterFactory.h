@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "parameter/IPar.h"
+#include "parameter/SharedName.h"
 
 namespace norvane {
 namespace parameter {
@@ -19,6 +20,8 @@ public:
     // `made`; made together, so they cost one allocation. False, making
     // none, for a kind outside the table.
     static bool getInstances(const char* const* names, size_t count, norvane_par_t kind,
+                             norvane_par_visibility_t visibility, IPar** made);
+    static bool getInstances(const SharedName* names, size_t count, norvane_par_t kind,
                              norvane_par_visibility_t visibility, IPar** made);
     // Deletes a parameter that no parameter container holds any more; one
     // still held is left to its containers (with an error line). Always 0.

@@ -174,6 +174,11 @@ void ParameterNames::clear()
     layout__ = nextLayout();
 }
 
+void ParameterNames::renew()
+{
+    layout__ = nextLayout();
+}
+
 void ParameterNames::reserve(size_t count)
 {
     size_t size = FIRST_SIZE;

@@ -46,6 +46,8 @@ public:
     // likely filed under the name, without reading it.
     void prefetch(const Key& key) const;
     void clear();
+    // Draws the layout anew without filing a name: for a table filled later.
+    void renew();
 
     // Drawn anew whenever a name is filed or leaves, never the same for two
     // tables but for a copy, which finds what its original finds.

@@ -61,11 +61,26 @@ size_t PropertyFactory::alignOf(norvane_prop_t type)
     return alignment;
 }
 
-IProp* PropertyFactory::makeAt(void* storage, const char* name, norvane_prop_t type)
+namespace {
+
+template <typename Name>
+IProp* madeAt(void* storage, const Name& name, norvane_prop_t type)
 {
     IProp* made = nullptr;
     withClassOf(type, [&](auto* kind) { made = new (storage) ClassOf<decltype(kind)>(name, type); });
     return made;
+}
+
+} // namespace
+
+IProp* PropertyFactory::makeAt(void* storage, const char* name, norvane_prop_t type)
+{
+    return madeAt(storage, name, type);
+}
+
+IProp* PropertyFactory::makeAt(void* storage, const SharedName& name, norvane_prop_t type)
+{
+    return madeAt(storage, name, type);
 }
 
 int PropertyFactory::deleteInstance(IProp* property)

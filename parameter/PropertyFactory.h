@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "parameter/IProp.h"
+#include "parameter/SharedName.h"
 
 namespace norvane {
 namespace parameter {
@@ -26,6 +27,7 @@ public:
     // (the columns of a database row) cost one allocation. Null for an
     // unknown type. The caller ends it with its destructor, never delete.
     static IProp* makeAt(void* storage, const char* name, norvane_prop_t type);
+    static IProp* makeAt(void* storage, const SharedName& name, norvane_prop_t type);
 };
 
 } // namespace parameter

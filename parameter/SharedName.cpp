@@ -1,5 +1,6 @@
 #include "parameter/SharedName.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -11,9 +12,11 @@ namespace parameter {
 
 namespace {
 
-// A shared text: how many names carry it, then the text with its NUL.
+// A shared text: how many names carry it, then the text with its NUL. A
+// name copied or given up while others still carry the text changes the
+// count alone; only the first and the last carrier take the pool's lock.
 struct Entry {
-    size_t carriers;
+    std::atomic<size_t> carriers;
     char text[1];
 };
 
@@ -44,31 +47,39 @@ const char* share(const char* text)
     std::lock_guard<std::mutex> held(shared.lock);
     std::unordered_map<std::string_view, Entry*>::iterator found = shared.entries.find(wanted);
     if (found != shared.entries.end()) {
-        ++found->second->carriers;
+        found->second->carriers.fetch_add(1, std::memory_order_relaxed);
         return found->second->text;
     }
     Entry* entry = static_cast<Entry*>(::operator new(offsetof(Entry, text) + wanted.size() + 1));
-    entry->carriers = 1;
+    new (&entry->carriers) std::atomic<size_t>(1);
     std::memcpy(entry->text, wanted.data(), wanted.size());
     entry->text[wanted.size()] = '\0';
     shared.entries.emplace(std::string_view(entry->text, wanted.size()), entry);
     return entry->text;
 }
 
+// The caller carries the text already, so it cannot go meanwhile.
 void carryAgain(const char* text)
 {
-    Pool& shared = pool();
-    std::lock_guard<std::mutex> held(shared.lock);
-    ++entryOf(text)->carriers;
+    entryOf(text)->carriers.fetch_add(1, std::memory_order_relaxed);
 }
 
 void giveUp(const char* text)
 {
+    Entry* entry = entryOf(text);
+    size_t carriers = entry->carriers.load(std::memory_order_relaxed);
+    while (carriers > 1) {
+        if (entry->carriers.compare_exchange_weak(carriers, carriers - 1, std::memory_order_acq_rel)) {
+            return;
+        }
+    }
+    // Perhaps the last carrier: decided under the lock, where no one can
+    // find the text and carry it meanwhile.
     Pool& shared = pool();
     std::lock_guard<std::mutex> held(shared.lock);
-    Entry* entry = entryOf(text);
-    if (--entry->carriers == 0) {
+    if (entry->carriers.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         shared.entries.erase(std::string_view(entry->text));
+        entry->carriers.~atomic();
         ::operator delete(entry);
     }
 }

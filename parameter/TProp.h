@@ -22,10 +22,8 @@ class TProp : public TPropBase<T> {
                   "properties hold int, double, bool or texts");
 
 public:
-    TProp(const char* name = "", norvane_prop_t type = NORVANE_PROP_TYPE_INTEGER)
-        : TPropBase<T>(name, type)
-    {
-    }
+    TProp(const char* name = "", norvane_prop_t type = NORVANE_PROP_TYPE_INTEGER) : TPropBase<T>(name, type) {}
+    TProp(const SharedName& name, norvane_prop_t type) : TPropBase<T>(name, type) {}
     // A copy takes every value and flag; the reading texts are its own.
     TProp(const TProp& other) : TPropBase<T>(other) {}
     TProp& operator=(const TProp& other)
@@ -269,6 +267,7 @@ public:
         : TPropBase<const char*>(name, NORVANE_PROP_TYPE_STRING)
     {
     }
+    TProp(const SharedName& name, norvane_prop_t) : TPropBase<const char*>(name, NORVANE_PROP_TYPE_STRING) {}
     TProp(const TProp&) = default;
     TProp& operator=(const TProp&) = default;
     ~TProp() override {}

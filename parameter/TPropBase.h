@@ -52,7 +52,9 @@ public:
     void markAsIdentity() override { identity_ = true; }
 
 protected:
-    TPropBase(const char* name, norvane_prop_t type)
+    // The name as a text or as a name shared already, which costs no look-up.
+    template <typename Name>
+    TPropBase(const Name& name, norvane_prop_t type)
         : value_(), requestValue_(), deployed_(), requested_(false), undeployed_(false), identity_(false), type_(type),
           readAsText_(false), counter__(nullptr), name_(name)
     {

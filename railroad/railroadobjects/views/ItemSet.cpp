@@ -9,13 +9,13 @@ namespace trackplan {
 using parameter::IPar;
 using parameter::IProp;
 
-ItemSet::ItemSet(const ItemSetForm& form, const std::vector<const char*>& names)
+ItemSet::ItemSet(const ItemSetForm& form, const std::vector<parameter::SharedName>& names)
     : form__(form), made__(madeFor__(names))
 {
     hold__();
 }
 
-std::vector<IPar*> ItemSet::madeFor__(const std::vector<const char*>& names)
+std::vector<IPar*> ItemSet::madeFor__(const std::vector<parameter::SharedName>& names)
 {
     std::vector<IPar*> made(names.size(), nullptr);
     parameter::ParameterFactory::getInstances(names.data(), names.size(), parameter::NORVANE_PAR_NUMBER,

@@ -6,6 +6,7 @@
 #include "parameter/IPar.h"
 #include "parameter/IProp.h"
 #include "parameter/Parameterisable.h"
+#include "parameter/SharedName.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -18,14 +19,14 @@ class ItemSetForm;
 // parameter, so as long as it has no more than these it has just these.
 class ItemSet final : public parameter::Parameterisable {
 public:
-    ItemSet(const ItemSetForm& form, const std::vector<const char*>& names);
+    ItemSet(const ItemSetForm& form, const std::vector<parameter::SharedName>& names);
     // A set whose first values `fill(values)` sets or requests before the
     // set holds its parameters: `values` then holds the "value" of each
     // parameter in the order of the names. The set follows no single change
     // but takes in at once which are requested and which undeployed, ending
     // as a set whose values were changed after it was made.
     template <typename Fill>
-    ItemSet(const ItemSetForm& form, const std::vector<const char*>& names, std::vector<parameter::IProp*>& values,
+    ItemSet(const ItemSetForm& form, const std::vector<parameter::SharedName>& names, std::vector<parameter::IProp*>& values,
             Fill fill);
 
     const ItemSetForm& form() const { return form__; }
@@ -33,7 +34,7 @@ public:
     const std::vector<parameter::IPar*>& parameters() const { return made__; }
 
 private:
-    static std::vector<parameter::IPar*> madeFor__(const std::vector<const char*>& names);
+    static std::vector<parameter::IPar*> madeFor__(const std::vector<parameter::SharedName>& names);
     void valuesOf__(std::vector<parameter::IProp*>& values) const;
     void hold__();
 
@@ -42,7 +43,7 @@ private:
 };
 
 template <typename Fill>
-ItemSet::ItemSet(const ItemSetForm& form, const std::vector<const char*>& names,
+ItemSet::ItemSet(const ItemSetForm& form, const std::vector<parameter::SharedName>& names,
                  std::vector<parameter::IProp*>& values, Fill fill)
     : form__(form), made__(madeFor__(names))
 {

@@ -12,7 +12,8 @@ namespace trackplan {
 using parameter::IPar;
 using parameter::IProp;
 
-ItemSetForm::ItemSetForm(const std::vector<const char*>& names) : names__(names), prepared__(Json::objectValue)
+ItemSetForm::ItemSetForm(const std::vector<const char*>& names)
+    : names__(names), sharedNames__(names.begin(), names.end()), prepared__(Json::objectValue)
 {
     for (const char* name : names__) {
         prepared__[Json::StaticString(name)] = 0;
@@ -33,7 +34,7 @@ size_t ItemSetForm::position(const char* name) const
 
 ItemSet* ItemSetForm::newSet() const
 {
-    return new ItemSet(*this, names__);
+    return new ItemSet(*this, sharedNames__);
 }
 
 bool ItemSetForm::valuesOf(parameter::Parameterisable& set, std::vector<IProp*>& values) const

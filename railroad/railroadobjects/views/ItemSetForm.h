@@ -36,7 +36,7 @@ public:
     template <typename Fill>
     ItemSet* newSet(std::vector<parameter::IProp*>& values, Fill fill) const
     {
-        return new ItemSet(*this, names__, values, fill);
+        return new ItemSet(*this, sharedNames__, values, fill);
     }
     // The values of the parameters of `set` in the order of the names;
     // false when the set does not have just these parameters, each with a
@@ -52,6 +52,9 @@ public:
 
 private:
     const std::vector<const char*> names__;
+    // The same names shared once: each new set names its parameters without
+    // looking a name up.
+    const std::vector<parameter::SharedName> sharedNames__;
     Json::Value prepared__;
     // For each member of the prepared object in key order, the position of its name.
     std::vector<size_t> nameOfMember__;
