@@ -1,6 +1,8 @@
 #ifndef NORVANE_PARAMETER_CHANGECOUNT_H
 #define NORVANE_PARAMETER_CHANGECOUNT_H
 
+#include <cstdint>
+
 namespace norvane {
 namespace parameter {
 
@@ -15,13 +17,13 @@ public:
     bool addUndeployed(int delta)
     {
         bool before = undeployed__ > 0;
-        undeployed__ += delta;
+        undeployed__ = static_cast<int16_t>(undeployed__ + delta);
         return (undeployed__ > 0) != before;
     }
     bool addRequested(int delta)
     {
         bool before = requested__ > 0;
-        requested__ += delta;
+        requested__ = static_cast<int16_t>(requested__ + delta);
         return (requested__ > 0) != before;
     }
 
@@ -30,8 +32,9 @@ public:
     bool anyRequested() const { return requested__ > 0; }
 
 private:
-    int undeployed__;
-    int requested__;
+    // A count per part of one owner, the properties of a parameter: a few.
+    int16_t undeployed__;
+    int16_t requested__;
 };
 
 } // namespace parameter

@@ -32,10 +32,10 @@ Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_vis
 
 Parameter::Parameter(const SharedName& name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
     : name__(name), value__(nullptr), valueAlone__(false), valueInside__(false), databasePar__(false),
-      valueType__(static_cast<uint8_t>(valueType)), visibility__(static_cast<uint8_t>(visibility)), properties__(),
-      changedProperties__()
+      valueType__(static_cast<uint8_t>(valueType)), visibility__(static_cast<uint8_t>(visibility)),
+      changedProperties__(), properties__()
 {
-    // Only what fits the space is made in it; a text goes to the heap.
+    // Only what fits the space is made in it.
     if (PropertyFactory::sizeOf(valueType) <= VALUE_SPACE &&
         PropertyFactory::alignOf(valueType) <= alignof(TProp<double>)) {
         value__ = PropertyFactory::makeAt(valueSpace__, valueName(), valueType);

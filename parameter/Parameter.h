@@ -84,27 +84,27 @@ private:
     IProp* value__;
     // Most parameters hold their value only: the change cycle then visits it
     // without walking the map of properties, which lies further away.
-    bool valueAlone__;
+    bool valueAlone__ : 1;
     // Whether value__ is the property made in valueSpace__.
-    bool valueInside__;
-    bool databasePar__;
+    bool valueInside__ : 1;
+    bool databasePar__ : 1;
     // The value type and the visibility in a byte each, beside the flags.
     uint8_t valueType__;
     uint8_t visibility__;
+    // How many properties are undeployed and how many requested, kept by the
+    // properties themselves; when either leaves zero or comes back to it,
+    // the containers hear of it. Beside the flags, in the same word.
+    ChangeCount changedProperties__;
     // The properties other than "value"; made with the first of them, which
     // few parameters have.
     std::unique_ptr<property_container_t> properties__;
-    // How many properties are undeployed and how many requested, kept by the
-    // properties themselves; when either leaves zero or comes back to it,
-    // the containers hear of it.
-    ChangeCount changedProperties__;
-    static constexpr size_t VALUE_SPACE = std::max({sizeof(TProp<int>), sizeof(TProp<double>), sizeof(TProp<bool>)});
-    // The first "value" property of a number or bool is made here, next to
-    // what a form reads of the parameter, not elsewhere in memory; a text,
-    // twice the size, gets a place of its own, so that the parameters of
-    // numbers, most of them, do not carry its room. Left as it is until the
-    // value is made in it.
-    alignas(TProp<int>) alignas(TProp<double>) alignas(TProp<bool>) unsigned char valueSpace__[VALUE_SPACE];
+    static constexpr size_t VALUE_SPACE = std::max(
+        {sizeof(TProp<int>), sizeof(TProp<double>), sizeof(TProp<bool>), sizeof(TProp<const char*>)});
+    // The first "value" property is made here, next to what a form reads of
+    // the parameter, not elsewhere in memory. Left as it is until the value
+    // is made in it.
+    alignas(TProp<int>) alignas(TProp<double>) alignas(TProp<bool>) alignas(TProp<const char*>) unsigned char
+        valueSpace__[VALUE_SPACE];
 };
 
 } // namespace parameter

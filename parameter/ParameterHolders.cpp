@@ -9,15 +9,12 @@ void ParameterHolders::add(CParameterContainer* holder)
 {
     std::vector<CParameterContainer*>* list = list__();
     if (list == nullptr) {
-        for (CParameterContainer*& free : inline__) {
-            if (free == nullptr) {
-                free = holder;
-                return;
-            }
+        if (held__ == nullptr) {
+            held__ = holder;
+            return;
         }
-        list = new std::vector<CParameterContainer*>(inline__, inline__ + 2);
-        inline__[0] = nullptr;
-        inline__[1] = reinterpret_cast<CParameterContainer*>(reinterpret_cast<uintptr_t>(list) | LIST);
+        list = new std::vector<CParameterContainer*>{held__};
+        held__ = reinterpret_cast<CParameterContainer*>(reinterpret_cast<uintptr_t>(list) | LIST);
     }
     list->push_back(holder);
 }
@@ -33,13 +30,10 @@ bool ParameterHolders::remove(CParameterContainer* holder)
         list->erase(held);
         return true;
     }
-    CParameterContainer** end = inline__ + 2;
-    CParameterContainer** held = std::find(inline__, end, holder);
-    if (held == end || holder == nullptr) {
+    if (holder == nullptr || held__ != holder) {
         return false;
     }
-    std::copy(held + 1, end, held);
-    end[-1] = nullptr;
+    held__ = nullptr;
     return true;
 }
 

@@ -11,12 +11,12 @@ namespace parameter {
 class CParameterContainer;
 
 // The containers that hold one parameter, in the order they took it. Nearly
-// every parameter has one holder, sometimes a copy of it for a while: those
-// lie in the parameter itself, so making a parameter costs no list of its
-// own. More go to a list, which then holds them all.
+// every parameter has one holder: it lies in the parameter itself, so making
+// a parameter costs no list of its own. More go to a list, which then holds
+// them all.
 class ParameterHolders {
 public:
-    ParameterHolders() : inline__() {}
+    ParameterHolders() : held__(nullptr) {}
     ~ParameterHolders() { delete list__(); }
     ParameterHolders(const ParameterHolders&) = delete;
     ParameterHolders& operator=(const ParameterHolders&) = delete;
@@ -24,7 +24,7 @@ public:
     CParameterContainer* const* begin() const
     {
         std::vector<CParameterContainer*>* list = list__();
-        return list == nullptr ? inline__ : list->data();
+        return list == nullptr ? &held__ : list->data();
     }
     CParameterContainer* const* end() const
     {
@@ -32,7 +32,7 @@ public:
         if (list != nullptr) {
             return list->data() + list->size();
         }
-        return inline__ + (inline__[0] == nullptr ? 0 : inline__[1] == nullptr ? 1 : 2);
+        return &held__ + (held__ == nullptr ? 0 : 1);
     }
     bool empty() const { return begin() == end(); }
 
@@ -45,14 +45,14 @@ private:
 
     std::vector<CParameterContainer*>* list__() const
     {
-        const uintptr_t second = reinterpret_cast<uintptr_t>(inline__[1]);
-        return (second & LIST) != 0 ? reinterpret_cast<std::vector<CParameterContainer*>*>(second & ~LIST) : nullptr;
+        const uintptr_t held = reinterpret_cast<uintptr_t>(held__);
+        return (held & LIST) != 0 ? reinterpret_cast<std::vector<CParameterContainer*>*>(held & ~LIST) : nullptr;
     }
 
-    // Two holders lie here, filled from the front. A third makes a list,
-    // which then holds them all: its address takes the second place, marked
-    // in its lowest bit, which no container's address has set.
-    CParameterContainer* inline__[2];
+    // The one holder, or, once a second comes, a list that holds them all:
+    // its address marked in its lowest bit, which no container's address
+    // has set.
+    CParameterContainer* held__;
 };
 
 } // namespace parameter
