@@ -335,6 +335,60 @@ TEST(CParameterContainerNamesTest, NameLookupFollowsAddsRemovalsAndCopies)
     EXPECT_TRUE(copy.namedElements.empty());
 }
 
+// A container files its names at the first lookup: whatever came before,
+// it then answers as a container that filed each name on its way in and
+// was asked after every step, and its layout changed at every step.
+TEST(CParameterContainerNamesTest, NamesFiledAtTheFirstLookupAnswerAsNamesFiledOnTheWayIn)
+{
+    enum Step { ADD_FIRST, ADD_SECOND, ADD_OTHER, REMOVE_FIRST, REMOVE_SECOND };
+    const std::vector<std::vector<Step>> sequences = {
+        {ADD_FIRST, ADD_SECOND},
+        {ADD_FIRST, ADD_SECOND, REMOVE_SECOND},
+        {ADD_FIRST, ADD_OTHER, ADD_SECOND, REMOVE_FIRST},
+        {ADD_SECOND, ADD_FIRST, REMOVE_SECOND, ADD_OTHER},
+        {ADD_FIRST, REMOVE_FIRST, ADD_SECOND},
+    };
+    for (size_t s = 0; s < sequences.size(); ++s) {
+        SCOPED_TRACE("sequence " + std::to_string(s));
+        // Both containers hold the same parameters; each adds and removes them in turn.
+        IPar* first = ParameterFactory::getInstance("state", NORVANE_PAR_STATE, NORVANE_PAR_VISIBILITY_VISIBLE);
+        IPar* second = ParameterFactory::getInstance("state", NORVANE_PAR_STATE, NORVANE_PAR_VISIBILITY_VISIBLE);
+        IPar* other = ParameterFactory::getInstance("invert", NORVANE_PAR_FLAG, NORVANE_PAR_VISIBILITY_VISIBLE);
+        CParameterContainer keeper;
+        keeper.add(first);
+        keeper.add(second);
+        keeper.add(other);
+        CParameterContainer asked;
+        CParameterContainer late;
+        for (Step step : sequences[s]) {
+            const unsigned long layout = late.layout();
+            for (CParameterContainer* container : {&asked, &late}) {
+                switch (step) {
+                case ADD_FIRST:
+                    container->add(first);
+                    break;
+                case ADD_SECOND:
+                    container->add(second);
+                    break;
+                case ADD_OTHER:
+                    container->add(other);
+                    break;
+                case REMOVE_FIRST:
+                    container->remove(first);
+                    break;
+                case REMOVE_SECOND:
+                    container->remove(second);
+                    break;
+                }
+            }
+            EXPECT_NE(late.layout(), layout);
+            asked.find("state", FIND_CRITERIA_NAME);
+        }
+        EXPECT_EQ(late.find("state", FIND_CRITERIA_NAME), asked.find("state", FIND_CRITERIA_NAME));
+        EXPECT_EQ(late.find("invert", FIND_CRITERIA_NAME), asked.find("invert", FIND_CRITERIA_NAME));
+    }
+}
+
 // Accepting lists each parameter that becomes undeployed at its place in
 // the list, whatever the parameters before and after it hold: of the
 // parameters that share a name, the update form carries the value of the

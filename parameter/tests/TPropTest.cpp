@@ -172,6 +172,32 @@ TEST(TPropTest, ArgumentsAreConvertedToThePropertyType)
     EXPECT_DOUBLE_EQ(flag.asDouble(), 1.0);
 }
 
+// Each reading of a number as text keeps its own text until read again,
+// whatever other properties are read meanwhile, and a property made where
+// another ended reads only its own.
+TEST(TPropTest, EachNumberReadAsTextKeepsItsOwnText)
+{
+    std::unique_ptr<TProp<int>> first(new TProp<int>("a", NORVANE_PROP_TYPE_INTEGER));
+    TProp<double> second("b", NORVANE_PROP_TYPE_DOUBLE);
+    first->set(7);
+    first->request(8);
+    second.set(1.5);
+    const char* value = first->asChar();
+    const char* requested = first->ReqAsChar();
+    const char* printed = first->print();
+    const char* other = second.asChar();
+    EXPECT_STREQ(value, "7");
+    EXPECT_STREQ(requested, "8");
+    EXPECT_STREQ(printed, "7");
+    EXPECT_STREQ(other, "1.5");
+
+    first.reset();
+    TProp<int> later("c", NORVANE_PROP_TYPE_INTEGER);
+    later.set(42);
+    EXPECT_STREQ(later.ReqAsChar(), "42");
+    EXPECT_STREQ(second.asChar(), "1.5");
+}
+
 TEST(TPropTest, TextsSetIntoNumberPropertiesAreReadLikeAtoiAndAtof)
 {
     struct Case {
