@@ -1,0 +1,33 @@
+#include "tools/HeapReturn.h"
+
+#include <malloc.h>
+
+#include <utility>
+
+namespace norvane {
+namespace tools {
+
+HeapReturn::HeapReturn(uint64_t burst) : HeapReturn(burst, [] { malloc_trim(0); }) {}
+
+HeapReturn::HeapReturn(uint64_t burst, give_back_t giveBack)
+    : burst__(burst), giveBack__(std::move(giveBack)), sinceReturn__(0)
+{
+}
+
+void HeapReturn::worked(uint64_t amount)
+{
+    sinceReturn__ += amount;
+}
+
+bool HeapReturn::quiet()
+{
+    if (sinceReturn__ < burst__) {
+        return false;
+    }
+    sinceReturn__ = 0;
+    giveBack__();
+    return true;
+}
+
+} // namespace tools
+} // namespace norvane
