@@ -14,6 +14,11 @@ HeapReturn::HeapReturn(uint64_t burst, give_back_t giveBack)
 {
 }
 
+void HeapReturn::mapLargeBlocks(size_t bytes)
+{
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes));
+}
+
 void HeapReturn::worked(uint64_t amount)
 {
     sinceReturn__ += amount;

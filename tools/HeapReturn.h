@@ -1,6 +1,7 @@
 #ifndef NORVANE_TOOLS_HEAPRETURN_H
 #define NORVANE_TOOLS_HEAPRETURN_H
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -19,10 +20,18 @@ public:
     // Work (messages taken or sent) after which the next quiet moment gives
     // memory back.
     static const uint64_t BURST = 4096;
+    // The allocator's first bound for blocks mapped for themselves.
+    static const size_t LARGE_BLOCK = 128 * 1024;
 
     // Gives back with the allocator's trim once `burst` work was done.
     explicit HeapReturn(uint64_t burst = BURST);
     HeapReturn(uint64_t burst, give_back_t giveBack);
+
+    // Blocks of at least `bytes` are mapped for themselves from now on, so
+    // that each goes back to the system when it is freed; by default the
+    // allocator raises that bound to the largest block freed so far, which
+    // leaves a large text written once (a whole state) in the heap.
+    static void mapLargeBlocks(size_t bytes = LARGE_BLOCK);
 
     void worked(uint64_t amount);
     // Nothing waits to be done: gives memory back when a burst came before;
