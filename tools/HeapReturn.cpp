@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace norvane {
@@ -22,6 +23,11 @@ void HeapReturn::mapLargeBlocks(size_t bytes)
 void HeapReturn::worked(uint64_t amount)
 {
     sinceReturn__ += amount;
+}
+
+void HeapReturn::loaded()
+{
+    sinceReturn__ = std::max(sinceReturn__, burst__);
 }
 
 bool HeapReturn::quiet()

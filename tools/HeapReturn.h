@@ -34,6 +34,8 @@ public:
     static void mapLargeBlocks(size_t bytes = LARGE_BLOCK);
 
     void worked(uint64_t amount);
+    // A large load is done (a plan built): as after a burst.
+    void loaded();
     // Nothing waits to be done: gives memory back when a burst came before;
     // whether it did.
     bool quiet();
