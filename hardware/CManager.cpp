@@ -28,8 +28,8 @@ uint64_t nowUs()
 
 CManager::CManager(hardware::Serial serial, uint8_t address, const char* name, bool standalone)
     : modules::CModule(), CAddressable(serial, address), system::Timer(TIMER_PERIOD_NS),
-      interoffice_(address, name, standalone), addresstable_(), rxMsg_(nullptr), timer_(1), timer__(0),
-      exec__(false), stopMarkReturned__(false)
+      interoffice_(address, name, standalone), addresstable_(), heapReturn_(), rxMsg_(nullptr), timer_(1),
+      timer__(0), exec__(false), stopMarkReturned__(false), sentCounted__(0)
 {
     tools::CLogger::getInstance()->init(name == nullptr ? "" : name);
 }
@@ -68,15 +68,33 @@ int CManager::run()
 
 void CManager::loopTurn_()
 {
-    for (size_t taken = 0; taken < messagesPerTurn_ && handleNext__(); ++taken) {
+    size_t taken = 0;
+    while (taken < messagesPerTurn_ && handleNext__()) {
+        ++taken;
     }
+    heapReturn_.worked(taken);
     task();
+    if (taken == 0) {
+        quiet__();
+    }
 }
 
 void CManager::awaitMessage_()
 {
+    quiet__();
     if (!hardware::StopRequest::requested()) {
         interoffice_.awaitMessage();
+    }
+}
+
+void CManager::quiet__()
+{
+    const uint64_t sent = interoffice_.numSent();
+    heapReturn_.worked(sent - sentCounted__);
+    sentCounted__ = sent;
+    // Messages that still wait to leave are part of the burst.
+    if (interoffice_.numOutMessages() == 0) {
+        heapReturn_.quiet();
     }
 }
 

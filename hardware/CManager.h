@@ -12,6 +12,7 @@
 #include "hardware/IManager.h"
 #include "system/modules/CModule.h"
 #include "system/timer/Timer.h"
+#include "tools/HeapReturn.h"
 
 namespace norvane {
 namespace railroadcontrol {
@@ -89,6 +90,8 @@ protected:
 
     CInteroffice interoffice_;
     CAddresstable addresstable_;
+    // Freed memory goes back to the system once a burst of messages is over.
+    tools::HeapReturn heapReturn_;
     IMessage* rxMsg_;
     int32_t timer_;
 
@@ -101,10 +104,14 @@ private:
     // mark is not handed on.
     bool handleNext__(bool handle = true);
     bool isStopMark__(const IMessage& message) const;
+    // Nothing came in: counts the messages sent since the last look and,
+    // once nothing waits to leave either, lets the heap go back after a burst.
+    void quiet__();
 
     int32_t timer__;
     bool exec__;
     bool stopMarkReturned__;
+    uint64_t sentCounted__;
 };
 
 } // namespace railroadcontrol

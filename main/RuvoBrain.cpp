@@ -19,6 +19,7 @@
 #include "simulation/board/BoardAssembly.h"
 #include "tools/CLogger.h"
 #include "tools/Configuration.h"
+#include "tools/HeapReturn.h"
 
 using norvane::hardware::StopRequest;
 using norvane::railroadcontrol::CManagerFactory;
@@ -92,6 +93,8 @@ void printServing()
 int main()
 {
     StopRequest::install();
+    // Before the forks: every manager inherits it.
+    norvane::tools::HeapReturn::mapLargeBlocks();
     if (norvane::brain::QueueLimits::ensure() != 0) {
         return EXIT_FAILURE;
     }

@@ -8,7 +8,7 @@ namespace railroadcontrol {
 const char* const CInteroffice::POSTCENTRAL_NAME = "com";
 
 CInteroffice::CInteroffice(uint8_t, const char* name, bool standalone)
-    : inbox__(nullptr), outbox__(nullptr), rxQueue__(), txQueue__(POSTCENTRAL_NAME)
+    : inbox__(nullptr), outbox__(nullptr), rxQueue__(), txQueue__(POSTCENTRAL_NAME), sent__(0)
 {
     if (!standalone) {
         inbox__ = new CInbox(name);
@@ -30,6 +30,7 @@ int CInteroffice::send(Address sender, Address receiver, ICommand* command)
     if (outbox__ == nullptr) {
         return -1;
     }
+    ++sent__;
     IMessage* message = new CManagerMessage(sender, receiver, command);
     bool now = false;
     if (outbox__->connectionState() == COutbox::CONNECTED) {
@@ -131,6 +132,11 @@ size_t CInteroffice::numInMessages() const
 size_t CInteroffice::numOutMessages() const
 {
     return txQueue__.size();
+}
+
+uint64_t CInteroffice::numSent() const
+{
+    return sent__;
 }
 
 } // namespace railroadcontrol

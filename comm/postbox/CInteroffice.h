@@ -50,6 +50,8 @@ public:
     size_t numInMessages() const;
     // Messages that wait to leave.
     size_t numOutMessages() const;
+    // Messages given to send() so far, sent or not.
+    uint64_t numSent() const;
 
 private:
     CInteroffice(const CInteroffice&) = delete;
@@ -66,6 +68,7 @@ private:
     COutbox* outbox__;
     std::deque<IMessage*> rxQueue__;
     CWaitingMessages txQueue__;
+    uint64_t sent__;
 };
 
 } // namespace railroadcontrol

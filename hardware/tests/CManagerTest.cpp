@@ -9,6 +9,7 @@
 
 #include "comm/commands/CCommand.h"
 #include "comm/message/CManagerMessage.h"
+#include "comm/postbox/CInbox.h"
 #include "comm/postbox/COutbox.h"
 #include "hardware/StopRequest.h"
 #include "testsupport/CapturedOutput.h"
@@ -49,6 +50,10 @@ public:
     int task() override
     {
         events.push_back("task");
+        for (; sendsInNextTask > 0; --sendsInNextTask) {
+            CCommand command(CMD_TYPE_SET, 1, CONTAINER_TYPE_SINGLE);
+            interoffice_.send(address_, Address(Serial(BOARD), WEB), &command);
+        }
         if (stopsAndWaits) {
             norvane::hardware::StopRequest::request(SIGTERM);
             awaitAsIfTheStopCameJustBefore();
@@ -64,6 +69,8 @@ public:
     void unsubscribe() override {}
 
     void turn() { loopTurn_(); }
+    // The heap goes back after `burst` messages, counted in `heapReturns`.
+    void countHeapReturns(uint64_t burst) { heapReturn_ = norvane::tools::HeapReturn(burst, [this] { ++heapReturns; }); }
     size_t waitingMessages() const { return interoffice_.numInMessages(); }
     // The wait for the inbox as it begins when the stop signal comes just
     // after the loop last looked for it.
@@ -72,6 +79,8 @@ public:
     bool takeOver;
     int turnsLeft;
     bool stopsAndWaits = false;
+    int sendsInNextTask = 0;
+    int heapReturns = 0;
     std::vector<std::string> events;
     std::vector<IMessage*> taken;
 };
@@ -114,6 +123,56 @@ TEST_F(CManagerTest, EachTurnInterpretsAtMostOneMessageThenRunsTask)
     EXPECT_EQ(manager.events,
               (std::vector<std::string>{"interpreter 1", "task", "interpreter 2", "task", "task"}));
     EXPECT_EQ(manager.waitingMessages(), 0u);
+}
+
+// The heap goes back once the messages of a burst, taken and sent, are over:
+// not while messages still come in or wait to leave.
+TEST_F(CManagerTest, HeapGoesBackOnceAfterABurstOfMessages)
+{
+    RecordingManager manager;
+    manager.countHeapReturns(4);
+    CInbox com("com");
+    for (int subject = 1; subject <= 3; ++subject) {
+        post(subject);
+    }
+    std::vector<int> returns;
+    for (int i = 0; i < 3; ++i) {
+        manager.turn();
+        returns.push_back(manager.heapReturns);
+    }
+    EXPECT_EQ(returns, (std::vector<int>{0, 0, 0})) << "three taken, each turn took one";
+    manager.turn();
+    EXPECT_EQ(manager.heapReturns, 0) << "three taken are no burst yet";
+    // One sent makes the burst, given back in the quiet turn that sent it.
+    manager.sendsInNextTask = 1;
+    manager.turn();
+    EXPECT_EQ(manager.heapReturns, 1);
+    manager.turn();
+    manager.turn();
+    EXPECT_EQ(manager.heapReturns, 1);
+}
+
+TEST_F(CManagerTest, HeapStaysWhileSentMessagesWaitToLeave)
+{
+    RecordingManager manager;
+    manager.countHeapReturns(4);
+    manager.sendsInNextTask = 5;
+    manager.turn();
+    manager.turn();
+    EXPECT_EQ(manager.heapReturns, 0) << "no queue \"com\" yet: the five wait";
+    CInbox com("com");
+    int turns = 0;
+    while (manager.heapReturns == 0 && turns < 20) {
+        manager.turn();
+        ++turns;
+    }
+    EXPECT_EQ(manager.heapReturns, 1);
+    std::unique_ptr<IMessage> message;
+    int left = 0;
+    while ((message.reset(com.receive()), message != nullptr)) {
+        ++left;
+    }
+    EXPECT_EQ(left, 5) << "the heap went back only once all had left";
 }
 
 TEST_F(CManagerTest, MessageTakenOverByTheInterpreterIsNotDeleted)

@@ -27,8 +27,7 @@ long snapToBorder(long value)
 
 Element::Element()
     : microElements__(),
-      isolators__(),
-      sensors__(),
+      bindings__(),
       geoModel__(nullptr),
       itemModel__(nullptr),
       id__(0),
@@ -127,15 +126,15 @@ int Element::addMicroElement(MicroElement* m)
     std::stable_sort(microElements__.begin(), microElements__.end(), MicroElement::compare_distance);
 
     if (m->type() == MICRO_ELEMENT_ISOLATOR) {
-        bind__(m, isolators__);
+        bind__(m);
     } else if (m->type() == MICRO_ELEMENT_SENSOR) {
         LOGGER(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__, "adding Sensor at %s", m->print().c_str());
-        bind__(m, sensors__);
+        bind__(m);
     }
     return 0;
 }
 
-void Element::bind__(MicroElement* m, bindings_t& bindings)
+void Element::bind__(MicroElement* m)
 {
     // Micro elements keep y growing downwards, contact points upwards.
     const TrackplanMicroPosition mp = m->microPosition();
@@ -147,13 +146,13 @@ void Element::bind__(MicroElement* m, bindings_t& bindings)
             const grid::C3DGridPosition onPlan = cp->position.rotate(rotation__.get(), grid::GRID_AXIS_Z);
             const double distance = std::hypot(onPlan.xNorm() - p.xNorm(), onPlan.yNorm() - p.yNorm());
             if (distance < MATCHING_DIRECTION_DISTANCE) {
-                bindings[cp->position] = m;
+                bindAt__(m, cp->position);
                 return;
             }
         }
         // A plain track piece has one place for it whatever the direction.
         if (contactPoints.size() == 2) {
-            bindings[contactPoints.front()->position] = m;
+            bindAt__(m, contactPoints.front()->position);
             return;
         }
     }
@@ -162,26 +161,35 @@ void Element::bind__(MicroElement* m, bindings_t& bindings)
            tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
 }
 
-void Element::unbind__(MicroElement* m, bindings_t& bindings)
+void Element::bindAt__(MicroElement* m, const TrackplanMicroPosition& position)
 {
-    for (auto it = bindings.begin(); it != bindings.end();) {
-        it = it->second == m ? bindings.erase(it) : std::next(it);
+    for (binding_t& binding : bindings__) {
+        if (binding.type == m->type() && binding.position == position) {
+            binding.element = m;
+            return;
+        }
     }
+    bindings__.push_back(binding_t{m->type(), position, m});
+}
+
+void Element::unbind__(MicroElement* m)
+{
+    bindings__.erase(std::remove_if(bindings__.begin(), bindings__.end(),
+                                    [m](const binding_t& binding) { return binding.element == m; }),
+                     bindings__.end());
 }
 
 int Element::removeMicroElement(MicroElement* m)
 {
     microElements__.erase(std::remove(microElements__.begin(), microElements__.end(), m), microElements__.end());
-    unbind__(m, isolators__);
-    unbind__(m, sensors__);
+    unbind__(m);
     return 0;
 }
 
 int Element::clearMicroElements()
 {
     microElements__.clear();
-    isolators__.clear();
-    sensors__.clear();
+    bindings__.clear();
     return 0;
 }
 
@@ -206,31 +214,38 @@ void Element::invertMicroElementsDirection(micro_element_type_t type)
 
 bool Element::hasIsolators() const
 {
-    return !isolators__.empty();
+    return hasBinding__(MICRO_ELEMENT_ISOLATOR);
 }
 
 bool Element::hasSensors() const
 {
-    return !sensors__.empty();
+    return hasBinding__(MICRO_ELEMENT_SENSOR);
 }
 
 std::pair<bool, MicroElement*> Element::getIsolator(const TrackplanMicroPosition& local) const
 {
-    return lookUp__(isolators__, local);
+    return lookUp__(MICRO_ELEMENT_ISOLATOR, local);
 }
 
 std::pair<bool, MicroElement*> Element::getSensor(const TrackplanMicroPosition& local) const
 {
-    return lookUp__(sensors__, local);
+    return lookUp__(MICRO_ELEMENT_SENSOR, local);
 }
 
-std::pair<bool, MicroElement*> Element::lookUp__(const bindings_t& bindings, const TrackplanMicroPosition& local)
+bool Element::hasBinding__(micro_element_type_t type) const
 {
-    const auto found = bindings.find(local);
-    if (found == bindings.end()) {
-        return {false, nullptr};
+    return std::any_of(bindings__.begin(), bindings__.end(),
+                       [type](const binding_t& binding) { return binding.type == type; });
+}
+
+std::pair<bool, MicroElement*> Element::lookUp__(micro_element_type_t type, const TrackplanMicroPosition& local) const
+{
+    for (const binding_t& binding : bindings__) {
+        if (binding.type == type && binding.position == local) {
+            return {true, binding.element};
+        }
     }
-    return {true, found->second};
+    return {false, nullptr};
 }
 
 void Element::registerBlockAtSignals(Observable* block)

@@ -92,15 +92,23 @@ public:
     bool operator==(const Element& other) const;
 
 private:
-    typedef std::map<TrackplanMicroPosition, MicroElement*> bindings_t;
+    // An isolator or sensor switch bound to the contact point at `position`;
+    // one of each type per contact point. Few elements have any, so they
+    // share one list.
+    struct binding_t {
+        micro_element_type_t type;
+        TrackplanMicroPosition position;
+        MicroElement* element;
+    };
 
-    void bind__(MicroElement* m, bindings_t& bindings);
-    static void unbind__(MicroElement* m, bindings_t& bindings);
-    static std::pair<bool, MicroElement*> lookUp__(const bindings_t& bindings, const TrackplanMicroPosition& local);
+    void bind__(MicroElement* m);
+    void bindAt__(MicroElement* m, const TrackplanMicroPosition& position);
+    void unbind__(MicroElement* m);
+    bool hasBinding__(micro_element_type_t type) const;
+    std::pair<bool, MicroElement*> lookUp__(micro_element_type_t type, const TrackplanMicroPosition& local) const;
 
     micro_elements_t microElements__;
-    bindings_t isolators__;
-    bindings_t sensors__;
+    std::vector<binding_t> bindings__;
     GeoModel* geoModel__;
     IItemModel* itemModel__;
     int id__;

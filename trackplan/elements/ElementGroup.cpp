@@ -1,7 +1,10 @@
 #include "trackplan/elements/ElementGroup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <tuple>
 
 #include "tools/CLogger.h"
 
@@ -45,18 +48,9 @@ const int LAYER_TRANSITION_STATE = 3;
 
 } // namespace
 
-ElementGroup::ElementGroup()
-    : elements__(),
-      internalRotation__(),
-      id__(0),
-      myElements__(),
-      myGeoModels__(),
-      rotation__(0),
-      position__()
+ElementGroup::ElementGroup() : id__(0), members__(), myGeoModels__(), rotation__(0), position__()
 {
-    myElements__.emplace_back(new Element());
-    elements__[{0, 0}] = myElements__.back().get();
-    internalRotation__[{0, 0}] = 0;
+    members__.push_back(member_t{{0, 0}, 0, std::unique_ptr<Element>(new Element())});
 }
 
 ElementGroup::~ElementGroup() {}
@@ -69,16 +63,16 @@ void ElementGroup::setPosition(const TrackplanPosition& position)
 
 void ElementGroup::placeMembers__()
 {
-    if (elements__.size() == 1) {
-        elements__.begin()->second->setPosition(position__);
+    if (members__.size() == 1) {
+        members__.front().element->setPosition(position__);
         return;
     }
-    for (const auto& member : elements__) {
-        const auto offset = rotPosToPosMap.find({rotation__, member.first.first, member.first.second});
+    for (const member_t& member : members__) {
+        const auto offset = rotPosToPosMap.find({rotation__, member.cell.first, member.cell.second});
         if (offset == rotPosToPosMap.end()) {
             continue;
         }
-        member.second->setPosition(TrackplanPosition(position__.x()->value() + offset->second.first,
+        member.element->setPosition(TrackplanPosition(position__.x()->value() + offset->second.first,
                                                      position__.y()->value() + offset->second.second,
                                                      position__.z()->value()));
     }
@@ -87,17 +81,17 @@ void ElementGroup::placeMembers__()
 void ElementGroup::setRotation(const TrackplanRotation& rotation)
 {
     const int degrees = wholeDegrees(rotation.get());
-    if (elements__.size() == 1) {
+    if (members__.size() == 1) {
         rotation__ = degrees;
-        elements__.begin()->second->setRotation(rotation);
+        members__.front().element->setRotation(rotation);
         return;
     }
     if (degrees != 0 && degrees != 90 && degrees != 180 && degrees != 270) {
         LOGGER("rotation is invalid for big element", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
         return;
     }
-    for (const auto& member : elements__) {
-        member.second->setRotation(TrackplanRotation(internalRotation__[member.first] + degrees));
+    for (const member_t& member : members__) {
+        member.element->setRotation(TrackplanRotation(member.internalRotation + degrees));
     }
     rotation__ = degrees;
     placeMembers__();
@@ -105,18 +99,18 @@ void ElementGroup::setRotation(const TrackplanRotation& rotation)
 
 int ElementGroup::setGeoModel(GeoModel* g)
 {
-    if (elements__.size() != 1) {
+    if (members__.size() != 1) {
         tools::CLogger::getInstance()->error(MULTI_ELEMENT_GEOMODEL_ERROR, tools::LOG_LEVEL_BASIC, __FILE__,
                                              __LINE__, __func__);
         throw MULTI_ELEMENT_GEOMODEL_ERROR;
     }
-    return elements__.begin()->second->setGeoModel(g);
+    return members__.front().element->setGeoModel(g);
 }
 
 int ElementGroup::setItemModel(IItemModel* itemModel)
 {
-    for (const auto& member : elements__) {
-        member.second->setItemModel(itemModel);
+    for (const member_t& member : members__) {
+        member.element->setItemModel(itemModel);
     }
     return 0;
 }
@@ -145,15 +139,12 @@ void ElementGroup::initScissorCrossoverType(trackplan_element_type_t type)
 
     const cell_t cells[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     for (const cell_t& cell : cells) {
-        Element*& element = elements__[cell];
-        if (element == nullptr) {
-            myElements__.emplace_back(new Element());
-            element = myElements__.back().get();
-        }
+        member_t& member = memberAt__(cell);
+        Element* element = member.element.get();
         element->setPosition(TrackplanPosition(cell.first, cell.second, 0));
         // The upper cells face down, so all four diagonals meet at the centre.
         const int internal = cell.second == 0 ? 180 : 0;
-        internalRotation__[cell] = internal;
+        member.internalRotation = internal;
         element->setRotation(TrackplanRotation(internal + rotation__));
 
         myGeoModels__.emplace_back(new GeoModel());
@@ -172,7 +163,7 @@ void ElementGroup::initScissorCrossoverType(trackplan_element_type_t type)
 
 int ElementGroup::initLayerTransitionType(int layerDifference)
 {
-    if (elements__.size() != 1) {
+    if (members__.size() != 1) {
         tools::CLogger::getInstance()->error(
             "Can not add initialize LayerTransition: elementGroup has more than one element",
             tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
@@ -181,15 +172,28 @@ int ElementGroup::initLayerTransitionType(int layerDifference)
     myGeoModels__.emplace_back(new GeoModel());
     GeoModel* geometry = myGeoModels__.back().get();
     geometry->addConnection(S, TrackplanMicroPosition(0, 0, layerDifference), LAYER_TRANSITION_STATE);
-    elements__.begin()->second->setGeoModel(geometry);
+    members__.front().element->setGeoModel(geometry);
     return 0;
+}
+
+ElementGroup::member_t& ElementGroup::memberAt__(const cell_t& cell)
+{
+    std::vector<member_t>::iterator at = std::lower_bound(
+        members__.begin(), members__.end(), cell, [](const member_t& member, const cell_t& sought) {
+            return member.cell < sought;
+        });
+    if (at == members__.end() || at->cell != cell) {
+        at = members__.insert(at, member_t{cell, 0, std::unique_ptr<Element>(new Element())});
+    }
+    return *at;
 }
 
 ElementGroup::element_list_t ElementGroup::getElementList() const
 {
     element_list_t result;
-    for (const auto& member : elements__) {
-        result.push_back(member.second);
+    result.reserve(members__.size());
+    for (const member_t& member : members__) {
+        result.push_back(member.element.get());
     }
     return result;
 }
@@ -197,8 +201,8 @@ ElementGroup::element_list_t ElementGroup::getElementList() const
 void ElementGroup::setId(int id)
 {
     id__ = id;
-    for (const auto& member : elements__) {
-        member.second->setId(id);
+    for (const member_t& member : members__) {
+        member.element->setId(id);
     }
 }
 

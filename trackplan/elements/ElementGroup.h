@@ -1,7 +1,6 @@
 #ifndef NORVANE_TRACKPLAN_ELEMENTS_ELEMENTGROUP_H
 #define NORVANE_TRACKPLAN_ELEMENTS_ELEMENTGROUP_H
 
-#include <map>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -60,13 +59,22 @@ public:
 private:
     typedef std::pair<int, int> cell_t;
 
-    void placeMembers__();
+    // An element of the group at its cell, turned by its rotation inside the
+    // block.
+    struct member_t {
+        cell_t cell;
+        int internalRotation;
+        std::unique_ptr<Element> element;
+    };
 
-    std::map<cell_t, Element*> elements__;
-    std::map<cell_t, int> internalRotation__;
+    void placeMembers__();
+    // The member at the cell, made with a new element where there is none.
+    member_t& memberAt__(const cell_t& cell);
+
     int id__;
-    // Declared before the geometries, so the geometries go first.
-    std::vector<std::unique_ptr<Element>> myElements__;
+    // Ordered by cell; declared before the geometries, so the geometries go
+    // first.
+    std::vector<member_t> members__;
     std::vector<std::unique_ptr<GeoModel>> myGeoModels__;
     int rotation__;
     TrackplanPosition position__;

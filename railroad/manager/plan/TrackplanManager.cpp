@@ -130,6 +130,8 @@ int TrackplanManager::task()
     case TRACKPLAN_MANAGER_STATE_PURE_DIGI_CHECK_TRAINS_SET_ON_BLOCK:
         pureDigitalCheckTrainsSetOnBlock__();
         state__ = TRACKPLAN_MANAGER_STATE_RUN;
+        // The analysis freed much of what it made.
+        heapReturn_.loaded();
         sendReady__();
         LOGGER("Goto RUN state", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
         break;

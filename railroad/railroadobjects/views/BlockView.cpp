@@ -1,6 +1,8 @@
 #include "railroad/railroadobjects/views/BlockView.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <set>
 
 #include "template/Settings.h"
 #include "tools/CLogger.h"
@@ -46,7 +48,7 @@ int BlockView::calcParameterId(int segmentId, int localId) const
 
 bool BlockView::hasElement(int elementId) const
 {
-    return ids__.count(elementId) == 1;
+    return std::binary_search(ids__.begin(), ids__.end(), elementId);
 }
 
 int BlockView::initViewObjectModel()
@@ -58,7 +60,8 @@ int BlockView::initViewObjectModel()
     observeViewObjectModel_();
     setPar("id", calcParameterId(block->getSegmentId(), block->getLocalId()));
     setPar("occupied", static_cast<int>(block->getBlockState()));
-    ids__ = block->getElementIds();
+    const std::set<int> ids = block->getElementIds();
+    ids__.assign(ids.begin(), ids.end());
     idsUpdated__ = true;
     return 0;
 }
@@ -169,12 +172,14 @@ int BlockView::deruvoize(Json::Value& root)
             ids__.clear();
             for (const Json::Value& item : items) {
                 if (item.isInt()) {
-                    ids__.insert(item.asInt());
+                    ids__.push_back(item.asInt());
                 } else {
                     LOGGER("block element id that is no integer skipped", LOG_LEVEL_BASIC, __FILE__, __LINE__,
                            __FUNCTION__);
                 }
             }
+            std::sort(ids__.begin(), ids__.end());
+            ids__.erase(std::unique(ids__.begin(), ids__.end()), ids__.end());
             idsUpdated__ = true;
         } else {
             LOGGER("block element ids that are no array skipped", LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);

@@ -2,6 +2,7 @@
 #define NORVANE_RAILROAD_RAILROADOBJECTS_VIEWS_BLOCKVIEW_H
 
 #include <set>
+#include <vector>
 
 #include "railroad/railroadobjects/RailroadObject.h"
 #include "template/viewobject/ViewObject.h"
@@ -51,7 +52,8 @@ private:
     void writeItems__(Json::Value& root, bool always);
     void trainAppeared__(trackplan::Block* block);
 
-    std::set<int> ids__;
+    // Ascending, each once.
+    std::vector<int> ids__;
     bool idsUpdated__;
 };
 

@@ -338,13 +338,17 @@ void CWebsocket::feed__(WebsocketBrowser& browser, uint64_t now)
         }
         browser.write(initText__, browser.txTail != sent__.end(), now);
         browser.initialised = true;
+        const size_t length = initText__->size();
         if (initRequests__ > 0) {
             --initRequests__;
             if (initRequests__ == 0) {
                 initValid__ = false;
+                // No browser waits for it any more: it lives on only as long
+                // as the writes that take it.
+                initText__.reset();
             }
         }
-        printf("Init sent.. %zu\n", initText__->size());
+        printf("Init sent.. %zu\n", length);
         fflush(stdout);
         return;
     }
