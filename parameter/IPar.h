@@ -41,10 +41,9 @@ enum norvane_par_visibility_t {
 class CParameterContainer;
 
 // One named setting of an object: a set of named properties, the main one
-// named "value".
-// Declares the name, the forms and the change cycle itself rather than
-// taking them from their interfaces: one table pointer per object instead
-// of three, and an object has many of them.
+// named "value". It declares the name, the forms and the change cycle
+// itself rather than taking them from their interfaces: one table pointer
+// per parameter instead of three, and an object has many parameters.
 class IPar {
 public:
     virtual ~IPar() {}

@@ -19,10 +19,9 @@ enum norvane_prop_t {
     NORVANE_PROP_TYPE_UNKNOWN = 5
 };
 
-// One named, typed value with the change cycle of IChangable.
-// Declares the name, the forms and the change cycle itself rather than
-// taking them from their interfaces: one table pointer per object instead
-// of three, and an object has many of them.
+// One named, typed value with the change cycle of IChangable, which it
+// declares itself, as it does its name and forms, rather than taking them
+// from their interfaces: one table pointer per property instead of three.
 class IProp {
 public:
     virtual ~IProp() {}
