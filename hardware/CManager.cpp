@@ -137,7 +137,12 @@ int CManager::sendStopMark_()
 
 bool CManager::isStopMark__(const IMessage& message) const
 {
-    if (!(message.sender() == address_) || !(message.receiver() == address_)) {
+    return message.receiver() == address_ && isStopMark_(message);
+}
+
+bool CManager::isStopMark_(const IMessage& message)
+{
+    if (!(message.sender() == message.receiver())) {
         return false;
     }
     std::unique_ptr<ICommand> command(message.cmd());

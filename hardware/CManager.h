@@ -104,6 +104,13 @@ private:
     // mark is not handed on.
     bool handleNext__(bool handle = true);
     bool isStopMark__(const IMessage& message) const;
+
+protected:
+    // Whether the message is a manager's stop mark: sent by a manager to
+    // itself, with no command.
+    static bool isStopMark_(const IMessage& message);
+
+private:
     // Nothing came in: counts the messages sent since the last look and,
     // once nothing waits to leave either, lets the heap go back after a burst.
     void quiet__();

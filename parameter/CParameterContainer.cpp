@@ -274,6 +274,7 @@ void CParameterContainer::add(IPar* const* pars, size_t count)
 
 void CParameterContainer::reserve(size_t count)
 {
+    elements.reserve(count);
     if (namesFiled__) {
         names__.reserve(count);
     }

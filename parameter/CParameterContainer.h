@@ -42,8 +42,8 @@ public:
     // revision for all of them.
     void add(IPar* const* pars, size_t count);
     IPar* remove(IPar* par);
-    // Makes room in the name index and the list of undeployed parameters
-    // for that many parameters at once.
+    // Makes room in the list, the name index and the list of undeployed
+    // parameters for that many parameters at once.
     void reserve(size_t count);
 
     int jsonize(Json::Value& root, jsonize_type_t type) override;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "parameter/IFormItem.h"
 #include "parameter/IJsonizable.h"
 #include "parameter/ParameterHolders.h"
 #include "parameter/IProp.h"
@@ -41,14 +42,12 @@ enum norvane_par_visibility_t {
 class CParameterContainer;
 
 // One named setting of an object: a set of named properties, the main one
-// named "value". It declares the name, the forms and the change cycle
-// itself rather than taking them from their interfaces: one table pointer
-// per parameter instead of three, and an object has many parameters.
-class IPar {
+// named "value".
+class IPar : public IFormItem {
 public:
-    virtual ~IPar() {}
+    ~IPar() override {}
 
-    virtual const char* name() = 0;
+    const char* name() override = 0;
     virtual int addP(const char* name, norvane_prop_t type) = 0;
     virtual int delP(const char* name) = 0;
     virtual IProp* getP(const char* name) = 0;
@@ -63,15 +62,6 @@ public:
     virtual bool isDatabasePar() = 0;
     virtual void setDatabasePar(bool databasePar) = 0;
 
-    virtual int jsonize(Json::Value& root, jsonize_type_t type) = 0;
-    virtual int dejsonize(Json::Value& root) = 0;
-
-    virtual bool requested() = 0;
-    virtual bool undeployed() = 0;
-    virtual void acceptChange() = 0;
-    virtual void refuseChange() = 0;
-    virtual void deployChange() = 0;
-
     // What a property of the parameter tells it: that one of its states
     // came (+1) or went (-1), or that its value changed.
     virtual void propertyUndeployed(int delta) = 0;
@@ -81,7 +71,7 @@ public:
 protected:
     IPar() : holders__() {}
     // A copy is a new parameter that no container holds yet.
-    IPar(const IPar&) : holders__() {}
+    IPar(const IPar& other) : IFormItem(other), holders__() {}
     IPar& operator=(const IPar&) { return *this; }
 
     // Tells every container that holds the parameter that it became

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "parameter/IFormItem.h"
 #include "parameter/IJsonizable.h"
 #include "tools/CLogger.h"
 
@@ -19,14 +20,12 @@ enum norvane_prop_t {
     NORVANE_PROP_TYPE_UNKNOWN = 5
 };
 
-// One named, typed value with the change cycle of IChangable, which it
-// declares itself, as it does its name and forms, rather than taking them
-// from their interfaces: one table pointer per property instead of three.
-class IProp {
+// One named, typed value with the change cycle.
+class IProp : public IFormItem {
 public:
-    virtual ~IProp() {}
+    ~IProp() override {}
 
-    virtual const char* name() = 0;
+    const char* name() override = 0;
 
     virtual void set(const char* value) = 0;
     virtual void set(int value) = 0;
@@ -66,15 +65,6 @@ public:
 
     virtual norvane_prop_t propType() = 0;
     virtual const char* print() = 0;
-
-    virtual int jsonize(Json::Value& root, jsonize_type_t type) = 0;
-    virtual int dejsonize(Json::Value& root) = 0;
-
-    virtual bool requested() = 0;
-    virtual bool undeployed() = 0;
-    virtual void acceptChange() = 0;
-    virtual void refuseChange() = 0;
-    virtual void deployChange() = 0;
 
     // Tells the parameter of this property's undeployed and requested
     // states (one each while so) and of each change of its value; null

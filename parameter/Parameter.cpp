@@ -1,5 +1,6 @@
 #include "parameter/Parameter.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -102,6 +103,9 @@ int Parameter::addP(const char* name, norvane_prop_t type)
         LOGGER("Property Already exists", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         return -1;
     }
+    if (full__(name)) {
+        return -1;
+    }
     IProp* property = PropertyFactory::getInstance(name, type);
     if (property == nullptr) {
         return -1;
@@ -151,6 +155,9 @@ IProp* Parameter::getP(const char* name, norvane_prop_t type)
     if (held != nullptr) {
         return held;
     }
+    if (full__(name)) {
+        return nullptr;
+    }
     IProp* property = PropertyFactory::getInstance(name, type);
     if (property != nullptr) {
         adopt__(name, property);
@@ -169,6 +176,19 @@ int Parameter::setP(const char* name, IProp* source)
     }
     property->set(source);
     return 0;
+}
+
+bool Parameter::full__(const char* name) const
+{
+    // The counts of changed properties share a word with the flags.
+    const size_t MOST = INT16_MAX - 1;
+    if (properties__ == nullptr || properties__->size() < MOST) {
+        return false;
+    }
+    tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
+                                         "Parameter \"%s\" holds %zu properties: \"%s\" not made", name__.get(),
+                                         MOST, name);
+    return true;
 }
 
 void Parameter::noteProperties__()

@@ -66,6 +66,8 @@ public:
 
 private:
     static bool isValue__(const char* name);
+    // Whether no property more fits, with an error line naming the one refused.
+    bool full__(const char* name) const;
     // Calls `visit` with the name and the property of each property in name order.
     template <typename Visit>
     void forEachProperty__(Visit visit);

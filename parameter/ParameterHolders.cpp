@@ -28,6 +28,11 @@ bool ParameterHolders::remove(CParameterContainer* holder)
             return false;
         }
         list->erase(held);
+        if (list->size() == 1) {
+            // Back to one holder, as nearly every parameter has: the list goes.
+            held__ = list->front();
+            delete list;
+        }
         return true;
     }
     if (holder == nullptr || held__ != holder) {

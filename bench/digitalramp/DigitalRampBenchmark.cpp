@@ -276,7 +276,8 @@ std::string drive(Shared& shared, const std::vector<int>& trainIds, BaseManagerA
     std::vector<double> busUs;
     std::vector<std::vector<bool>> seen(trainIds.size(), std::vector<bool>(STEPS, false));
     long rampLines = 0;
-    size_t linesRead = chain.bricks().at(0)->commands().size();
+    // Counted from the brick's start: it keeps only its latest lines.
+    size_t linesRead = chain.bricks().at(0)->commandCount();
     norvane::simulation::CSimulatedBus::statistics_t before = chain.bus().statistics();
     // Each "digi dirSpd" line is a general call of its own: the transfer that
     // just ended carried it, and the train's view still holds the SET it
@@ -286,9 +287,11 @@ std::string drive(Shared& shared, const std::vector<int>& trainIds, BaseManagerA
         world.step();
         const norvane::simulation::CSimulatedBus::statistics_t after = chain.bus().statistics();
         const std::vector<std::string>& lines = chain.bricks().at(0)->commands();
-        for (; linesRead < lines.size(); ++linesRead) {
+        const size_t count = chain.bricks().at(0)->commandCount();
+        const size_t fresh = std::min(count - linesRead, lines.size());
+        for (size_t at = lines.size() - fresh; at < lines.size(); ++at) {
             int slot = -1;
-            if (shared.rampStartNs == 0 || std::sscanf(lines[linesRead].c_str(), "digi dirSpd %d", &slot) != 1) {
+            if (shared.rampStartNs == 0 || std::sscanf(lines[at].c_str(), "digi dirSpd %d", &slot) != 1) {
                 continue;
             }
             ++rampLines;
@@ -308,6 +311,7 @@ std::string drive(Shared& shared, const std::vector<int>& trainIds, BaseManagerA
             seen[index->second][step] = true;
             latenciesUs.push_back(static_cast<double>(now - shared.sentNs[index->second][step]) / 1e3);
         }
+        linesRead = count;
         before = after;
     };
     chain.bus().setAfterTransfer(afterTransfer);

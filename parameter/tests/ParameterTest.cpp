@@ -366,6 +366,28 @@ TEST(ParameterTest, DejsonizeOfBadShapesKeepsTheRest)
     EXPECT_EQ(par->dejsonize(null), 0);
 }
 
+// A form naming more properties than a parameter counts gets an error line
+// for those left out, and every property made still has its change taken.
+TEST(ParameterTest, PropertiesBeyondWhatItCountsAreRefusedAndTheRestStillChange)
+{
+    std::unique_ptr<Parameter> par = integerParameter();
+    Json::Value form(Json::objectValue);
+    const int named = INT16_MAX + 2;
+    for (int k = 0; k < named; ++k) {
+        form["p" + std::to_string(k)] = 1;
+    }
+    std::string output = capturedOutput([&] { par->dejsonize(form); });
+    EXPECT_THAT(output, HasSubstr("\"p9999\" not made"));
+    EXPECT_TRUE(par->requested());
+    EXPECT_EQ(par->addP("later", NORVANE_PROP_TYPE_INTEGER), -1);
+    par->acceptChange();
+    EXPECT_FALSE(par->requested());
+    EXPECT_TRUE(par->undeployed());
+    EXPECT_EQ(par->getP("p0")->asInt(), 1);
+    par->deployChange();
+    EXPECT_FALSE(par->undeployed());
+}
+
 TEST(ParameterTest, WebFormWritesValueOnlyInFullFormOrWhenUndeployed)
 {
     struct Case {

@@ -63,7 +63,7 @@ int CommunicationManager::interpreter()
     if (rxMsg_->receiver() == address_) {
         delete rxMsg_;
     } else {
-        if (rxMsg_->sender() == rxMsg_->receiver()) {
+        if (isStopMark_(*rxMsg_)) {
             // A manager's stop mark: its queue goes soon, and what is still
             // sent to it is the stop's loss, not a fault.
             COutbox* outbox = postoffice_.getOutbox(rxMsg_->receiver());

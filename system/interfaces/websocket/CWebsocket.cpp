@@ -339,15 +339,7 @@ void CWebsocket::feed__(WebsocketBrowser& browser, uint64_t now)
         browser.write(initText__, browser.txTail != sent__.end(), now);
         browser.initialised = true;
         const size_t length = initText__->size();
-        if (initRequests__ > 0) {
-            --initRequests__;
-            if (initRequests__ == 0) {
-                initValid__ = false;
-                // No browser waits for it any more: it lives on only as long
-                // as the writes that take it.
-                initText__.reset();
-            }
-        }
+        initTaken__();
         printf("Init sent.. %zu\n", length);
         fflush(stdout);
         return;
@@ -394,11 +386,25 @@ void CWebsocket::closed__(const WebsocketBrowser& browser)
     if (!browser.initRequested) {
         return; // never established
     }
-    if (!browser.initialised && initRequests__ > 0) {
-        --initRequests__;
+    if (!browser.initialised) {
+        initTaken__();
     }
     --g_connection_counter_ws;
     show();
+}
+
+void CWebsocket::initTaken__()
+{
+    if (initRequests__ == 0) {
+        return;
+    }
+    --initRequests__;
+    if (initRequests__ == 0) {
+        // No browser waits for it any more: it lives on only as long as the
+        // writes that take it, and the next browser gets one made for it.
+        initValid__ = false;
+        initText__.reset();
+    }
 }
 
 bool CWebsocket::initRequest()

@@ -110,6 +110,8 @@ private:
     void release__(uint64_t now);
     void forgetFinished__();
     void closed__(const WebsocketBrowser& browser);
+    // A browser that waited for the init message got it or went.
+    void initTaken__();
 
     // Made first, gone last: the browsers' pending work refers to it.
     std::unique_ptr<boost::asio::io_context> io__;
