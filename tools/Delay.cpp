@@ -15,8 +15,13 @@ void Delay::ms(long milliseconds)
 
 void Delay::us(long microseconds)
 {
-    if (sleeper__) {
-        sleeper__(microseconds);
+    std::shared_ptr<const sleeper_t> sleeper;
+    {
+        std::lock_guard<std::mutex> hold(lock__);
+        sleeper = sleeper__;
+    }
+    if (sleeper) {
+        (*sleeper)(microseconds);
         return;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
@@ -24,7 +29,9 @@ void Delay::us(long microseconds)
 
 void Delay::replace(const sleeper_t& sleeper)
 {
-    sleeper__ = sleeper;
+    std::shared_ptr<const sleeper_t> replaced = sleeper ? std::make_shared<const sleeper_t>(sleeper) : nullptr;
+    std::lock_guard<std::mutex> hold(lock__);
+    sleeper__.swap(replaced);
 }
 
 } // namespace tools

@@ -2,6 +2,8 @@
 #define NORVANE_TOOLS_DELAY_H
 
 #include <functional>
+#include <memory>
+#include <mutex>
 
 #include "tools/singleton/TSingleton.h"
 
@@ -19,14 +21,17 @@ public:
     void ms(long milliseconds);
     void us(long microseconds);
 
-    // An empty sleeper returns to the system's sleep.
+    // An empty sleeper returns to the system's sleep. Other threads may be
+    // waiting meanwhile (a board's LED blinks in one of its own): each wait
+    // takes the sleeper in place when it starts.
     void replace(const sleeper_t& sleeper);
 
 private:
     friend class TSingleton<Delay>;
     Delay();
 
-    sleeper_t sleeper__;
+    std::mutex lock__;
+    std::shared_ptr<const sleeper_t> sleeper__;
 };
 
 } // namespace tools

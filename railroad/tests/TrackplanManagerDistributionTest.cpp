@@ -203,10 +203,11 @@ TEST_F(TrackplanManagerDistributionTest, APlugIsShownInFullWhenActiveAndNeitherB
                    {"name", WEB, form(301, 17, R"("name": {"value": "P"})"), {SET_TO_BASE}},
                    {"switched off", WEB, form(301, 17, R"("active": {"value": 0})"), {SET_TO_BASE}},
                    {"notification while off", WEB, form(301, 17, R"("notification": {"value": 0})"), {SET_TO_BASE}},
-                   // The base manager owns the plugs: what it reports is
-                   // shown, never sent back to it.
-                   {"switched on by the base manager", BASE, form(301, 17, R"("active": {"value": 1})"), {SET_TO_WEB}},
-                   {"reported notification", BASE, form(301, 17, R"("notification": {"value": 1})"), {SET_TO_WEB}},
+                   // The base manager owns the plugs and shows what it
+                   // reports itself: that is neither shown again nor sent
+                   // back to it.
+                   {"switched on by the base manager", BASE, form(301, 17, R"("active": {"value": 1})"), {}},
+                   {"reported notification", BASE, form(301, 17, R"("notification": {"value": 1})"), {}},
                    {"new box", BASE, activePlug(302, 9, 4), {}},
                    {"box notification", WEB, form(302, 17, R"("notification": {"value": 1})"), {SET_TO_BASE}},
                    {"new multiplexer", BASE, activePlug(303, 9, 5), {}},

@@ -103,6 +103,13 @@ protected:
         }
     }
 
+    // A plug report of the base manager with these parameters (JSON members).
+    void reportPlug(int id, const std::string& parameters)
+    {
+        deliver(MANAGER_TYPE_BASE, CMD_TYPE_SET, OBJECT_TYPE_PLUG, CONTAINER_TYPE_SINGLE,
+                R"({"id": )" + std::to_string(id) + R"(, "type": 17, "parameter": {)" + parameters + "}}");
+    }
+
     void deliverForm(uint8_t sender, command_type_t type, int subject, container_type_t selector,
                      const Json::Value& content)
     {

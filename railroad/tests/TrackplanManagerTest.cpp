@@ -459,12 +459,9 @@ TEST_F(TrackplanManagerTest, WhatThePlanManagerChangesOnAReportedPlugGoesBackWit
     upToTheBuild();
     cataloguesDelivered();
     turns(204);
-    deliver(MANAGER_TYPE_BASE, CMD_TYPE_SET, OBJECT_TYPE_PLUG, CONTAINER_TYPE_SINGLE,
-            R"({"id": 202, "type": 17, "parameter": {"subtype": {"value": 0}, "itemType": {"value": 8}, )"
-            R"("active": {"value": 1}}})");
+    reportPlug(202, R"("subtype": {"value": 0}, "itemType": {"value": 8}, "active": {"value": 1})");
     peers.received();
-    deliver(MANAGER_TYPE_BASE, CMD_TYPE_SET, OBJECT_TYPE_PLUG, CONTAINER_TYPE_SINGLE,
-            R"({"id": 202, "type": 17, "parameter": {"connectedItem": {"value": 7}, "name": {"value": "P"}}})");
+    reportPlug(202, R"("connectedItem": {"value": 7}, "name": {"value": "P"})");
     std::vector<Json::Value> toBase;
     for (const Json::Value& message : peers.received()) {
         if (message["to"].asInt() == MANAGER_TYPE_BASE) {
@@ -474,6 +471,29 @@ TEST_F(TrackplanManagerTest, WhatThePlanManagerChangesOnAReportedPlugGoesBackWit
     ASSERT_EQ(toBase.size(), 1u);
     EXPECT_EQ(toBase[0]["connectedItem"]["value"].asInt(), 0) << toBase[0];
     EXPECT_FALSE(toBase[0].isMember("name")) << toBase[0];
+}
+
+// The base manager shows its plug reports to the browsers itself. Shown
+// again from here, a report carrying the old name would reach the web
+// manager after the base manager's report of a rename and undo it.
+TEST_F(TrackplanManagerTest, APlugTheBaseManagerReportedIsNotShownAgainFromHere)
+{
+    upToTheBuild();
+    cataloguesDelivered();
+    turns(204);
+    reportPlug(204, R"("subtype": {"value": 0}, "itemType": {"value": 8}, "active": {"value": 1}, )"
+                    R"("name": {"value": "BRIDGE-DEV"})");
+    peers.received();
+    // Made a power supply, its flag cleared and its old name in full: the
+    // browser's rename follows from the base manager on its own.
+    reportPlug(204, R"("subtype": {"value": 5}, "notification": {"value": false}, "name": {"value": "BRIDGE-DEV"})");
+    for (const Json::Value& message : peers.received()) {
+        EXPECT_NE(message["to"].asInt(), MANAGER_TYPE_WEB) << message;
+        EXPECT_FALSE(message["command"]["content"]["parameter"].isMember("name")) << message;
+    }
+    EXPECT_STREQ(manager.objectstorage.objects->find(204, norvane::parameter::FIND_CRITERIA_ID)
+                     ->getPar("name")->getP("value")->asChar(),
+                 "BRIDGE-DEV");
 }
 
 TEST_F(TrackplanManagerTest, HeldBackObjectsAreShownOnceAndHandledWhenTheCataloguesAskedForAgainAreIn)

@@ -70,12 +70,17 @@ Train::driving_direction_t BrickMotor::direction(Train& train)
         return under->brick->decoderDirection(slot) != 0 ? Train::DRIVING_DIRECTION_FORWARD
                                                           : Train::DRIVING_DIRECTION_BACKWARD;
     }
-    const int heading = heading__(train);
-    if (under == nullptr || heading == 0) {
+    if (under == nullptr) {
         return Train::DRIVING_DIRECTION_UNKNOWN;
     }
-    const int polarity = under->brick->inAcSync() ? acDirectionOf__(train, *under->brick)
+    // The relay hears its pickup wherever the head stands: pulses given
+    // while the pickup was on another brick's track never reached it.
+    const int polarity = under->brick->inAcSync() ? acDirectionOf__(train, pickup__(train, *under->brick))
                                                   : under->brick->direction(under->channel);
+    const int heading = heading__(train);
+    if (heading == 0) {
+        return Train::DRIVING_DIRECTION_UNKNOWN;
+    }
     const bool forwardWanted = (polarity != 0) == invert__;
     const Train::driving_direction_t now = driver__.directionOf(&train);
     if (forwardWanted == (heading > 0)) {
@@ -94,6 +99,16 @@ const BrickMotor::channel_t* BrickMotor::under__(const Train& train) const
     const auto found = feeds__.find(head->block->connector());
     // A multiplexer's channel carries its driver only while switched to it.
     return found == feeds__.end() || !found->second.brick->feeds(found->second.channel) ? nullptr : &found->second;
+}
+
+const CChainTrainBrick& BrickMotor::pickup__(const Train& train, const CChainTrainBrick& head) const
+{
+    if (driver__.directionOf(&train) != Train::DRIVING_DIRECTION_BACKWARD) {
+        return head;
+    }
+    const std::vector<Block*> under = driver__.blocksUnder(&train);
+    const auto found = under.empty() ? feeds__.end() : feeds__.find(under.back()->connector());
+    return found == feeds__.end() || !found->second.brick->feeds(found->second.channel) ? head : *found->second.brick;
 }
 
 int BrickMotor::acDirectionOf__(const Train& train, const CChainTrainBrick& brick)

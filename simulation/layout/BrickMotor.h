@@ -60,8 +60,13 @@ private:
     // while a multiplexer has not switched its driver to the channel).
     const channel_t* under__(const railroadcontrol::trackplan::Train& train) const;
     // The AC locomotive's direction bit, after the pulses that the brick
-    // under its head gave since it was last looked at there.
+    // under its pickup gave since it was last looked at there.
     int acDirectionOf__(const railroadcontrol::trackplan::Train& train, const CChainTrainBrick& brick);
+    // The brick whose middle rail the locomotive's pickup touches: the one at
+    // its own end of the train, the head while it runs forward and the tail
+    // while it runs back; `head` where that end's block has no brick. A
+    // reversal moves the head to the other end, not the pickup.
+    const CChainTrainBrick& pickup__(const railroadcontrol::trackplan::Train& train, const CChainTrainBrick& head) const;
     // The slot of the brick's decoder array that holds the address, or -1.
     static int slotOf__(CChainTrainBrick& brick, int address);
     // +1 while the train's head runs from an in- to an out-delimiter of its

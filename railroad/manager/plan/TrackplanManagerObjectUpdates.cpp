@@ -397,9 +397,11 @@ void TrackplanManager::processUpdatedPlug__(ITrackplanObject* obj)
 }
 
 // The base manager owns the plugs and reported `reported`: those values are
-// shown and kept here, and only what this manager changed goes back to it.
-// Sending its own values back would let a change of ours that crossed its
-// report in flight be passed to and fro between the two without end.
+// kept here, and only what this manager changed goes on, to the browsers and
+// back to the base manager. Its report reached the web manager by itself; shown
+// again from here, it could arrive after a newer one and undo a change the
+// browser made meanwhile. Sent back, a change of ours that crossed the report
+// in flight would be passed to and fro between the two without end.
 void TrackplanManager::sendPlugChanges__(ITrackplanObject* plug, const std::map<std::string, std::string>& reported)
 {
     if (reported.empty()) {
@@ -409,10 +411,6 @@ void TrackplanManager::sendPlugChanges__(ITrackplanObject* plug, const std::map<
     if (plug->requested()) {
         plug->acceptChange();
     }
-    if (!plug->undeployed()) {
-        return;
-    }
-    sendUpdate__(plug, RUVOIZE_UPDATE, false);
     for (const std::pair<const std::string, std::string>& entry : reported) {
         parameter::IPar* par = plug->getPar(entry.first.c_str());
         parameter::IProp* value = par != nullptr ? par->getP("value") : nullptr;
@@ -421,6 +419,10 @@ void TrackplanManager::sendPlugChanges__(ITrackplanObject* plug, const std::map<
             par->deployChange();
         }
     }
+    if (!plug->undeployed()) {
+        return;
+    }
+    sendUpdate__(plug, RUVOIZE_UPDATE, false);
     if (plug->undeployed()) {
         std::unique_ptr<ICommand> cmd(CCommandFactory::getInstance(
             CMD_TYPE_SET, static_cast<command_subject_t>(OBJECT_TYPE_PLUG), plug->containerType(), plug, RUVOIZE_UPDATE));

@@ -584,9 +584,14 @@ protected:
 };
 
 // The locomotive's reversing relay holds its direction: the pulse of the
-// brick under its head reverses it, and it keeps that direction on the
-// tracks of bricks that gave no pulse.
-TEST_F(SimulatedLayoutAcTest, AnAcLocomotiveKeepsTheDirectionAPulseGaveItIntoTheNextBlock)
+// brick under its pickup reverses it, and it keeps that direction on the
+// tracks of bricks that gave no pulse. Standing across two blocks, its
+// pickup hears the brick at its own end only, also once the reversal has
+// put the train's head at the other end. The bricks that pulse, in order:
+class SimulatedLayoutAcPulseTest : public SimulatedLayoutAcTest, public testing::WithParamInterface<std::vector<int>> {
+};
+
+TEST_P(SimulatedLayoutAcPulseTest, AnAcLocomotiveKeepsTheDirectionAPulseGaveItIntoTheNextBlock)
 {
     SimulatedLayout world(chain, file);
     ASSERT_TRUE(world.usable());
@@ -598,10 +603,38 @@ TEST_F(SimulatedLayoutAcTest, AnAcLocomotiveKeepsTheDirectionAPulseGaveItIntoThe
     driveAll(0);
     run(1.0);
     reports.clear();
-    send(2, "ruvo train chgDirAC");
+    for (int brick : GetParam()) {
+        send(brick, "ruvo train chgDirAC");
+        run(0.5);
+    }
     driveAll(600);
     run(20.0, 3);
     EXPECT_EQ((std::vector<std::string>{"2-", "4+", "1-"}), occupancy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pulses, SimulatedLayoutAcPulseTest,
+                         testing::Values(std::vector<int>{2}, std::vector<int>{2, 1}));
+
+// A freed AC track is given the middle rail's standing PWM (275), which
+// detects the locomotive without moving it; above its lowest PWM it drives.
+TEST_F(SimulatedLayoutAcTest, AnAcLocomotiveStandsAtTheStandingPwmOfItsTrack)
+{
+    SimulatedLayout world(chain, file);
+    ASSERT_TRUE(world.usable());
+    railroadcontrol::trackplan::Train* train = world.train(1);
+    ASSERT_NE(nullptr, train);
+    run(STEP_S);
+    reports.clear();
+    const double head = world.driver().headOf(train)->to;
+    for (int brick = 1; brick <= 4; ++brick) {
+        send(brick, "ruvo train pwm 275");
+    }
+    run(20.0);
+    EXPECT_TRUE(occupancy().empty()) << testing::PrintToString(occupancy());
+    EXPECT_EQ(head, world.driver().headOf(train)->to);
+    driveAll(600);
+    run(20.0, 1);
+    EXPECT_EQ(std::vector<std::string>{"2+"}, occupancy());
 }
 
 TEST_F(SimulatedLayoutTest, AFileThatDoesNotFitTheChainOrThePlanRunsNoTrains)

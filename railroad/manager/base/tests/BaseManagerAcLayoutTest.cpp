@@ -183,9 +183,9 @@ TEST_F(BaseManagerAcLayoutTest, AnAcLocomotiveIsDrivenRoundTrackedAndReversed)
     }
     drive(0.0, 60.0);
     run(6000);
-    // It stood across the third and fourth blocks: backwards it leaves the
-    // fourth, then runs through the second into the first.
-    const std::vector<std::string> back = {"4:0", "2:4", "3:0", "1:4", "2:0"};
+    // It stood across the fourth and first blocks: backwards it leaves the
+    // first, then runs through the third into the second.
+    const std::vector<std::string> back = {"1:0", "3:4", "4:0", "2:4"};
     EXPECT_EQ(std::vector<std::string>(changes.begin(), changes.begin() + std::min(changes.size(), back.size())),
               back);
 }
