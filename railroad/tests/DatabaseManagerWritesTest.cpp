@@ -14,6 +14,8 @@
 #include "railroad/tests/DatabaseManagerRig.h"
 #include "railroad/tests/TestRows.h"
 #include "testsupport/CapturedOutput.h"
+#include "testsupport/DatabaseRelay.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/ParsedJson.h"
 #include "testsupport/SelectParts.h"
 
@@ -33,6 +35,8 @@ using norvane::testsupport::capturedOutput;
 using norvane::testsupport::contains;
 using norvane::testsupport::parsedJson;
 using norvane::testsupport::tableField;
+using norvane::testsupport::DatabaseRelay;
+using norvane::testsupport::TempFolder;
 using norvane::testsupport::TestDatabase;
 
 namespace {
@@ -467,6 +471,32 @@ TEST_F(DatabaseManagerWritesTest, TheCreationsWaitingForATurnAreAllAnsweredInThe
     for (const char* name : {"T0", "T1", "T2", "T3", "T4"}) {
         EXPECT_EQ(count(std::string("SELECT COUNT(*) AS n FROM v_turnouts WHERE name = '") + name + "'"), 1) << name;
     }
+}
+
+// The server committed a turn's creations, but the connection ended before
+// its answer to COMMIT came: their rows are found, each creation is answered
+// once, and none is written again.
+TEST_F(DatabaseManagerWritesTest, CreationsWhoseCommitWasNotAnsweredAreFoundAndWrittenOnce)
+{
+    TempFolder folder;
+    DatabaseRelay relay(folder.path + "/relay.sock", TestDatabase::socket());
+    board_.reset();
+    board_.reset(new ManagerBoard(databaseKeys(folder.path + "/relay.sock")));
+    std::unique_ptr<DatabaseManagerRig> rig = running();
+    const size_t stored = rig->manager.objectstorage.objects->elements.size();
+    const std::vector<std::string> names = {"Unanswered0", "Unanswered1", "Unanswered2"};
+    for (const std::string& name : names) {
+        rig->peers.send(MANAGER_TYPE_TRAIN, MANAGER_TYPE_DATABASE, CMD_TYPE_NEW, OBJECT_TYPE_TURNOUT,
+                        CONTAINER_TYPE_SINGLE, namedTurnout(name));
+    }
+    relay.dropNextCommitAnswer();
+    const std::string log = capturedOutput([&] { rig->manager.turn(); });
+    EXPECT_EQ(relay.dropped(), 1) << log;
+    EXPECT_EQ(told(rig->peers.received()), names) << log;
+    for (const std::string& name : names) {
+        EXPECT_EQ(count("SELECT COUNT(*) AS n FROM v_turnouts WHERE name = '" + name + "'"), 1) << name;
+    }
+    EXPECT_EQ(rig->manager.objectstorage.objects->elements.size(), stored + names.size());
 }
 
 // A creation that fails among others takes back only its own rows; one

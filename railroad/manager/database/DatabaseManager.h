@@ -90,6 +90,9 @@ private:
     int buildObjects__(database::CDatasetContainer* rows, TRuvoObjectContainer<IDatabaseObject*>* objects);
     int fillObjects__(TRuvoObjectContainer<IDatabaseObject*>* objects);
     int fillObject__(IDatabaseObject* obj, std::string view);
+    // The select of the object's rows in `view`, or in the view of its type
+    // when `view` is empty; false when the type has none.
+    bool rowsOf__(IDatabaseObject* obj, std::string view, database::CDbQSelect& select);
     // The element-table catalogue of the catalogue container, or null.
     ElementTablesCatalogue* elementTables__();
     // The view of an object type; the empty text for a type without one.
@@ -126,6 +129,11 @@ private:
     // The open transaction is lost: its creations go from the store and are
     // written again, each on its own.
     void redoCreations__();
+    // Whether a COMMIT that failed was done all the same: a connection that
+    // ended before the server's answer came may have ended after the commit.
+    bool committedAfterAll__();
+    // Whether the object's row is there for a connection of its own.
+    bool rowExists__(IDatabaseObject* obj);
     // Runs a statement without values; false when it failed.
     bool statement__(const char* text);
 

@@ -2,12 +2,19 @@
 // transaction, each still its own creating call with its read-back: one
 // commit for many rows. Their answers leave once the rows are committed. A
 // transaction the server lost (it ended it, or the client reconnected) loses
-// no creation: each is written again on its own and answered as a single one.
+// no creation: each is written again on its own and answered as a single one,
+// unless the rows are there after all (the connection ended after the commit,
+// before its answer came).
+#include <memory>
+#include <string>
+
 #include "railroad/manager/database/DatabaseManager.h"
 
 namespace norvane {
 namespace railroadcontrol {
 
+using database::CDataset;
+using database::CDbQSelect;
 using tools::CLogger;
 using tools::LOG_LEVEL_BASIC;
 
@@ -63,7 +70,8 @@ void DatabaseManager::commitCreations__()
     if (!transactionOpen__) {
         return;
     }
-    if (database__->connectionId() != transactionConnection__ || !statement__("COMMIT")) {
+    if (database__->connectionId() != transactionConnection__ ||
+        (!statement__("COMMIT") && !committedAfterAll__())) {
         redoCreations__();
         return;
     }
@@ -92,6 +100,44 @@ void DatabaseManager::redoCreations__()
     for (creation_t& creation : lost) {
         createAndAnswer__(creation.requester, creation.type, creation.content);
     }
+}
+
+bool DatabaseManager::committedAfterAll__()
+{
+    if (creations__.empty()) {
+        return false;
+    }
+    // The first statement after a lost connection reports the loss, the next
+    // one connects again. On the connection that wrote them, uncommitted rows
+    // would be seen too, so that one only ends its transaction.
+    const bool ended = statement__("ROLLBACK") || statement__("ROLLBACK");
+    if (!ended || database__->connectionId() == transactionConnection__) {
+        return false;
+    }
+    // A transaction is committed whole or not at all: its first row tells.
+    bool found = false;
+    std::string error;
+    if (!attempt__([&] { found = rowExists__(creations__.front().created); }, error, "undefined error")) {
+        return false;
+    }
+    if (found) {
+        CLogger::getInstance()->warning(LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__,
+                                        "COMMIT of %zu creations unanswered, but their rows are there",
+                                        creations__.size());
+    }
+    return found;
+}
+
+bool DatabaseManager::rowExists__(IDatabaseObject* obj)
+{
+    CDbQSelect select;
+    if (!rowsOf__(obj, "", select)) {
+        return false;
+    }
+    database__->getResult(select);
+    std::unique_ptr<CDataset> row(database__->result != nullptr ? database__->result->getNext() : nullptr);
+    database__->clearResult();
+    return row != nullptr;
 }
 
 bool DatabaseManager::statement__(const char* text)

@@ -185,7 +185,7 @@ int DatabaseManager::fillObjects__(TRuvoObjectContainer<IDatabaseObject*>* objec
     return result;
 }
 
-int DatabaseManager::fillObject__(IDatabaseObject* obj, std::string view)
+bool DatabaseManager::rowsOf__(IDatabaseObject* obj, std::string view, CDbQSelect& select)
 {
     if (view.empty()) {
         ElementTablesCatalogue* catalogue = elementTables__();
@@ -201,12 +201,21 @@ int DatabaseManager::fillObject__(IDatabaseObject* obj, std::string view)
         view = *found;
     }
     if (view.empty()) {
-        return -1;
+        return false;
     }
-    CDbQSelect select = everyRowOf(view);
+    select = everyRowOf(view);
     if (obj->containerType() == parameter::CONTAINER_TYPE_SINGLE) {
         select.conditions.add(CDbCondition(CDbTableField(CDbTable(view.c_str()), CDbField("id")),
                                            std::to_string(idOf__(obj)).c_str()));
+    }
+    return true;
+}
+
+int DatabaseManager::fillObject__(IDatabaseObject* obj, std::string view)
+{
+    CDbQSelect select;
+    if (!rowsOf__(obj, view, select)) {
+        return -1;
     }
     for (int attempt = 1;; ++attempt) {
         try {
