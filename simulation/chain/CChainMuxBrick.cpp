@@ -55,7 +55,8 @@ int CChainMuxBrick::direction(int channel)
 
 void CChainMuxBrick::onAsciiCommand(const std::string& command)
 {
-    if (!takeBoxLine__(command)) {
+    // In its bootloader the brick runs no application to take the line.
+    if (!bootloader().applicationRunning() || !takeBoxLine__(command)) {
         CChainTrainBrick::onAsciiCommand(command);
     }
 }

@@ -108,6 +108,11 @@ int CChainTrainBrick::mostLateTicks() const
 
 void CChainTrainBrick::onAsciiCommand(const std::string& command)
 {
+    // In its bootloader the brick runs no application to take the line.
+    if (!bootloader().applicationRunning()) {
+        CChainBrick::onAsciiCommand(command);
+        return;
+    }
     std::vector<CProgrammingDecoder::reply_t> replies;
     if (programmingDecoder__.answer(command, replies)) {
         CChainDevice::onAsciiCommand(command);

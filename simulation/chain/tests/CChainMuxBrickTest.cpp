@@ -93,6 +93,29 @@ TEST_F(CChainMuxBrickTest, OnlyTheActiveChannelCarriesTheDriver)
     EXPECT_EQ(mux.linesOutOfMode(), 0);
 }
 
+// In its bootloader a brick runs no application: the lines that a running
+// multiplexer or track brick would take change nothing.
+TEST(CChainBrickBootloaderTest, NoApplicationLineTakesEffect)
+{
+    auto clock = std::make_shared<testsupport::ManualClock>();
+    testsupport::RunningTimeBase timeBase(*clock);
+    clock->advance(1, 0);
+    CChainBrick::description_t described = describedBrick("RB01000000000005");
+    described.bootloader = true;
+    OpenBrick<CChainMuxBrick> brick(described, clock);
+    testsupport::capturedOutput([&] {
+        for (const char* line : {"ruvo mode train", "ruvo submode dc", "box emc 3",
+                                 "ruvo train chgDirPwm -1 1 300 300 0 0", "ruvo train pwm 400", "digi add dcc 3 28 0 0 0"}) {
+            brick.onAsciiCommand(line);
+        }
+    });
+    EXPECT_EQ(brick.systemMode(), 0);
+    EXPECT_EQ(brick.activeChannel(), 0);
+    EXPECT_EQ(brick.pwm(1), 0);
+    EXPECT_EQ(brick.pwm(3), 0);
+    EXPECT_EQ(brick.decoderAddress(0), -1);
+}
+
 } // namespace
 } // namespace simulation
 } // namespace norvane
