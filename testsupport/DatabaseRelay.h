@@ -90,12 +90,23 @@ private:
         }
     }
 
-    // A COM_QUERY packet of COMMIT: three bytes of length, the sequence
-    // number, the command byte 3 and the text.
-    static bool isCommit__(const char* data, ssize_t size)
+    // Whether one of the packets read holds the query COMMIT. A packet is
+    // three bytes of length, the sequence number and the payload, here the
+    // command byte 3 and the text. The client may send a packet that has no
+    // answer (closing a statement) right before it, in the same read.
+    static bool holdsCommit__(const char* data, ssize_t size)
     {
         static const char TEXT[] = "COMMIT";
-        return size == 4 + 1 + 6 && data[4] == 3 && std::memcmp(data + 5, TEXT, 6) == 0;
+        for (ssize_t at = 0; at + 4 <= size;) {
+            const unsigned char* head = reinterpret_cast<const unsigned char*>(data + at);
+            const ssize_t length = head[0] | (head[1] << 8) | (head[2] << 16);
+            if (length == 1 + 6 && at + 4 + length <= size && data[at + 4] == 3 &&
+                std::memcmp(data + at + 5, TEXT, 6) == 0) {
+                return true;
+            }
+            at += 4 + length;
+        }
+        return false;
     }
 
     void relay__(int client, int server)
@@ -115,7 +126,7 @@ private:
                 const int to = end == 0 ? server : client;
                 const ssize_t size = read(from, buffer, sizeof(buffer));
                 open = size > 0 && write(to, buffer, static_cast<size_t>(size)) == size;
-                if (open && end == 0 && armed__ && isCommit__(buffer, size)) {
+                if (open && end == 0 && armed__ && holdsCommit__(buffer, size)) {
                     armed__ = false;
                     pollfd answer = {server, POLLIN, 0};
                     if (poll(&answer, 1, 5000) > 0 && read(server, buffer, sizeof(buffer)) > 0) {
