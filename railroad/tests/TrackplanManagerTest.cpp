@@ -496,6 +496,51 @@ TEST_F(TrackplanManagerTest, APlugTheBaseManagerReportedIsNotShownAgainFromHere)
                  "BRIDGE-DEV");
 }
 
+// A new bridge's dialog is opened here; before that reaches the base
+// manager, its report of the bridge made a power supply comes with the flag
+// it has kept, cleared. The dialog stays open: the flag goes to the base
+// manager, which shows it to the browsers itself, and nothing of the report
+// is shown again from here.
+TEST_F(TrackplanManagerTest, ADialogOpenedHereOutlivesAReportThatCrossedIt)
+{
+    upToTheBuild();
+    cataloguesDelivered();
+    turns(204);
+    reportPlug(205, R"("subtype": {"value": 0}, "itemType": {"value": 8}, "active": {"value": 1}, )"
+                    R"("name": {"value": "BRIDGE-DEV"})");
+    ITrackplanObject* plug = manager.objectstorage.objects->find(205, norvane::parameter::FIND_CRITERIA_ID);
+    ASSERT_NE(plug, nullptr);
+    ASSERT_TRUE(plug->getPar("notification")->getP("value")->asBool());
+    for (const Json::Value& message : peers.received()) {
+        ASSERT_FALSE(message["to"].asInt() == MANAGER_TYPE_BASE &&
+                     message["command"]["content"]["parameter"].isMember("notification"))
+            << "the flag left before the report: " << message;
+    }
+
+    reportPlug(205, R"("subtype": {"value": 5}, "notification": {"value": false}, "name": {"value": "BRIDGE-DEV"})");
+    std::vector<Json::Value> toBase;
+    for (const Json::Value& message : peers.received()) {
+        EXPECT_NE(message["to"].asInt(), MANAGER_TYPE_WEB) << message;
+        if (message["to"].asInt() == MANAGER_TYPE_BASE) {
+            toBase.push_back(message["command"]["content"]["parameter"]);
+        }
+    }
+    EXPECT_TRUE(plug->getPar("notification")->getP("value")->asBool());
+    ASSERT_EQ(toBase.size(), 1u);
+    EXPECT_TRUE(toBase[0]["notification"]["value"].asBool()) << toBase[0];
+    EXPECT_FALSE(toBase[0].isMember("name")) << toBase[0];
+
+    // The base manager takes it and reports it: settled, nothing goes back.
+    reportPlug(205, R"("notification": {"value": true})");
+    turns(60);
+    for (const Json::Value& message : peers.received()) {
+        EXPECT_FALSE(message["to"].asInt() == MANAGER_TYPE_BASE &&
+                     message["command"]["content"]["parameter"].isMember("notification"))
+            << message;
+    }
+    EXPECT_TRUE(plug->getPar("notification")->getP("value")->asBool());
+}
+
 TEST_F(TrackplanManagerTest, HeldBackObjectsAreShownOnceAndHandledWhenTheCataloguesAskedForAgainAreIn)
 {
     norvane::testsupport::InstalledClock clock(1000, 0);

@@ -149,8 +149,10 @@ private:
     // New objects and updates.
     void acceptAndSend__(ITrackplanObject* obj);
     void processNewPlug__(ITrackplanObject* obj);
+    bool keepOwnFlag__(ITrackplanObject* plug);
     void processUpdatedPlug__(ITrackplanObject* obj);
-    void sendPlugChanges__(ITrackplanObject* plug, const std::map<std::string, std::string>& reported);
+    void sendPlugChanges__(ITrackplanObject* plug, const std::map<std::string, std::string>& reported,
+                           bool flagKept);
     void processNewTrain__(ITrackplanObject* obj);
     void plugChange__(ITrackplanObject* item, Observable* model);
     void forwardPlug__(ITrackplanObject* item);

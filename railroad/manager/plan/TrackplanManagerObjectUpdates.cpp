@@ -358,9 +358,24 @@ int TrackplanManager::processUpdates_(ITrackplanObject* obj)
     return 0;
 }
 
+// The dialog flag is decided here and in the browsers; the base manager only
+// carries it. One set here that has not reached it yet is newer than the
+// value its report brings back, and stays.
+bool TrackplanManager::keepOwnFlag__(ITrackplanObject* plug)
+{
+    parameter::IPar* par = plug->getPar("notification");
+    parameter::IProp* flag = par != nullptr ? par->getP("value") : nullptr;
+    if (flag == nullptr || !flag->undeployed() || !flag->requested() || flag->ReqAsBool() == flag->asBool()) {
+        return false;
+    }
+    par->refuseChange();
+    return true;
+}
+
 void TrackplanManager::processUpdatedPlug__(ITrackplanObject* obj)
 {
     const bool fromOwner = rxMsg_ != nullptr && rxMsg_->sender().type() == MANAGER_TYPE_BASE;
+    const bool flagKept = fromOwner && keepOwnFlag__(obj);
     const std::map<std::string, std::string> reported =
         fromOwner ? requestedValues(obj) : std::map<std::string, std::string>();
     PlugView* plug = dynamic_cast<PlugView*>(obj);
@@ -393,7 +408,7 @@ void TrackplanManager::processUpdatedPlug__(ITrackplanObject* obj)
         }
     }
     obj->updateViewObjectModel();
-    sendPlugChanges__(obj, reported);
+    sendPlugChanges__(obj, reported, flagKept);
 }
 
 // The base manager owns the plugs and reported `reported`: those values are
@@ -401,10 +416,14 @@ void TrackplanManager::processUpdatedPlug__(ITrackplanObject* obj)
 // back to the base manager. Its report reached the web manager by itself; shown
 // again from here, it could arrive after a newer one and undo a change the
 // browser made meanwhile. Sent back, a change of ours that crossed the report
-// in flight would be passed to and fro between the two without end.
-void TrackplanManager::sendPlugChanges__(ITrackplanObject* plug, const std::map<std::string, std::string>& reported)
+// in flight would be passed to and fro between the two without end. A flag
+// kept over the report goes to the base manager alone, which shows it to the
+// browsers when it takes it: shown in full from here, the plug's other values,
+// older than the report, could undo newer ones there.
+void TrackplanManager::sendPlugChanges__(ITrackplanObject* plug, const std::map<std::string, std::string>& reported,
+                                         bool flagKept)
 {
-    if (reported.empty()) {
+    if (reported.empty() && !flagKept) {
         acceptAndSend__(plug);
         return;
     }
@@ -422,7 +441,9 @@ void TrackplanManager::sendPlugChanges__(ITrackplanObject* plug, const std::map<
     if (!plug->undeployed()) {
         return;
     }
-    sendUpdate__(plug, RUVOIZE_UPDATE, false);
+    if (!flagKept) {
+        sendUpdate__(plug, RUVOIZE_UPDATE, false);
+    }
     if (plug->undeployed()) {
         std::unique_ptr<ICommand> cmd(CCommandFactory::getInstance(
             CMD_TYPE_SET, static_cast<command_subject_t>(OBJECT_TYPE_PLUG), plug->containerType(), plug, RUVOIZE_UPDATE));
