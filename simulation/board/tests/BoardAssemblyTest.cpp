@@ -144,19 +144,33 @@ TEST_F(BoardAssemblyTest, OnTheRealClockBricksAndWorldKeepTheBoardsStamps)
         const int ahead = ticksBetween(from, to);
         return ahead > CChainTrainBrick::TIMESTAMPS / 2 ? ahead - CChainTrainBrick::TIMESTAMPS : ahead;
     };
-    // Reads what the brick reports; occupancy reports give their age on
-    // the board's time base.
-    std::vector<int> ages;
+    // Reads what the brick reports. An occupancy report carries the stamp of
+    // a bus transfer at which the world moved: it lies between the board's
+    // stamp before the fourth read back (a brick sends one report a read)
+    // and the board's stamp after the read that brought it, however long
+    // the machine kept the reads waiting.
+    struct Stamped {
+        int earliest;
+        int stamp;
+        int latest;
+    };
+    std::vector<Stamped> reports;
+    std::deque<int> readStarts;
     // Drive lines count only in a drive mode.
     ASSERT_EQ(brain->sendAsciiMessageToBrick(brick, "ruvo submode dc"), 0);
     auto poll = [&] {
         for (int reads = 0; reads < 10; ++reads) {
+            readStarts.push_back(brain->getTimestamp());
+            if (readStarts.size() > 4) {
+                readStarts.pop_front();
+            }
             std::unique_ptr<protocols::IApplicationMsg> msg(brain->baseI2c()->receive(brick->address()));
+            const int latest = brain->getTimestamp();
             auto* report = dynamic_cast<protocols::RuvoAppMsg*>(msg.get());
             // Reports from before the time base ran carry none of its stamps.
             if (report != nullptr && report->informationType() == protocols::RuvoAppMsg::IT_OCC_STATE &&
                 report->isTimeStampPresent() && report->getTimeStamp() >= 0) {
-                ages.push_back(ticksOff(report->getTimeStamp(), brain->getTimestamp()));
+                reports.push_back(Stamped{readStarts.front(), report->getTimeStamp(), latest});
             }
         }
     };
@@ -181,21 +195,21 @@ TEST_F(BoardAssemblyTest, OnTheRealClockBricksAndWorldKeepTheBoardsStamps)
             undrivenFrom = before;
         }
     }
-    ages.clear();
+    reports.clear();
     ASSERT_GE(drivenUntil, 0);
     EXPECT_GE(ticksOff(stamp, drivenUntil), 0) << "stamp " << stamp << " driven by " << drivenUntil;
     EXPECT_LE(ticksOff(stamp, undrivenFrom), 1) << "stamp " << stamp << " not driven from " << undrivenFrom;
     EXPECT_EQ(bridge->lateLines(), 0);
 
     // The train runs on: the blocks it enters and leaves are reported with
-    // the stamp of the moment, read here within a few ticks.
-    while (ages.size() < 2 && tools::ClockSource::getInstance()->nanoseconds() - start < 8000000000u) {
+    // the stamp of the moment.
+    while (reports.size() < 2 && tools::ClockSource::getInstance()->nanoseconds() - start < 8000000000u) {
         poll();
     }
-    ASSERT_GE(ages.size(), 2u);
-    for (int age : ages) {
-        EXPECT_GE(age, -1);
-        EXPECT_LE(age, 3);
+    ASSERT_GE(reports.size(), 2u);
+    for (const Stamped& report : reports) {
+        EXPECT_GE(ticksOff(report.earliest, report.stamp), 0) << report.earliest << " " << report.stamp;
+        EXPECT_GE(ticksOff(report.stamp, report.latest), 0) << report.stamp << " " << report.latest;
     }
 }
 
