@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "parameter/JsonConverter.h"
 #include "parameter/PasswordField.h"
+#include "parameter/PropertyClasses.h"
 #include "parameter/PropertyFactory.h"
 #include "tools/CLogger.h"
 
@@ -17,14 +19,39 @@ namespace {
 const char* const VALUE = "value";
 const std::ptrdiff_t VALUE_LENGTH = 5;
 
-// Every parameter names its value alike: shared once, not looked up for each.
-const SharedName& valueName()
+} // namespace
+
+IPar* ValuePlace::counter_(const IProp* property)
 {
-    static const SharedName* const NAME = new SharedName(VALUE);
-    return *NAME;
+    return Parameter::holding__(property);
 }
 
-} // namespace
+Parameter* Parameter::holding__(const IProp* value)
+{
+    // The value is made at the start of the space, its interface first.
+    return static_cast<Parameter*>(reinterpret_cast<ParameterValueSpace*>(const_cast<IProp*>(value)));
+}
+
+IProp* Parameter::value__()
+{
+    return valueMade__ ? std::launder(reinterpret_cast<IProp*>(valueSpace)) : nullptr;
+}
+
+IProp* Parameter::make__(const char* name, norvane_prop_t type)
+{
+    if (!isValue__(name)) {
+        return PropertyFactory::getInstance(name, type);
+    }
+    IProp* made = nullptr;
+    if (!PropertyClasses::with<ValuePlace>(type, [&](auto* kind) {
+            made = new (valueSpace) PropertyClasses::ClassOf<decltype(kind)>(VALUE, type);
+        })) {
+        LOGGER("Propertytype unknown!", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        return nullptr;
+    }
+    valueMade__ = true;
+    return made;
+}
 
 Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
     : Parameter(SharedName(name), valueType, visibility)
@@ -32,23 +59,13 @@ Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_vis
 }
 
 Parameter::Parameter(const SharedName& name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
-    : name__(name), value__(nullptr), valueAlone__(false), valueInside__(false), databasePar__(false),
+    : name__(name), valueAlone__(false), valueMade__(false), databasePar__(false),
       valueType__(static_cast<uint8_t>(valueType)), visibility__(static_cast<uint8_t>(visibility)),
       changedProperties__(), properties__()
 {
-    // Only what fits the space is made in it.
-    if (PropertyFactory::sizeOf(valueType) <= VALUE_SPACE &&
-        PropertyFactory::alignOf(valueType) <= alignof(TProp<double>)) {
-        value__ = PropertyFactory::makeAt(valueSpace__, valueName(), valueType);
-    }
-    if (value__ != nullptr) {
-        // Adopted without telling holders: a new parameter has none yet.
-        valueInside__ = true;
-        value__->countChangesIn(this);
-        noteProperties__();
-    } else {
-        addP(VALUE, valueType);
-    }
+    // Adopted without telling holders: a new parameter has none yet.
+    make__(VALUE, valueType);
+    noteProperties__();
 }
 
 Parameter::~Parameter()
@@ -64,26 +81,27 @@ bool Parameter::isValue__(const char* name)
 template <typename Visit>
 void Parameter::forEachProperty__(Visit visit)
 {
-    bool valueDue = value__ != nullptr;
+    IProp* value = value__();
+    bool valueDue = value != nullptr;
     if (properties__ != nullptr) {
         for (property_container_t::value_type& entry : *properties__) {
             if (valueDue && entry.first > std::string_view(VALUE)) {
-                visit(VALUE, value__);
+                visit(VALUE, value);
                 valueDue = false;
             }
             visit(entry.first.c_str(), entry.second);
         }
     }
     if (valueDue) {
-        visit(VALUE, value__);
+        visit(VALUE, value);
     }
 }
 
 void Parameter::drop__(IProp* property)
 {
-    if (property != nullptr && valueInside__ && property == value__) {
+    if (property != nullptr && property == value__()) {
         property->~IProp();
-        valueInside__ = false;
+        valueMade__ = false;
     } else {
         PropertyFactory::deleteInstance(property);
     }
@@ -99,14 +117,14 @@ int Parameter::addP(const char* name, norvane_prop_t type)
     if (name == nullptr) {
         return -1;
     }
-    if ((isValue__(name) && value__ != nullptr) || other__(name) != nullptr) {
+    if ((isValue__(name) && valueMade__) || other__(name) != nullptr) {
         LOGGER("Property Already exists", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         return -1;
     }
     if (full__(name)) {
         return -1;
     }
-    IProp* property = PropertyFactory::getInstance(name, type);
+    IProp* property = make__(name, type);
     if (property == nullptr) {
         return -1;
     }
@@ -120,15 +138,13 @@ int Parameter::delP(const char* name)
         return -1;
     }
     const bool value = isValue__(name);
-    IProp* property = value ? value__ : other__(name);
+    IProp* property = value ? value__() : other__(name);
     if (property == nullptr) {
         return -1;
     }
-    property->countChangesIn(nullptr);
+    uncount__(property);
     drop__(property);
-    if (value) {
-        value__ = nullptr;
-    } else {
+    if (!value) {
         properties__->erase(properties__->find(name));
     }
     tellHoldersRevised_();
@@ -143,7 +159,7 @@ IProp* Parameter::getP(const char* name)
 
 IProp* Parameter::getValueP()
 {
-    return value__ != nullptr ? value__ : getP(VALUE);
+    return valueMade__ ? value__() : getP(VALUE);
 }
 
 IProp* Parameter::getP(const char* name, norvane_prop_t type)
@@ -151,14 +167,14 @@ IProp* Parameter::getP(const char* name, norvane_prop_t type)
     if (name == nullptr) {
         return nullptr;
     }
-    IProp* held = isValue__(name) ? value__ : other__(name);
+    IProp* held = isValue__(name) ? value__() : other__(name);
     if (held != nullptr) {
         return held;
     }
     if (full__(name)) {
         return nullptr;
     }
-    IProp* property = PropertyFactory::getInstance(name, type);
+    IProp* property = make__(name, type);
     if (property != nullptr) {
         adopt__(name, property);
     }
@@ -170,7 +186,7 @@ int Parameter::setP(const char* name, IProp* source)
     if (name == nullptr) {
         return -1;
     }
-    IProp* property = isValue__(name) ? value__ : other__(name);
+    IProp* property = isValue__(name) ? value__() : other__(name);
     if (property == nullptr) {
         return -1;
     }
@@ -193,7 +209,7 @@ bool Parameter::full__(const char* name) const
 
 void Parameter::noteProperties__()
 {
-    valueAlone__ = value__ != nullptr && (properties__ == nullptr || properties__->empty());
+    valueAlone__ = valueMade__ && (properties__ == nullptr || properties__->empty());
 }
 
 IProp* Parameter::other__(const char* name) const
@@ -205,11 +221,20 @@ IProp* Parameter::other__(const char* name) const
     return found == properties__->end() ? nullptr : found->second;
 }
 
+void Parameter::uncount__(IProp* property)
+{
+    if (property->undeployed()) {
+        propertyUndeployed(-1);
+    }
+    if (property->requested()) {
+        propertyRequested(-1);
+    }
+}
+
 void Parameter::adopt__(const char* name, IProp* property)
 {
-    if (isValue__(name)) {
-        value__ = property;
-    } else {
+    // "value" is made in its place already.
+    if (!isValue__(name)) {
         if (properties__ == nullptr) {
             properties__.reset(new property_container_t());
         }
@@ -283,10 +308,10 @@ void Parameter::setDatabasePar(bool databasePar)
 
 int Parameter::jsonize(Json::Value& root, jsonize_type_t type)
 {
-    if (type == JSONIZE_UPDATE && changedProperties__.undeployed() == 1 && value__ != nullptr &&
-        value__->undeployed()) {
+    IProp* value = value__();
+    if (type == JSONIZE_UPDATE && changedProperties__.undeployed() == 1 && value != nullptr && value->undeployed()) {
         if (!root.isNull()) {
-            value__->jsonize(root[VALUE], type);
+            value->jsonize(root[VALUE], type);
             return 0;
         }
         // The common case, a member of its own: copied with the value's
@@ -297,12 +322,12 @@ int Parameter::jsonize(Json::Value& root, jsonize_type_t type)
             return member;
         }();
         root.copyPayload(VALUE_ALONE);
-        value__->jsonize(*root.begin(), type);
+        value->jsonize(*root.begin(), type);
         return 0;
     }
-    if (value__ != nullptr && isJsonized(type, value__->undeployed())) {
+    if (value != nullptr && isJsonized(type, value->undeployed())) {
         // A literal key is not copied into every form.
-        value__->jsonize(root[Json::StaticString(VALUE)], type);
+        value->jsonize(root[Json::StaticString(VALUE)], type);
     }
     if (properties__ == nullptr) {
         return 0;
@@ -332,8 +357,8 @@ int Parameter::dejsonize(Json::Value& root)
         const char* keyEnd = nullptr;
         const char* key = member.memberName(&keyEnd);
         // A form mostly carries the value alone: known by its length first.
-        bool value = value__ != nullptr && keyEnd - key == VALUE_LENGTH && std::memcmp(key, VALUE, VALUE_LENGTH) == 0;
-        IProp* property = value ? value__ : getP(key, JsonConverter::propTypeOf(*member));
+        bool value = valueMade__ && keyEnd - key == VALUE_LENGTH && std::memcmp(key, VALUE, VALUE_LENGTH) == 0;
+        IProp* property = value ? value__() : getP(key, JsonConverter::propTypeOf(*member));
         if (property == nullptr) {
             LOGGER("Property not found", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
             continue;
@@ -359,7 +384,7 @@ void Parameter::acceptChange()
         return;
     }
     if (valueAlone__) {
-        value__->acceptChange();
+        value__()->acceptChange();
         return;
     }
     forEachProperty__([](const char*, IProp* property) { property->acceptChange(); });
@@ -373,7 +398,7 @@ void Parameter::refuseChange()
 void Parameter::deployChange()
 {
     if (valueAlone__) {
-        value__->deployChange();
+        value__()->deployChange();
         return;
     }
     forEachProperty__([](const char*, IProp* property) { property->deployChange(); });

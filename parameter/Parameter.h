@@ -14,6 +14,7 @@
 #include "parameter/TVal.h"
 #include "parameter/ChangeCount.h"
 #include "parameter/SharedName.h"
+#include "parameter/ValuePlace.h"
 
 namespace norvane {
 namespace parameter {
@@ -22,11 +23,24 @@ namespace parameter {
 // temporary string.
 typedef std::map<std::string, IProp*, std::less<>> property_container_t;
 
+// Room for the "value" property of any value type, made inside its
+// parameter.
+struct ParameterValueSpace {
+    static constexpr size_t SIZE =
+        std::max({sizeof(TProp<int, ValuePlace>), sizeof(TProp<double, ValuePlace>), sizeof(TProp<bool, ValuePlace>),
+                  sizeof(TProp<const char*, ValuePlace>)});
+    alignas(TProp<int, ValuePlace>) alignas(TProp<double, ValuePlace>) alignas(TProp<bool, ValuePlace>)
+        alignas(TProp<const char*, ValuePlace>) unsigned char valueSpace[SIZE];
+};
+
 // The parameter: owns its properties, made through the property factory.
-// The "value" property is kept apart from the others: nearly every
-// parameter has it alone, and a map node per parameter would cost an
-// allocation and a walk each time one is made, changed or ended.
-class Parameter : public IPar {
+// The "value" property is kept apart from the others, made inside the
+// parameter, next to what a form reads of it: nearly every parameter has it
+// alone, and a map node per parameter would cost an allocation and a walk
+// each time one is made, changed or ended. Made so, it knows its name and
+// its parameter from where it lives (ValuePlace). The space is left as it
+// is while no value is made in it.
+class Parameter : public IPar, private ParameterValueSpace {
 public:
     Parameter(const char* name, norvane_prop_t valueType, norvane_par_visibility_t visibility);
     // With a name shared already, which costs no look-up.
@@ -65,7 +79,16 @@ public:
     void propertyChanged() override;
 
 private:
+    friend class ValuePlace;
+
     static bool isValue__(const char* name);
+    // The parameter whose "value" property that is.
+    static Parameter* holding__(const IProp* value);
+    // The "value" property, or null while none is made.
+    IProp* value__();
+    // A new property: "value" made inside the parameter, any other by the
+    // property factory; null (with the factory's line) for an unknown type.
+    IProp* make__(const char* name, norvane_prop_t type);
     // Whether no property more fits, with an error line naming the one refused.
     bool full__(const char* name) const;
     // Calls `visit` with the name and the property of each property in name order.
@@ -75,20 +98,20 @@ private:
     void adopt__(const char* name, IProp* property);
     // The property of that name other than "value", or null.
     IProp* other__(const char* name) const;
+    // Takes the property's states out of the counts, before it goes.
+    void uncount__(IProp* property);
     // Deletes a property, or ends the one made inside the parameter.
     void drop__(IProp* property);
 
     // What a form reads of a parameter comes first, within the object's first
     // cache lines: forms visit many parameters of many objects.
     SharedName name__;
-    // The "value" property, or null once deleted: an update form mostly
-    // carries it alone.
-    IProp* value__;
     // Most parameters hold their value only: the change cycle then visits it
     // without walking the map of properties, which lies further away.
     bool valueAlone__ : 1;
-    // Whether value__ is the property made in valueSpace__.
-    bool valueInside__ : 1;
+    // Whether the "value" property is made in the value space; it is until
+    // deleted: an update form mostly carries it alone.
+    bool valueMade__ : 1;
     bool databasePar__ : 1;
     // The value type and the visibility in a byte each, beside the flags.
     uint8_t valueType__;
@@ -100,13 +123,6 @@ private:
     // The properties other than "value"; made with the first of them, which
     // few parameters have.
     std::unique_ptr<property_container_t> properties__;
-    static constexpr size_t VALUE_SPACE = std::max(
-        {sizeof(TProp<int>), sizeof(TProp<double>), sizeof(TProp<bool>), sizeof(TProp<const char*>)});
-    // The first "value" property is made here, next to what a form reads of
-    // the parameter, not elsewhere in memory. Left as it is until the value
-    // is made in it.
-    alignas(TProp<int>) alignas(TProp<double>) alignas(TProp<bool>) alignas(TProp<const char*>) unsigned char
-        valueSpace__[VALUE_SPACE];
 };
 
 } // namespace parameter

@@ -156,7 +156,8 @@ TEST(ParameterTest, UndeployedFollowsEveryPropertyChange)
 
     TProp<int> changed("c", NORVANE_PROP_TYPE_INTEGER);
     changed.set(9);
-    TProp<int>* held = static_cast<TProp<int>*>(value);
+    // Made inside the parameter.
+    TProp<int, ValuePlace>* held = static_cast<TProp<int, ValuePlace>*>(value);
     *held = changed;
     EXPECT_TRUE(par->undeployed());
     TProp<int> copy(*held);
