@@ -61,7 +61,7 @@ Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_vis
 Parameter::Parameter(const SharedName& name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
     : name__(name), valueAlone__(false), valueMade__(false), databasePar__(false),
       valueType__(static_cast<uint8_t>(valueType)), visibility__(static_cast<uint8_t>(visibility)),
-      changedProperties__(), properties__()
+      blockSlot_(0), changedProperties__(), properties__()
 {
     // Adopted without telling holders: a new parameter has none yet.
     make__(VALUE, valueType);

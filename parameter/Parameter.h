@@ -116,6 +116,14 @@ private:
     // The value type and the visibility in a byte each, beside the flags.
     uint8_t valueType__;
     uint8_t visibility__;
+
+protected:
+    // Where a parameter made in a block of parameters lies in it
+    // (ParameterBlock), in the byte the flags leave free; 0 for one made
+    // alone.
+    uint8_t blockSlot_;
+
+private:
     // How many properties are undeployed and how many requested, kept by the
     // properties themselves; when either leaves zero or comes back to it,
     // the containers hear of it. Beside the flags, in the same word.
