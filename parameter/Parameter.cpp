@@ -59,9 +59,9 @@ Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_vis
 }
 
 Parameter::Parameter(const SharedName& name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
-    : name__(name), valueAlone__(false), valueMade__(false), databasePar__(false),
+    : name__(name), valueAlone__(false), valueMade__(false), othersMade__(false), databasePar__(false),
       valueType__(static_cast<uint8_t>(valueType)), visibility__(static_cast<uint8_t>(visibility)),
-      blockSlot_(0), changedProperties__(), properties__()
+      blockSlot_(0), changedProperties__()
 {
     // Adopted without telling holders: a new parameter has none yet.
     make__(VALUE, valueType);
@@ -71,6 +71,22 @@ Parameter::Parameter(const SharedName& name, norvane_prop_t valueType, norvane_p
 Parameter::~Parameter()
 {
     forEachProperty__([this](const char*, IProp* property) { drop__(property); });
+    if (othersMade__) {
+        delete others__;
+    } else {
+        name__.~SharedName();
+    }
+}
+
+property_container_t& Parameter::madeProperties__()
+{
+    if (!othersMade__) {
+        Others* others = new Others{name__, property_container_t()};
+        name__.~SharedName();
+        others__ = others;
+        othersMade__ = true;
+    }
+    return others__->properties;
 }
 
 bool Parameter::isValue__(const char* name)
@@ -83,8 +99,9 @@ void Parameter::forEachProperty__(Visit visit)
 {
     IProp* value = value__();
     bool valueDue = value != nullptr;
-    if (properties__ != nullptr) {
-        for (property_container_t::value_type& entry : *properties__) {
+    property_container_t* others = properties__();
+    if (others != nullptr) {
+        for (property_container_t::value_type& entry : *others) {
             if (valueDue && entry.first > std::string_view(VALUE)) {
                 visit(VALUE, value);
                 valueDue = false;
@@ -109,7 +126,7 @@ void Parameter::drop__(IProp* property)
 
 const char* Parameter::name()
 {
-    return name__.get();
+    return text__();
 }
 
 int Parameter::addP(const char* name, norvane_prop_t type)
@@ -145,7 +162,7 @@ int Parameter::delP(const char* name)
     uncount__(property);
     drop__(property);
     if (!value) {
-        properties__->erase(properties__->find(name));
+        properties__()->erase(properties__()->find(name));
     }
     tellHoldersRevised_();
     noteProperties__();
@@ -198,27 +215,29 @@ bool Parameter::full__(const char* name) const
 {
     // The counts of changed properties share a word with the flags.
     const size_t MOST = INT16_MAX - 1;
-    if (properties__ == nullptr || properties__->size() < MOST) {
+    const property_container_t* others = properties__();
+    if (others == nullptr || others->size() < MOST) {
         return false;
     }
     tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                         "Parameter \"%s\" holds %zu properties: \"%s\" not made", name__.get(),
+                                         "Parameter \"%s\" holds %zu properties: \"%s\" not made", text__(),
                                          MOST, name);
     return true;
 }
 
 void Parameter::noteProperties__()
 {
-    valueAlone__ = valueMade__ && (properties__ == nullptr || properties__->empty());
+    valueAlone__ = valueMade__ && (properties__() == nullptr || properties__()->empty());
 }
 
 IProp* Parameter::other__(const char* name) const
 {
-    if (properties__ == nullptr) {
+    const property_container_t* others = properties__();
+    if (others == nullptr) {
         return nullptr;
     }
-    property_container_t::const_iterator found = properties__->find(name);
-    return found == properties__->end() ? nullptr : found->second;
+    property_container_t::const_iterator found = others->find(name);
+    return found == others->end() ? nullptr : found->second;
 }
 
 void Parameter::uncount__(IProp* property)
@@ -235,10 +254,7 @@ void Parameter::adopt__(const char* name, IProp* property)
 {
     // "value" is made in its place already.
     if (!isValue__(name)) {
-        if (properties__ == nullptr) {
-            properties__.reset(new property_container_t());
-        }
-        properties__->emplace(name, property);
+        madeProperties__().emplace(name, property);
     }
     property->countChangesIn(this);
     tellHoldersRevised_();
@@ -263,7 +279,7 @@ void Parameter::view(Json::Value& root, view_type_t type)
     if (value == nullptr || (type != VIEW_TYPE_FULL && !value->undeployed())) {
         return;
     }
-    Json::Value& entry = root[name__.get()];
+    Json::Value& entry = root[text__()];
     if (PasswordField::isMarked(entry)) {
         entry[VALUE] = Json::Value("");
         return;
@@ -329,10 +345,11 @@ int Parameter::jsonize(Json::Value& root, jsonize_type_t type)
         // A literal key is not copied into every form.
         value->jsonize(root[Json::StaticString(VALUE)], type);
     }
-    if (properties__ == nullptr) {
+    property_container_t* others = properties__();
+    if (others == nullptr) {
         return 0;
     }
-    for (property_container_t::value_type& entry : *properties__) {
+    for (property_container_t::value_type& entry : *others) {
         IProp* property = entry.second;
         if (isJsonized(type, property->undeployed())) {
             property->jsonize(root[entry.first], type);
@@ -349,7 +366,7 @@ int Parameter::dejsonize(Json::Value& root)
         }
         tools::CLogger::getInstance()->warning(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                                "Parameter \"%s\": JSON %s instead of an object, skipped",
-                                               name__.get(), JsonConverter::typeName(root));
+                                               text__(), JsonConverter::typeName(root));
         return -1;
     }
     const Json::Value::iterator end = root.end();

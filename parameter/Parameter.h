@@ -103,15 +103,34 @@ private:
     // Deletes a property, or ends the one made inside the parameter.
     void drop__(IProp* property);
 
+    // The properties other than "value", made with the first of them, which
+    // few parameters have; the name then moves beside them.
+    struct Others {
+        SharedName name;
+        property_container_t properties;
+    };
+    const char* text__() const { return othersMade__ ? others__->name.get() : name__.get(); }
+    // The properties other than "value", or null while none was made.
+    property_container_t* properties__() const { return othersMade__ ? &others__->properties : nullptr; }
+    // The same, made now if not yet.
+    property_container_t& madeProperties__();
+
     // What a form reads of a parameter comes first, within the object's first
-    // cache lines: forms visit many parameters of many objects.
-    SharedName name__;
+    // cache lines: forms visit many parameters of many objects. The name, or
+    // once another property is made, the others with the name among them:
+    // one word for both.
+    union {
+        SharedName name__;
+        Others* others__;
+    };
     // Most parameters hold their value only: the change cycle then visits it
     // without walking the map of properties, which lies further away.
     bool valueAlone__ : 1;
     // Whether the "value" property is made in the value space; it is until
     // deleted: an update form mostly carries it alone.
     bool valueMade__ : 1;
+    // Whether others__ holds the place of name__.
+    bool othersMade__ : 1;
     bool databasePar__ : 1;
     // The value type and the visibility in a byte each, beside the flags.
     uint8_t valueType__;
@@ -128,9 +147,6 @@ private:
     // properties themselves; when either leaves zero or comes back to it,
     // the containers hear of it. Beside the flags, in the same word.
     ChangeCount changedProperties__;
-    // The properties other than "value"; made with the first of them, which
-    // few parameters have.
-    std::unique_ptr<property_container_t> properties__;
 };
 
 } // namespace parameter

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +151,31 @@ TEST(ParameterFactoryTest, ParametersMadeFromSpecsTakeEachSpecAndGoEachOnTheirOw
                 }
             }
         }
+    }
+}
+
+// A parameter keeps its name beside its other properties once it has any:
+// the name reads alike before, while and after they are there, and a
+// container finds the parameter by it.
+TEST(ParameterTest, NameStaysWhileOtherPropertiesComeAndGo)
+{
+    CParameterContainer container;
+    IPar* par = ParameterFactory::getInstance("speed", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
+    container.add(par);
+    const std::vector<std::vector<const char*>> steps = {{"min"}, {"min", "max"}, {}};
+    for (const std::vector<const char*>& others : steps) {
+        for (const char* name : {"min", "max"}) {
+            if (std::find(others.begin(), others.end(), std::string(name)) == others.end()) {
+                par->delP(name);
+            } else {
+                par->getP(name)->set(3);
+            }
+        }
+        EXPECT_STREQ(par->name(), "speed");
+        EXPECT_EQ(container.find("speed", FIND_CRITERIA_NAME), par);
+        Json::Value form;
+        container.jsonize(form, JSONIZE_FULL);
+        EXPECT_EQ(form["speed"].size(), others.size() + 1);
     }
 }
 
