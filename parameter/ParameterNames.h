@@ -70,7 +70,8 @@ private:
         void clear() { bits__ = 0; }
 
         static const unsigned TAG_SHIFT = 48;
-        static const uint32_t TAG_MASK = 0xFFFFu;
+        static const unsigned TAG_BITS = 16;
+        static const uint32_t TAG_MASK = (uint32_t(1) << TAG_BITS) - 1;
         static const uint64_t POINTER_MASK = (uint64_t(1) << TAG_SHIFT) - 1;
 
     private:
@@ -78,14 +79,20 @@ private:
     };
 
     static uint32_t hashOf__(std::string_view name);
+    // Where the search for a tag starts in a table of `size` slots.
+    static size_t home__(uint32_t tag, size_t size);
+    // The slot after `at`, the first after the last.
+    size_t next__(size_t at) const;
     static bool named__(IPar* par, std::string_view name);
     // The slot of the name, or the free slot where it would go.
     size_t slotOf__(std::string_view name, uint32_t hash) const;
     void grow__();
     void resize__(size_t size);
 
-    // Linear probing in a power-of-two table at most seven eighths full:
-    // an object's table then spans fewer cache lines.
+    // Linear probing in a table at most seven eighths full: an object's
+    // table then spans fewer cache lines. Room made ahead is no larger than
+    // the count needs, to a cache line of slots; a table grown one name at
+    // a time doubles.
     std::vector<Slot> slots__;
     size_t count__;
     unsigned long layout__;
