@@ -21,22 +21,6 @@ const std::ptrdiff_t VALUE_LENGTH = 5;
 
 } // namespace
 
-IPar* ValuePlace::counter_(const IProp* property)
-{
-    return Parameter::holding__(property);
-}
-
-Parameter* Parameter::holding__(const IProp* value)
-{
-    // The value is made at the start of the space, its interface first.
-    return static_cast<Parameter*>(reinterpret_cast<ParameterValueSpace*>(const_cast<IProp*>(value)));
-}
-
-IProp* Parameter::value__()
-{
-    return valueMade__ ? std::launder(reinterpret_cast<IProp*>(valueSpace)) : nullptr;
-}
-
 IProp* Parameter::make__(const char* name, norvane_prop_t type)
 {
     if (!isValue__(name)) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "parameter/IPar.h"
@@ -82,10 +83,14 @@ private:
     friend class ValuePlace;
 
     static bool isValue__(const char* name);
-    // The parameter whose "value" property that is.
-    static Parameter* holding__(const IProp* value);
+    // The parameter whose "value" property that is: the value is made at
+    // the start of the space, its interface first.
+    static Parameter* holding__(const IProp* value)
+    {
+        return static_cast<Parameter*>(reinterpret_cast<ParameterValueSpace*>(const_cast<IProp*>(value)));
+    }
     // The "value" property, or null while none is made.
-    IProp* value__();
+    IProp* value__() { return valueMade__ ? std::launder(reinterpret_cast<IProp*>(valueSpace)) : nullptr; }
     // A new property: "value" made inside the parameter, any other by the
     // property factory; null (with the factory's line) for an unknown type.
     IProp* make__(const char* name, norvane_prop_t type);
@@ -148,6 +153,11 @@ private:
     // the containers hear of it. Beside the flags, in the same word.
     ChangeCount changedProperties__;
 };
+
+inline IPar* ValuePlace::counter_(const IProp* property)
+{
+    return Parameter::holding__(property);
+}
 
 } // namespace parameter
 } // namespace norvane

@@ -12,7 +12,9 @@ namespace parameter {
 namespace {
 
 const size_t FIRST_SIZE = 8;
-// Room made ahead comes in whole cache lines of slots.
+// Room made ahead beyond this many slots comes in whole cache lines of
+// slots: there a power of two would leave the most unused.
+const size_t EXACT_FROM = 64;
 const size_t LINE = 8;
 
 // Whether `count` names overfill a table of `size` slots: one kept for every
@@ -53,18 +55,6 @@ bool ParameterNames::named__(IPar* par, std::string_view name)
 {
     const char* own = par->name();
     return own != nullptr && std::strncmp(own, name.data(), name.size()) == 0 && own[name.size()] == '\0';
-}
-
-size_t ParameterNames::home__(uint32_t tag, size_t size)
-{
-    // The tag scaled to the table: a table of any size, not only a power of
-    // two, so that one made ahead for a count is no larger than it needs.
-    return static_cast<size_t>((static_cast<uint64_t>(tag) * size) >> Slot::TAG_BITS);
-}
-
-size_t ParameterNames::next__(size_t at) const
-{
-    return at + 1 == slots__.size() ? 0 : at + 1;
 }
 
 size_t ParameterNames::slotOf__(std::string_view name, uint32_t hash) const
@@ -194,7 +184,7 @@ void ParameterNames::reserve(size_t count)
 {
     size_t size = FIRST_SIZE;
     while (overfilled(count, size)) {
-        size += LINE;
+        size = size < EXACT_FROM ? 2 * size : size + LINE;
     }
     if (size > slots__.size()) {
         resize__(size);

@@ -29,8 +29,9 @@ protected:
     void rename_(const char*) {}
 
     static const char* placeName_() { return "value"; }
-    // The parameter that `property`, made in a parameter, lives in.
-    static IPar* counter_(const IProp* property);
+    // The parameter that `property`, made in a parameter, lives in; defined
+    // with the parameter.
+    static inline IPar* counter_(const IProp* property);
 };
 
 } // namespace parameter
