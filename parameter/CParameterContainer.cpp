@@ -246,6 +246,14 @@ void CParameterContainer::add(IPar* par)
 void CParameterContainer::add(IPar* const* pars, size_t count)
 {
     bool added = false;
+    // Parameters added together make room for all of them at once, in the
+    // list and among the names.
+    if (count > 1 && elements.size() + count > elements.capacity()) {
+        elements.reserve(elements.size() + count);
+        if (namesFiled__) {
+            names__.reserve(elements.size() + count);
+        }
+    }
     for (IPar* const* next = pars; next != pars + count; ++next) {
         IPar* par = *next;
         if (par == nullptr) {

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "parameter/JsonConverter.h"
 #include "parameter/PasswordField.h"
+#include "parameter/PropertyClasses.h"
 #include "parameter/PropertyFactory.h"
 #include "tools/CLogger.h"
 
@@ -17,14 +19,23 @@ namespace {
 const char* const VALUE = "value";
 const std::ptrdiff_t VALUE_LENGTH = 5;
 
-// Every parameter names its value alike: shared once, not looked up for each.
-const SharedName& valueName()
-{
-    static const SharedName* const NAME = new SharedName(VALUE);
-    return *NAME;
-}
-
 } // namespace
+
+IProp* Parameter::make__(const char* name, norvane_prop_t type)
+{
+    if (!isValue__(name)) {
+        return PropertyFactory::getInstance(name, type);
+    }
+    IProp* made = nullptr;
+    if (!PropertyClasses::with<ValuePlace>(type, [&](auto* kind) {
+            made = new (valueSpace) PropertyClasses::ClassOf<decltype(kind)>(VALUE, type);
+        })) {
+        LOGGER("Propertytype unknown!", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
+        return nullptr;
+    }
+    valueMade__ = true;
+    return made;
+}
 
 Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
     : Parameter(SharedName(name), valueType, visibility)
@@ -32,28 +43,34 @@ Parameter::Parameter(const char* name, norvane_prop_t valueType, norvane_par_vis
 }
 
 Parameter::Parameter(const SharedName& name, norvane_prop_t valueType, norvane_par_visibility_t visibility)
-    : name__(name), value__(nullptr), valueAlone__(false), valueInside__(false), databasePar__(false),
+    : name__(name), valueAlone__(false), valueMade__(false), othersMade__(false), databasePar__(false),
       valueType__(static_cast<uint8_t>(valueType)), visibility__(static_cast<uint8_t>(visibility)),
-      changedProperties__(), properties__()
+      blockSlot_(0), changedProperties__()
 {
-    // Only what fits the space is made in it.
-    if (PropertyFactory::sizeOf(valueType) <= VALUE_SPACE &&
-        PropertyFactory::alignOf(valueType) <= alignof(TProp<double>)) {
-        value__ = PropertyFactory::makeAt(valueSpace__, valueName(), valueType);
-    }
-    if (value__ != nullptr) {
-        // Adopted without telling holders: a new parameter has none yet.
-        valueInside__ = true;
-        value__->countChangesIn(this);
-        noteProperties__();
-    } else {
-        addP(VALUE, valueType);
-    }
+    // Adopted without telling holders: a new parameter has none yet.
+    make__(VALUE, valueType);
+    noteProperties__();
 }
 
 Parameter::~Parameter()
 {
     forEachProperty__([this](const char*, IProp* property) { drop__(property); });
+    if (othersMade__) {
+        delete others__;
+    } else {
+        name__.~SharedName();
+    }
+}
+
+property_container_t& Parameter::madeProperties__()
+{
+    if (!othersMade__) {
+        Others* others = new Others{name__, property_container_t()};
+        name__.~SharedName();
+        others__ = others;
+        othersMade__ = true;
+    }
+    return others__->properties;
 }
 
 bool Parameter::isValue__(const char* name)
@@ -64,26 +81,28 @@ bool Parameter::isValue__(const char* name)
 template <typename Visit>
 void Parameter::forEachProperty__(Visit visit)
 {
-    bool valueDue = value__ != nullptr;
-    if (properties__ != nullptr) {
-        for (property_container_t::value_type& entry : *properties__) {
+    IProp* value = value__();
+    bool valueDue = value != nullptr;
+    property_container_t* others = properties__();
+    if (others != nullptr) {
+        for (property_container_t::value_type& entry : *others) {
             if (valueDue && entry.first > std::string_view(VALUE)) {
-                visit(VALUE, value__);
+                visit(VALUE, value);
                 valueDue = false;
             }
             visit(entry.first.c_str(), entry.second);
         }
     }
     if (valueDue) {
-        visit(VALUE, value__);
+        visit(VALUE, value);
     }
 }
 
 void Parameter::drop__(IProp* property)
 {
-    if (property != nullptr && valueInside__ && property == value__) {
+    if (property != nullptr && property == value__()) {
         property->~IProp();
-        valueInside__ = false;
+        valueMade__ = false;
     } else {
         PropertyFactory::deleteInstance(property);
     }
@@ -91,7 +110,7 @@ void Parameter::drop__(IProp* property)
 
 const char* Parameter::name()
 {
-    return name__.get();
+    return text__();
 }
 
 int Parameter::addP(const char* name, norvane_prop_t type)
@@ -99,14 +118,14 @@ int Parameter::addP(const char* name, norvane_prop_t type)
     if (name == nullptr) {
         return -1;
     }
-    if ((isValue__(name) && value__ != nullptr) || other__(name) != nullptr) {
+    if ((isValue__(name) && valueMade__) || other__(name) != nullptr) {
         LOGGER("Property Already exists", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
         return -1;
     }
     if (full__(name)) {
         return -1;
     }
-    IProp* property = PropertyFactory::getInstance(name, type);
+    IProp* property = make__(name, type);
     if (property == nullptr) {
         return -1;
     }
@@ -120,16 +139,14 @@ int Parameter::delP(const char* name)
         return -1;
     }
     const bool value = isValue__(name);
-    IProp* property = value ? value__ : other__(name);
+    IProp* property = value ? value__() : other__(name);
     if (property == nullptr) {
         return -1;
     }
-    property->countChangesIn(nullptr);
+    uncount__(property);
     drop__(property);
-    if (value) {
-        value__ = nullptr;
-    } else {
-        properties__->erase(properties__->find(name));
+    if (!value) {
+        properties__()->erase(properties__()->find(name));
     }
     tellHoldersRevised_();
     noteProperties__();
@@ -143,7 +160,7 @@ IProp* Parameter::getP(const char* name)
 
 IProp* Parameter::getValueP()
 {
-    return value__ != nullptr ? value__ : getP(VALUE);
+    return valueMade__ ? value__() : getP(VALUE);
 }
 
 IProp* Parameter::getP(const char* name, norvane_prop_t type)
@@ -151,14 +168,14 @@ IProp* Parameter::getP(const char* name, norvane_prop_t type)
     if (name == nullptr) {
         return nullptr;
     }
-    IProp* held = isValue__(name) ? value__ : other__(name);
+    IProp* held = isValue__(name) ? value__() : other__(name);
     if (held != nullptr) {
         return held;
     }
     if (full__(name)) {
         return nullptr;
     }
-    IProp* property = PropertyFactory::getInstance(name, type);
+    IProp* property = make__(name, type);
     if (property != nullptr) {
         adopt__(name, property);
     }
@@ -170,7 +187,7 @@ int Parameter::setP(const char* name, IProp* source)
     if (name == nullptr) {
         return -1;
     }
-    IProp* property = isValue__(name) ? value__ : other__(name);
+    IProp* property = isValue__(name) ? value__() : other__(name);
     if (property == nullptr) {
         return -1;
     }
@@ -182,38 +199,46 @@ bool Parameter::full__(const char* name) const
 {
     // The counts of changed properties share a word with the flags.
     const size_t MOST = INT16_MAX - 1;
-    if (properties__ == nullptr || properties__->size() < MOST) {
+    const property_container_t* others = properties__();
+    if (others == nullptr || others->size() < MOST) {
         return false;
     }
     tools::CLogger::getInstance()->error(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                                         "Parameter \"%s\" holds %zu properties: \"%s\" not made", name__.get(),
+                                         "Parameter \"%s\" holds %zu properties: \"%s\" not made", text__(),
                                          MOST, name);
     return true;
 }
 
 void Parameter::noteProperties__()
 {
-    valueAlone__ = value__ != nullptr && (properties__ == nullptr || properties__->empty());
+    valueAlone__ = valueMade__ && (properties__() == nullptr || properties__()->empty());
 }
 
 IProp* Parameter::other__(const char* name) const
 {
-    if (properties__ == nullptr) {
+    const property_container_t* others = properties__();
+    if (others == nullptr) {
         return nullptr;
     }
-    property_container_t::const_iterator found = properties__->find(name);
-    return found == properties__->end() ? nullptr : found->second;
+    property_container_t::const_iterator found = others->find(name);
+    return found == others->end() ? nullptr : found->second;
+}
+
+void Parameter::uncount__(IProp* property)
+{
+    if (property->undeployed()) {
+        propertyUndeployed(-1);
+    }
+    if (property->requested()) {
+        propertyRequested(-1);
+    }
 }
 
 void Parameter::adopt__(const char* name, IProp* property)
 {
-    if (isValue__(name)) {
-        value__ = property;
-    } else {
-        if (properties__ == nullptr) {
-            properties__.reset(new property_container_t());
-        }
-        properties__->emplace(name, property);
+    // "value" is made in its place already.
+    if (!isValue__(name)) {
+        madeProperties__().emplace(name, property);
     }
     property->countChangesIn(this);
     tellHoldersRevised_();
@@ -238,7 +263,7 @@ void Parameter::view(Json::Value& root, view_type_t type)
     if (value == nullptr || (type != VIEW_TYPE_FULL && !value->undeployed())) {
         return;
     }
-    Json::Value& entry = root[name__.get()];
+    Json::Value& entry = root[text__()];
     if (PasswordField::isMarked(entry)) {
         entry[VALUE] = Json::Value("");
         return;
@@ -283,10 +308,10 @@ void Parameter::setDatabasePar(bool databasePar)
 
 int Parameter::jsonize(Json::Value& root, jsonize_type_t type)
 {
-    if (type == JSONIZE_UPDATE && changedProperties__.undeployed() == 1 && value__ != nullptr &&
-        value__->undeployed()) {
+    IProp* value = value__();
+    if (type == JSONIZE_UPDATE && changedProperties__.undeployed() == 1 && value != nullptr && value->undeployed()) {
         if (!root.isNull()) {
-            value__->jsonize(root[VALUE], type);
+            value->jsonize(root[VALUE], type);
             return 0;
         }
         // The common case, a member of its own: copied with the value's
@@ -297,17 +322,18 @@ int Parameter::jsonize(Json::Value& root, jsonize_type_t type)
             return member;
         }();
         root.copyPayload(VALUE_ALONE);
-        value__->jsonize(*root.begin(), type);
+        value->jsonize(*root.begin(), type);
         return 0;
     }
-    if (value__ != nullptr && isJsonized(type, value__->undeployed())) {
+    if (value != nullptr && isJsonized(type, value->undeployed())) {
         // A literal key is not copied into every form.
-        value__->jsonize(root[Json::StaticString(VALUE)], type);
+        value->jsonize(root[Json::StaticString(VALUE)], type);
     }
-    if (properties__ == nullptr) {
+    property_container_t* others = properties__();
+    if (others == nullptr) {
         return 0;
     }
-    for (property_container_t::value_type& entry : *properties__) {
+    for (property_container_t::value_type& entry : *others) {
         IProp* property = entry.second;
         if (isJsonized(type, property->undeployed())) {
             property->jsonize(root[entry.first], type);
@@ -324,7 +350,7 @@ int Parameter::dejsonize(Json::Value& root)
         }
         tools::CLogger::getInstance()->warning(tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
                                                "Parameter \"%s\": JSON %s instead of an object, skipped",
-                                               name__.get(), JsonConverter::typeName(root));
+                                               text__(), JsonConverter::typeName(root));
         return -1;
     }
     const Json::Value::iterator end = root.end();
@@ -332,8 +358,8 @@ int Parameter::dejsonize(Json::Value& root)
         const char* keyEnd = nullptr;
         const char* key = member.memberName(&keyEnd);
         // A form mostly carries the value alone: known by its length first.
-        bool value = value__ != nullptr && keyEnd - key == VALUE_LENGTH && std::memcmp(key, VALUE, VALUE_LENGTH) == 0;
-        IProp* property = value ? value__ : getP(key, JsonConverter::propTypeOf(*member));
+        bool value = valueMade__ && keyEnd - key == VALUE_LENGTH && std::memcmp(key, VALUE, VALUE_LENGTH) == 0;
+        IProp* property = value ? value__() : getP(key, JsonConverter::propTypeOf(*member));
         if (property == nullptr) {
             LOGGER("Property not found", tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__);
             continue;
@@ -359,7 +385,7 @@ void Parameter::acceptChange()
         return;
     }
     if (valueAlone__) {
-        value__->acceptChange();
+        value__()->acceptChange();
         return;
     }
     forEachProperty__([](const char*, IProp* property) { property->acceptChange(); });
@@ -373,7 +399,7 @@ void Parameter::refuseChange()
 void Parameter::deployChange()
 {
     if (valueAlone__) {
-        value__->deployChange();
+        value__()->deployChange();
         return;
     }
     forEachProperty__([](const char*, IProp* property) { property->deployChange(); });

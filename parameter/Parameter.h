@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "parameter/IPar.h"
@@ -14,6 +15,7 @@
 #include "parameter/TVal.h"
 #include "parameter/ChangeCount.h"
 #include "parameter/SharedName.h"
+#include "parameter/ValuePlace.h"
 
 namespace norvane {
 namespace parameter {
@@ -22,11 +24,24 @@ namespace parameter {
 // temporary string.
 typedef std::map<std::string, IProp*, std::less<>> property_container_t;
 
+// Room for the "value" property of any value type, made inside its
+// parameter.
+struct ParameterValueSpace {
+    static constexpr size_t SIZE =
+        std::max({sizeof(TProp<int, ValuePlace>), sizeof(TProp<double, ValuePlace>), sizeof(TProp<bool, ValuePlace>),
+                  sizeof(TProp<const char*, ValuePlace>)});
+    alignas(TProp<int, ValuePlace>) alignas(TProp<double, ValuePlace>) alignas(TProp<bool, ValuePlace>)
+        alignas(TProp<const char*, ValuePlace>) unsigned char valueSpace[SIZE];
+};
+
 // The parameter: owns its properties, made through the property factory.
-// The "value" property is kept apart from the others: nearly every
-// parameter has it alone, and a map node per parameter would cost an
-// allocation and a walk each time one is made, changed or ended.
-class Parameter : public IPar {
+// The "value" property is kept apart from the others, made inside the
+// parameter, next to what a form reads of it: nearly every parameter has it
+// alone, and a map node per parameter would cost an allocation and a walk
+// each time one is made, changed or ended. Made so, it knows its name and
+// its parameter from where it lives (ValuePlace). The space is left as it
+// is while no value is made in it.
+class Parameter : public IPar, private ParameterValueSpace {
 public:
     Parameter(const char* name, norvane_prop_t valueType, norvane_par_visibility_t visibility);
     // With a name shared already, which costs no look-up.
@@ -65,7 +80,20 @@ public:
     void propertyChanged() override;
 
 private:
+    friend class ValuePlace;
+
     static bool isValue__(const char* name);
+    // The parameter whose "value" property that is: the value is made at
+    // the start of the space, its interface first.
+    static Parameter* holding__(const IProp* value)
+    {
+        return static_cast<Parameter*>(reinterpret_cast<ParameterValueSpace*>(const_cast<IProp*>(value)));
+    }
+    // The "value" property, or null while none is made.
+    IProp* value__() { return valueMade__ ? std::launder(reinterpret_cast<IProp*>(valueSpace)) : nullptr; }
+    // A new property: "value" made inside the parameter, any other by the
+    // property factory; null (with the factory's line) for an unknown type.
+    IProp* make__(const char* name, norvane_prop_t type);
     // Whether no property more fits, with an error line naming the one refused.
     bool full__(const char* name) const;
     // Calls `visit` with the name and the property of each property in name order.
@@ -75,39 +103,61 @@ private:
     void adopt__(const char* name, IProp* property);
     // The property of that name other than "value", or null.
     IProp* other__(const char* name) const;
+    // Takes the property's states out of the counts, before it goes.
+    void uncount__(IProp* property);
     // Deletes a property, or ends the one made inside the parameter.
     void drop__(IProp* property);
 
+    // The properties other than "value", made with the first of them, which
+    // few parameters have; the name then moves beside them.
+    struct Others {
+        SharedName name;
+        property_container_t properties;
+    };
+    const char* text__() const { return othersMade__ ? others__->name.get() : name__.get(); }
+    // The properties other than "value", or null while none was made.
+    property_container_t* properties__() const { return othersMade__ ? &others__->properties : nullptr; }
+    // The same, made now if not yet.
+    property_container_t& madeProperties__();
+
     // What a form reads of a parameter comes first, within the object's first
-    // cache lines: forms visit many parameters of many objects.
-    SharedName name__;
-    // The "value" property, or null once deleted: an update form mostly
-    // carries it alone.
-    IProp* value__;
+    // cache lines: forms visit many parameters of many objects. The name, or
+    // once another property is made, the others with the name among them:
+    // one word for both.
+    union {
+        SharedName name__;
+        Others* others__;
+    };
     // Most parameters hold their value only: the change cycle then visits it
     // without walking the map of properties, which lies further away.
     bool valueAlone__ : 1;
-    // Whether value__ is the property made in valueSpace__.
-    bool valueInside__ : 1;
+    // Whether the "value" property is made in the value space; it is until
+    // deleted: an update form mostly carries it alone.
+    bool valueMade__ : 1;
+    // Whether others__ holds the place of name__.
+    bool othersMade__ : 1;
     bool databasePar__ : 1;
     // The value type and the visibility in a byte each, beside the flags.
     uint8_t valueType__;
     uint8_t visibility__;
+
+protected:
+    // Where a parameter made in a block of parameters lies in it
+    // (ParameterBlock), in the byte the flags leave free; 0 for one made
+    // alone.
+    uint8_t blockSlot_;
+
+private:
     // How many properties are undeployed and how many requested, kept by the
     // properties themselves; when either leaves zero or comes back to it,
     // the containers hear of it. Beside the flags, in the same word.
     ChangeCount changedProperties__;
-    // The properties other than "value"; made with the first of them, which
-    // few parameters have.
-    std::unique_ptr<property_container_t> properties__;
-    static constexpr size_t VALUE_SPACE = std::max(
-        {sizeof(TProp<int>), sizeof(TProp<double>), sizeof(TProp<bool>), sizeof(TProp<const char*>)});
-    // The first "value" property is made here, next to what a form reads of
-    // the parameter, not elsewhere in memory. Left as it is until the value
-    // is made in it.
-    alignas(TProp<int>) alignas(TProp<double>) alignas(TProp<bool>) alignas(TProp<const char*>) unsigned char
-        valueSpace__[VALUE_SPACE];
 };
+
+inline IPar* ValuePlace::counter_(const IProp* property)
+{
+    return Parameter::holding__(property);
+}
 
 } // namespace parameter
 } // namespace norvane

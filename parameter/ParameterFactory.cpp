@@ -87,6 +87,11 @@ bool ParameterFactory::getInstances(const SharedName* names, size_t count, norva
     return instances(names, count, kind, visibility, made);
 }
 
+void ParameterFactory::getInstances(const ParameterSpec* specs, size_t count, IPar** made)
+{
+    ParameterBlock::make(specs, count, made);
+}
+
 int ParameterFactory::deleteInstance(IPar* par)
 {
     if (par == nullptr) {

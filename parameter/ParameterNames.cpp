@@ -12,6 +12,10 @@ namespace parameter {
 namespace {
 
 const size_t FIRST_SIZE = 8;
+// Room made ahead beyond this many slots comes in whole cache lines of
+// slots: there a power of two would leave the most unused.
+const size_t EXACT_FROM = 64;
+const size_t LINE = 8;
 
 // Whether `count` names overfill a table of `size` slots: one kept for every
 // object is worth more than the longer searches past seven eighths of it.
@@ -55,11 +59,10 @@ bool ParameterNames::named__(IPar* par, std::string_view name)
 
 size_t ParameterNames::slotOf__(std::string_view name, uint32_t hash) const
 {
-    size_t mask = slots__.size() - 1;
     uint32_t tag = hash & Slot::TAG_MASK;
-    size_t at = tag & mask;
+    size_t at = home__(tag, slots__.size());
     while (!slots__[at].empty() && (slots__[at].tag() != tag || !named__(slots__[at].par(), name))) {
-        at = (at + 1) & mask;
+        at = next__(at);
     }
     return at;
 }
@@ -95,7 +98,7 @@ IPar* ParameterNames::find(const Key& key) const
 void ParameterNames::prefetchSlot(const Key& key) const
 {
     if (count__ != 0) {
-        __builtin_prefetch(&slots__[key.hash & Slot::TAG_MASK & (slots__.size() - 1)]);
+        __builtin_prefetch(&slots__[home__(key.hash & Slot::TAG_MASK, slots__.size())]);
     }
 }
 
@@ -105,10 +108,9 @@ void ParameterNames::prefetch(const Key& key) const
         return;
     }
     uint32_t tag = key.hash & Slot::TAG_MASK;
-    size_t mask = slots__.size() - 1;
-    size_t at = tag & mask;
+    size_t at = home__(tag, slots__.size());
     while (!slots__[at].empty() && slots__[at].tag() != tag) {
-        at = (at + 1) & mask;
+        at = next__(at);
     }
     if (!slots__[at].empty()) {
         for (int line = 0; line < 4; ++line) {
@@ -145,7 +147,6 @@ void ParameterNames::erase(std::string_view name)
     if (count__ == 0) {
         return;
     }
-    size_t mask = slots__.size() - 1;
     size_t at = slotOf__(name, hashOf__(name));
     if (slots__[at].empty()) {
         return;
@@ -156,8 +157,8 @@ void ParameterNames::erase(std::string_view name)
     // The slots after it, up to the next free one, move back where their
     // search would miss them now.
     size_t free = at;
-    for (size_t next = (at + 1) & mask; !slots__[next].empty(); next = (next + 1) & mask) {
-        size_t home = slots__[next].tag() & mask;
+    for (size_t next = next__(at); !slots__[next].empty(); next = next__(next)) {
+        size_t home = home__(slots__[next].tag(), slots__.size());
         bool reachable = free <= next ? (home <= free || home > next) : (home <= free && home > next);
         if (reachable) {
             slots__[free] = slots__[next];
@@ -183,7 +184,7 @@ void ParameterNames::reserve(size_t count)
 {
     size_t size = FIRST_SIZE;
     while (overfilled(count, size)) {
-        size *= 2;
+        size = size < EXACT_FROM ? 2 * size : size + LINE;
     }
     if (size > slots__.size()) {
         resize__(size);
@@ -200,14 +201,13 @@ void ParameterNames::resize__(size_t size)
     std::vector<Slot> old;
     old.swap(slots__);
     slots__.assign(size, Slot());
-    size_t mask = slots__.size() - 1;
     for (const Slot& slot : old) {
         if (slot.empty()) {
             continue;
         }
-        size_t at = slot.tag() & mask;
+        size_t at = home__(slot.tag(), size);
         while (!slots__[at].empty()) {
-            at = (at + 1) & mask;
+            at = next__(at);
         }
         slots__[at] = slot;
     }

@@ -70,7 +70,8 @@ private:
         void clear() { bits__ = 0; }
 
         static const unsigned TAG_SHIFT = 48;
-        static const uint32_t TAG_MASK = 0xFFFFu;
+        static const unsigned TAG_BITS = 16;
+        static const uint32_t TAG_MASK = (uint32_t(1) << TAG_BITS) - 1;
         static const uint64_t POINTER_MASK = (uint64_t(1) << TAG_SHIFT) - 1;
 
     private:
@@ -78,14 +79,30 @@ private:
     };
 
     static uint32_t hashOf__(std::string_view name);
+    // Where the search for a tag starts in a table of `size` slots. In a
+    // power-of-two table its low bits, which spread names that differ in
+    // their last letter over different slots; in a large table made ahead
+    // for a count, no larger than the count needs, the tag scaled to it.
+    static size_t home__(uint32_t tag, size_t size)
+    {
+        if ((size & (size - 1)) == 0) {
+            return tag & (size - 1);
+        }
+        return static_cast<size_t>((static_cast<uint64_t>(tag) * size) >> Slot::TAG_BITS);
+    }
+    // The slot after `at`, the first after the last.
+    size_t next__(size_t at) const { return at + 1 == slots__.size() ? 0 : at + 1; }
     static bool named__(IPar* par, std::string_view name);
     // The slot of the name, or the free slot where it would go.
     size_t slotOf__(std::string_view name, uint32_t hash) const;
     void grow__();
     void resize__(size_t size);
 
-    // Linear probing in a power-of-two table at most seven eighths full:
-    // an object's table then spans fewer cache lines.
+    // Linear probing in a table at most seven eighths full: an object's
+    // table then spans fewer cache lines. A table grown one name at a time
+    // doubles; room made ahead for more names than fill a power-of-two table
+    // of half a kilobyte is no larger than the count needs, to a cache line
+    // of slots.
     std::vector<Slot> slots__;
     size_t count__;
     unsigned long layout__;

@@ -149,6 +149,13 @@ IPar* Parameterisable::addPar(const std::string& name, norvane_par_t type, norva
     return addPar(name.c_str(), type, visibility);
 }
 
+void Parameterisable::addPars(const ParameterSpec* specs, size_t count)
+{
+    std::vector<IPar*> made(count, nullptr);
+    ParameterFactory::getInstances(specs, count, made.data());
+    parameter_.add(made.data(), count);
+}
+
 IPar* Parameterisable::getPar(const char* name)
 {
     return parameter_.find(name, FIND_CRITERIA_NAME);

@@ -8,6 +8,7 @@
 
 #include "parameter/CParameterContainer.h"
 #include "parameter/IParameterisable.h"
+#include "parameter/ParameterSpec.h"
 
 namespace norvane {
 namespace parameter {
@@ -40,6 +41,10 @@ public:
     // name is found again for as long as it stays.
     unsigned long layout() const { return parameter_.layout(); }
     virtual IPar* addPar(const std::string& name, norvane_par_t type, norvane_par_visibility_t visibility);
+    // Adds a parameter for each of the `count` specs in turn, as addPar does
+    // (none for a kind the factory lacks), made together in one piece of
+    // memory: for an object that makes many parameters at once.
+    void addPars(const ParameterSpec* specs, size_t count);
     virtual IPar* getPar(const std::string& name);
     // A position written as a plain number; getPar(0) would otherwise be ambiguous.
     IPar* getPar(int index);

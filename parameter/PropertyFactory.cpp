@@ -1,40 +1,24 @@
 #include "parameter/PropertyFactory.h"
 
 #include <new>
-#include <type_traits>
 
-#include "parameter/TProp.h"
+#include "parameter/PropertyClasses.h"
 
 namespace norvane {
 namespace parameter {
 
 namespace {
 
-// Calls `use` with a null pointer to the property class of the type; false
-// for a type no property class has.
+// Calls `use` with a null pointer to the class of a property of its own
+// of the type; false for a type no property class has.
 template <typename F>
 bool withClassOf(norvane_prop_t type, F use)
 {
-    switch (type) {
-    case NORVANE_PROP_TYPE_STRING:
-        use(static_cast<TProp<const char*>*>(nullptr));
-        return true;
-    case NORVANE_PROP_TYPE_INTEGER:
-        use(static_cast<TProp<int>*>(nullptr));
-        return true;
-    case NORVANE_PROP_TYPE_DOUBLE:
-        use(static_cast<TProp<double>*>(nullptr));
-        return true;
-    case NORVANE_PROP_TYPE_BOOL:
-        use(static_cast<TProp<bool>*>(nullptr));
-        return true;
-    default:
-        return false;
-    }
+    return PropertyClasses::with<OwnPlace>(type, use);
 }
 
 template <typename P>
-using ClassOf = typename std::remove_pointer<P>::type;
+using ClassOf = PropertyClasses::ClassOf<P>;
 
 } // namespace
 

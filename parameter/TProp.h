@@ -16,19 +16,30 @@ namespace parameter {
 
 // A property of one of the value types int, double and bool; the text
 // property is the specialization below.
-template <typename T>
-class TProp : public TPropBase<T> {
+template <typename T, typename Place = OwnPlace>
+class TProp : public TPropBase<T, Place> {
     static_assert(std::is_same<T, int>::value || std::is_same<T, double>::value || std::is_same<T, bool>::value,
                   "properties hold int, double, bool or texts");
 
 public:
-    TProp(const char* name = "", norvane_prop_t type = NORVANE_PROP_TYPE_INTEGER) : TPropBase<T>(name, type) {}
-    TProp(const SharedName& name, norvane_prop_t type) : TPropBase<T>(name, type) {}
+    TProp(const char* name = "", norvane_prop_t type = NORVANE_PROP_TYPE_INTEGER) : TPropBase<T, Place>(name, type) {}
+    TProp(const SharedName& name, norvane_prop_t type) : TPropBase<T, Place>(name, type) {}
     // A copy takes every value and flag; the reading texts are its own.
-    TProp(const TProp& other) : TPropBase<T>(other) {}
+    TProp(const TProp& other) : TPropBase<T, Place>(other) {}
+    // From a property of the type that lives elsewhere (a parameter's value).
+    template <typename OtherPlace>
+    explicit TProp(const TProp<T, OtherPlace>& other) : TPropBase<T, Place>(other)
+    {
+    }
     TProp& operator=(const TProp& other)
     {
-        TPropBase<T>::operator=(other);
+        TPropBase<T, Place>::operator=(other);
+        return *this;
+    }
+    template <typename OtherPlace>
+    TProp& operator=(const TProp<T, OtherPlace>& other)
+    {
+        TPropBase<T, Place>::operator=(other);
         return *this;
     }
     ~TProp() override
@@ -38,7 +49,7 @@ public:
         }
     }
 
-    using TPropBase<T>::acceptChange;
+    using TPropBase<T, Place>::acceptChange;
 
     T get() const { return value_.get(); }
 
@@ -161,7 +172,7 @@ public:
         if (!readable) {
             ::norvane::tools::CLogger::getInstance()->warning(
                 ::norvane::tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                "Property \"%s\": JSON %s cannot be read as a number or bool, value skipped", name_.get(),
+                "Property \"%s\": JSON %s cannot be read as a number or bool, value skipped", this->name(),
                 JsonConverter::typeName(root));
             return -1;
         }
@@ -169,18 +180,17 @@ public:
     }
 
 protected:
-    using TPropBase<T>::name_;
-    using TPropBase<T>::value_;
-    using TPropBase<T>::requestValue_;
-    using TPropBase<T>::type_;
-    using TPropBase<T>::readAsText_;
+    using TPropBase<T, Place>::value_;
+    using TPropBase<T, Place>::requestValue_;
+    using TPropBase<T, Place>::type_;
+    using TPropBase<T, Place>::readAsText_;
 
 private:
-    using TPropBase<T>::request_;
-    using TPropBase<T>::forceRequest_;
-    using TPropBase<T>::stop_;
-    using TPropBase<T>::set_;
-    using TPropBase<T>::requested_;
+    using TPropBase<T, Place>::request_;
+    using TPropBase<T, Place>::forceRequest_;
+    using TPropBase<T, Place>::stop_;
+    using TPropBase<T, Place>::set_;
+    using TPropBase<T, Place>::requested_;
 
     // A request accepted at once. Without an earlier request pending it
     // leaves what a request and its acceptance leave, without telling the
@@ -260,16 +270,28 @@ private:
 };
 
 // The text property: owns its texts and always reports the text type.
-template <>
-class TProp<const char*> : public TPropBase<const char*> {
+template <typename Place>
+class TProp<const char*, Place> : public TPropBase<const char*, Place> {
 public:
     TProp(const char* name = "", norvane_prop_t = NORVANE_PROP_TYPE_STRING)
-        : TPropBase<const char*>(name, NORVANE_PROP_TYPE_STRING)
+        : TPropBase<const char*, Place>(name, NORVANE_PROP_TYPE_STRING)
     {
     }
-    TProp(const SharedName& name, norvane_prop_t) : TPropBase<const char*>(name, NORVANE_PROP_TYPE_STRING) {}
+    TProp(const SharedName& name, norvane_prop_t) : TPropBase<const char*, Place>(name, NORVANE_PROP_TYPE_STRING)
+    {
+    }
     TProp(const TProp&) = default;
+    template <typename OtherPlace>
+    explicit TProp(const TProp<const char*, OtherPlace>& other) : TPropBase<const char*, Place>(other)
+    {
+    }
     TProp& operator=(const TProp&) = default;
+    template <typename OtherPlace>
+    TProp& operator=(const TProp<const char*, OtherPlace>& other)
+    {
+        TPropBase<const char*, Place>::operator=(other);
+        return *this;
+    }
     ~TProp() override {}
 
     const char* get() const { return value_.get(); }
@@ -313,10 +335,10 @@ public:
             request_(value);
         }
     }
-    void request(int) override { stop_("Error! Function not implemented yet!"); }
-    void request(double) override { stop_("Error! Function not implemented yet!"); }
-    void request(long) override { stop_("Error! Function not implemented yet!"); }
-    void request(bool) override { stop_("Error! Function not implemented yet!"); }
+    void request(int) override { IProp::stop_("Error! Function not implemented yet!"); }
+    void request(double) override { IProp::stop_("Error! Function not implemented yet!"); }
+    void request(long) override { IProp::stop_("Error! Function not implemented yet!"); }
+    void request(bool) override { IProp::stop_("Error! Function not implemented yet!"); }
     void request(IProp* value) override
     {
         if (value != nullptr && value->propType() == type_) {
@@ -330,10 +352,10 @@ public:
             forceRequest_(value);
         }
     }
-    void forceRequest(int) override { stop_("Error! Function not implemented yet!"); }
-    void forceRequest(double) override { stop_("Error! Function not implemented yet!"); }
-    void forceRequest(long) override { stop_("Error! Function not implemented yet!"); }
-    void forceRequest(bool) override { stop_("Error! Function not implemented yet!"); }
+    void forceRequest(int) override { IProp::stop_("Error! Function not implemented yet!"); }
+    void forceRequest(double) override { IProp::stop_("Error! Function not implemented yet!"); }
+    void forceRequest(long) override { IProp::stop_("Error! Function not implemented yet!"); }
+    void forceRequest(bool) override { IProp::stop_("Error! Function not implemented yet!"); }
     void forceRequest(IProp* value) override
     {
         if (value != nullptr && value->propType() == type_) {
@@ -342,16 +364,16 @@ public:
     }
 
     const char* asChar() override { return value_.get(); }
-    int asInt() override { stop_("Error! TProp: Cannot convert char to int"); }
-    double asDouble() override { stop_("Error! TProp: Cannot convert char to double"); }
-    long asLong() override { stop_("Error! TProp: Cannot convert char to long"); }
-    bool asBool() override { stop_("Error! TProp: Cannot convert char to bool"); }
+    int asInt() override { IProp::stop_("Error! TProp: Cannot convert char to int"); }
+    double asDouble() override { IProp::stop_("Error! TProp: Cannot convert char to double"); }
+    long asLong() override { IProp::stop_("Error! TProp: Cannot convert char to long"); }
+    bool asBool() override { IProp::stop_("Error! TProp: Cannot convert char to bool"); }
 
     const char* ReqAsChar() override { return requestValue_.get(); }
-    int ReqAsInt() override { stop_("Error! TProp: Cannot convert char to int"); }
-    double ReqAsDouble() override { stop_("Error! TProp: Cannot convert char to double"); }
-    long ReqAsLong() override { stop_("Error! TProp: Cannot convert char to long"); }
-    bool ReqAsBool() override { stop_("Error! TProp: Cannot convert char to bool"); }
+    int ReqAsInt() override { IProp::stop_("Error! TProp: Cannot convert char to int"); }
+    double ReqAsDouble() override { IProp::stop_("Error! TProp: Cannot convert char to double"); }
+    long ReqAsLong() override { IProp::stop_("Error! TProp: Cannot convert char to long"); }
+    bool ReqAsBool() override { IProp::stop_("Error! TProp: Cannot convert char to bool"); }
 
     bool operator==(IProp* other) override
     {
@@ -380,7 +402,7 @@ public:
         if (!JsonConverter::toText(root, text)) {
             ::norvane::tools::CLogger::getInstance()->warning(
                 ::norvane::tools::LOG_LEVEL_BASIC, __FILE__, __LINE__, __FUNCTION__,
-                "Property \"%s\": JSON %s cannot be read as a text, value skipped", name_.get(),
+                "Property \"%s\": JSON %s cannot be read as a text, value skipped", this->name(),
                 JsonConverter::typeName(root));
             return -1;
         }
@@ -388,9 +410,19 @@ public:
         return 0;
     }
 
+    using TPropBase<const char*, Place>::acceptChange;
+
 private:
-    // Every property of the text type is a text property: its whole text.
-    static const TVal<const char*>& textOf__(IProp* text) { return static_cast<TProp*>(text)->value_; }
+    using TPropBase<const char*, Place>::value_;
+    using TPropBase<const char*, Place>::requestValue_;
+    using TPropBase<const char*, Place>::type_;
+    using TPropBase<const char*, Place>::undeployed_;
+    using TPropBase<const char*, Place>::request_;
+    using TPropBase<const char*, Place>::forceRequest_;
+
+    // Every property of the text type is a text property, wherever it
+    // lives: its whole text.
+    static const TVal<const char*>& textOf__(IProp* text) { return TPropBase<const char*, Place>::valueOf_(text); }
 
     template <typename N>
     void setText__(const char* format, N value)

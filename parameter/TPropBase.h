@@ -4,24 +4,25 @@
 #include "parameter/IPar.h"
 #include "parameter/IProp.h"
 #include "parameter/IdentityChanges.h"
-#include "parameter/SharedName.h"
+#include "parameter/OwnPlace.h"
+#include "parameter/PropertyValues.h"
 #include "parameter/TVal.h"
 
 namespace norvane {
 namespace parameter {
 
-// What every property keeps whatever its value type: the name, the value
-// with its requested and deployed values, and the change cycle between them.
-template <typename T>
-class TPropBase : public IProp {
+// The change cycle of a property whatever its value type: between the value
+// and its requested value, told to the parameter that counts the property's
+// changes. The deployed value is not kept: while a property is deployed it
+// is the current value, and once undeployed only a deployment ends that,
+// whatever the value does. `Place` gives the name and the counting
+// parameter (OwnPlace, ValuePlace).
+template <typename T, typename Place>
+class TPropBase : public PropertyValues<T>, public Place {
 public:
     ~TPropBase() override {}
 
-    const char* name() override { return name_.get(); }
-    norvane_prop_t propType() override { return type_; }
-
-    bool requested() override { return requested_; }
-    bool undeployed() override { return undeployed_; }
+    const char* name() override { return Place::placeName_(); }
 
     void acceptChange() override
     {
@@ -36,53 +37,57 @@ public:
         setRequested__(false);
         requestValue_ = value_;
     }
-    void deployChange() override
-    {
-        setUndeployed_(false);
-        deployed_ = value_;
-    }
+    void deployChange() override { setUndeployed_(false); }
 
-    void countChangesIn(IPar* counter) override
+    // A property that lives in its parameter counts for it all its life.
+    void countChangesIn([[maybe_unused]] IPar* counter) override
     {
-        count__(-1);
-        counter__ = counter;
-        count__(1);
+        if constexpr (!Place::FIXED) {
+            count__(-1);
+            Place::countIn_(counter);
+            count__(1);
+        }
     }
-
-    void markAsIdentity() override { identity_ = true; }
 
 protected:
-    // The name as a text or as a name shared already, which costs no look-up.
+    using PropertyValues<T>::value_;
+    using PropertyValues<T>::requestValue_;
+    using PropertyValues<T>::requested_;
+    using PropertyValues<T>::undeployed_;
+    using PropertyValues<T>::identity_;
+    using PropertyValues<T>::type_;
+    using PropertyValues<T>::readAsText_;
+
     template <typename Name>
-    TPropBase(const Name& name, norvane_prop_t type)
-        : value_(), requestValue_(), deployed_(), requested_(false), undeployed_(false), identity_(false), type_(type),
-          readAsText_(false), counter__(nullptr), name_(name)
+    TPropBase(const Name& name, norvane_prop_t type) : PropertyValues<T>(type), Place(name)
     {
     }
     // A copy takes values and flags but counts for no owner yet, and no
     // container indexes it yet.
-    TPropBase(const TPropBase& other)
-        : IProp(other), value_(other.value_), requestValue_(other.requestValue_), deployed_(other.deployed_),
-          requested_(other.requested_), undeployed_(other.undeployed_), identity_(false), type_(other.type_),
-          readAsText_(false), counter__(nullptr), name_(other.name_)
+    TPropBase(const TPropBase& other) : PropertyValues<T>(other), Place(static_cast<const Place&>(other)) {}
+    // A copy of a property of the same type that lives elsewhere; a copy
+    // lives on its own.
+    template <typename OtherPlace>
+    explicit TPropBase(const TPropBase<T, OtherPlace>& other) : PropertyValues<T>(other), Place(other.placeName_())
     {
+        static_assert(!Place::FIXED, "only a parameter makes a property inside itself");
     }
     // An assigned property keeps counting for its own owner.
     TPropBase& operator=(const TPropBase& other)
     {
         if (this != &other) {
-            name_ = other.name_;
-            bool changed = value_ != other.value_;
-            value_ = other.value_;
-            requestValue_ = other.requestValue_;
-            deployed_ = other.deployed_;
-            setRequested__(other.requested_);
-            type_ = other.type_;
-            setUndeployed_(other.undeployed_);
-            if (changed) {
-                valueChanged__();
-            }
+            Place::operator=(other);
+            assign__(other);
         }
+        return *this;
+    }
+    // The values and flags of a property of the same type that lives
+    // elsewhere; the name, too, where this property's place keeps one.
+    template <typename OtherPlace>
+    TPropBase& operator=(const TPropBase<T, OtherPlace>& other)
+    {
+        Place::rename_(other.placeName_());
+        assign__(other);
         return *this;
     }
 
@@ -92,9 +97,7 @@ protected:
     {
         if (value_ != value) {
             value_ = value;
-            if (value_ != deployed_) {
-                setUndeployed_(true);
-            }
+            setUndeployed_(true);
             valueChanged__();
         }
     }
@@ -125,65 +128,73 @@ protected:
         setRequested__(true);
     }
 
-    // What a change reads and writes comes first, up to the counter: with a
-    // numeric value that is one cache line from the property's start.
-    TVal<T> value_;
-    TVal<T> requestValue_;
-    TVal<T> deployed_;
-    bool requested_;
-    bool undeployed_;
-    bool identity_;
-    // A byte is enough for the few types, beside the flags.
-    norvane_prop_t type_ : 8;
-    // Whether a number or bool was read as text: its texts then wait beside it.
-    bool readAsText_;
-
 private:
-    IPar* counter__;
+    template <typename U, typename OtherPlace>
+    friend class TPropBase;
 
-protected:
-    SharedName name_;
+    IPar* counter__() const { return Place::counter_(this); }
 
-private:
+    template <typename Other>
+    void assign__(const Other& other)
+    {
+        bool changed = value_ != other.value_;
+        value_ = other.value_;
+        requestValue_ = other.requestValue_;
+        setRequested__(other.requested_);
+        type_ = other.type_;
+        setUndeployed_(other.undeployed_);
+        if (changed) {
+            valueChanged__();
+        }
+    }
+
     void valueChanged__()
     {
         if (identity_) {
             IdentityChanges::changed(this);
         }
-        if (counter__ != nullptr) {
-            counter__->propertyChanged();
+        IPar* counter = counter__();
+        if (counter != nullptr) {
+            counter->propertyChanged();
         }
     }
 
     void setUndeployed_(bool undeployed)
     {
-        bool changed = undeployed != undeployed_;
+        if (undeployed == undeployed_) {
+            return;
+        }
         undeployed_ = undeployed;
-        if (changed && counter__ != nullptr) {
-            counter__->propertyUndeployed(undeployed ? 1 : -1);
+        IPar* counter = counter__();
+        if (counter != nullptr) {
+            counter->propertyUndeployed(undeployed ? 1 : -1);
         }
     }
 
     // Adds (or with -1 takes away) this property's states to its counter.
     void count__(int sign)
     {
-        if (counter__ == nullptr) {
+        IPar* counter = counter__();
+        if (counter == nullptr) {
             return;
         }
         if (undeployed_) {
-            counter__->propertyUndeployed(sign);
+            counter->propertyUndeployed(sign);
         }
         if (requested_) {
-            counter__->propertyRequested(sign);
+            counter->propertyRequested(sign);
         }
     }
 
     void setRequested__(bool requested)
     {
-        bool changed = requested != requested_;
+        if (requested == requested_) {
+            return;
+        }
         requested_ = requested;
-        if (changed && counter__ != nullptr) {
-            counter__->propertyRequested(requested ? 1 : -1);
+        IPar* counter = counter__();
+        if (counter != nullptr) {
+            counter->propertyRequested(requested ? 1 : -1);
         }
     }
 };

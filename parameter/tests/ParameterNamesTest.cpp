@@ -78,6 +78,44 @@ TEST(ParameterNamesTest, RoomMadeAheadKeepsEveryName)
     }
 }
 
+// A table made ahead for a count is as large as the count needs, not a
+// power of two: runs wrap round its end, and erasing from them, or filing
+// names again, loses no name.
+TEST(ParameterNamesTest, TablesMadeAheadOfAnySizeKeepEveryNameThroughErasure)
+{
+    struct Case {
+        size_t reserved;
+        int count;
+    };
+    const Case cases[] = {{40, 40}, {89, 89}, {89, 120}, {13, 89}, {300, 89}};
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<Parameter>> pars;
+        ParameterNames names;
+        names.reserve(c.reserved);
+        for (int i = 0; i < c.count; ++i) {
+            pars.push_back(parameter("name" + std::to_string(i)));
+            names.put(pars.back().get());
+        }
+        for (int round = 0; round < 2; ++round) {
+            for (int i = round; i < c.count; i += 3) {
+                names.erase("name" + std::to_string(i));
+            }
+            for (int i = 0; i < c.count; ++i) {
+                bool erased = i % 3 == 0 || (round == 1 && i % 3 == 1);
+                EXPECT_EQ(names.find("name" + std::to_string(i)), erased ? nullptr : pars[static_cast<size_t>(i)].get())
+                    << c.reserved << " " << c.count << " " << round << " " << i;
+            }
+        }
+        for (int i = 0; i < c.count; i += 3) {
+            names.put(pars[static_cast<size_t>(i)].get());
+        }
+        for (int i = 0; i < c.count; ++i) {
+            EXPECT_EQ(names.find("name" + std::to_string(i)), i % 3 == 1 ? nullptr : pars[static_cast<size_t>(i)].get())
+                << c.reserved << " " << c.count << " " << i;
+        }
+    }
+}
+
 TEST(ParameterNamesTest, ALaterParameterTakesTheNameAndClearForgetsAll)
 {
     std::unique_ptr<Parameter> first = parameter("state");

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +105,80 @@ TEST(ParameterFactoryTest, ParametersMadeTogetherGoEachOnTheirOwn)
     EXPECT_TRUE(ParameterFactory::getInstances(names, 0, NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE, none));
 }
 
+// Parameters made from a table take each spec's kind and visibility, skip
+// the kinds without a value type, fill as many blocks as they need, and go
+// each on its own in any order, the others keeping what they hold.
+TEST(ParameterFactoryTest, ParametersMadeFromSpecsTakeEachSpecAndGoEachOnTheirOwn)
+{
+    const size_t COUNT = 600;
+    std::vector<ParameterSpec> specs;
+    for (size_t i = 0; i < COUNT; ++i) {
+        specs.push_back({SharedName(("p" + std::to_string(i)).c_str()), static_cast<norvane_par_t>(i % 20),
+                         i % 3 == 0 ? NORVANE_PAR_VISIBILITY_VISIBLE : NORVANE_PAR_VISIBILITY_INVISIBLE});
+    }
+    std::vector<IPar*> made(COUNT, nullptr);
+    ParameterFactory::getInstances(specs.data(), COUNT, made.data());
+    for (size_t i = 0; i < COUNT; ++i) {
+        const norvane_prop_t type = ParameterFactory::getProperty(specs[i].kind);
+        if (type == NORVANE_PROP_TYPE_UNKNOWN) {
+            EXPECT_EQ(made[i], nullptr) << i;
+            continue;
+        }
+        ASSERT_NE(made[i], nullptr) << i;
+        EXPECT_STREQ(made[i]->name(), specs[i].name.get());
+        EXPECT_EQ(made[i]->getValueP()->propType(), type) << i;
+        EXPECT_EQ(made[i]->visible(), i % 3 == 0) << i;
+        made[i]->getValueP()->set(static_cast<int>(i));
+    }
+    // Every seventh first, then the rest from the back: blocks empty in
+    // turns, not in the order they were made.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < COUNT; i += 7) {
+        order.push_back(i);
+    }
+    for (size_t i = COUNT; i-- > 0;) {
+        if (i % 7 != 0) {
+            order.push_back(i);
+        }
+    }
+    for (size_t k = 0; k < order.size(); ++k) {
+        EXPECT_EQ(ParameterFactory::deleteInstance(made[order[k]]), 0);
+        made[order[k]] = nullptr;
+        if (k % 50 == 0) {
+            for (size_t i = 0; i < COUNT; ++i) {
+                if (made[i] != nullptr && made[i]->getValueP()->propType() == NORVANE_PROP_TYPE_INTEGER) {
+                    EXPECT_EQ(made[i]->getValueP()->asInt(), static_cast<int>(i));
+                }
+            }
+        }
+    }
+}
+
+// A parameter keeps its name beside its other properties once it has any:
+// the name reads alike before, while and after they are there, and a
+// container finds the parameter by it.
+TEST(ParameterTest, NameStaysWhileOtherPropertiesComeAndGo)
+{
+    CParameterContainer container;
+    IPar* par = ParameterFactory::getInstance("speed", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
+    container.add(par);
+    const std::vector<std::vector<const char*>> steps = {{"min"}, {"min", "max"}, {}};
+    for (const std::vector<const char*>& others : steps) {
+        for (const char* name : {"min", "max"}) {
+            if (std::find(others.begin(), others.end(), std::string(name)) == others.end()) {
+                par->delP(name);
+            } else {
+                par->getP(name)->set(3);
+            }
+        }
+        EXPECT_STREQ(par->name(), "speed");
+        EXPECT_EQ(container.find("speed", FIND_CRITERIA_NAME), par);
+        Json::Value form;
+        container.jsonize(form, JSONIZE_FULL);
+        EXPECT_EQ(form["speed"].size(), others.size() + 1);
+    }
+}
+
 TEST(ParameterTest, PropertiesAreMadeOnceByName)
 {
     std::unique_ptr<Parameter> par = integerParameter();
@@ -156,7 +231,8 @@ TEST(ParameterTest, UndeployedFollowsEveryPropertyChange)
 
     TProp<int> changed("c", NORVANE_PROP_TYPE_INTEGER);
     changed.set(9);
-    TProp<int>* held = static_cast<TProp<int>*>(value);
+    // Made inside the parameter.
+    TProp<int, ValuePlace>* held = static_cast<TProp<int, ValuePlace>*>(value);
     *held = changed;
     EXPECT_TRUE(par->undeployed());
     TProp<int> copy(*held);

@@ -52,6 +52,37 @@ TEST(ParameterisableTest, ParametersAreFoundByNameAndPosition)
     EXPECT_EQ(output.getPar(4), second);
 }
 
+// Parameters added from a table stand after those added before, in the
+// table's order, found by name as any other; kinds without a value type
+// are left out.
+TEST(ParameterisableTest, ParametersAddedFromATableAreHeldAsAddedOneByOne)
+{
+    Output output;
+    const ParameterSpec specs[] = {
+        {SharedName("speed"), NORVANE_PAR_VELOCITY, NORVANE_PAR_VISIBILITY_VISIBLE},
+        {SharedName("bad"), static_cast<norvane_par_t>(0), NORVANE_PAR_VISIBILITY_VISIBLE},
+        {SharedName("name"), NORVANE_PAR_TEXT, NORVANE_PAR_VISIBILITY_INVISIBLE},
+        {SharedName("state"), NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE},
+    };
+    IPar* first = output.getPar("state");
+    output.addPars(specs, 4);
+    ASSERT_EQ(output.countPar(), 7u);
+    const char* const names[] = {"state", "voltage", "invert", "label", "speed", "name", "state"};
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_STREQ(output.getPar(i)->name(), names[i]) << i;
+    }
+    EXPECT_EQ(output.getPar("speed")->getValueP()->propType(), NORVANE_PROP_TYPE_DOUBLE);
+    EXPECT_FALSE(output.getPar("name")->visible());
+    EXPECT_EQ(output.getPar("bad"), nullptr);
+    EXPECT_NE(output.getPar("state"), first);
+    EXPECT_EQ(output.getPar("state"), output.getPar(6));
+
+    EXPECT_EQ(output.setPar("speed", 2.5), 0);
+    EXPECT_TRUE(output.undeployed());
+    output.deployChange();
+    EXPECT_FALSE(output.undeployed());
+}
+
 TEST(ParameterisableTest, SetParMakesTheValueCurrentAndUndeployed)
 {
     Output output;

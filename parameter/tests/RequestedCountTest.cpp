@@ -113,9 +113,11 @@ void expectCountsFollowWalk(Scene& scene)
     }
 }
 
-TProp<int>& intProperty(IProp* property)
+// A parameter makes its value inside itself, its other properties apart.
+template <typename Place>
+TProp<int, Place>& intProperty(IProp* property)
 {
-    return *static_cast<TProp<int>*>(property);
+    return *static_cast<TProp<int, Place>*>(property);
 }
 
 struct Case {
@@ -196,16 +198,16 @@ const Case CASES[] = {
      [](Scene& s) {
          TProp<int> pending("value", NORVANE_PROP_TYPE_INTEGER);
          pending.request(6);
-         intProperty(s.item.value("state")) = pending;
+         intProperty<ValuePlace>(s.item.value("state")) = pending;
          // A copy counts for no parameter.
-         TProp<int> copied(intProperty(s.item.value("state")));
+         TProp<int> copied(intProperty<ValuePlace>(s.item.value("state")));
          copied.refuseChange();
      }},
     {"assign a settled property onto a requested one",
      [](Scene& s) {
          s.item.value("state")->request(3);
          s.item.getPar("state")->getP("max")->request(2);
-         intProperty(s.item.getPar("state")->getP("max")) = TProp<int>("max", NORVANE_PROP_TYPE_INTEGER);
+         intProperty<OwnPlace>(s.item.getPar("state")->getP("max")) = TProp<int>("max", NORVANE_PROP_TYPE_INTEGER);
      }},
     {"request and copy from other properties",
      [](Scene& s) {

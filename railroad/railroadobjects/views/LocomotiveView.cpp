@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "parameter/JsonConverter.h"
 #include "parameter/ValueConversion.h"
@@ -97,14 +98,15 @@ const BrowserRanges::table_t RANGES = {
     {"speedSteps", BrowserRanges::speedSteps()},
 };
 
-} // namespace
-
-LocomotiveView::LocomotiveView()
-    : RailroadObject(OBJECT_TYPE_LOCOMOTIVE), parameterFunctionNamesMap(functionNames()),
-      parameterFunctionIconsMap(functionIcons())
+std::vector<parameter::ParameterSpec> locomotiveParameters()
 {
     using parameter::NORVANE_PAR_VISIBILITY_INVISIBLE;
     using parameter::NORVANE_PAR_VISIBILITY_VISIBLE;
+    std::vector<parameter::ParameterSpec> specs;
+    auto addPar = [&specs](const std::string& name, parameter::norvane_par_t kind,
+                           parameter::norvane_par_visibility_t visibility) {
+        specs.push_back({parameter::SharedName(name.c_str()), kind, visibility});
+    };
     addPar("name", parameter::NORVANE_PAR_TEXT, NORVANE_PAR_VISIBILITY_VISIBLE);
     addPar("subtype", parameter::NORVANE_PAR_SUBTYPE, NORVANE_PAR_VISIBILITY_VISIBLE);
     addPar("track", parameter::NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_INVISIBLE);
@@ -121,10 +123,10 @@ LocomotiveView::LocomotiveView()
     addPar("digitalSlot", parameter::NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_INVISIBLE);
     addPar("address", parameter::NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
     addPar("length", parameter::NORVANE_PAR_DECIMAL, NORVANE_PAR_VISIBILITY_VISIBLE);
-    for (const auto& icon : parameterFunctionIconsMap) {
+    for (const auto& icon : functionIcons()) {
         addPar(icon.second, parameter::NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_INVISIBLE);
     }
-    for (const auto& name : parameterFunctionNamesMap) {
+    for (const auto& name : functionNames()) {
         addPar(name.second, parameter::NORVANE_PAR_TEXT, NORVANE_PAR_VISIBILITY_INVISIBLE);
     }
     addPar("switchFunctions", parameter::NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_INVISIBLE);
@@ -133,6 +135,24 @@ LocomotiveView::LocomotiveView()
     addPar("light", parameter::NORVANE_PAR_STATES, NORVANE_PAR_VISIBILITY_VISIBLE);
     addPar("emergency", parameter::NORVANE_PAR_BOOL, NORVANE_PAR_VISIBILITY_VISIBLE);
     addPar("functions", parameter::NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
+    return specs;
+}
+
+// Made once: every locomotive makes the same parameters, all at once.
+const std::vector<parameter::ParameterSpec>& locomotiveParameterSpecs()
+{
+    static const std::vector<parameter::ParameterSpec> SPECS = locomotiveParameters();
+    return SPECS;
+}
+
+} // namespace
+
+LocomotiveView::LocomotiveView()
+    : RailroadObject(OBJECT_TYPE_LOCOMOTIVE), parameterFunctionNamesMap(functionNames()),
+      parameterFunctionIconsMap(functionIcons())
+{
+    const std::vector<parameter::ParameterSpec>& specs = locomotiveParameterSpecs();
+    addPars(specs.data(), specs.size());
 
     setPar("track", 2);
     setPar("speedMax", 120.0);
