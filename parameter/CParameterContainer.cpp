@@ -30,15 +30,15 @@ unsigned long nextRevision()
 
 CParameterContainer::CParameterContainer()
     : TObjectContainer<IPar*>(), IJsonizable(), IChangable(), undeployed__(), requested__(0),
-      firstRequested__(NONE), revision__(nextRevision()), names__(), namesFiled__(false), accepting__(nullptr),
-      listedBefore__(NONE), watch__(nullptr)
+      firstRequested__(NONE), revision__(nextRevision()), names__(), accepting__(nullptr), listedBefore__(NONE),
+      watch__(nullptr)
 {
 }
 
 CParameterContainer::CParameterContainer(const CParameterContainer& other)
     : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__(), requested__(0),
-      firstRequested__(NONE), revision__(nextRevision()), names__(other.names__),
-      namesFiled__(other.namesFiled__), accepting__(nullptr), listedBefore__(NONE), watch__(nullptr)
+      firstRequested__(NONE), revision__(nextRevision()), names__(other.names__), accepting__(nullptr),
+      listedBefore__(NONE), watch__(nullptr)
 {
     holdAll__();
 }
@@ -53,7 +53,6 @@ CParameterContainer& CParameterContainer::operator=(const CParameterContainer& o
         holdAll__();
         revise__();
         names__ = other.names__;
-        namesFiled__ = other.namesFiled__;
     }
     return *this;
 }
@@ -183,37 +182,40 @@ size_t CParameterContainer::countListedBefore__(const IPar* par) const
     return at > 0 && undeployed__[at - 1] == par ? at - 1 : at;
 }
 
-ParameterNames& CParameterContainer::filedNames__()
+const ParameterNames& CParameterContainer::filedNames__()
 {
-    if (!namesFiled__) {
-        // In the order they were added, so that of two of one name the
-        // later is found, as when each is filed on its way in.
-        names__.reserve(elements.size());
-        for (IPar* par : elements) {
-            names__.put(par);
-        }
-        namesFiled__ = true;
+    if (names__ == nullptr) {
+        names__ = ParameterNames::of(elements.data(), elements.size());
     }
-    return names__;
+    return *names__;
+}
+
+size_t CParameterContainer::placeOf(const char* name)
+{
+    return name == nullptr ? ParameterNames::NONE : filedNames__().find(name, elements.data());
 }
 
 IPar* CParameterContainer::findNamed_(const char* name)
 {
-    return filedNames__().find(name);
+    const size_t place = filedNames__().find(name, elements.data());
+    return place == ParameterNames::NONE ? nullptr : elements[place];
 }
 
-void CParameterContainer::nameElement_(const char*, IPar* par)
+void CParameterContainer::nameElement_(const char*, IPar*)
 {
-    if (namesFiled__) {
-        names__.put(par);
+    if (names__ == nullptr) {
+        return;
+    }
+    if (names__->size() + 1 == elements.size()) {
+        names__ = names__->with(elements.data(), elements.size());
     } else {
-        names__.renew();
+        names__.reset();
     }
 }
 
-void CParameterContainer::forgetName_(const char* name)
+void CParameterContainer::forgetName_(const char*)
 {
-    filedNames__().erase(name);
+    names__.reset();
 }
 
 void CParameterContainer::holdAll__()
@@ -246,13 +248,10 @@ void CParameterContainer::add(IPar* par)
 void CParameterContainer::add(IPar* const* pars, size_t count)
 {
     bool added = false;
-    // Parameters added together make room for all of them at once, in the
-    // list and among the names.
+    // Parameters added together make room for all of them at once in the
+    // list, and are filed together at the next lookup.
     if (count > 1 && elements.size() + count > elements.capacity()) {
         elements.reserve(elements.size() + count);
-        if (namesFiled__) {
-            names__.reserve(elements.size() + count);
-        }
     }
     for (IPar* const* next = pars; next != pars + count; ++next) {
         IPar* par = *next;
@@ -271,6 +270,9 @@ void CParameterContainer::add(IPar* const* pars, size_t count)
         if (elements.size() == elements.capacity()) {
             elements.reserve(elements.size() + elements.size() / 4 + 4);
         }
+        if (count > 1) {
+            names__.reset();
+        }
         append_(par);
         hold__(par, elements.size() - 1);
         added = true;
@@ -283,9 +285,6 @@ void CParameterContainer::add(IPar* const* pars, size_t count)
 void CParameterContainer::reserve(size_t count)
 {
     elements.reserve(count);
-    if (namesFiled__) {
-        names__.reserve(count);
-    }
     undeployed__.reserve(count);
 }
 
@@ -339,28 +338,31 @@ int CParameterContainer::dejsonize(Json::Value& root)
     // The parameters of an object lie apart in memory: ask for all those the
     // message names at once instead of waiting for each in turn, a batch at
     // a time: first for the slots of their names, then, with the slots at
-    // hand, for the parameters. A batch keeps the members it walked and
-    // their names' keys, so the updates that follow neither walk the message
-    // nor hash again.
+    // hand, for their entries in the list, then for the parameters. A batch
+    // keeps the members it walked and their names' keys, so the updates
+    // that follow neither walk the message nor hash again.
     struct Named {
         ParameterNames::Key key;
         Json::Value* value;
     };
     Named batch[BATCH];
-    ParameterNames& names = filedNames__();
     const Json::Value::iterator end = root.end();
     Json::Value::iterator member = root.begin();
     while (member != end) {
+        const ParameterNames* names = &filedNames__();
         size_t count = 0;
         for (; member != end && count < BATCH; ++member) {
             const char* nameEnd = nullptr;
             const char* name = member.memberName(&nameEnd);
             batch[count] = Named{ParameterNames::keyOf(name, nameEnd), &*member};
-            names.prefetchSlot(batch[count].key);
+            names->prefetchSlot(batch[count].key);
             ++count;
         }
         for (const Named* named = batch; named != batch + count; ++named) {
-            names.prefetch(named->key);
+            names->prefetchEntry(named->key, elements.data());
+        }
+        for (const Named* named = batch; named != batch + count; ++named) {
+            names->prefetch(named->key, elements.data());
         }
         // A value that changes tells the parameter's holders, and each looks
         // for the parameter's place in its list: ask for both while the
@@ -369,7 +371,10 @@ int CParameterContainer::dejsonize(Json::Value& root)
             __builtin_prefetch(&elements.front());
         }
         for (const Named* named = batch; named != batch + count; ++named) {
-            IPar* par = names.find(named->key);
+            // Asked anew each time: a parameter the message adds gives the
+            // container another table.
+            const size_t place = filedNames__().find(named->key, elements.data());
+            IPar* par = place == ParameterNames::NONE ? nullptr : elements[place];
             if (par == nullptr) {
                 const Json::Value* value = JsonConverter::member(*named->value, "value");
                 norvane_prop_t type =
