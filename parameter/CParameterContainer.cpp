@@ -195,6 +195,16 @@ size_t CParameterContainer::placeOf(const char* name)
     return name == nullptr ? ParameterNames::NONE : filedNames__().find(name, elements.data());
 }
 
+IPar* CParameterContainer::addedNamed__(size_t from, std::string_view name) const
+{
+    for (size_t at = elements.size(); at > from; --at) {
+        if (ParameterNames::isNamed(elements[at - 1], name)) {
+            return elements[at - 1];
+        }
+    }
+    return nullptr;
+}
+
 IPar* CParameterContainer::findNamed_(const char* name)
 {
     const size_t place = filedNames__().find(name, elements.data());
@@ -346,10 +356,17 @@ int CParameterContainer::dejsonize(Json::Value& root)
         Json::Value* value;
     };
     Named batch[BATCH];
+    // A parameter the message adds goes to the end of the list: the table
+    // of the list before it still finds every other at its place, and only
+    // those added are sought apart. The container files its names anew at
+    // its next lookup, all at once.
+    filedNames__();
+    const std::shared_ptr<const ParameterNames> table = names__;
+    const size_t listed = elements.size();
+    const ParameterNames* names = table.get();
     const Json::Value::iterator end = root.end();
     Json::Value::iterator member = root.begin();
     while (member != end) {
-        const ParameterNames* names = &filedNames__();
         size_t count = 0;
         for (; member != end && count < BATCH; ++member) {
             const char* nameEnd = nullptr;
@@ -371,10 +388,8 @@ int CParameterContainer::dejsonize(Json::Value& root)
             __builtin_prefetch(&elements.front());
         }
         for (const Named* named = batch; named != batch + count; ++named) {
-            // Asked anew each time: a parameter the message adds gives the
-            // container another table.
-            const size_t place = filedNames__().find(named->key, elements.data());
-            IPar* par = place == ParameterNames::NONE ? nullptr : elements[place];
+            const size_t place = names->find(named->key, elements.data());
+            IPar* par = place == ParameterNames::NONE ? addedNamed__(listed, named->key.name) : elements[place];
             if (par == nullptr) {
                 const Json::Value* value = JsonConverter::member(*named->value, "value");
                 norvane_prop_t type =
@@ -384,6 +399,7 @@ int CParameterContainer::dejsonize(Json::Value& root)
                     continue;
                 }
                 par = new Parameter(named->key.name.data(), type, NORVANE_PAR_VISIBILITY_VISIBLE);
+                names__.reset();
                 add(par);
             }
             __builtin_prefetch(par->holders__.begin());

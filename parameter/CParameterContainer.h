@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string_view>
 
 #include "parameter/ChangeWatch.h"
 #include "parameter/IChangable.h"
@@ -99,6 +100,8 @@ private:
     void revise__();
     // The name index, filled first if it is not yet.
     const ParameterNames& filedNames__();
+    // The last parameter of the name among those listed from `from` on.
+    IPar* addedNamed__(size_t from, std::string_view name) const;
     void changesBegan__();
 
     UndeployedParameters undeployed__;

@@ -62,6 +62,10 @@ unsigned long nextSerial()
     return ++last;
 }
 
+// The most names the tables of one chain of with() hold together: a list
+// that grows one by one past it makes each further table anew.
+const size_t CHAINED_NAMES = 8192;
+
 // Below this many tables the register is not swept.
 const size_t FIRST_SWEEP = 32;
 
@@ -85,7 +89,10 @@ Register& tableRegister()
 
 } // namespace
 
-ParameterNames::ParameterNames() : slots__(), names__(), sequenceHash__(SEQUENCE_BASIS), serial__(nextSerial()) {}
+ParameterNames::ParameterNames()
+    : slots__(), names__(), sequenceHash__(SEQUENCE_BASIS), serial__(nextSerial()), parent__(), chained__(0)
+{
+}
 
 uint32_t ParameterNames::hashOf__(std::string_view name)
 {
@@ -116,6 +123,12 @@ ParameterNames::Key ParameterNames::keyOf(const char* begin, const char* end)
     return Key{std::string_view(begin, static_cast<size_t>(at - begin)), hash};
 }
 
+bool ParameterNames::isNamed(IPar* par, std::string_view name)
+{
+    const char* own = par->name();
+    return own != nullptr && std::strncmp(own, name.data(), name.size()) == 0 && own[name.size()] == '\0';
+}
+
 size_t ParameterNames::probe__(uint32_t hash) const
 {
     size_t at = home__(hash, slots__.size());
@@ -135,9 +148,7 @@ size_t ParameterNames::find(const Key& key, IPar* const* pars) const
             continue;
         }
         const size_t place = slots__[at].place - 1;
-        const char* own = pars[place]->name();
-        if (own != nullptr && std::strncmp(own, key.name.data(), key.name.size()) == 0 &&
-            own[key.name.size()] == '\0') {
+        if (isNamed(pars[place], key.name)) {
             return place;
         }
     }
@@ -175,11 +186,6 @@ void ParameterNames::prefetch(const Key& key, IPar* const* pars) const
     }
 }
 
-bool ParameterNames::madeFor__(const char* const* names, size_t count) const
-{
-    return count == names__.size() && std::equal(names, names + count, names__.begin());
-}
-
 void ParameterNames::file__(const char* name, size_t place)
 {
     if (name == nullptr) {
@@ -215,9 +221,8 @@ void ParameterNames::resize__(size_t size)
     }
 }
 
-template <typename Make>
-std::shared_ptr<const ParameterNames> ParameterNames::shared__(std::vector<const char*>&& names, uint64_t hash,
-                                                               Make make)
+template <typename MadeFor, typename Make>
+std::shared_ptr<const ParameterNames> ParameterNames::shared__(uint64_t hash, MadeFor madeFor, Make make)
 {
     Register& shared = tableRegister();
     std::lock_guard<std::mutex> held(shared.lock);
@@ -225,14 +230,13 @@ std::shared_ptr<const ParameterNames> ParameterNames::shared__(std::vector<const
     const std::pair<entry_t, entry_t> alike = shared.tables.equal_range(hash);
     for (entry_t entry = alike.first; entry != alike.second; ++entry) {
         std::shared_ptr<const ParameterNames> table = entry->second.lock();
-        if (table != nullptr && table->madeFor__(names.data(), names.size())) {
+        if (table != nullptr && madeFor(*table)) {
             return table;
         }
     }
     // Not made by make_shared, which would keep the table's memory until the
     // register lets go of its entry.
     std::shared_ptr<ParameterNames> made(new ParameterNames());
-    made->names__ = std::move(names);
     made->sequenceHash__ = hash;
     make(*made);
     shared.tables.emplace(hash, made);
@@ -247,17 +251,31 @@ std::shared_ptr<const ParameterNames> ParameterNames::shared__(std::vector<const
 
 std::shared_ptr<const ParameterNames> ParameterNames::of(IPar* const* pars, size_t count)
 {
-    std::vector<const char*> names(count);
     uint64_t hash = SEQUENCE_BASIS;
     for (size_t at = 0; at < count; ++at) {
-        names[at] = pars[at]->name();
-        hash = sequenceHashed__(hash, names[at]);
+        hash = sequenceHashed__(hash, pars[at]->name());
     }
-    return shared__(std::move(names), hash, [](ParameterNames& table) {
-        table.resize__(sizeFor(table.names__.size()));
+    auto madeFor = [pars, count](const ParameterNames& table) {
+        if (table.names__.size() != count) {
+            return false;
+        }
+        for (size_t at = 0; at < count; ++at) {
+            if (table.names__[at] != pars[at]->name()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return shared__(hash, madeFor, [pars, count](ParameterNames& table) {
+        table.names__.resize(count);
+        table.chained__ = count;
+        for (size_t at = 0; at < count; ++at) {
+            table.names__[at] = pars[at]->name();
+        }
+        table.resize__(sizeFor(count));
         // In the order of the list, so that of two of one name the later is
         // found.
-        for (size_t at = 0; at < table.names__.size(); ++at) {
+        for (size_t at = 0; at < count; ++at) {
             table.file__(table.names__[at], at);
         }
     });
@@ -266,17 +284,25 @@ std::shared_ptr<const ParameterNames> ParameterNames::of(IPar* const* pars, size
 std::shared_ptr<const ParameterNames> ParameterNames::with(IPar* const* pars, size_t count) const
 {
     const char* name = pars[count - 1]->name();
-    std::vector<const char*> names;
-    names.reserve(count);
-    names.assign(names__.begin(), names__.end());
-    names.push_back(name);
-    return shared__(std::move(names), sequenceHashed__(sequenceHash__, name), [this](ParameterNames& table) {
+    auto madeFor = [this, name](const ParameterNames& table) {
+        return table.names__.size() == names__.size() + 1 && table.names__.back() == name &&
+               (table.parent__.get() == this || std::equal(names__.begin(), names__.end(), table.names__.begin()));
+    };
+    return shared__(sequenceHashed__(sequenceHash__, name), madeFor, [this, name](ParameterNames& table) {
+        table.names__.reserve(names__.size() + 1);
+        table.names__.assign(names__.begin(), names__.end());
+        table.names__.push_back(name);
         table.slots__ = slots__;
         const size_t size = sizeFor(table.names__.size());
         if (size > table.slots__.size()) {
             table.resize__(size);
         }
-        table.file__(table.names__.back(), table.names__.size() - 1);
+        table.file__(name, names__.size());
+        table.chained__ = table.names__.size();
+        if (chained__ + table.chained__ <= CHAINED_NAMES) {
+            table.parent__ = shared_from_this();
+            table.chained__ += chained__;
+        }
     });
 }
 

@@ -23,7 +23,7 @@ class IPar;
 // are shared texts, so the sequence is told by the names' addresses; a list
 // whose names are equal texts at other addresses just gets a table of its
 // own. A parameter's name is taken to stay as it was when it was filed.
-class ParameterNames {
+class ParameterNames : public std::enable_shared_from_this<ParameterNames> {
 public:
     // A name with its hash, for asking about one name more than once.
     struct Key {
@@ -38,6 +38,9 @@ public:
     // The key of the text from `begin` up to `end` or its first NUL, which
     // ends a name as it ends a parameter's own name; measured while hashed.
     static Key keyOf(const char* begin, const char* end);
+
+    // Whether the parameter's own name is that text.
+    static bool isNamed(IPar* par, std::string_view name);
 
     // The table of the names of the `count` parameters in that order, of
     // two of one name the later filed.
@@ -105,18 +108,15 @@ private:
     // The hash of a sequence of names that ends with `name`, from the hash
     // of the names before it.
     static uint64_t sequenceHashed__(uint64_t before, const char* name);
-    // Whether the table was made for these names.
-    bool madeFor__(const char* const* names, size_t count) const;
     // Files the name at its place, in place of an earlier one of its text.
     void file__(const char* name, size_t place);
     // Files every name again in a table of `size` slots.
     void resize__(size_t size);
-    // The table of `names`, from the register or made and registered: by
-    // `make` when not there, which fills `names__` and `slots__` and may
-    // use the table it is given, whose names are `names` already.
-    template <typename Make>
-    static std::shared_ptr<const ParameterNames> shared__(std::vector<const char*>&& names, uint64_t hash,
-                                                          Make make);
+    // The table of the sequence of names whose hash is `hash`: the one in
+    // the register of which `madeFor` holds, or else the one `make` fills
+    // (its names and slots), registered.
+    template <typename MadeFor, typename Make>
+    static std::shared_ptr<const ParameterNames> shared__(uint64_t hash, MadeFor madeFor, Make make);
 
     // Linear probing in a table at most seven eighths full, no larger than
     // its count needs: a power of two up to half a kilobyte, beyond that a
@@ -125,6 +125,13 @@ private:
     std::vector<const char*> names__;
     uint64_t sequenceHash__;
     unsigned long serial__;
+    // The table this one was made from by with(), kept while this one is:
+    // objects of a kind file their names while they are made and add more
+    // after, and each of them then finds every table of the way in the
+    // register, made by the first. How many names the tables of the chain
+    // hold together: a chain keeps no more than a bounded number alive.
+    std::shared_ptr<const ParameterNames> parent__;
+    size_t chained__;
 };
 
 } // namespace parameter

@@ -162,6 +162,23 @@ TEST_F(CParameterContainerTest, DejsonizeSkipsWhatItCannotPlace)
     }
 }
 
+// Member names that end at a NUL name the same parameter: the one the
+// first of them brings takes in the later ones, in either order.
+TEST_F(CParameterContainerTest, MembersNamingOneNewParameterMakeItOnce)
+{
+    for (const std::string& later : {std::string("fresh\0x", 7), std::string("fresh")}) {
+        CParameterContainer taking;
+        Json::Value message;
+        message[std::string("fresh\0y", 7)]["value"] = 1;
+        message[later]["value"] = 2;
+        message["other"]["value"] = 3;
+        ASSERT_EQ(taking.dejsonize(message), 0);
+        EXPECT_EQ(taking.size(), 2);
+        ASSERT_NE(taking.find("fresh", FIND_CRITERIA_NAME), nullptr);
+        EXPECT_EQ(taking.find("other", FIND_CRITERIA_NAME)->getP("value")->ReqAsInt(), 3);
+    }
+}
+
 TEST_F(CParameterContainerTest, LongMessageIsTakenInWholeAndInOrder)
 {
     // More members than dejsonize asks ahead for at once; every third
