@@ -223,6 +223,13 @@ void CParameterContainer::nameElement_(const char*, IPar*)
     }
 }
 
+void CParameterContainer::fileAdded__(const std::shared_ptr<const ParameterNames>& filed)
+{
+    if (filed != nullptr && names__ == nullptr) {
+        names__ = filed->size() < elements.size() ? filed->with(elements.data(), elements.size()) : filed;
+    }
+}
+
 void CParameterContainer::forgetName_(const char*)
 {
     names__.reset();
@@ -259,9 +266,13 @@ void CParameterContainer::add(IPar* const* pars, size_t count)
 {
     bool added = false;
     // Parameters added together make room for all of them at once in the
-    // list, and are filed together at the next lookup.
+    // list, and are filed among the names together.
     if (count > 1 && elements.size() + count > elements.capacity()) {
         elements.reserve(elements.size() + count);
+    }
+    std::shared_ptr<const ParameterNames> filed;
+    if (count > 1) {
+        filed.swap(names__);
     }
     for (IPar* const* next = pars; next != pars + count; ++next) {
         IPar* par = *next;
@@ -280,9 +291,6 @@ void CParameterContainer::add(IPar* const* pars, size_t count)
         if (elements.size() == elements.capacity()) {
             elements.reserve(elements.size() + elements.size() / 4 + 4);
         }
-        if (count > 1) {
-            names__.reset();
-        }
         append_(par);
         hold__(par, elements.size() - 1);
         added = true;
@@ -290,6 +298,7 @@ void CParameterContainer::add(IPar* const* pars, size_t count)
     if (added) {
         revise__();
     }
+    fileAdded__(filed);
 }
 
 void CParameterContainer::reserve(size_t count)
@@ -354,15 +363,22 @@ int CParameterContainer::dejsonize(Json::Value& root)
     struct Named {
         ParameterNames::Key key;
         Json::Value* value;
+        // Where the search for the name goes on from.
+        size_t slot;
+        // Whether the member's name goes on after a NUL.
+        bool cut;
     };
     Named batch[BATCH];
     // A parameter the message adds goes to the end of the list: the table
-    // of the list before it still finds every other at its place, and only
-    // those added are sought apart. The container files its names anew at
-    // its next lookup, all at once.
+    // of the list before it still finds every other at its place. Members
+    // have names of their own, so only a name cut short at a NUL can name
+    // a parameter added before it, or be named by a later one: only then
+    // are those added sought apart. The container's table then grows by all
+    // of them at once.
     filedNames__();
     const std::shared_ptr<const ParameterNames> table = names__;
     const size_t listed = elements.size();
+    bool cutAdded = false;
     const ParameterNames* names = table.get();
     const Json::Value::iterator end = root.end();
     Json::Value::iterator member = root.begin();
@@ -371,15 +387,17 @@ int CParameterContainer::dejsonize(Json::Value& root)
         for (; member != end && count < BATCH; ++member) {
             const char* nameEnd = nullptr;
             const char* name = member.memberName(&nameEnd);
-            batch[count] = Named{ParameterNames::keyOf(name, nameEnd), &*member};
+            const ParameterNames::Key key = ParameterNames::keyOf(name, nameEnd);
+            batch[count] = Named{key, &*member, ParameterNames::NONE, name + key.name.size() != nameEnd};
             names->prefetchSlot(batch[count].key);
             ++count;
         }
-        for (const Named* named = batch; named != batch + count; ++named) {
-            names->prefetchEntry(named->key, elements.data());
+        for (Named* named = batch; named != batch + count; ++named) {
+            named->slot = names->probe(named->key);
+            names->prefetchEntry(named->slot, elements.data());
         }
         for (const Named* named = batch; named != batch + count; ++named) {
-            names->prefetch(named->key, elements.data());
+            names->prefetch(named->slot, elements.data());
         }
         // A value that changes tells the parameter's holders, and each looks
         // for the parameter's place in its list: ask for both while the
@@ -388,8 +406,13 @@ int CParameterContainer::dejsonize(Json::Value& root)
             __builtin_prefetch(&elements.front());
         }
         for (const Named* named = batch; named != batch + count; ++named) {
-            const size_t place = names->find(named->key, elements.data());
-            IPar* par = place == ParameterNames::NONE ? addedNamed__(listed, named->key.name) : elements[place];
+            const size_t place = names->find(named->key, named->slot, elements.data());
+            IPar* par = nullptr;
+            if (place != ParameterNames::NONE) {
+                par = elements[place];
+            } else if (named->cut || cutAdded) {
+                par = addedNamed__(listed, named->key.name);
+            }
             if (par == nullptr) {
                 const Json::Value* value = JsonConverter::member(*named->value, "value");
                 norvane_prop_t type =
@@ -401,11 +424,13 @@ int CParameterContainer::dejsonize(Json::Value& root)
                 par = new Parameter(named->key.name.data(), type, NORVANE_PAR_VISIBILITY_VISIBLE);
                 names__.reset();
                 add(par);
+                cutAdded = cutAdded || named->cut;
             }
             __builtin_prefetch(par->holders__.begin());
             par->dejsonize(*named->value);
         }
     }
+    fileAdded__(table);
     return 0;
 }
 

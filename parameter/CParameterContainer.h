@@ -69,7 +69,7 @@ public:
     // What was found by name is found again for as long as this stays, at
     // the same place in the list: the serial of the name index, shared by
     // every container whose parameters have the same names in the same order.
-    unsigned long layout() { return filedNames__().serial(); }
+    unsigned long layout() { return (names__ != nullptr ? *names__ : filedNames__()).serial(); }
     // The place in the list of the parameter found under the name, or
     // ParameterNames::NONE.
     size_t placeOf(const char* name);
@@ -100,6 +100,9 @@ private:
     void revise__();
     // The name index, filled first if it is not yet.
     const ParameterNames& filedNames__();
+    // Gives the container, when it has none, the table of its list from
+    // `filed`, the table of the list before parameters were appended.
+    void fileAdded__(const std::shared_ptr<const ParameterNames>& filed);
     // The last parameter of the name among those listed from `from` on.
     IPar* addedNamed__(size_t from, std::string_view name) const;
     void changesBegan__();

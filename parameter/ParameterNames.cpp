@@ -129,27 +129,14 @@ bool ParameterNames::isNamed(IPar* par, std::string_view name)
     return own != nullptr && std::strncmp(own, name.data(), name.size()) == 0 && own[name.size()] == '\0';
 }
 
-size_t ParameterNames::probe__(uint32_t hash) const
+size_t ParameterNames::find(const Key& key, size_t slot, IPar* const* pars) const
 {
-    size_t at = home__(hash, slots__.size());
-    while (slots__[at].place != 0 && slots__[at].hash != hash) {
-        at = next__(at);
-    }
-    return at;
-}
-
-size_t ParameterNames::find(const Key& key, IPar* const* pars) const
-{
-    if (slots__.empty()) {
+    if (slot == NONE) {
         return NONE;
     }
-    for (size_t at = probe__(key.hash); slots__[at].place != 0; at = next__(at)) {
-        if (slots__[at].hash != key.hash) {
-            continue;
-        }
-        const size_t place = slots__[at].place - 1;
-        if (isNamed(pars[place], key.name)) {
-            return place;
+    for (size_t at = slot; slots__[at].place != 0; at = next__(at)) {
+        if (slots__[at].hash == key.hash && isNamed(pars[slots__[at].place - 1], key.name)) {
+            return slots__[at].place - 1;
         }
     }
     return NONE;
@@ -162,26 +149,18 @@ void ParameterNames::prefetchSlot(const Key& key) const
     }
 }
 
-void ParameterNames::prefetchEntry(const Key& key, IPar* const* pars) const
+void ParameterNames::prefetchEntry(size_t slot, IPar* const* pars) const
 {
-    if (slots__.empty()) {
-        return;
-    }
-    const Slot& slot = slots__[probe__(key.hash)];
-    if (slot.place != 0) {
-        __builtin_prefetch(&pars[slot.place - 1]);
+    if (slot != NONE && slots__[slot].place != 0) {
+        __builtin_prefetch(&pars[slots__[slot].place - 1]);
     }
 }
 
-void ParameterNames::prefetch(const Key& key, IPar* const* pars) const
+void ParameterNames::prefetch(size_t slot, IPar* const* pars) const
 {
-    if (slots__.empty()) {
-        return;
-    }
-    const Slot& slot = slots__[probe__(key.hash)];
-    if (slot.place != 0) {
+    if (slot != NONE && slots__[slot].place != 0) {
         for (int line = 0; line < 4; ++line) {
-            __builtin_prefetch(reinterpret_cast<const char*>(pars[slot.place - 1]) + 64 * line);
+            __builtin_prefetch(reinterpret_cast<const char*>(pars[slots__[slot].place - 1]) + 64 * line);
         }
     }
 }
@@ -228,9 +207,14 @@ std::shared_ptr<const ParameterNames> ParameterNames::shared__(uint64_t hash, Ma
     std::lock_guard<std::mutex> held(shared.lock);
     typedef std::unordered_multimap<uint64_t, std::weak_ptr<const ParameterNames>>::iterator entry_t;
     const std::pair<entry_t, entry_t> alike = shared.tables.equal_range(hash);
+    // An entry of the hash whose table is gone takes the new one: lists of
+    // one sequence that come and go leave no trail of entries.
+    entry_t gone = shared.tables.end();
     for (entry_t entry = alike.first; entry != alike.second; ++entry) {
         std::shared_ptr<const ParameterNames> table = entry->second.lock();
-        if (table != nullptr && madeFor(*table)) {
+        if (table == nullptr) {
+            gone = entry;
+        } else if (madeFor(*table)) {
             return table;
         }
     }
@@ -239,6 +223,10 @@ std::shared_ptr<const ParameterNames> ParameterNames::shared__(uint64_t hash, Ma
     std::shared_ptr<ParameterNames> made(new ParameterNames());
     made->sequenceHash__ = hash;
     make(*made);
+    if (gone != shared.tables.end()) {
+        gone->second = made;
+        return made;
+    }
     shared.tables.emplace(hash, made);
     if (shared.tables.size() >= 2 * std::max(shared.swept, FIRST_SWEEP)) {
         for (entry_t entry = shared.tables.begin(); entry != shared.tables.end();) {
@@ -283,23 +271,39 @@ std::shared_ptr<const ParameterNames> ParameterNames::of(IPar* const* pars, size
 
 std::shared_ptr<const ParameterNames> ParameterNames::with(IPar* const* pars, size_t count) const
 {
-    const char* name = pars[count - 1]->name();
-    auto madeFor = [this, name](const ParameterNames& table) {
-        return table.names__.size() == names__.size() + 1 && table.names__.back() == name &&
-               (table.parent__.get() == this || std::equal(names__.begin(), names__.end(), table.names__.begin()));
+    const size_t before = names__.size();
+    uint64_t hash = sequenceHash__;
+    for (size_t at = before; at < count; ++at) {
+        hash = sequenceHashed__(hash, pars[at]->name());
+    }
+    auto madeFor = [this, pars, count, before](const ParameterNames& table) {
+        if (table.names__.size() != count ||
+            (table.parent__.get() != this && !std::equal(names__.begin(), names__.end(), table.names__.begin()))) {
+            return false;
+        }
+        for (size_t at = before; at < count; ++at) {
+            if (table.names__[at] != pars[at]->name()) {
+                return false;
+            }
+        }
+        return true;
     };
-    return shared__(sequenceHashed__(sequenceHash__, name), madeFor, [this, name](ParameterNames& table) {
-        table.names__.reserve(names__.size() + 1);
+    return shared__(hash, madeFor, [this, pars, count, before](ParameterNames& table) {
+        table.names__.reserve(count);
         table.names__.assign(names__.begin(), names__.end());
-        table.names__.push_back(name);
+        for (size_t at = before; at < count; ++at) {
+            table.names__.push_back(pars[at]->name());
+        }
         table.slots__ = slots__;
-        const size_t size = sizeFor(table.names__.size());
+        const size_t size = sizeFor(count);
         if (size > table.slots__.size()) {
             table.resize__(size);
         }
-        table.file__(name, names__.size());
-        table.chained__ = table.names__.size();
-        if (chained__ + table.chained__ <= CHAINED_NAMES) {
+        for (size_t at = before; at < count; ++at) {
+            table.file__(table.names__[at], at);
+        }
+        table.chained__ = count;
+        if (chained__ + count <= CHAINED_NAMES) {
             table.parent__ = shared_from_this();
             table.chained__ += chained__;
         }

@@ -45,22 +45,39 @@ public:
     // The table of the names of the `count` parameters in that order, of
     // two of one name the later filed.
     static std::shared_ptr<const ParameterNames> of(IPar* const* pars, size_t count);
-    // The table of this one's names followed by that of pars[size()], the
-    // last of the `count` parameters, which hold this table's names before.
+    // The table of this one's names followed by those of pars[size()] up to
+    // the last of the `count` parameters, whose first size() hold this
+    // table's names.
     std::shared_ptr<const ParameterNames> with(IPar* const* pars, size_t count) const;
 
     // The place in `pars`, the list this table was made for, of the
     // parameter filed under the name; NONE when none.
     size_t find(std::string_view name, IPar* const* pars) const { return find(keyOf(name), pars); }
-    size_t find(const Key& key, IPar* const* pars) const;
+    size_t find(const Key& key, IPar* const* pars) const { return find(key, probe(key), pars); }
+    // The same, the search going on from the slot probe() gave for the key.
+    size_t find(const Key& key, size_t slot, IPar* const* pars) const;
+
     // Asks the memory for the slot where the search for the name starts,
-    // so that prefetchEntry() reads it from the cache a little later.
+    // so that probe() reads it from the cache a little later.
     void prefetchSlot(const Key& key) const;
-    // Asks the memory for the list's entry of the parameter that is likely
-    // filed under the name, and prefetch() then for that parameter's first
-    // cache lines, without reading it.
-    void prefetchEntry(const Key& key, IPar* const* pars) const;
-    void prefetch(const Key& key, IPar* const* pars) const;
+    // The first slot of a name of the key's hash, or the free slot that ends
+    // the search; NONE in a table of no names.
+    size_t probe(const Key& key) const
+    {
+        if (slots__.empty()) {
+            return NONE;
+        }
+        size_t at = home__(key.hash, slots__.size());
+        while (slots__[at].place != 0 && slots__[at].hash != key.hash) {
+            at = next__(at);
+        }
+        return at;
+    }
+    // Asks the memory for the list's entry of the parameter likely found
+    // from that slot, and prefetch() then for that parameter's first cache
+    // lines, without reading it.
+    void prefetchEntry(size_t slot, IPar* const* pars) const;
+    void prefetch(size_t slot, IPar* const* pars) const;
 
     // How many names it was made of, those of one name each counted.
     size_t size() const { return names__.size(); }
@@ -103,8 +120,6 @@ private:
     }
     // The slot after `at`, the first after the last.
     size_t next__(size_t at) const { return at + 1 == slots__.size() ? 0 : at + 1; }
-    // The slot of the first parameter whose hash is `hash`, or a free one.
-    size_t probe__(uint32_t hash) const;
     // The hash of a sequence of names that ends with `name`, from the hash
     // of the names before it.
     static uint64_t sequenceHashed__(uint64_t before, const char* name);

@@ -724,8 +724,40 @@ TEST(CParameterContainerNamesTest, ContainersOfOneSequenceOfNamesShareOneIndex)
     EXPECT_EQ(ParameterNames::inUse(), inUse);
 }
 
+// Containers made alike, each adding parameters after lookups, alone, by
+// several at once and through a message, find the index of every step in
+// use already, made by the first of them, and answer as it does.
+TEST(CParameterContainerNamesTest, ContainersMadeAlikeFindTheIndexOfEveryStepMadeOnce)
+{
+    auto make = [](CParameterContainer& container) {
+        container.add(ParameterFactory::getInstance("alikeA", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE));
+        container.find("alikeA", FIND_CRITERIA_NAME);
+        container.add(ParameterFactory::getInstance("alikeB", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE));
+        container.find("alikeB", FIND_CRITERIA_NAME);
+        const char* const names[] = {"alikeC", "alikeA"};
+        IPar* pars[2] = {};
+        ParameterFactory::getInstances(names, 2, NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE, pars);
+        container.add(pars, 2);
+        container.find("alikeC", FIND_CRITERIA_NAME);
+        Json::Value message = parsedJson(R"({"alikeB": {"value": 1}, "alikeD": {"value": 2}, "alikeE": {"value": 3}})");
+        container.dejsonize(message);
+    };
+    CParameterContainer first;
+    make(first);
+    const size_t inUse = ParameterNames::inUse();
+    for (int i = 0; i < 5; ++i) {
+        CParameterContainer alike;
+        make(alike);
+        EXPECT_EQ(ParameterNames::inUse(), inUse);
+        EXPECT_EQ(alike.layout(), first.layout());
+        EXPECT_EQ(alike.find("alikeA", FIND_CRITERIA_NAME), alike[3]);
+        EXPECT_EQ(alike.find("alikeE", FIND_CRITERIA_NAME), alike[5]);
+        EXPECT_EQ(alike.find("alikeB", FIND_CRITERIA_NAME)->getP("value")->ReqAsInt(), 1);
+    }
+}
+
 // Random adds (new parameters, parameters held already, a second of a
-// name), removals (of held parameters and of strangers), copies and lookups
+// name, several at once), removals (of held parameters and of strangers), copies and lookups
 // on containers of few to hundreds of names: each lookup answers with the
 // last parameter of the name in the list, as an ordered map filled from the
 // list does. Two containers taking the same steps share their layout.
@@ -752,9 +784,16 @@ TEST(CParameterContainerNamesTest, LookupsAnswerAsAMapOfTheListAfterAnySteps)
         for (int step = 0; step < 4 * static_cast<int>(pool) + 40; ++step) {
             const std::string& name = names[random() % pool];
             const unsigned what = random() % 10;
-            if (what < 5 || container.size() == 0) {
+            if (what < 4 || container.size() == 0) {
                 container.add(ParameterFactory::getInstance(name.c_str(), NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE));
                 twin.add(ParameterFactory::getInstance(name.c_str(), NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE));
+            } else if (what < 5) {
+                const char* const several[] = {name.c_str(), names[random() % pool].c_str(), name.c_str()};
+                for (CParameterContainer* held : {&container, &twin}) {
+                    IPar* made[3] = {};
+                    ParameterFactory::getInstances(several, 3, NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE, made);
+                    held->add(made, 3);
+                }
             } else if (what < 8) {
                 const long at = static_cast<long>(random() % static_cast<unsigned long>(container.size()));
                 for (CParameterContainer* held : {&container, &twin}) {

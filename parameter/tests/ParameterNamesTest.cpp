@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "parameter/Parameter.h"
+#include "parameter/SharedName.h"
 
 using namespace norvane::parameter;
 
@@ -236,7 +237,7 @@ TEST(ParameterNamesTest, OneTableServesEverySequenceOfTheSameNamesAndSerialsAreN
 }
 
 // Tables of names that come and go leave no more entries behind than twice
-// those in use at the last sweep.
+// those in use at the last sweep, and those of one sequence no more than one.
 TEST(ParameterNamesTest, TheRegisterStaysBoundedAsSequencesComeAndGo)
 {
     List kept;
@@ -252,6 +253,16 @@ TEST(ParameterNamesTest, TheRegisterStaysBoundedAsSequencesComeAndGo)
     }
     EXPECT_LE(most, bound);
     EXPECT_EQ(kept.table(), held);
+
+    // One sequence coming and going again and again takes one entry.
+    const SharedName name("again");
+    const size_t before = ParameterNames::registered();
+    for (int i = 0; i < 3000; ++i) {
+        List again;
+        again.add("again");
+        again.table();
+    }
+    EXPECT_LE(ParameterNames::registered(), before + 1);
 }
 
 // Threads filing the same sequences and sequences of their own at once get
