@@ -30,15 +30,15 @@ unsigned long nextRevision()
 
 CParameterContainer::CParameterContainer()
     : TObjectContainer<IPar*>(), IJsonizable(), IChangable(), undeployed__(), requested__(0),
-      firstRequested__(NONE), revision__(nextRevision()), names__(), namesFiled__(false), accepting__(nullptr),
-      listedBefore__(NONE), watch__(nullptr)
+      firstRequested__(NONE), revision__(nextRevision()), names__(), accepting__(nullptr), listedBefore__(NONE),
+      watch__(nullptr)
 {
 }
 
 CParameterContainer::CParameterContainer(const CParameterContainer& other)
     : TObjectContainer<IPar*>(other), IJsonizable(), IChangable(), undeployed__(), requested__(0),
-      firstRequested__(NONE), revision__(nextRevision()), names__(other.names__),
-      namesFiled__(other.namesFiled__), accepting__(nullptr), listedBefore__(NONE), watch__(nullptr)
+      firstRequested__(NONE), revision__(nextRevision()), names__(other.names__), accepting__(nullptr),
+      listedBefore__(NONE), watch__(nullptr)
 {
     holdAll__();
 }
@@ -53,7 +53,6 @@ CParameterContainer& CParameterContainer::operator=(const CParameterContainer& o
         holdAll__();
         revise__();
         names__ = other.names__;
-        namesFiled__ = other.namesFiled__;
     }
     return *this;
 }
@@ -183,37 +182,57 @@ size_t CParameterContainer::countListedBefore__(const IPar* par) const
     return at > 0 && undeployed__[at - 1] == par ? at - 1 : at;
 }
 
-ParameterNames& CParameterContainer::filedNames__()
+const ParameterNames& CParameterContainer::filedNames__()
 {
-    if (!namesFiled__) {
-        // In the order they were added, so that of two of one name the
-        // later is found, as when each is filed on its way in.
-        names__.reserve(elements.size());
-        for (IPar* par : elements) {
-            names__.put(par);
-        }
-        namesFiled__ = true;
+    if (names__ == nullptr) {
+        names__ = ParameterNames::of(elements.data(), elements.size());
     }
-    return names__;
+    return *names__;
+}
+
+size_t CParameterContainer::placeOf(const char* name)
+{
+    return name == nullptr ? ParameterNames::NONE : filedNames__().find(name, elements.data());
+}
+
+IPar* CParameterContainer::addedNamed__(size_t from, std::string_view name) const
+{
+    for (size_t at = elements.size(); at > from; --at) {
+        if (ParameterNames::isNamed(elements[at - 1], name)) {
+            return elements[at - 1];
+        }
+    }
+    return nullptr;
 }
 
 IPar* CParameterContainer::findNamed_(const char* name)
 {
-    return filedNames__().find(name);
+    const size_t place = filedNames__().find(name, elements.data());
+    return place == ParameterNames::NONE ? nullptr : elements[place];
 }
 
-void CParameterContainer::nameElement_(const char*, IPar* par)
+void CParameterContainer::nameElement_(const char*, IPar*)
 {
-    if (namesFiled__) {
-        names__.put(par);
+    if (names__ == nullptr) {
+        return;
+    }
+    if (names__->size() + 1 == elements.size()) {
+        names__ = names__->with(elements.data(), elements.size());
     } else {
-        names__.renew();
+        names__.reset();
     }
 }
 
-void CParameterContainer::forgetName_(const char* name)
+void CParameterContainer::fileAdded__(const std::shared_ptr<const ParameterNames>& filed)
 {
-    filedNames__().erase(name);
+    if (filed != nullptr && names__ == nullptr) {
+        names__ = filed->size() < elements.size() ? filed->with(elements.data(), elements.size()) : filed;
+    }
+}
+
+void CParameterContainer::forgetName_(const char*)
+{
+    names__.reset();
 }
 
 void CParameterContainer::holdAll__()
@@ -246,13 +265,14 @@ void CParameterContainer::add(IPar* par)
 void CParameterContainer::add(IPar* const* pars, size_t count)
 {
     bool added = false;
-    // Parameters added together make room for all of them at once, in the
-    // list and among the names.
+    // Parameters added together make room for all of them at once in the
+    // list, and are filed among the names together.
     if (count > 1 && elements.size() + count > elements.capacity()) {
         elements.reserve(elements.size() + count);
-        if (namesFiled__) {
-            names__.reserve(elements.size() + count);
-        }
+    }
+    std::shared_ptr<const ParameterNames> filed;
+    if (count > 1) {
+        filed.swap(names__);
     }
     for (IPar* const* next = pars; next != pars + count; ++next) {
         IPar* par = *next;
@@ -278,14 +298,12 @@ void CParameterContainer::add(IPar* const* pars, size_t count)
     if (added) {
         revise__();
     }
+    fileAdded__(filed);
 }
 
 void CParameterContainer::reserve(size_t count)
 {
     elements.reserve(count);
-    if (namesFiled__) {
-        names__.reserve(count);
-    }
     undeployed__.reserve(count);
 }
 
@@ -339,15 +357,29 @@ int CParameterContainer::dejsonize(Json::Value& root)
     // The parameters of an object lie apart in memory: ask for all those the
     // message names at once instead of waiting for each in turn, a batch at
     // a time: first for the slots of their names, then, with the slots at
-    // hand, for the parameters. A batch keeps the members it walked and
-    // their names' keys, so the updates that follow neither walk the message
-    // nor hash again.
+    // hand, for their entries in the list, then for the parameters. A batch
+    // keeps the members it walked and their names' keys, so the updates
+    // that follow neither walk the message nor hash again.
     struct Named {
         ParameterNames::Key key;
         Json::Value* value;
+        // Where the search for the name goes on from.
+        size_t slot;
+        // Whether the member's name goes on after a NUL.
+        bool cut;
     };
     Named batch[BATCH];
-    ParameterNames& names = filedNames__();
+    // A parameter the message adds goes to the end of the list: the table
+    // of the list before it still finds every other at its place. Members
+    // have names of their own, so only a name cut short at a NUL can name
+    // a parameter added before it, or be named by a later one: only then
+    // are those added sought apart. The container's table then grows by all
+    // of them at once.
+    filedNames__();
+    const std::shared_ptr<const ParameterNames> table = names__;
+    const size_t listed = elements.size();
+    bool cutAdded = false;
+    const ParameterNames* names = table.get();
     const Json::Value::iterator end = root.end();
     Json::Value::iterator member = root.begin();
     while (member != end) {
@@ -355,12 +387,17 @@ int CParameterContainer::dejsonize(Json::Value& root)
         for (; member != end && count < BATCH; ++member) {
             const char* nameEnd = nullptr;
             const char* name = member.memberName(&nameEnd);
-            batch[count] = Named{ParameterNames::keyOf(name, nameEnd), &*member};
-            names.prefetchSlot(batch[count].key);
+            const ParameterNames::Key key = ParameterNames::keyOf(name, nameEnd);
+            batch[count] = Named{key, &*member, ParameterNames::NONE, name + key.name.size() != nameEnd};
+            names->prefetchSlot(batch[count].key);
             ++count;
         }
+        for (Named* named = batch; named != batch + count; ++named) {
+            named->slot = names->probe(named->key);
+            names->prefetchEntry(named->slot, elements.data());
+        }
         for (const Named* named = batch; named != batch + count; ++named) {
-            names.prefetch(named->key);
+            names->prefetch(named->slot, elements.data());
         }
         // A value that changes tells the parameter's holders, and each looks
         // for the parameter's place in its list: ask for both while the
@@ -369,7 +406,13 @@ int CParameterContainer::dejsonize(Json::Value& root)
             __builtin_prefetch(&elements.front());
         }
         for (const Named* named = batch; named != batch + count; ++named) {
-            IPar* par = names.find(named->key);
+            const size_t place = names->find(named->key, named->slot, elements.data());
+            IPar* par = nullptr;
+            if (place != ParameterNames::NONE) {
+                par = elements[place];
+            } else if (named->cut || cutAdded) {
+                par = addedNamed__(listed, named->key.name);
+            }
             if (par == nullptr) {
                 const Json::Value* value = JsonConverter::member(*named->value, "value");
                 norvane_prop_t type =
@@ -379,12 +422,15 @@ int CParameterContainer::dejsonize(Json::Value& root)
                     continue;
                 }
                 par = new Parameter(named->key.name.data(), type, NORVANE_PAR_VISIBILITY_VISIBLE);
+                names__.reset();
                 add(par);
+                cutAdded = cutAdded || named->cut;
             }
             __builtin_prefetch(par->holders__.begin());
             par->dejsonize(*named->value);
         }
     }
+    fileAdded__(table);
     return 0;
 }
 

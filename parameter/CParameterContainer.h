@@ -2,6 +2,8 @@
 #define NORVANE_PARAMETER_CPARAMETERCONTAINER_H
 
 #include <cstddef>
+#include <memory>
+#include <string_view>
 
 #include "parameter/ChangeWatch.h"
 #include "parameter/IChangable.h"
@@ -42,8 +44,8 @@ public:
     // revision for all of them.
     void add(IPar* const* pars, size_t count);
     IPar* remove(IPar* par);
-    // Makes room in the list, the name index and the list of undeployed
-    // parameters for that many parameters at once.
+    // Makes room in the list and the list of undeployed parameters for that
+    // many parameters at once.
     void reserve(size_t count);
 
     int jsonize(Json::Value& root, jsonize_type_t type) override;
@@ -64,8 +66,13 @@ public:
     void watch(ChangeWatch* watch);
 
     unsigned long revision() const { return revision__; }
-    // What was found by name is found again for as long as this stays.
-    unsigned long layout() const { return names__.layout(); }
+    // What was found by name is found again for as long as this stays, at
+    // the same place in the list: the serial of the name index, shared by
+    // every container whose parameters have the same names in the same order.
+    unsigned long layout() { return (names__ != nullptr ? *names__ : filedNames__()).serial(); }
+    // The place in the list of the parameter found under the name, or
+    // ParameterNames::NONE.
+    size_t placeOf(const char* name);
 
 protected:
     IPar* findNamed_(const char* name) override;
@@ -92,7 +99,12 @@ private:
     void parameterRequested__(IPar* par, bool requested);
     void revise__();
     // The name index, filled first if it is not yet.
-    ParameterNames& filedNames__();
+    const ParameterNames& filedNames__();
+    // Gives the container, when it has none, the table of its list from
+    // `filed`, the table of the list before parameters were appended.
+    void fileAdded__(const std::shared_ptr<const ParameterNames>& filed);
+    // The last parameter of the name among those listed from `from` on.
+    IPar* addedNamed__(size_t from, std::string_view name) const;
     void changesBegan__();
 
     UndeployedParameters undeployed__;
@@ -106,13 +118,12 @@ private:
     // The name index, hashed, in place of the ordered one of the object
     // container: objects are updated by parameter name many times a turn,
     // and an ordered index compares whole names all the way down and costs
-    // a node per parameter.
-    ParameterNames names__;
-    // Whether names__ holds every parameter. It is filled when a name is
-    // first looked up: many containers (the item sets of a plug) are only
-    // ever walked in order, and filing their names would cost more than
-    // making them.
-    bool namesFiled__;
+    // a node per parameter. It is the table of the names of the list as it
+    // is, or null until a name is looked up: many containers (the item sets
+    // of a plug) are only ever walked in order, and filing their names would
+    // cost more than making them. A removal drops it, since the places after
+    // the removed parameter move.
+    std::shared_ptr<const ParameterNames> names__;
     // While acceptChange walks the list: the parameter it accepts, and how
     // many listed undeployed parameters stand before it (NONE while unknown).
     IPar* accepting__;

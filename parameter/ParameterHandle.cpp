@@ -3,12 +3,15 @@
 namespace norvane {
 namespace parameter {
 
-ParameterHandle::ParameterHandle(const char* name) : name__(name), layout__(0), par__(nullptr) {}
-
-void ParameterHandle::lookUp__(Parameterisable& owner)
+ParameterHandle::ParameterHandle(const char* name)
+    : name__(name), layout__(0), place__(ParameterNames::NONE)
 {
-    par__ = owner.getPar(name__);
-    layout__ = owner.layout();
+}
+
+void ParameterHandle::lookUp__(CParameterContainer& pars)
+{
+    place__ = pars.placeOf(name__);
+    layout__ = pars.layout();
 }
 
 } // namespace parameter

@@ -1,8 +1,11 @@
 #include "parameter/ParameterNames.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "parameter/IPar.h"
 
@@ -12,8 +15,8 @@ namespace parameter {
 namespace {
 
 const size_t FIRST_SIZE = 8;
-// Room made ahead beyond this many slots comes in whole cache lines of
-// slots: there a power of two would leave the most unused.
+// Tables beyond this many slots come in whole cache lines of slots: there a
+// power of two would leave the most unused.
 const size_t EXACT_FROM = 64;
 const size_t LINE = 8;
 
@@ -24,6 +27,19 @@ bool overfilled(size_t count, size_t size)
     return 8 * count > 7 * size;
 }
 
+// The slots of a table of `count` names.
+size_t sizeFor(size_t count)
+{
+    if (count == 0) {
+        return 0;
+    }
+    size_t size = FIRST_SIZE;
+    while (overfilled(count, size)) {
+        size = size < EXACT_FROM ? 2 * size : size + LINE;
+    }
+    return size;
+}
+
 // FNV-1a: names are short, and this is cheaper than a general hash.
 const uint32_t HASH_BASIS = 2166136261u;
 
@@ -32,15 +48,51 @@ uint32_t hashed(uint32_t hash, char c)
     return (hash ^ static_cast<unsigned char>(c)) * 16777619u;
 }
 
-unsigned long nextLayout()
+// The same over the addresses of a sequence of names.
+const uint64_t SEQUENCE_BASIS = 14695981039346656037ull;
+
+bool sameName(const char* one, const char* other)
+{
+    return one == other || (one != nullptr && other != nullptr && std::strcmp(one, other) == 0);
+}
+
+unsigned long nextSerial()
 {
     static std::atomic<unsigned long> last(0);
     return ++last;
 }
 
+// The most names the tables of one chain of with() hold together: a list
+// that grows one by one past it makes each further table anew.
+const size_t CHAINED_NAMES = 8192;
+
+// Below this many tables the register is not swept.
+const size_t FIRST_SWEEP = 32;
+
+// The tables in use by the hash of their names. Each entry holds a table
+// weakly, so a table goes with the last list that has it; the entries of
+// those gone are swept whenever the register has grown to twice its size
+// after the last sweep. Lists are made on more than one thread.
+struct Register {
+    std::mutex lock;
+    std::unordered_multimap<uint64_t, std::weak_ptr<const ParameterNames>> tables;
+    size_t swept = 0;
+};
+
+// Never destroyed: tables in objects of static lifetime outlive any order of
+// destruction.
+Register& tableRegister()
+{
+    static Register* const shared = new Register();
+    return *shared;
+}
+
 } // namespace
 
-ParameterNames::ParameterNames() : slots__(), count__(0), layout__(nextLayout()) {}
+ParameterNames::ParameterNames()
+    : slots__(), names__(), sequenceHash__(SEQUENCE_BASIS), serial__(nextSerial()), parent__(), chained__(0)
+{
+}
 
 uint32_t ParameterNames::hashOf__(std::string_view name)
 {
@@ -51,20 +103,9 @@ uint32_t ParameterNames::hashOf__(std::string_view name)
     return hash;
 }
 
-bool ParameterNames::named__(IPar* par, std::string_view name)
+uint64_t ParameterNames::sequenceHashed__(uint64_t before, const char* name)
 {
-    const char* own = par->name();
-    return own != nullptr && std::strncmp(own, name.data(), name.size()) == 0 && own[name.size()] == '\0';
-}
-
-size_t ParameterNames::slotOf__(std::string_view name, uint32_t hash) const
-{
-    uint32_t tag = hash & Slot::TAG_MASK;
-    size_t at = home__(tag, slots__.size());
-    while (!slots__[at].empty() && (slots__[at].tag() != tag || !named__(slots__[at].par(), name))) {
-        at = next__(at);
-    }
-    return at;
+    return (before ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name))) * 1099511628211ull;
 }
 
 ParameterNames::Key ParameterNames::keyOf(std::string_view name)
@@ -82,135 +123,206 @@ ParameterNames::Key ParameterNames::keyOf(const char* begin, const char* end)
     return Key{std::string_view(begin, static_cast<size_t>(at - begin)), hash};
 }
 
-IPar* ParameterNames::find(std::string_view name) const
+bool ParameterNames::isNamed(IPar* par, std::string_view name)
 {
-    return find(keyOf(name));
+    const char* own = par->name();
+    return own != nullptr && std::strncmp(own, name.data(), name.size()) == 0 && own[name.size()] == '\0';
 }
 
-IPar* ParameterNames::find(const Key& key) const
+size_t ParameterNames::find(const Key& key, size_t slot, IPar* const* pars) const
 {
-    if (count__ == 0) {
-        return nullptr;
+    if (slot == NONE) {
+        return NONE;
     }
-    return slots__[slotOf__(key.name, key.hash)].par();
+    for (size_t at = slot; slots__[at].place != 0; at = next__(at)) {
+        if (slots__[at].hash == key.hash && isNamed(pars[slots__[at].place - 1], key.name)) {
+            return slots__[at].place - 1;
+        }
+    }
+    return NONE;
 }
 
 void ParameterNames::prefetchSlot(const Key& key) const
 {
-    if (count__ != 0) {
-        __builtin_prefetch(&slots__[home__(key.hash & Slot::TAG_MASK, slots__.size())]);
+    if (!slots__.empty()) {
+        __builtin_prefetch(&slots__[home__(key.hash, slots__.size())]);
     }
 }
 
-void ParameterNames::prefetch(const Key& key) const
+void ParameterNames::prefetchEntry(size_t slot, IPar* const* pars) const
 {
-    if (count__ == 0) {
-        return;
+    if (slot != NONE && slots__[slot].place != 0) {
+        __builtin_prefetch(&pars[slots__[slot].place - 1]);
     }
-    uint32_t tag = key.hash & Slot::TAG_MASK;
-    size_t at = home__(tag, slots__.size());
-    while (!slots__[at].empty() && slots__[at].tag() != tag) {
-        at = next__(at);
-    }
-    if (!slots__[at].empty()) {
+}
+
+void ParameterNames::prefetch(size_t slot, IPar* const* pars) const
+{
+    if (slot != NONE && slots__[slot].place != 0) {
         for (int line = 0; line < 4; ++line) {
-            __builtin_prefetch(reinterpret_cast<const char*>(slots__[at].par()) + 64 * line);
+            __builtin_prefetch(reinterpret_cast<const char*>(pars[slots__[slot].place - 1]) + 64 * line);
         }
     }
 }
 
-void ParameterNames::put(IPar* par)
+void ParameterNames::file__(const char* name, size_t place)
 {
-    const char* name = par->name();
     if (name == nullptr) {
         return;
     }
-    if ((reinterpret_cast<uintptr_t>(par) & ~static_cast<uintptr_t>(Slot::POINTER_MASK)) != 0) {
-        // No user-space address of this platform comes here; a table that
-        // lost the parameter would answer wrongly.
+    if (place >= UINT32_MAX) {
+        // No list of parameters comes near; a table that lost the place
+        // would answer wrongly.
         std::abort();
     }
-    if (overfilled(count__ + 1, slots__.size())) {
-        grow__();
+    const uint32_t hash = hashOf__(name);
+    size_t at = home__(hash, slots__.size());
+    while (slots__[at].place != 0 && (slots__[at].hash != hash || !sameName(names__[slots__[at].place - 1], name))) {
+        at = next__(at);
     }
-    uint32_t hash = hashOf__(name);
-    Slot& slot = slots__[slotOf__(name, hash)];
-    if (slot.empty()) {
-        ++count__;
-    }
-    slot = Slot{hash, par};
-    layout__ = nextLayout();
-}
-
-void ParameterNames::erase(std::string_view name)
-{
-    if (count__ == 0) {
-        return;
-    }
-    size_t at = slotOf__(name, hashOf__(name));
-    if (slots__[at].empty()) {
-        return;
-    }
-    slots__[at].clear();
-    --count__;
-    layout__ = nextLayout();
-    // The slots after it, up to the next free one, move back where their
-    // search would miss them now.
-    size_t free = at;
-    for (size_t next = next__(at); !slots__[next].empty(); next = next__(next)) {
-        size_t home = home__(slots__[next].tag(), slots__.size());
-        bool reachable = free <= next ? (home <= free || home > next) : (home <= free && home > next);
-        if (reachable) {
-            slots__[free] = slots__[next];
-            slots__[next].clear();
-            free = next;
-        }
-    }
-}
-
-void ParameterNames::clear()
-{
-    slots__.clear();
-    count__ = 0;
-    layout__ = nextLayout();
-}
-
-void ParameterNames::renew()
-{
-    layout__ = nextLayout();
-}
-
-void ParameterNames::reserve(size_t count)
-{
-    size_t size = FIRST_SIZE;
-    while (overfilled(count, size)) {
-        size = size < EXACT_FROM ? 2 * size : size + LINE;
-    }
-    if (size > slots__.size()) {
-        resize__(size);
-    }
-}
-
-void ParameterNames::grow__()
-{
-    resize__(slots__.empty() ? FIRST_SIZE : 2 * slots__.size());
+    slots__[at] = Slot{hash, static_cast<uint32_t>(place + 1)};
 }
 
 void ParameterNames::resize__(size_t size)
 {
     std::vector<Slot> old;
     old.swap(slots__);
-    slots__.assign(size, Slot());
+    slots__.assign(size, Slot{0, 0});
     for (const Slot& slot : old) {
-        if (slot.empty()) {
+        if (slot.place == 0) {
             continue;
         }
-        size_t at = home__(slot.tag(), size);
-        while (!slots__[at].empty()) {
+        size_t at = home__(slot.hash, size);
+        while (slots__[at].place != 0) {
             at = next__(at);
         }
         slots__[at] = slot;
     }
+}
+
+template <typename MadeFor, typename Make>
+std::shared_ptr<const ParameterNames> ParameterNames::shared__(uint64_t hash, MadeFor madeFor, Make make)
+{
+    Register& shared = tableRegister();
+    std::lock_guard<std::mutex> held(shared.lock);
+    typedef std::unordered_multimap<uint64_t, std::weak_ptr<const ParameterNames>>::iterator entry_t;
+    const std::pair<entry_t, entry_t> alike = shared.tables.equal_range(hash);
+    // An entry of the hash whose table is gone takes the new one: lists of
+    // one sequence that come and go leave no trail of entries.
+    entry_t gone = shared.tables.end();
+    for (entry_t entry = alike.first; entry != alike.second; ++entry) {
+        std::shared_ptr<const ParameterNames> table = entry->second.lock();
+        if (table == nullptr) {
+            gone = entry;
+        } else if (madeFor(*table)) {
+            return table;
+        }
+    }
+    // Not made by make_shared, which would keep the table's memory until the
+    // register lets go of its entry.
+    std::shared_ptr<ParameterNames> made(new ParameterNames());
+    made->sequenceHash__ = hash;
+    make(*made);
+    if (gone != shared.tables.end()) {
+        gone->second = made;
+        return made;
+    }
+    shared.tables.emplace(hash, made);
+    if (shared.tables.size() >= 2 * std::max(shared.swept, FIRST_SWEEP)) {
+        for (entry_t entry = shared.tables.begin(); entry != shared.tables.end();) {
+            entry = entry->second.expired() ? shared.tables.erase(entry) : std::next(entry);
+        }
+        shared.swept = shared.tables.size();
+    }
+    return made;
+}
+
+std::shared_ptr<const ParameterNames> ParameterNames::of(IPar* const* pars, size_t count)
+{
+    uint64_t hash = SEQUENCE_BASIS;
+    for (size_t at = 0; at < count; ++at) {
+        hash = sequenceHashed__(hash, pars[at]->name());
+    }
+    auto madeFor = [pars, count](const ParameterNames& table) {
+        if (table.names__.size() != count) {
+            return false;
+        }
+        for (size_t at = 0; at < count; ++at) {
+            if (table.names__[at] != pars[at]->name()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return shared__(hash, madeFor, [pars, count](ParameterNames& table) {
+        table.names__.resize(count);
+        table.chained__ = count;
+        for (size_t at = 0; at < count; ++at) {
+            table.names__[at] = pars[at]->name();
+        }
+        table.resize__(sizeFor(count));
+        // In the order of the list, so that of two of one name the later is
+        // found.
+        for (size_t at = 0; at < count; ++at) {
+            table.file__(table.names__[at], at);
+        }
+    });
+}
+
+std::shared_ptr<const ParameterNames> ParameterNames::with(IPar* const* pars, size_t count) const
+{
+    const size_t before = names__.size();
+    uint64_t hash = sequenceHash__;
+    for (size_t at = before; at < count; ++at) {
+        hash = sequenceHashed__(hash, pars[at]->name());
+    }
+    auto madeFor = [this, pars, count, before](const ParameterNames& table) {
+        if (table.names__.size() != count ||
+            (table.parent__.get() != this && !std::equal(names__.begin(), names__.end(), table.names__.begin()))) {
+            return false;
+        }
+        for (size_t at = before; at < count; ++at) {
+            if (table.names__[at] != pars[at]->name()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return shared__(hash, madeFor, [this, pars, count, before](ParameterNames& table) {
+        table.names__.reserve(count);
+        table.names__.assign(names__.begin(), names__.end());
+        for (size_t at = before; at < count; ++at) {
+            table.names__.push_back(pars[at]->name());
+        }
+        table.slots__ = slots__;
+        const size_t size = sizeFor(count);
+        if (size > table.slots__.size()) {
+            table.resize__(size);
+        }
+        for (size_t at = before; at < count; ++at) {
+            table.file__(table.names__[at], at);
+        }
+        table.chained__ = count;
+        if (chained__ + count <= CHAINED_NAMES) {
+            table.parent__ = shared_from_this();
+            table.chained__ += chained__;
+        }
+    });
+}
+
+size_t ParameterNames::registered()
+{
+    Register& shared = tableRegister();
+    std::lock_guard<std::mutex> held(shared.lock);
+    return shared.tables.size();
+}
+
+size_t ParameterNames::inUse()
+{
+    Register& shared = tableRegister();
+    std::lock_guard<std::mutex> held(shared.lock);
+    return static_cast<size_t>(std::count_if(shared.tables.begin(), shared.tables.end(),
+                                             [](const auto& entry) { return !entry.second.expired(); }));
 }
 
 } // namespace parameter

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -11,11 +12,18 @@ namespace parameter {
 
 class IPar;
 
-// Parameters by name in one flat hash table. Objects are updated by
-// parameter name many times a turn: a lookup reads one slot of this table
-// and the parameter's own name, and compares names only where the hashes
-// agree. A parameter's name is taken to stay as it was when it was filed.
-class ParameterNames {
+// The places of the names of one list of parameters, in one flat hash
+// table. Objects are updated by parameter name many times a turn: a lookup
+// reads one slot of this table, the list's entry at the slot's place and the
+// parameter's own name, and compares names only where the hashes agree.
+//
+// Every object of a kind lists the same names in the same order, so a table
+// is made once for a sequence of names and shared, unchanged, by every list
+// of that sequence: a process-wide register keeps the tables in use. Names
+// are shared texts, so the sequence is told by the names' addresses; a list
+// whose names are equal texts at other addresses just gets a table of its
+// own. A parameter's name is taken to stay as it was when it was filed.
+class ParameterNames : public std::enable_shared_from_this<ParameterNames> {
 public:
     // A name with its hash, for asking about one name more than once.
     struct Key {
@@ -23,89 +31,122 @@ public:
         uint32_t hash;
     };
 
-    ParameterNames();
+    // No place: the name is not filed.
+    static constexpr size_t NONE = static_cast<size_t>(-1);
 
     static Key keyOf(std::string_view name);
     // The key of the text from `begin` up to `end` or its first NUL, which
     // ends a name as it ends a parameter's own name; measured while hashed.
     static Key keyOf(const char* begin, const char* end);
 
-    // The parameter filed under the name; null when none.
-    IPar* find(std::string_view name) const;
-    IPar* find(const Key& key) const;
-    // Files the parameter under its name, in place of one filed there before.
-    void put(IPar* par);
-    void erase(std::string_view name);
-    // Makes room for that many names at once, so that filing them grows
-    // the table no more.
-    void reserve(size_t count);
-    // Asks the memory for the slot where the search for the name starts,
-    // so that prefetch() reads it from the cache a little later.
-    void prefetchSlot(const Key& key) const;
-    // Asks the memory for the first cache lines of the parameter that is
-    // likely filed under the name, without reading it.
-    void prefetch(const Key& key) const;
-    void clear();
-    // Draws the layout anew without filing a name: for a table filled later.
-    void renew();
+    // Whether the parameter's own name is that text.
+    static bool isNamed(IPar* par, std::string_view name);
 
-    // Drawn anew whenever a name is filed or leaves, never the same for two
-    // tables but for a copy, which finds what its original finds.
-    unsigned long layout() const { return layout__; }
+    // The table of the names of the `count` parameters in that order, of
+    // two of one name the later filed.
+    static std::shared_ptr<const ParameterNames> of(IPar* const* pars, size_t count);
+    // The table of this one's names followed by those of pars[size()] up to
+    // the last of the `count` parameters, whose first size() hold this
+    // table's names.
+    std::shared_ptr<const ParameterNames> with(IPar* const* pars, size_t count) const;
+
+    // The place in `pars`, the list this table was made for, of the
+    // parameter filed under the name; NONE when none.
+    size_t find(std::string_view name, IPar* const* pars) const { return find(keyOf(name), pars); }
+    size_t find(const Key& key, IPar* const* pars) const { return find(key, probe(key), pars); }
+    // The same, the search going on from the slot probe() gave for the key.
+    size_t find(const Key& key, size_t slot, IPar* const* pars) const;
+
+    // Asks the memory for the slot where the search for the name starts,
+    // so that probe() reads it from the cache a little later.
+    void prefetchSlot(const Key& key) const;
+    // The first slot of a name of the key's hash, or the free slot that ends
+    // the search; NONE in a table of no names.
+    size_t probe(const Key& key) const
+    {
+        if (slots__.empty()) {
+            return NONE;
+        }
+        size_t at = home__(key.hash, slots__.size());
+        while (slots__[at].place != 0 && slots__[at].hash != key.hash) {
+            at = next__(at);
+        }
+        return at;
+    }
+    // Asks the memory for the list's entry of the parameter likely found
+    // from that slot, and prefetch() then for that parameter's first cache
+    // lines, without reading it.
+    void prefetchEntry(size_t slot, IPar* const* pars) const;
+    void prefetch(size_t slot, IPar* const* pars) const;
+
+    // How many names it was made of, those of one name each counted.
+    size_t size() const { return names__.size(); }
+    // A number no other table had or will have: what was found by name in a
+    // list is found again for as long as its table stays.
+    unsigned long serial() const { return serial__; }
+
+    // How many tables the register holds, and how many of them are in use.
+    static size_t registered();
+    static size_t inUse();
+
+    ParameterNames(const ParameterNames&) = delete;
+    ParameterNames& operator=(const ParameterNames&) = delete;
 
 private:
-    // A parameter and the low 16 bits of its name's hash in 8 bytes: the
-    // table of an object with a hundred parameters then fits in a kilobyte.
-    // User-space addresses leave the top 16 bits of a pointer free.
-    class Slot {
-    public:
-        Slot() : bits__(0) {}
-        Slot(uint32_t hash, IPar* par)
-            : bits__(static_cast<uint64_t>(hash & TAG_MASK) << TAG_SHIFT | reinterpret_cast<uintptr_t>(par))
-        {
-        }
-        IPar* par() const { return reinterpret_cast<IPar*>(static_cast<uintptr_t>(bits__ & POINTER_MASK)); }
-        uint32_t tag() const { return static_cast<uint32_t>(bits__ >> TAG_SHIFT); }
-        bool empty() const { return (bits__ & POINTER_MASK) == 0; }
-        void clear() { bits__ = 0; }
-
-        static const unsigned TAG_SHIFT = 48;
-        static const unsigned TAG_BITS = 16;
-        static const uint32_t TAG_MASK = (uint32_t(1) << TAG_BITS) - 1;
-        static const uint64_t POINTER_MASK = (uint64_t(1) << TAG_SHIFT) - 1;
-
-    private:
-        uint64_t bits__;
+    // A place and the hash of the name filed there in 8 bytes: the table of
+    // an object with a hundred parameters then fits in a kilobyte. The place
+    // is counted from 1, so that a slot of 0 is free.
+    struct Slot {
+        uint32_t hash;
+        uint32_t place;
     };
+    static const unsigned TAG_BITS = 16;
+    static const uint32_t TAG_MASK = (uint32_t(1) << TAG_BITS) - 1;
+
+    ParameterNames();
 
     static uint32_t hashOf__(std::string_view name);
-    // Where the search for a tag starts in a table of `size` slots. In a
-    // power-of-two table its low bits, which spread names that differ in
-    // their last letter over different slots; in a large table made ahead
-    // for a count, no larger than the count needs, the tag scaled to it.
-    static size_t home__(uint32_t tag, size_t size)
+    // Where the search for a hash starts in a table of `size` slots: its low
+    // bits in a power-of-two table, which spread names that differ in their
+    // last letter over different slots; in a larger table, no larger than
+    // its count needs, those bits scaled to it.
+    static size_t home__(uint32_t hash, size_t size)
     {
+        uint32_t tag = hash & TAG_MASK;
         if ((size & (size - 1)) == 0) {
             return tag & (size - 1);
         }
-        return static_cast<size_t>((static_cast<uint64_t>(tag) * size) >> Slot::TAG_BITS);
+        return static_cast<size_t>((static_cast<uint64_t>(tag) * size) >> TAG_BITS);
     }
     // The slot after `at`, the first after the last.
     size_t next__(size_t at) const { return at + 1 == slots__.size() ? 0 : at + 1; }
-    static bool named__(IPar* par, std::string_view name);
-    // The slot of the name, or the free slot where it would go.
-    size_t slotOf__(std::string_view name, uint32_t hash) const;
-    void grow__();
+    // The hash of a sequence of names that ends with `name`, from the hash
+    // of the names before it.
+    static uint64_t sequenceHashed__(uint64_t before, const char* name);
+    // Files the name at its place, in place of an earlier one of its text.
+    void file__(const char* name, size_t place);
+    // Files every name again in a table of `size` slots.
     void resize__(size_t size);
+    // The table of the sequence of names whose hash is `hash`: the one in
+    // the register of which `madeFor` holds, or else the one `make` fills
+    // (its names and slots), registered.
+    template <typename MadeFor, typename Make>
+    static std::shared_ptr<const ParameterNames> shared__(uint64_t hash, MadeFor madeFor, Make make);
 
-    // Linear probing in a table at most seven eighths full: an object's
-    // table then spans fewer cache lines. A table grown one name at a time
-    // doubles; room made ahead for more names than fill a power-of-two table
-    // of half a kilobyte is no larger than the count needs, to a cache line
-    // of slots.
+    // Linear probing in a table at most seven eighths full, no larger than
+    // its count needs: a power of two up to half a kilobyte, beyond that a
+    // whole number of cache lines.
     std::vector<Slot> slots__;
-    size_t count__;
-    unsigned long layout__;
+    std::vector<const char*> names__;
+    uint64_t sequenceHash__;
+    unsigned long serial__;
+    // The table this one was made from by with(), kept while this one is:
+    // objects of a kind file their names while they are made and add more
+    // after, and each of them then finds every table of the way in the
+    // register, made by the first. How many names the tables of the chain
+    // hold together: a chain keeps no more than a bounded number alive.
+    std::shared_ptr<const ParameterNames> parent__;
+    size_t chained__;
 };
 
 } // namespace parameter

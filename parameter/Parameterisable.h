@@ -37,9 +37,10 @@ public:
     size_t countPar() const override;
     unsigned long revision() const override { return parameter_.revision(); }
     void watchChanges(ChangeWatch* watch) override { parameter_.watch(watch); }
-    // Drawn anew whenever a parameter is added or removed: what was found by
-    // name is found again for as long as it stays.
-    unsigned long layout() const { return parameter_.layout(); }
+    // Changes whenever a parameter is added or removed: what was found by
+    // name is found again, at the same place, for as long as it stays.
+    // Objects whose parameters have the same names in the same order share it.
+    unsigned long layout() { return parameter_.layout(); }
     virtual IPar* addPar(const std::string& name, norvane_par_t type, norvane_par_visibility_t visibility);
     // Adds a parameter for each of the `count` specs in turn, as addPar does
     // (none for a kind the factory lacks), made together in one piece of
@@ -104,6 +105,8 @@ protected:
     CParameterContainer parameter_;
 
 private:
+    friend class ParameterHandle;
+
     template <typename V>
     int setValue__(const char* par, V val);
     static Json::Value* formFields__(Json::Value& root);

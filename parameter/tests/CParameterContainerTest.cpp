@@ -3,12 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "parameter/Parameter.h"
 #include "parameter/ParameterFactory.h"
+#include "parameter/ParameterNames.h"
 #include "testsupport/CapturedOutput.h"
 #include "testsupport/ParsedJson.h"
 
@@ -159,6 +162,23 @@ TEST_F(CParameterContainerTest, DejsonizeSkipsWhatItCannotPlace)
     }
 }
 
+// Member names that end at a NUL name the same parameter: the one the
+// first of them brings takes in the later ones, in either order.
+TEST_F(CParameterContainerTest, MembersNamingOneNewParameterMakeItOnce)
+{
+    for (const std::string& later : {std::string("fresh\0x", 7), std::string("fresh")}) {
+        CParameterContainer taking;
+        Json::Value message;
+        message[std::string("fresh\0y", 7)]["value"] = 1;
+        message[later]["value"] = 2;
+        message["other"]["value"] = 3;
+        ASSERT_EQ(taking.dejsonize(message), 0);
+        EXPECT_EQ(taking.size(), 2);
+        ASSERT_NE(taking.find("fresh", FIND_CRITERIA_NAME), nullptr);
+        EXPECT_EQ(taking.find("other", FIND_CRITERIA_NAME)->getP("value")->ReqAsInt(), 3);
+    }
+}
+
 TEST_F(CParameterContainerTest, LongMessageIsTakenInWholeAndInOrder)
 {
     // More members than dejsonize asks ahead for at once; every third
@@ -301,8 +321,8 @@ TEST(CParameterContainerOwnershipTest, CopiesShareAndTheLastHolderDeletes)
     EXPECT_EQ(log, "");
 }
 
-// A later parameter of a name already held is the one found under it; the
-// removal of either lets go of the name, in the container and in a copy.
+// A later parameter of a name already held is the one found under it; once
+// it is removed, the earlier one again, in the container and in a copy.
 TEST(CParameterContainerNamesTest, NameLookupFollowsAddsRemovalsAndCopies)
 {
     CParameterContainer container;
@@ -321,7 +341,7 @@ TEST(CParameterContainerNamesTest, NameLookupFollowsAddsRemovalsAndCopies)
     CParameterContainer assigned;
     assigned = container;
     for (CParameterContainer* held : {&container, &copy, &assigned}) {
-        EXPECT_EQ(held->find("state", FIND_CRITERIA_NAME), nullptr);
+        EXPECT_EQ(held->find("state", FIND_CRITERIA_NAME), first);
         EXPECT_EQ(held->find("invert", FIND_CRITERIA_NAME), invert);
         EXPECT_EQ(held->size(), 2);
     }
@@ -329,7 +349,7 @@ TEST(CParameterContainerNamesTest, NameLookupFollowsAddsRemovalsAndCopies)
     // A name filed again after its removal is found again.
     container.add(second);
     EXPECT_EQ(container.find("state", FIND_CRITERIA_NAME), second);
-    EXPECT_EQ(copy.find("state", FIND_CRITERIA_NAME), nullptr);
+    EXPECT_EQ(copy.find("state", FIND_CRITERIA_NAME), first);
     // The hashed index is the only one: the ordered one stays empty.
     EXPECT_TRUE(container.namedElements.empty());
     EXPECT_TRUE(copy.namedElements.empty());
@@ -652,6 +672,158 @@ TEST(CParameterContainerOwnershipTest, AssignedContainerCountsTheChangesOfItsNew
     // The parameter it held before is still the other holder's, with its request.
     EXPECT_TRUE(keeper.requested());
     EXPECT_TRUE(old->requested());
+}
+
+// Containers whose parameters have the same names in the same order share
+// one name index and one layout, and each finds its own parameters; one
+// that adds or removes a parameter after its lookups leaves the others'
+// index as it was and finds its own at their new places.
+TEST(CParameterContainerNamesTest, ContainersOfOneSequenceOfNamesShareOneIndex)
+{
+    const char* const names[] = {"shareSpeed", "shareState", "shareName", "shareState", "shareAddress"};
+    const size_t inUse = ParameterNames::inUse();
+    std::vector<std::unique_ptr<CParameterContainer>> containers;
+    for (int i = 0; i < 30; ++i) {
+        containers.emplace_back(new CParameterContainer());
+        for (const char* name : names) {
+            containers.back()->add(ParameterFactory::getInstance(name, NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE));
+        }
+    }
+    for (const std::unique_ptr<CParameterContainer>& container : containers) {
+        EXPECT_EQ(container->layout(), containers[0]->layout());
+        EXPECT_EQ(container->find("shareState", FIND_CRITERIA_NAME), (*container)[3]);
+        EXPECT_EQ(container->find("shareAddress", FIND_CRITERIA_NAME), (*container)[4]);
+        EXPECT_EQ(container->find("shareSpee", FIND_CRITERIA_NAME), nullptr);
+    }
+    EXPECT_EQ(ParameterNames::inUse(), inUse + 1);
+
+    CParameterContainer& grown = *containers[1];
+    IPar* added = ParameterFactory::getInstance("shareSpeed", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
+    grown.add(added);
+    CParameterContainer& shrunk = *containers[2];
+    IPar* removed = shrunk[1];
+    shrunk.remove(removed);
+    ParameterFactory::deleteInstance(removed);
+    EXPECT_NE(grown.layout(), containers[0]->layout());
+    EXPECT_NE(shrunk.layout(), containers[0]->layout());
+    EXPECT_NE(shrunk.layout(), grown.layout());
+    EXPECT_EQ(grown.find("shareSpeed", FIND_CRITERIA_NAME), added);
+    EXPECT_EQ(grown.find("shareAddress", FIND_CRITERIA_NAME), grown[4]);
+    EXPECT_EQ(shrunk.find("shareState", FIND_CRITERIA_NAME), shrunk[2]);
+    EXPECT_EQ(shrunk.find("shareAddress", FIND_CRITERIA_NAME), shrunk[3]);
+    EXPECT_EQ(containers[0]->find("shareSpeed", FIND_CRITERIA_NAME), (*containers[0])[0]);
+    EXPECT_EQ(containers[0]->find("shareAddress", FIND_CRITERIA_NAME), (*containers[0])[4]);
+    EXPECT_EQ(ParameterNames::inUse(), inUse + 3);
+
+    // Another that grows the same way shares the grown one's index.
+    containers[3]->find("shareName", FIND_CRITERIA_NAME);
+    containers[3]->add(ParameterFactory::getInstance("shareSpeed", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE));
+    EXPECT_EQ(containers[3]->layout(), grown.layout());
+    EXPECT_EQ(containers[3]->find("shareSpeed", FIND_CRITERIA_NAME), (*containers[3])[5]);
+    containers.clear();
+    EXPECT_EQ(ParameterNames::inUse(), inUse);
+}
+
+// Containers made alike, each adding parameters after lookups, alone, by
+// several at once and through a message, find the index of every step in
+// use already, made by the first of them, and answer as it does.
+TEST(CParameterContainerNamesTest, ContainersMadeAlikeFindTheIndexOfEveryStepMadeOnce)
+{
+    auto make = [](CParameterContainer& container) {
+        container.add(ParameterFactory::getInstance("alikeA", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE));
+        container.find("alikeA", FIND_CRITERIA_NAME);
+        container.add(ParameterFactory::getInstance("alikeB", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE));
+        container.find("alikeB", FIND_CRITERIA_NAME);
+        const char* const names[] = {"alikeC", "alikeA"};
+        IPar* pars[2] = {};
+        ParameterFactory::getInstances(names, 2, NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE, pars);
+        container.add(pars, 2);
+        container.find("alikeC", FIND_CRITERIA_NAME);
+        Json::Value message = parsedJson(R"({"alikeB": {"value": 1}, "alikeD": {"value": 2}, "alikeE": {"value": 3}})");
+        container.dejsonize(message);
+    };
+    CParameterContainer first;
+    make(first);
+    const size_t inUse = ParameterNames::inUse();
+    for (int i = 0; i < 5; ++i) {
+        CParameterContainer alike;
+        make(alike);
+        EXPECT_EQ(ParameterNames::inUse(), inUse);
+        EXPECT_EQ(alike.layout(), first.layout());
+        EXPECT_EQ(alike.find("alikeA", FIND_CRITERIA_NAME), alike[3]);
+        EXPECT_EQ(alike.find("alikeE", FIND_CRITERIA_NAME), alike[5]);
+        EXPECT_EQ(alike.find("alikeB", FIND_CRITERIA_NAME)->getP("value")->ReqAsInt(), 1);
+    }
+}
+
+// Random adds (new parameters, parameters held already, a second of a
+// name, several at once), removals (of held parameters and of strangers), copies and lookups
+// on containers of few to hundreds of names: each lookup answers with the
+// last parameter of the name in the list, as an ordered map filled from the
+// list does. Two containers taking the same steps share their layout.
+TEST(CParameterContainerNamesTest, LookupsAnswerAsAMapOfTheListAfterAnySteps)
+{
+    std::mt19937 random(20261219);
+    for (size_t pool : {3, 12, 60, 250}) {
+        SCOPED_TRACE(pool);
+        std::vector<std::string> names;
+        for (size_t i = 0; i < pool; ++i) {
+            names.push_back("random" + std::to_string(i));
+        }
+        CParameterContainer container;
+        CParameterContainer twin;
+        std::vector<IPar*> strangers;
+        auto expected = [&](const std::string& name) {
+            std::map<std::string, IPar*> byName;
+            for (IPar* par : container.elements) {
+                byName[par->name()] = par;
+            }
+            std::map<std::string, IPar*>::const_iterator found = byName.find(name);
+            return found == byName.end() ? nullptr : found->second;
+        };
+        for (int step = 0; step < 4 * static_cast<int>(pool) + 40; ++step) {
+            const std::string& name = names[random() % pool];
+            const unsigned what = random() % 10;
+            if (what < 4 || container.size() == 0) {
+                container.add(ParameterFactory::getInstance(name.c_str(), NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE));
+                twin.add(ParameterFactory::getInstance(name.c_str(), NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE));
+            } else if (what < 5) {
+                const char* const several[] = {name.c_str(), names[random() % pool].c_str(), name.c_str()};
+                for (CParameterContainer* held : {&container, &twin}) {
+                    IPar* made[3] = {};
+                    ParameterFactory::getInstances(several, 3, NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE, made);
+                    held->add(made, 3);
+                }
+            } else if (what < 8) {
+                const long at = static_cast<long>(random() % static_cast<unsigned long>(container.size()));
+                for (CParameterContainer* held : {&container, &twin}) {
+                    IPar* removed = (*held)[at];
+                    held->remove(removed);
+                    ParameterFactory::deleteInstance(removed);
+                }
+            } else if (what < 9) {
+                container.add(container[container.size() - 1]);
+                strangers.push_back(ParameterFactory::getInstance(name.c_str(), NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE));
+                container.remove(strangers.back());
+            } else {
+                CParameterContainer copy(container);
+                container = copy;
+            }
+            if (step % 3 == 0) {
+                EXPECT_EQ(container.layout(), twin.layout()) << step;
+            }
+            for (int ask = 0; ask < 4; ++ask) {
+                const std::string& asked = names[random() % pool];
+                ASSERT_EQ(container.find(asked, FIND_CRITERIA_NAME), expected(asked)) << step << " " << asked;
+            }
+        }
+        for (const std::string& name : names) {
+            EXPECT_EQ(container.find(name, FIND_CRITERIA_NAME), expected(name)) << name;
+        }
+        for (IPar* stranger : strangers) {
+            ParameterFactory::deleteInstance(stranger);
+        }
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "parameter/ParameterFactory.h"
@@ -107,13 +108,62 @@ TEST(ParameterHandleTest, OneHandleServesSeveralObjects)
         EXPECT_EQ(state.get(second), second.getPar("state"));
         EXPECT_EQ(state.get(copy), copy.getPar("state"));
     }
-    EXPECT_NE(first.layout(), second.layout());
+    // Objects of the same parameter names share a layout, each answered with its own.
+    EXPECT_EQ(first.layout(), second.layout());
+    EXPECT_NE(state.get(first), state.get(second));
     // A copy holds the very same parameters, until one of them changes.
     EXPECT_EQ(state.get(copy), state.get(first));
     copy.addPar("state", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
     EXPECT_EQ(state.get(copy), copy.getPar("state"));
     EXPECT_NE(state.get(copy), first.getPar("state"));
     EXPECT_EQ(state.get(first), first.getPar("state"));
+}
+
+// Handles asked about many objects in turn, most of one layout, some grown,
+// shrunk or given another's parameters, answer each with its own parameter,
+// however the objects follow one another.
+TEST(ParameterHandleTest, AnswersEachOfManyObjectsOfOneLayoutOrAnother)
+{
+    std::vector<std::unique_ptr<Module>> modules;
+    for (int i = 0; i < 24; ++i) {
+        modules.emplace_back(new Module());
+        switch (i % 6) {
+        case 1:
+            modules.back()->addPar("current", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
+            break;
+        case 2:
+            modules.back()->take("state");
+            break;
+        case 3:
+            modules.back()->addPar("state", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
+            break;
+        case 4:
+            modules.back()->takeOver(*modules[modules.size() - 2]);
+            break;
+        default:
+            break;
+        }
+    }
+    EXPECT_EQ(modules[0]->layout(), modules[5]->layout());
+    EXPECT_NE(modules[0]->layout(), modules[1]->layout());
+    std::vector<ParameterHandle> handles = {ParameterHandle("state"), ParameterHandle("voltage"),
+                                            ParameterHandle("current"), ParameterHandle("missing")};
+    const size_t orders[][4] = {{0, 1, 2, 3}, {3, 2, 1, 0}, {5, 0, 11, 6}};
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& order : orders) {
+            for (size_t first : order) {
+                for (size_t at = first; at < modules.size(); at += 4) {
+                    Module& module = *modules[at];
+                    for (ParameterHandle& handle : handles) {
+                        ASSERT_EQ(handle.get(module), module.getPar(handle.name())) << at << " " << handle.name();
+                    }
+                }
+            }
+        }
+        // Between rounds some change their layout.
+        modules[static_cast<size_t>(round)]->addPar("current", NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
+        modules[static_cast<size_t>(round + 6)]->take("voltage");
+    }
 }
 
 } // namespace
