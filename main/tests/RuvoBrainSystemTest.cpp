@@ -3,13 +3,18 @@
 // Every test runs in network and IPC namespaces of its own.
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -126,6 +131,37 @@ std::string managerModule(const std::string& printed, int pid)
         }
     }
     return "";
+}
+
+// Another program holds the websocket's port: the start line says that no
+// browser can connect yet, and once the port is free the system serves.
+TEST_F(RuvoBrainSystemTest, AStartWhileThePortIsTakenSaysSoAndServesOnceItIsFree)
+{
+    // Not inherited by the program the run forks, which would hold it on.
+    int holder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(PORT);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << std::strerror(errno);
+    ASSERT_EQ(listen(holder, 1), 0);
+    SystemRun run;
+    ASSERT_EQ(run.error, "");
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitFor([&] { return run.printed().find("System started") != std::string::npos; }, 120))
+        << run.printed();
+    EXPECT_EQ(run.printed().find("System started: serving browsers"), std::string::npos) << run.printed();
+    EXPECT_NE(run.printed().find("System started: not serving browsers yet"), std::string::npos) << run.printed();
+
+    close(holder);
+    EXPECT_TRUE(waitFor([&] { return run.printed().find("Serving browsers on port 8181") != std::string::npos; }, 30))
+        << run.printed();
+    WebsocketTestClient browser;
+    EXPECT_TRUE(connect(browser)) << run.printed();
+
+    ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+    EXPECT_NE(run.awaitEnd(60), -1) << run.printed();
 }
 
 TEST_F(RuvoBrainSystemTest, TheManagersStartBaseFirstAndCommunicationLast)

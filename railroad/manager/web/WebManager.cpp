@@ -60,6 +60,10 @@ void WebManager::openWebsocket__()
     if (!websocketOpen__) {
         nextWebsocketAttempt__ =
             tools::ClockSource::getInstance()->microseconds() + WEBSOCKET_RETRY_SECONDS * 1000000ull;
+    } else if (state__ == WEB_MANAGER_STATE_RUN) {
+        // The start line told that nobody could connect yet.
+        std::printf("Serving browsers on port %d\n", static_cast<int>(websocket__->port()));
+        std::fflush(stdout);
     }
 }
 
@@ -180,8 +184,14 @@ void WebManager::processUnprocessed__()
                                     WEB_NOTIFICATION_TYPE_INFO, true);
     state__ = WEB_MANAGER_STATE_RUN;
     LOGGER("WebManager goes to run state...", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
-    // The one line that tells whoever started the system that it serves.
-    std::printf("System started: serving browsers on port %d\n", static_cast<int>(websocket__->port()));
+    // The one line that tells whoever started the system whether it serves.
+    if (websocketOpen__) {
+        std::printf("System started: serving browsers on port %d\n", static_cast<int>(websocket__->port()));
+    } else {
+        std::printf("System started: not serving browsers yet, the websocket server cannot listen; "
+                    "tried again every %d s\n",
+                    WEBSOCKET_RETRY_SECONDS);
+    }
     std::fflush(stdout);
 }
 
