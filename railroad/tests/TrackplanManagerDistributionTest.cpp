@@ -184,7 +184,7 @@ TEST_F(TrackplanManagerDistributionTest, ACalibrationIsLoggedOnly)
     EXPECT_TRUE(contains(log, "calibration received"));
 }
 
-TEST_F(TrackplanManagerDistributionTest, APlugIsShownInFullWhenActiveAndNeitherBoxNorMultiplexer)
+TEST_F(TrackplanManagerDistributionTest, APlugsOwnChangeIsShownWhenActiveAndNeitherBoxNorMultiplexer)
 {
     const std::vector<Json::Value> shown =
         expectRows(OBJECT_TYPE_PLUG, {
@@ -192,11 +192,15 @@ TEST_F(TrackplanManagerDistributionTest, APlugIsShownInFullWhenActiveAndNeitherB
                                          {"notification", WEB, form(301, 17, R"("notification": {"value": 1})"),
                                           {SET_TO_WEB, SET_TO_BASE}},
                                      });
-    // The browser gets the whole plug as a command of its own, the base
-    // manager the change.
+    // The browser and the base manager get the change alone: the plug's
+    // other values here, such as its subtype, may be older than a browser's
+    // change still on its way through the base manager.
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0]["command"]["content"]["parameter"]["subtype"]["value"].asInt(), 9);
-    EXPECT_EQ(shown[1]["command"]["content"]["parameter"].getMemberNames(), (std::vector<std::string>{"notification"}));
+    for (const Json::Value& message : shown) {
+        EXPECT_EQ(message["command"]["content"]["parameter"].getMemberNames(),
+                  (std::vector<std::string>{"notification"}))
+            << message;
+    }
 
     expectRows(OBJECT_TYPE_PLUG,
                {

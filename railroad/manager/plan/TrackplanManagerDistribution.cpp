@@ -177,14 +177,17 @@ void TrackplanManager::sendTrain__(ITrackplanObject* obj, ICommand* cmd, ruvoize
     }
 }
 
-// A plug switched off, a box and a multiplexer are not shown.
+// A plug switched off, a box and a multiplexer are not shown. The browsers
+// get what changed here, not the whole plug: the copy here may still hold
+// values a browser changed since, which the base manager has not reported
+// yet, and a whole plug would take those back in every browser.
 void TrackplanManager::sendPlug__(ITrackplanObject* obj, ICommand* cmd, ruvoize_type_t form, bool toBase)
 {
     if (obj->getPar("notification") == nullptr || obj->getPar("active") == nullptr) {
         LOGGER("has noti or active not", LOG_LEVEL_BASIC, __FILE__, __LINE__, __func__);
     } else if ((undeployed__(obj, "notification") || undeployed__(obj, "active")) && intOf__(obj, "active") != 0 &&
                intOf__(obj, "itemType") != 4 && intOf__(obj, "itemType") != 5) {
-        sendToGUI(obj, RUVOIZE_FULL);
+        sendTo_(MANAGER_TYPE_WEB, cmd);
     }
     if (!obj->undeployed() && form != RUVOIZE_FULL) {
         return;
