@@ -168,13 +168,13 @@ void ParameterBlock::make(const SharedName* names, size_t count, norvane_prop_t 
     makeNamed(names, count, valueType, visibility, made);
 }
 
-void ParameterBlock::make(const ParameterSpec* specs, size_t count, IPar** made)
+void ParameterBlock::make(const ParameterDefinition* definitions, size_t count, IPar** made)
 {
     makeBlocks(
         count,
         [&](size_t i) {
-            const norvane_prop_t valueType = ParameterFactory::getProperty(specs[i].kind);
-            return Wanted<SharedName>{specs[i].name, valueType, specs[i].visibility,
+            const norvane_prop_t valueType = ParameterFactory::getProperty(definitions[i].kind);
+            return Wanted<SharedName>{definitions[i].name, valueType, definitions[i].visibility,
                                       valueType != NORVANE_PROP_TYPE_UNKNOWN};
         },
         made);

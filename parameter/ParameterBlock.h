@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "parameter/IPar.h"
-#include "parameter/ParameterSpec.h"
+#include "parameter/ParameterDefinition.h"
 #include "parameter/SharedName.h"
 
 namespace norvane {
@@ -24,9 +24,9 @@ public:
                      norvane_par_visibility_t visibility, IPar** made);
     static void make(const SharedName* names, size_t count, norvane_prop_t valueType,
                      norvane_par_visibility_t visibility, IPar** made);
-    // Makes a parameter for each of the `count` specs into `made`, null for
-    // a spec whose kind has no value type.
-    static void make(const ParameterSpec* specs, size_t count, IPar** made);
+    // Makes a parameter for each of the `count` definitions into `made`, null for
+    // a definition whose kind has no value type.
+    static void make(const ParameterDefinition* definitions, size_t count, IPar** made);
 };
 
 } // namespace parameter

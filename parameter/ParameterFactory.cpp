@@ -87,9 +87,9 @@ bool ParameterFactory::getInstances(const SharedName* names, size_t count, norva
     return instances(names, count, kind, visibility, made);
 }
 
-void ParameterFactory::getInstances(const ParameterSpec* specs, size_t count, IPar** made)
+void ParameterFactory::getInstances(const ParameterDefinition* definitions, size_t count, IPar** made)
 {
-    ParameterBlock::make(specs, count, made);
+    ParameterBlock::make(definitions, count, made);
 }
 
 int ParameterFactory::deleteInstance(IPar* par)

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "parameter/IPar.h"
-#include "parameter/ParameterSpec.h"
+#include "parameter/ParameterDefinition.h"
 #include "parameter/SharedName.h"
 
 namespace norvane {
@@ -24,9 +24,9 @@ public:
                              norvane_par_visibility_t visibility, IPar** made);
     static bool getInstances(const SharedName* names, size_t count, norvane_par_t kind,
                              norvane_par_visibility_t visibility, IPar** made);
-    // New parameters, one for each of the `count` specs, into `made`, made
-    // together as above; null for a spec whose kind is outside the table.
-    static void getInstances(const ParameterSpec* specs, size_t count, IPar** made);
+    // New parameters, one for each of the `count` definitions, into `made`, made
+    // together as above; null for a definition whose kind is outside the table.
+    static void getInstances(const ParameterDefinition* definitions, size_t count, IPar** made);
     // Deletes a parameter that no parameter container holds any more; one
     // still held is left to its containers (with an error line). Always 0.
     static int deleteInstance(IPar* par);

@@ -149,10 +149,10 @@ IPar* Parameterisable::addPar(const std::string& name, norvane_par_t type, norva
     return addPar(name.c_str(), type, visibility);
 }
 
-void Parameterisable::addPars(const ParameterSpec* specs, size_t count)
+void Parameterisable::addPars(const ParameterDefinition* definitions, size_t count)
 {
     std::vector<IPar*> made(count, nullptr);
-    ParameterFactory::getInstances(specs, count, made.data());
+    ParameterFactory::getInstances(definitions, count, made.data());
     parameter_.add(made.data(), count);
 }
 

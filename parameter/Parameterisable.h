@@ -8,7 +8,7 @@
 
 #include "parameter/CParameterContainer.h"
 #include "parameter/IParameterisable.h"
-#include "parameter/ParameterSpec.h"
+#include "parameter/ParameterDefinition.h"
 
 namespace norvane {
 namespace parameter {
@@ -42,10 +42,10 @@ public:
     // Objects whose parameters have the same names in the same order share it.
     unsigned long layout() { return parameter_.layout(); }
     virtual IPar* addPar(const std::string& name, norvane_par_t type, norvane_par_visibility_t visibility);
-    // Adds a parameter for each of the `count` specs in turn, as addPar does
+    // Adds a parameter for each of the `count` definitions in turn, as addPar does
     // (none for a kind the factory lacks), made together in one piece of
     // memory: for an object that makes many parameters at once.
-    void addPars(const ParameterSpec* specs, size_t count);
+    void addPars(const ParameterDefinition* definitions, size_t count);
     virtual IPar* getPar(const std::string& name);
     // A position written as a plain number; getPar(0) would otherwise be ambiguous.
     IPar* getPar(int index);

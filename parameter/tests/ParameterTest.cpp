@@ -105,27 +105,27 @@ TEST(ParameterFactoryTest, ParametersMadeTogetherGoEachOnTheirOwn)
     EXPECT_TRUE(ParameterFactory::getInstances(names, 0, NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE, none));
 }
 
-// Parameters made from a table take each spec's kind and visibility, skip
+// Parameters made from a table take each definition's kind and visibility, skip
 // the kinds without a value type, fill as many blocks as they need, and go
 // each on its own in any order, the others keeping what they hold.
-TEST(ParameterFactoryTest, ParametersMadeFromSpecsTakeEachSpecAndGoEachOnTheirOwn)
+TEST(ParameterFactoryTest, ParametersMadeFromDefinitionsTakeEachDefinitionAndGoEachOnTheirOwn)
 {
     const size_t COUNT = 600;
-    std::vector<ParameterSpec> specs;
+    std::vector<ParameterDefinition> definitions;
     for (size_t i = 0; i < COUNT; ++i) {
-        specs.push_back({SharedName(("p" + std::to_string(i)).c_str()), static_cast<norvane_par_t>(i % 20),
+        definitions.push_back({SharedName(("p" + std::to_string(i)).c_str()), static_cast<norvane_par_t>(i % 20),
                          i % 3 == 0 ? NORVANE_PAR_VISIBILITY_VISIBLE : NORVANE_PAR_VISIBILITY_INVISIBLE});
     }
     std::vector<IPar*> made(COUNT, nullptr);
-    ParameterFactory::getInstances(specs.data(), COUNT, made.data());
+    ParameterFactory::getInstances(definitions.data(), COUNT, made.data());
     for (size_t i = 0; i < COUNT; ++i) {
-        const norvane_prop_t type = ParameterFactory::getProperty(specs[i].kind);
+        const norvane_prop_t type = ParameterFactory::getProperty(definitions[i].kind);
         if (type == NORVANE_PROP_TYPE_UNKNOWN) {
             EXPECT_EQ(made[i], nullptr) << i;
             continue;
         }
         ASSERT_NE(made[i], nullptr) << i;
-        EXPECT_STREQ(made[i]->name(), specs[i].name.get());
+        EXPECT_STREQ(made[i]->name(), definitions[i].name.get());
         EXPECT_EQ(made[i]->getValueP()->propType(), type) << i;
         EXPECT_EQ(made[i]->visible(), i % 3 == 0) << i;
         made[i]->getValueP()->set(static_cast<int>(i));

@@ -58,14 +58,14 @@ TEST(ParameterisableTest, ParametersAreFoundByNameAndPosition)
 TEST(ParameterisableTest, ParametersAddedFromATableAreHeldAsAddedOneByOne)
 {
     Output output;
-    const ParameterSpec specs[] = {
+    const ParameterDefinition definitions[] = {
         {SharedName("speed"), NORVANE_PAR_VELOCITY, NORVANE_PAR_VISIBILITY_VISIBLE},
         {SharedName("bad"), static_cast<norvane_par_t>(0), NORVANE_PAR_VISIBILITY_VISIBLE},
         {SharedName("name"), NORVANE_PAR_TEXT, NORVANE_PAR_VISIBILITY_INVISIBLE},
         {SharedName("state"), NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE},
     };
     IPar* first = output.getPar("state");
-    output.addPars(specs, 4);
+    output.addPars(definitions, 4);
     ASSERT_EQ(output.countPar(), 7u);
     const char* const names[] = {"state", "voltage", "invert", "label", "speed", "name", "state"};
     for (size_t i = 0; i < 7; ++i) {

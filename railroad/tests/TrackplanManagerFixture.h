@@ -110,6 +110,17 @@ protected:
                 R"({"id": )" + std::to_string(id) + R"(, "type": 17, "parameter": {)" + parameters + "}}");
     }
 
+    // In the run state, a new bridge the base manager reports: no plug type
+    // yet, switched on, under its default name.
+    void newBridgeReported(int id)
+    {
+        upToTheBuild();
+        cataloguesDelivered();
+        turns(204);
+        reportPlug(id, R"("subtype": {"value": 0}, "itemType": {"value": 8}, "active": {"value": 1}, )"
+                       R"("name": {"value": "BRIDGE-DEV"})");
+    }
+
     void deliverForm(uint8_t sender, command_type_t type, int subject, container_type_t selector,
                      const Json::Value& content)
     {

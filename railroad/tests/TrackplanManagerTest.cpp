@@ -478,11 +478,7 @@ TEST_F(TrackplanManagerTest, WhatThePlanManagerChangesOnAReportedPlugGoesBackWit
 // manager after the base manager's report of a rename and undo it.
 TEST_F(TrackplanManagerTest, APlugTheBaseManagerReportedIsNotShownAgainFromHere)
 {
-    upToTheBuild();
-    cataloguesDelivered();
-    turns(204);
-    reportPlug(204, R"("subtype": {"value": 0}, "itemType": {"value": 8}, "active": {"value": 1}, )"
-                    R"("name": {"value": "BRIDGE-DEV"})");
+    newBridgeReported(204);
     peers.received();
     // Made a power supply, its flag cleared and its old name in full: the
     // browser's rename follows from the base manager on its own.
@@ -503,11 +499,7 @@ TEST_F(TrackplanManagerTest, APlugTheBaseManagerReportedIsNotShownAgainFromHere)
 // is shown again from here.
 TEST_F(TrackplanManagerTest, ADialogOpenedHereOutlivesAReportThatCrossedIt)
 {
-    upToTheBuild();
-    cataloguesDelivered();
-    turns(204);
-    reportPlug(205, R"("subtype": {"value": 0}, "itemType": {"value": 8}, "active": {"value": 1}, )"
-                    R"("name": {"value": "BRIDGE-DEV"})");
+    newBridgeReported(205);
     ITrackplanObject* plug = manager.objectstorage.objects->find(205, norvane::parameter::FIND_CRITERIA_ID);
     ASSERT_NE(plug, nullptr);
     ASSERT_TRUE(plug->getPar("notification")->getP("value")->asBool());

@@ -98,14 +98,14 @@ const BrowserRanges::table_t RANGES = {
     {"speedSteps", BrowserRanges::speedSteps()},
 };
 
-std::vector<parameter::ParameterSpec> locomotiveParameters()
+std::vector<parameter::ParameterDefinition> locomotiveParameters()
 {
     using parameter::NORVANE_PAR_VISIBILITY_INVISIBLE;
     using parameter::NORVANE_PAR_VISIBILITY_VISIBLE;
-    std::vector<parameter::ParameterSpec> specs;
-    auto addPar = [&specs](const std::string& name, parameter::norvane_par_t kind,
+    std::vector<parameter::ParameterDefinition> definitions;
+    auto addPar = [&definitions](const std::string& name, parameter::norvane_par_t kind,
                            parameter::norvane_par_visibility_t visibility) {
-        specs.push_back({parameter::SharedName(name.c_str()), kind, visibility});
+        definitions.push_back({parameter::SharedName(name.c_str()), kind, visibility});
     };
     addPar("name", parameter::NORVANE_PAR_TEXT, NORVANE_PAR_VISIBILITY_VISIBLE);
     addPar("subtype", parameter::NORVANE_PAR_SUBTYPE, NORVANE_PAR_VISIBILITY_VISIBLE);
@@ -135,14 +135,14 @@ std::vector<parameter::ParameterSpec> locomotiveParameters()
     addPar("light", parameter::NORVANE_PAR_STATES, NORVANE_PAR_VISIBILITY_VISIBLE);
     addPar("emergency", parameter::NORVANE_PAR_BOOL, NORVANE_PAR_VISIBILITY_VISIBLE);
     addPar("functions", parameter::NORVANE_PAR_NUMBER, NORVANE_PAR_VISIBILITY_VISIBLE);
-    return specs;
+    return definitions;
 }
 
 // Made once: every locomotive makes the same parameters, all at once.
-const std::vector<parameter::ParameterSpec>& locomotiveParameterSpecs()
+const std::vector<parameter::ParameterDefinition>& locomotiveParameterDefinitions()
 {
-    static const std::vector<parameter::ParameterSpec> SPECS = locomotiveParameters();
-    return SPECS;
+    static const std::vector<parameter::ParameterDefinition> DEFINITIONS = locomotiveParameters();
+    return DEFINITIONS;
 }
 
 } // namespace
@@ -151,8 +151,8 @@ LocomotiveView::LocomotiveView()
     : RailroadObject(OBJECT_TYPE_LOCOMOTIVE), parameterFunctionNamesMap(functionNames()),
       parameterFunctionIconsMap(functionIcons())
 {
-    const std::vector<parameter::ParameterSpec>& specs = locomotiveParameterSpecs();
-    addPars(specs.data(), specs.size());
+    const std::vector<parameter::ParameterDefinition>& definitions = locomotiveParameterDefinitions();
+    addPars(definitions.data(), definitions.size());
 
     setPar("track", 2);
     setPar("speedMax", 120.0);
